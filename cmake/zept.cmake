@@ -1,0 +1,78 @@
+# Shared build rules: the flags every translation unit gets, the one game library that all
+# modules add their sources to, the program and the test executables.
+
+# Code generation that the PS1 memory model and the crash handler rely on.
+set(ZEPT_CODEGEN_FLAGS
+  -msse2 -mfpmath=sse -ffp-contract=off -fno-strict-aliasing -fwrapv
+  -fno-omit-frame-pointer -mstackrealign)
+set(ZEPT_DEFINES _FILE_OFFSET_BITS=64 _TIME_BITS=64)
+set(ZEPT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+add_compile_options(${ZEPT_CODEGEN_FLAGS})
+add_compile_definitions(${ZEPT_DEFINES})
+
+# All modules' sources go into this one static library. It is linked whole into the program
+# and into every test, because PS1 bindings register themselves from static objects.
+add_library(zept_core STATIC)
+target_include_directories(zept_core PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_options(zept_core PRIVATE ${ZEPT_WARNINGS})
+target_link_libraries(zept_core PUBLIC SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+if(WIN32)
+  target_compile_definitions(zept_core PUBLIC ZEPT_WIN32=1)
+else()
+  target_compile_definitions(zept_core PUBLIC ZEPT_POSIX=1)
+endif()
+find_package(Threads REQUIRED)
+
+# Adds each direct sub-folder of ROOT that holds a CMakeLists.txt (and ROOT itself when it has one).
+function(zept_add_module_dirs root)
+  if(EXISTS "${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt")
+    add_subdirectory(${root})
+    return()
+  endif()
+  file(GLOB children LIST_DIRECTORIES true "${PROJECT_SOURCE_DIR}/${root}/*")
+  list(SORT children)
+  foreach(child ${children})
+    if(IS_DIRECTORY "${child}" AND EXISTS "${child}/CMakeLists.txt")
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${child}")
+      add_subdirectory("${child}" "${PROJECT_BINARY_DIR}/${rel}")
+    endif()
+  endforeach()
+endfunction()
+
+# zept_sources(file...): adds sources of the calling folder to the game library.
+function(zept_sources)
+  foreach(src ${ARGN})
+    target_sources(zept_core PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+  endforeach()
+endfunction()
+
+function(zept_link_core target)
+  target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,zept_core>")
+  target_link_libraries(${target} PRIVATE SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_compile_options(${target} PRIVATE ${ZEPT_WARNINGS})
+  if(WIN32)
+    target_link_options(${target} PRIVATE -Wl,--large-address-aware -static-libgcc -static-libstdc++)
+  endif()
+endfunction()
+
+function(zept_add_program)
+  add_executable(zept runtime/startup/main.cpp)
+  zept_link_core(zept)
+  set_target_properties(zept PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
+endfunction()
+
+# zept_test(NAME SOURCES file... [LABELS label...]): one GoogleTest executable, linked with the
+# whole game library and the test support (PS1 memory mapped once per process).
+function(zept_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  zept_link_core(${name})
+  target_link_libraries(${name} PRIVATE zept_test_support)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
+    PROPERTIES LABELS "${T_LABELS}"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

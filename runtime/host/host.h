@@ -1,0 +1,153 @@
+// The one place that knows the operating system. Everything above this layer names one
+// operation per need; the Win32 and POSIX implementations give the same results.
+// Paths are narrow strings of at most HOST_PATH_MAX bytes; HOST_SEP is the folder separator.
+#pragma once
+
+#include <cstdio>
+
+#include "runtime/core/types.h"
+
+inline constexpr int HOST_PATH_MAX = 260;
+#if defined(_WIN32)
+inline constexpr char HOST_SEP = '\\';
+#else
+inline constexpr char HOST_SEP = '/';
+#endif
+
+// ---- memory ---------------------------------------------------------------------------------
+using HostSection = void*;
+
+// An executable, shareable memory section of `size` bytes; null on failure (error in *error).
+HostSection host_section_create(u32 size, u32* error);
+// Maps `size` bytes of the section from `offset` at exactly `address` (read/write/execute),
+// never replacing an existing mapping.
+bool host_section_map(HostSection section, u32 offset, u32 size, u32 address, u32* error);
+// Reserves and commits read/write memory at exactly `address`.
+bool host_alloc_fixed(u32 address, u32 size, u32* error);
+// Committed read/write/execute memory anywhere (trampoline pages).
+void* alloc_executable(u32 size);
+void host_flush_icache(u32 address, u32 size);
+// Whether `size` bytes at `address` can be read without a fault; safe inside a fault handler.
+bool memory_readable(u32 address, u32 size);
+
+// One region of the address space, in the Windows terms the logs use.
+inline constexpr u32 HOST_MEM_COMMIT = 0x1000, HOST_MEM_RESERVE = 0x2000, HOST_MEM_FREE = 0x10000;
+inline constexpr u32 HOST_MEM_PRIVATE = 0x20000, HOST_MEM_MAPPED = 0x40000, HOST_MEM_IMAGE = 0x1000000;
+struct HostRegion {
+  u32 start, end;        // [start, end)
+  u32 allocation_base;
+  u32 state, type;
+};
+// The region holding `address` (a free gap is a region too); false when the system cannot say.
+bool host_memory_query(u32 address, HostRegion* region);
+// Whether `address` lies in this program's own machine code (not in a shared library).
+bool host_own_code(u32 address);
+
+// ---- files and folders ----------------------------------------------------------------------
+void path_fix_separators(char* path);
+bool make_directories(const char* path);
+bool file_is_regular(const char* path);
+bool file_exists(const char* path);
+u64 file_size(const char* path);
+bool file_replace(const char* from, const char* to);
+bool file_delete(const char* path);
+bool full_path(const char* name, char* buffer, int size);
+// The program's folder, without a trailing separator; false when it does not fit.
+bool exe_folder(char* buffer, int size);
+// The user's folder for application data (saved games on Windows, XDG data home elsewhere).
+bool host_user_data_folder(char* buffer, int size);
+// Opens a file for reading in binary mode; seeks with 64-bit offsets.
+std::FILE* file_open_read(const char* path);
+bool file_seek(std::FILE* file, u64 offset);
+// Flushes a written file through to the disk (before file_replace).
+bool file_sync(std::FILE* file);
+
+struct DirEntry {
+  char name[HOST_PATH_MAX];
+  bool is_directory;
+  u64 last_write_time;
+};
+struct DirListing;
+DirListing* dir_open(const char* folder);
+bool dir_next(DirListing* listing, DirEntry* entry);
+void dir_close(DirListing* listing);
+
+// ---- time -----------------------------------------------------------------------------------
+s64 host_counter();
+s64 host_counter_frequency();
+void host_sleep(u32 milliseconds);
+
+// ---- process --------------------------------------------------------------------------------
+void host_message_box(const char* text);
+[[noreturn]] void host_exit(int code);
+// Whether the process has a standard-error destination (a console, a pipe or a file).
+bool host_stderr_present();
+// Opens `path` for writing and only then makes it standard error; false leaves stderr as it was.
+bool host_redirect_stderr(const char* path);
+
+// ---- threads --------------------------------------------------------------------------------
+using HostThread = void*;
+bool host_thread_start(void (*body)(void*), void* arg, const char* name);
+// A handle of the calling thread that other threads can sample.
+HostThread host_current_thread();
+
+// The registers of a stopped thread or of a faulting instruction.
+struct CpuContext {
+  u32 eax, ebx, ecx, edx, esi, edi, esp, ebp, eip, eflags;
+  u32 dr6;  // debug status (bit 0: the write watch fired)
+};
+inline constexpr u32 CPU_TRAP_FLAG = 0x100;
+
+// Stops `thread`, runs `sample` with its registers (inside a signal handler on POSIX: only
+// async-signal-safe work), and lets it go on. False when its registers could not be had.
+bool host_thread_sample(HostThread thread, void (*sample)(const CpuContext&, void*), void* arg);
+
+// ---- faults ---------------------------------------------------------------------------------
+enum class FaultKind {
+  IntegerDivide,      // division by zero, or overflow (the handler tells them by the divisor)
+  IntegerOverflow,    // division overflow where the system says so
+  AccessViolation,
+  SingleStep,
+  IllegalInstruction,
+  PrivilegedInstruction,
+  StackOverflow,
+  Other,
+};
+enum class FaultAccess { Read, Write, Execute };
+
+inline constexpr u32 FAULT_CODE_ACCESS_VIOLATION = 0xC0000005u;
+inline constexpr u32 FAULT_CODE_INT_DIVIDE = 0xC0000094u;
+inline constexpr u32 FAULT_CODE_INT_OVERFLOW = 0xC0000095u;
+inline constexpr u32 FAULT_CODE_ILLEGAL = 0xC000001Du;
+inline constexpr u32 FAULT_CODE_PRIVILEGED = 0xC0000096u;
+inline constexpr u32 FAULT_CODE_STACK_OVERFLOW = 0xC00000FDu;
+inline constexpr u32 FAULT_CODE_SINGLE_STEP = 0x80000004u;
+
+struct HostFault {
+  FaultKind kind;
+  u32 code;            // the exception code in the reports (Windows numbering on every host)
+  CpuContext* cpu;     // changes are written back when the handler continues
+  u32 address;         // faulting data address (access violations)
+  FaultAccess access;
+};
+enum class FaultAnswer { Continue, Search };
+using HostFaultHandler = FaultAnswer (*)(HostFault& fault);
+
+// Installs the process-wide fault handler, first in line (an alternate stack on POSIX).
+bool host_install_fault_handler(HostFaultHandler handler);
+// Ends the process from inside a fault handler: shows `box_text` (unless null) in a message box
+// outside the handler's context, then exits with `code`.
+[[noreturn]] void host_fault_exit(const char* box_text, int code);
+// Writes text straight to standard error; safe inside a fault handler.
+void host_write_stderr(const char* text, u32 length);
+
+// ---- programs (tools and tests) -------------------------------------------------------------
+#include <string>
+#include <vector>
+// Runs a program and waits for it: standard output and error go into *output. `env` entries
+// are "NAME=value" (set) or "NAME" (removed). The exit code, 128+n after signal n, -1 if it
+// could not be started.
+int host_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                     const std::string& working_dir, std::string* output);
+// Removes a folder with everything in it (no error when it is missing).
+void host_remove_tree(const char* path);

@@ -1,0 +1,26 @@
+// Path helpers that are the same on every host: separators and folder creation level by level.
+#include <cstring>
+
+#include "runtime/host/host.h"
+
+void path_fix_separators(char* path) {
+  for (char* p = path; *p; ++p)
+    if (*p == '/' || *p == '\\') *p = HOST_SEP;
+}
+
+bool host_make_one_directory(const char* path);  // per host: true when it exists afterwards
+
+bool make_directories(const char* path) {
+  char copy[HOST_PATH_MAX];
+  std::size_t n = std::strlen(path);
+  if (n >= sizeof copy) return false;
+  std::memcpy(copy, path, n + 1);
+  path_fix_separators(copy);
+  for (std::size_t i = 1; i < n; ++i) {
+    if (copy[i] != HOST_SEP) continue;
+    copy[i] = 0;
+    host_make_one_directory(copy);
+    copy[i] = HOST_SEP;
+  }
+  return host_make_one_directory(copy);
+}

@@ -1,0 +1,49 @@
+// Log lines, trace lines and fatal errors: one printf-style line to the log stream (standard
+// error, or zept.log when the process has no console), written and flushed by one call.
+#pragma once
+
+#include "runtime/core/types.h"
+#include "runtime/host/host.h"
+
+extern int trace_enabled;  // ZEPT_TRACE
+
+void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void trace_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "FATAL: %s", a message box titled "Zeptiva" unless ZEPT_HEADLESS is present, exit code 1.
+[[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// "*** %s", then the calling thread's return addresses along the frame-pointer chain.
+void print_backtrace(const char* text);
+
+// A fixed list of sites (addresses) already reported, for lines that could repeat. No
+// allocation, so the crash handler can use it.
+template <u32 Capacity>
+struct ReportedSites {
+  u32 sites[Capacity];
+  u32 count = 0;
+  bool contains(u32 site) const {
+    for (u32 i = 0; i < count; ++i)
+      if (sites[i] == site) return true;
+    return false;
+  }
+  bool full() const { return count >= Capacity; }
+  // Adds a site when there is room; false when the list is full.
+  bool add(u32 site) {
+    if (full()) return false;
+    sites[count++] = site;
+    return true;
+  }
+  void clear() { count = 0; }
+};
+
+// Walks the frame-pointer chain from `ebp`: calls visit(return address) for up to `max` frames
+// while each 8-byte frame record is readable and not null. Safe inside a fault handler.
+template <class Visit>
+inline void walk_frames(u32 ebp, int max, Visit visit) {
+  for (int i = 0; i < max && ebp != 0 && memory_readable(ebp, 8); ++i) {
+    const u32* record = reinterpret_cast<const u32*>(static_cast<std::uintptr_t>(ebp));
+    u32 next = record[0];
+    visit(record[1]);
+    if (next <= ebp) break;  // frames only go up the stack
+    ebp = next;
+  }
+}

@@ -1,0 +1,2 @@
+#pragma once
+int zept_main(int argc, char** argv);

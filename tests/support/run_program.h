@@ -1,0 +1,21 @@
+// Runs a program of the build (the real zept, a fixture tool) and collects what it printed.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct ProgramRun {
+  int exit_code = -1;   // -1 when it could not be started; 128+n when killed by signal n
+  std::string output;   // standard output and standard error together
+};
+
+// `env` entries are "NAME=value" (set) or "NAME" alone (removed); the rest is inherited.
+ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
+                       const std::string& working_dir = "");
+
+// A fresh empty folder under the build's test folder, unique to this test.
+std::string test_temp_dir(const std::string& name);
+// Whole file as a string; empty when it cannot be read.
+std::string read_file(const std::string& path);
+bool write_file(const std::string& path, const std::string& bytes);

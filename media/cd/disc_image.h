@@ -1,0 +1,25 @@
+// The user's raw PS1 disc image (2352-byte Mode 2 sectors): finding it, opening it, reading
+// whole sectors, and looking files up in its ISO 9660 file system.
+#pragma once
+
+#include "runtime/core/types.h"
+
+inline constexpr u32 CD_SECTOR_SIZE = 2352;   // sync, header, subheader, user data, EDC/ECC
+inline constexpr u32 CD_USER_OFFSET = 24;     // Form 1 user data
+inline constexpr u32 CD_USER_SIZE = 2048;
+
+// The PS1 image path into `path` (ZEPT_DISC, else the candidates beside the program); false
+// when there is none (or ZEPT_DISC names a .gdi image).
+bool cd_find_disc_image(char* path, int size);
+// Opens the image, or ends the process with a message that says what to do. Returns 1.
+int cd_open_disc_image();
+// With the Dreamcast data there is no PS1 image: image reads then fail without looking.
+void cd_set_no_disc(bool no_disc);
+bool cd_disc_image_open();
+u32 cd_disc_image_sectors();  // 0 until opened
+// `count` whole 2352-byte sectors from `lba` into `buffer`; false when any lies past the end.
+bool cd_read_image_sectors(u32 lba, u32 count, u8* buffer);
+// A file or directory of the image's ISO 9660 file system: its extent LBA and length in bytes.
+bool iso9660_find(const char* path, u32* lba, u32* size);
+// Reads `size` bytes of a file's user data from `lba` on (whole sectors, Form 1).
+bool cd_read_image_file(u32 lba, u32 size, u8* buffer);

@@ -24,19 +24,26 @@ else()
 endif()
 find_package(Threads REQUIRED)
 
-# Adds each direct sub-folder of ROOT that holds a CMakeLists.txt (and ROOT itself when it has one).
-function(zept_add_module_dirs root)
-  if(EXISTS "${PROJECT_SOURCE_DIR}/${root}/CMakeLists.txt")
-    add_subdirectory(${root})
-    return()
-  endif()
-  # Globbed for the CMakeLists.txt files themselves, so a new module folder re-runs CMake.
-  file(GLOB lists CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/${root}/*/CMakeLists.txt")
+# Adds every folder below ROOT that holds a CMakeLists.txt, at any depth, unless a folder above
+# it (below ROOT) has one of its own and so adds it itself. Globbed for the CMakeLists.txt files
+# themselves, so a new module folder re-runs CMake.
+function(zept_add_tree root)
+  file(GLOB_RECURSE lists CONFIGURE_DEPENDS "${root}/*/CMakeLists.txt")
   list(SORT lists)
   foreach(list_file ${lists})
     get_filename_component(child "${list_file}" DIRECTORY)
-    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${child}")
-    add_subdirectory("${child}" "${PROJECT_BINARY_DIR}/${rel}")
+    set(owned FALSE)
+    get_filename_component(parent "${child}" DIRECTORY)
+    while(NOT parent STREQUAL root AND NOT owned)
+      if(EXISTS "${parent}/CMakeLists.txt")
+        set(owned TRUE)
+      endif()
+      get_filename_component(parent "${parent}" DIRECTORY)
+    endwhile()
+    if(NOT owned)
+      file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${child}")
+      add_subdirectory("${child}" "${PROJECT_BINARY_DIR}/${rel}")
+    endif()
   endforeach()
 endfunction()
 

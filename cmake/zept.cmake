@@ -48,9 +48,15 @@ function(zept_add_tree root)
 endfunction()
 
 # zept_sources(file...): adds sources of the calling folder to the game library.
+# A file that is not there yet (someone is still writing it) is passed over with a warning, so
+# one unfinished module does not stop everybody's build; anything that needs it fails to link.
 function(zept_sources)
   foreach(src ${ARGN})
-    target_sources(zept_core PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    if(EXISTS "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+      target_sources(zept_core PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    else()
+      message(WARNING "missing source ${CMAKE_CURRENT_SOURCE_DIR}/${src}")
+    endif()
   endforeach()
 endfunction()
 

@@ -1,0 +1,550 @@
+// The GTE interpreter: register moves and the commands, with the console's 44-bit accumulator
+// checks, saturation flags and quirks. Depth ordering, culling and colours in the game depend
+// on these exact integer results.
+#include "gpu/gte/gte.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "gpu/gte/precise_vertex.h"
+#include "runtime/core/frame_state.h"
+#include "runtime/core/hook.h"
+#include "runtime/startup/host_startup.h"
+
+GteState gte_state;
+
+namespace {
+
+GteState& g = gte_state;
+
+constexpr s64 acc_max = (s64{1} << 43) - 1;
+constexpr s64 acc_min = -(s64{1} << 43);
+
+// Whether each of the last three projected vertices had its screen position clamped, shifted
+// like the screen FIFO (read by the culling trace).
+bool saturation_history[3];
+
+// One command's running state: FLAG as it accumulates, the result shift and the IR floor.
+struct Cmd {
+  u32 flag;
+  int shift;  // 0 or 12
+  s32 ir_min; // 0 with lm, -0x8000 without
+};
+
+inline u32 leading_count(s32 v) {
+  u32 x = static_cast<u32>(v < 0 ? ~v : v);
+  return x == 0 ? 32u : static_cast<u32>(__builtin_clz(x));
+}
+
+inline u32 orgb_value() {
+  auto c = [](s16 ir) -> u32 {
+    s32 v = ir >> 7;
+    return static_cast<u32>(v < 0 ? 0 : v > 31 ? 31 : v);
+  };
+  return c(g.ir[1]) | c(g.ir[2]) << 5 | c(g.ir[3]) << 10;
+}
+
+inline u32 pack16(s16 lo, s16 hi) { return static_cast<u16>(lo) | static_cast<u32>(static_cast<u16>(hi)) << 16; }
+
+// Tests one partial sum of MACi against the 44-bit range and reduces it to 44 bits.
+inline s64 acc(Cmd& c, int i, s64 v) {
+  if (v > acc_max)
+    c.flag |= gte_flag::mac1_pos >> (i - 1);
+  else if (v < acc_min)
+    c.flag |= gte_flag::mac1_neg >> (i - 1);
+  return static_cast<s64>(static_cast<u64>(v) << 20) >> 20;
+}
+
+inline s32 clamp_ir(Cmd& c, int i, s32 v, s32 lo) {
+  if (v < lo) {
+    c.flag |= gte_flag::ir1_sat >> (i - 1);
+    return lo;
+  }
+  if (v > 0x7FFF) {
+    c.flag |= gte_flag::ir1_sat >> (i - 1);
+    return 0x7FFF;
+  }
+  return v;
+}
+
+// MACi from a checked sum, then IRi from MACi.
+inline void set_mac_ir(Cmd& c, int i, s64 sum, s32 ir_min) {
+  s32 m = static_cast<s32>(sum >> c.shift);
+  g.mac[i] = m;
+  g.ir[i] = static_cast<s16>(clamp_ir(c, i, m, ir_min));
+}
+inline void set_mac_ir(Cmd& c, int i, s64 sum) { set_mac_ir(c, i, sum, c.ir_min); }
+
+inline void check_mac0(Cmd& c, s64 v) {
+  if (v > 0x7FFFFFFFLL)
+    c.flag |= gte_flag::mac0_pos;
+  else if (v < -0x80000000LL)
+    c.flag |= gte_flag::mac0_neg;
+}
+inline void set_mac0(Cmd& c, s64 v) {
+  check_mac0(c, v);
+  g.mac[0] = static_cast<s32>(v);
+}
+
+inline u8 color_byte(Cmd& c, s32 mac, u32 bit) {
+  s32 v = mac >> 4;
+  if (v < 0) {
+    c.flag |= bit;
+    return 0;
+  }
+  if (v > 255) {
+    c.flag |= bit;
+    return 255;
+  }
+  return static_cast<u8>(v);
+}
+
+inline void push_color(Cmd& c) {
+  std::memcpy(g.rgb[0], g.rgb[1], 8);
+  g.rgb[2][0] = color_byte(c, g.mac[1], gte_flag::color_r);
+  g.rgb[2][1] = color_byte(c, g.mac[2], gte_flag::color_r >> 1);
+  g.rgb[2][2] = color_byte(c, g.mac[3], gte_flag::color_r >> 2);
+  g.rgb[2][3] = g.rgbc[3];
+}
+
+inline void push_screen(s16 x, s16 y) {
+  g.sx[0] = g.sx[1];
+  g.sx[1] = g.sx[2];
+  g.sx[2] = x;
+  g.sy[0] = g.sy[1];
+  g.sy[1] = g.sy[2];
+  g.sy[2] = y;
+}
+
+// M * v (+ t << 12), each row into MACi and IRi.
+inline void mat_vec(Cmd& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
+  for (int i = 0; i < 3; ++i) {
+    s64 s = t ? static_cast<s64>(t[i]) << 12 : 0;
+    s = acc(c, i + 1, s + static_cast<s64>(m[i][0]) * v0);
+    s = acc(c, i + 1, s + static_cast<s64>(m[i][1]) * v1);
+    s = acc(c, i + 1, s + static_cast<s64>(m[i][2]) * v2);
+    set_mac_ir(c, i + 1, s);
+  }
+}
+
+// Depth-cue interpolation of three unshifted values towards the far colour.
+inline void depth_cue(Cmd& c, s64 a1, s64 a2, s64 a3) {
+  const s64 a[3] = {a1, a2, a3};
+  for (int i = 0; i < 3; ++i) {
+    s64 d = acc(c, i + 1, (static_cast<s64>(g.fc[i]) << 12) - a[i]);
+    g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, static_cast<s32>(d >> c.shift), -0x8000));
+  }
+  for (int i = 0; i < 3; ++i) {
+    s64 s = acc(c, i + 1, a[i] + static_cast<s64>(g.ir[0]) * g.ir[i + 1]);
+    set_mac_ir(c, i + 1, s);
+  }
+}
+
+// The first two light stages on vertex k: normal times light matrix, then the light colours
+// over the background colour.
+inline void light_normal(Cmd& c, int k) {
+  mat_vec(c, g.llm, nullptr, g.v[k][0], g.v[k][1], g.v[k][2]);
+}
+inline void light_color(Cmd& c) { mat_vec(c, g.lcm, g.bk, g.ir[1], g.ir[2], g.ir[3]); }
+
+inline void color_depth_cue(Cmd& c) {
+  depth_cue(c, static_cast<s64>(g.rgbc[0] * g.ir[1]) << 4, static_cast<s64>(g.rgbc[1] * g.ir[2]) << 4,
+            static_cast<s64>(g.rgbc[2] * g.ir[3]) << 4);
+  push_color(c);
+}
+inline void color_plain(Cmd& c) {
+  for (int i = 0; i < 3; ++i) {
+    s64 s = acc(c, i + 1, static_cast<s64>(g.rgbc[i] * g.ir[i + 1]) << 4);
+    set_mac_ir(c, i + 1, s);
+  }
+  push_color(c);
+}
+
+void trace_depth_clamp(s64 raw, s64 clamped) {
+  if (gte_dump_frame())
+    std::fprintf(stderr, "push_sz f%u raw=%lld clamped_to=%lld\n", static_cast<u32>(frame_number),
+                 static_cast<long long>(raw), static_cast<long long>(clamped));
+}
+
+// Perspective transform of vertex k; returns the divisor quotient for the depth cue.
+inline u32 project(Cmd& c, int k, bool sf) {
+  const s16* v = g.v[k];
+  s64 sum[3];
+  for (int i = 0; i < 3; ++i) {
+    s64 s = static_cast<s64>(g.tr[i]) << 12;
+    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][0]) * v[0]);
+    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][1]) * v[1]);
+    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][2]) * v[2]);
+    sum[i] = s;
+  }
+  set_mac_ir(c, 1, sum[0]);
+  set_mac_ir(c, 2, sum[1]);
+  // IR3's flag judges the depth at a fixed shift of 12, whatever sf; its clamp sets no flag.
+  s32 m3 = static_cast<s32>(sum[2] >> c.shift);
+  g.mac[3] = m3;
+  s64 depth = sum[2] >> 12;
+  if (depth < -0x8000 || depth > 0x7FFF) c.flag |= gte_flag::ir3_sat;
+  g.ir[3] = static_cast<s16>(m3 < c.ir_min ? c.ir_min : m3 > 0x7FFF ? 0x7FFF : m3);
+
+  g.sz[0] = g.sz[1];
+  g.sz[1] = g.sz[2];
+  g.sz[2] = g.sz[3];
+  s64 z = depth;
+  if (z < 0 || z > 0xFFFF) {
+    c.flag |= gte_flag::sz_otz;
+    z = z < 0 ? 0 : 0xFFFF;
+    trace_depth_clamp(depth, z);
+  }
+  g.sz[3] = static_cast<u16>(z);
+
+  u32 q;
+  if (g.h < 2u * g.sz[3]) {
+    q = gte_divide(g.h, g.sz[3]);
+  } else {
+    q = 0x1FFFF;
+    c.flag |= gte_flag::divide;
+  }
+
+  s64 x = static_cast<s64>(g.ofx) + static_cast<s64>(g.ir[1]) * q;
+  s64 y = static_cast<s64>(g.ofy) + static_cast<s64>(g.ir[2]) * q;
+  check_mac0(c, x);
+  check_mac0(c, y);
+  s32 sx = static_cast<s32>(x >> 16), sy = static_cast<s32>(y >> 16);
+  bool clamped = false;
+  if (sx < -0x400 || sx > 0x3FF) {
+    sx = sx < -0x400 ? -0x400 : 0x3FF;
+    c.flag |= gte_flag::sx2;
+    clamped = true;
+  }
+  if (sy < -0x400 || sy > 0x3FF) {
+    sy = sy < -0x400 ? -0x400 : 0x3FF;
+    c.flag |= gte_flag::sy2;
+    clamped = true;
+  }
+  push_screen(static_cast<s16>(sx), static_cast<s16>(sy));
+  saturation_history[0] = saturation_history[1];
+  saturation_history[1] = saturation_history[2];
+  saturation_history[2] = clamped;
+
+  if (gte_vertex_sink_active)
+    gte_record_vertex(sum[0], sum[1], sum[2], c.flag, clamped, static_cast<s16>(sx), static_cast<s16>(sy), sf);
+  return q;
+}
+
+inline void depth_cue_factor(Cmd& c, u32 q) {
+  s64 d = static_cast<s64>(g.dqb) + static_cast<s64>(g.dqa) * q;
+  set_mac0(c, d);
+  s64 ir0 = d >> 12;
+  if (ir0 < 0 || ir0 > 0x1000) {
+    c.flag |= gte_flag::ir0_sat;
+    ir0 = ir0 < 0 ? 0 : 0x1000;
+  }
+  g.ir[0] = static_cast<s16>(ir0);
+}
+
+void nclip(Cmd& c) {
+  s64 x0 = g.sx[0], x1 = g.sx[1], x2 = g.sx[2];
+  s64 y0 = g.sy[0], y1 = g.sy[1], y2 = g.sy[2];
+  s64 area = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
+  set_mac0(c, area);
+  if (gte_dump_frame()) {
+    bool sat = saturation_history[0] || saturation_history[1] || saturation_history[2];
+    std::fprintf(stderr, "nclip f%u (%d,%d)-(%d,%d)-(%d,%d) area=%lld%s\n", static_cast<u32>(frame_number),
+                 g.sx[0], g.sy[0], g.sx[1], g.sy[1], g.sx[2], g.sy[2], static_cast<long long>(area),
+                 sat ? " SATURATED" : "");
+  }
+}
+
+void average_depth(Cmd& c, bool four) {
+  s64 sum = four ? s64{g.sz[0]} + g.sz[1] + g.sz[2] + g.sz[3] : s64{g.sz[1]} + g.sz[2] + g.sz[3];
+  s64 product = static_cast<s64>(four ? g.zsf4 : g.zsf3) * sum;
+  set_mac0(c, product);
+  s64 raw = product >> 12;
+  s64 otz = raw;
+  if (otz < 0 || otz > 0xFFFF) {
+    c.flag |= gte_flag::sz_otz;
+    otz = otz < 0 ? 0 : 0xFFFF;
+  }
+  g.otz = static_cast<u16>(otz);
+  if (gte_dump_frame()) {
+    const char* sat = (c.flag & gte_flag::sz_otz) ? " SAT" : "";
+    if (four)
+      std::fprintf(stderr, "avsz4 f%u sz=%u,%u,%u,%u zsf4=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number),
+                   g.sz[0], g.sz[1], g.sz[2], g.sz[3], g.zsf4, static_cast<long long>(raw), g.otz, sat);
+    else
+      std::fprintf(stderr, "avsz3 f%u sz=%u,%u,%u zsf3=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number),
+                   g.sz[1], g.sz[2], g.sz[3], g.zsf3, static_cast<long long>(raw), g.otz, sat);
+  }
+}
+
+void mvmva(Cmd& c, u32 word) {
+  u32 mx = (word >> 17) & 3, vi = (word >> 15) & 3, cv = (word >> 13) & 3;
+  s16 odd[3][3];
+  const s16(*m)[3];
+  if (mx == 0) {
+    m = g.rt;
+  } else if (mx == 1) {
+    m = g.llm;
+  } else if (mx == 2) {
+    m = g.lcm;
+  } else {
+    s16 r = static_cast<s16>(g.rgbc[0] << 4);
+    odd[0][0] = static_cast<s16>(-r);
+    odd[0][1] = r;
+    odd[0][2] = g.ir[0];
+    odd[1][0] = odd[1][1] = odd[1][2] = g.rt[0][2];
+    odd[2][0] = odd[2][1] = odd[2][2] = g.rt[1][1];
+    m = odd;
+  }
+  s32 v0, v1, v2;
+  if (vi == 3) {
+    v0 = g.ir[1];
+    v1 = g.ir[2];
+    v2 = g.ir[3];
+  } else {
+    v0 = g.v[vi][0];
+    v1 = g.v[vi][1];
+    v2 = g.v[vi][2];
+  }
+  if (cv == 2) {
+    // The far-colour translation only reaches the flags: the result keeps the last two columns.
+    for (int i = 0; i < 3; ++i) {
+      s64 f = acc(c, i + 1, (static_cast<s64>(g.fc[i]) << 12) + static_cast<s64>(m[i][0]) * v0);
+      clamp_ir(c, i + 1, static_cast<s32>(f >> c.shift), -0x8000);
+      s64 s = acc(c, i + 1, static_cast<s64>(m[i][1]) * v1);
+      s = acc(c, i + 1, s + static_cast<s64>(m[i][2]) * v2);
+      set_mac_ir(c, i + 1, s);
+    }
+    return;
+  }
+  const s32* t = cv == 0 ? g.tr : cv == 1 ? g.bk : nullptr;
+  mat_vec(c, m, t, v0, v1, v2);
+}
+
+}  // namespace
+
+// ---- register moves ---------------------------------------------------------------------
+
+u32 gte_mfc2(u32 reg) {
+  reg &= 31;
+  switch (reg) {
+    case 0: case 2: case 4: return pack16(g.v[reg >> 1][0], g.v[reg >> 1][1]);
+    case 1: case 3: case 5: return static_cast<u32>(static_cast<s32>(g.v[reg >> 1][2]));
+    case 6: { u32 w; std::memcpy(&w, g.rgbc, 4); return w; }
+    case 7: return g.otz;
+    case 8: case 9: case 10: case 11: return static_cast<u32>(static_cast<s32>(g.ir[reg - 8]));
+    case 12: case 13: case 14: return pack16(g.sx[reg - 12], g.sy[reg - 12]);
+    case 15: return pack16(g.sx[2], g.sy[2]);
+    case 16: case 17: case 18: case 19: return g.sz[reg - 16];
+    case 20: case 21: case 22: { u32 w; std::memcpy(&w, g.rgb[reg - 20], 4); return w; }
+    case 23: return g.res1;
+    case 24: case 25: case 26: case 27: return static_cast<u32>(g.mac[reg - 24]);
+    case 28: case 29: return orgb_value();
+    case 30: return static_cast<u32>(g.lzcs);
+    default: return static_cast<u32>(g.lzcr);
+  }
+}
+
+void gte_mtc2(u32 reg, u32 value) {
+  reg &= 31;
+  s16 lo = static_cast<s16>(value), hi = static_cast<s16>(value >> 16);
+  switch (reg) {
+    case 0: case 2: case 4: g.v[reg >> 1][0] = lo; g.v[reg >> 1][1] = hi; break;
+    case 1: case 3: case 5: g.v[reg >> 1][2] = lo; break;
+    case 6: std::memcpy(g.rgbc, &value, 4); break;
+    case 7: g.otz = static_cast<u16>(value); break;
+    case 8: case 9: case 10: case 11: g.ir[reg - 8] = lo; break;
+    case 12: case 13: case 14: g.sx[reg - 12] = lo; g.sy[reg - 12] = hi; break;
+    case 15: push_screen(lo, hi); break;
+    case 16: case 17: case 18: case 19: g.sz[reg - 16] = static_cast<u16>(value); break;
+    case 20: case 21: case 22: std::memcpy(g.rgb[reg - 20], &value, 4); break;
+    case 23: g.res1 = value; break;
+    case 24: case 25: case 26: case 27: g.mac[reg - 24] = static_cast<s32>(value); break;
+    case 28:
+      g.ir[1] = static_cast<s16>((value & 0x1F) << 7);
+      g.ir[2] = static_cast<s16>(((value >> 5) & 0x1F) << 7);
+      g.ir[3] = static_cast<s16>(((value >> 10) & 0x1F) << 7);
+      break;
+    case 29: break;  // ORGB is read-only
+    case 30:
+      g.lzcs = static_cast<s32>(value);
+      g.lzcr = static_cast<s32>(leading_count(g.lzcs));
+      break;
+    default: break;  // LZCR is read-only
+  }
+}
+
+namespace {
+// The three groups of eight control registers: a matrix and a vector each.
+inline s16* group_matrix(u32 group) { return group == 0 ? &g.rt[0][0] : group == 1 ? &g.llm[0][0] : &g.lcm[0][0]; }
+inline s32* group_vector(u32 group) { return group == 0 ? g.tr : group == 1 ? g.bk : g.fc; }
+}  // namespace
+
+u32 gte_cfc2(u32 reg) {
+  reg &= 31;
+  if (reg < 24) {
+    u32 group = reg >> 3, e = reg & 7;
+    const s16* m = group_matrix(group);
+    if (e < 4) return pack16(m[2 * e], m[2 * e + 1]);
+    if (e == 4) return static_cast<u32>(static_cast<s32>(m[8]));
+    return static_cast<u32>(group_vector(group)[e - 5]);
+  }
+  switch (reg) {
+    case 24: return static_cast<u32>(g.ofx);
+    case 25: return static_cast<u32>(g.ofy);
+    case 26: return static_cast<u32>(static_cast<s32>(static_cast<s16>(g.h)));  // the console sign-extends H
+    case 27: return static_cast<u32>(static_cast<s32>(g.dqa));
+    case 28: return static_cast<u32>(g.dqb);
+    case 29: return static_cast<u32>(static_cast<s32>(g.zsf3));
+    case 30: return static_cast<u32>(static_cast<s32>(g.zsf4));
+    default: return g.flag;
+  }
+}
+
+void gte_ctc2(u32 reg, u32 value) {
+  reg &= 31;
+  s16 lo = static_cast<s16>(value), hi = static_cast<s16>(value >> 16);
+  if (reg < 24) {
+    u32 group = reg >> 3, e = reg & 7;
+    s16* m = group_matrix(group);
+    if (e < 4) {
+      m[2 * e] = lo;
+      m[2 * e + 1] = hi;
+    } else if (e == 4) {
+      m[8] = lo;
+    } else {
+      group_vector(group)[e - 5] = static_cast<s32>(value);
+    }
+    return;
+  }
+  switch (reg) {
+    case 24: g.ofx = static_cast<s32>(value); break;
+    case 25: g.ofy = static_cast<s32>(value); break;
+    case 26: g.h = static_cast<u16>(value); break;
+    case 27: g.dqa = lo; break;
+    case 28: g.dqb = static_cast<s32>(value); break;
+    case 29: g.zsf3 = lo; break;
+    case 30: g.zsf4 = lo; break;
+    default: {
+      u32 f = value & gte_flag::writable;
+      g.flag = f | ((f & gte_flag::error_bits) ? gte_flag::error : 0);
+      break;
+    }
+  }
+}
+
+// ---- commands ---------------------------------------------------------------------------
+
+void gte_command(u32 word) {
+  bool sf = (word & gte_op::sf) != 0;
+  Cmd c{0, sf ? 12 : 0, (word & gte_op::lm) ? 0 : -0x8000};
+  switch (word & 0x3F) {
+    case gte_op::rtps:
+      depth_cue_factor(c, project(c, 0, sf));
+      break;
+    case gte_op::rtpt:
+      project(c, 0, sf);
+      project(c, 1, sf);
+      depth_cue_factor(c, project(c, 2, sf));
+      break;
+    case gte_op::nclip: nclip(c); break;
+    case gte_op::op: {
+      s32 d1 = g.rt[0][0], d2 = g.rt[1][1], d3 = g.rt[2][2];
+      s32 i1 = g.ir[1], i2 = g.ir[2], i3 = g.ir[3];
+      set_mac_ir(c, 1, acc(c, 1, static_cast<s64>(d2) * i3 - static_cast<s64>(d3) * i2));
+      set_mac_ir(c, 2, acc(c, 2, static_cast<s64>(d3) * i1 - static_cast<s64>(d1) * i3));
+      set_mac_ir(c, 3, acc(c, 3, static_cast<s64>(d1) * i2 - static_cast<s64>(d2) * i1));
+      break;
+    }
+    case gte_op::dpcs:
+      depth_cue(c, s64{g.rgbc[0]} << 16, s64{g.rgbc[1]} << 16, s64{g.rgbc[2]} << 16);
+      push_color(c);
+      break;
+    case gte_op::dpct:
+      for (int n = 0; n < 3; ++n) {
+        depth_cue(c, s64{g.rgb[0][0]} << 16, s64{g.rgb[0][1]} << 16, s64{g.rgb[0][2]} << 16);
+        push_color(c);
+      }
+      break;
+    case gte_op::intpl:
+      depth_cue(c, s64{g.ir[1]} << 12, s64{g.ir[2]} << 12, s64{g.ir[3]} << 12);
+      push_color(c);
+      break;
+    case gte_op::dcpl: color_depth_cue(c); break;
+    case gte_op::mvmva: mvmva(c, word); break;
+    case gte_op::ncds:
+      light_normal(c, 0);
+      light_color(c);
+      color_depth_cue(c);
+      break;
+    case gte_op::ncdt:
+      for (int k = 0; k < 3; ++k) {
+        light_normal(c, k);
+        light_color(c);
+        color_depth_cue(c);
+      }
+      break;
+    case gte_op::cdp:
+      light_color(c);
+      color_depth_cue(c);
+      break;
+    case gte_op::nccs:
+      light_normal(c, 0);
+      light_color(c);
+      color_plain(c);
+      break;
+    case gte_op::ncct:
+      for (int k = 0; k < 3; ++k) {
+        light_normal(c, k);
+        light_color(c);
+        color_plain(c);
+      }
+      break;
+    case gte_op::cc:
+      light_color(c);
+      color_plain(c);
+      break;
+    case gte_op::ncs:
+      light_normal(c, 0);
+      light_color(c);
+      push_color(c);
+      break;
+    case gte_op::nct:
+      for (int k = 0; k < 3; ++k) {
+        light_normal(c, k);
+        light_color(c);
+        push_color(c);
+      }
+      break;
+    case gte_op::sqr:
+      for (int i = 1; i <= 3; ++i) set_mac_ir(c, i, acc(c, i, s64{g.ir[i]} * g.ir[i]));
+      break;
+    case gte_op::avsz3: average_depth(c, false); break;
+    case gte_op::avsz4: average_depth(c, true); break;
+    case gte_op::gpf:
+      for (int i = 1; i <= 3; ++i) set_mac_ir(c, i, acc(c, i, s64{g.ir[0]} * g.ir[i]));
+      push_color(c);
+      break;
+    case gte_op::gpl:
+      for (int i = 1; i <= 3; ++i)
+        set_mac_ir(c, i, acc(c, i, (s64{g.mac[i]} << c.shift) + s64{g.ir[0]} * g.ir[i]));
+      push_color(c);
+      break;
+    default: break;  // an unknown opcode only clears FLAG
+  }
+  g.flag = c.flag | ((c.flag & gte_flag::error_bits) ? gte_flag::error : 0);
+}
+
+void gte_reset() {
+  std::memset(&g, 0, sizeof g);
+  saturation_history[0] = saturation_history[1] = saturation_history[2] = false;
+}
+
+u32 gte_state_size() { return sizeof(GteState); }
+
+void* gte_save_state(void* buffer) {
+  std::memcpy(buffer, &g, sizeof g);
+  return buffer;
+}
+
+ZEPT_FILL_HOOK(startup_reset_gte, gte_reset);

@@ -1,0 +1,32 @@
+// The GTE as the game sees it: the five coprocessor operations it calls in place of the
+// instructions, plus reset and snapshot access. All results are the console's, bit for bit.
+#pragma once
+
+#include "gpu/gte/gte_state.h"
+#include "runtime/core/types.h"
+
+u32 gte_mfc2(u32 reg);             // data register (reg & 31)
+void gte_mtc2(u32 reg, u32 value);
+u32 gte_cfc2(u32 reg);             // control register (reg & 31)
+void gte_ctc2(u32 reg, u32 value);
+void gte_command(u32 word);        // a full coprocessor instruction word is fine
+
+void gte_reset();                  // every register zero
+u32 gte_state_size();              // 212
+void* gte_save_state(void* buffer);
+
+// The coprocessor's reciprocal of h / sz3 (for h < 2 * sz3), at most 0x1FFFF.
+u32 gte_divide(u32 h, u32 sz3);
+
+// True while frame_number lies in the ZEPT_GPUDUMP range ("first-last").
+bool gte_dump_frame();
+
+// Command words the geometry library issues.
+namespace gte_op {
+inline constexpr u32 rtps = 0x01, nclip = 0x06, op = 0x0C, dpcs = 0x10, intpl = 0x11, mvmva = 0x12,
+                     ncds = 0x13, cdp = 0x14, ncdt = 0x16, nccs = 0x1B, cc = 0x1C, ncs = 0x1E,
+                     nct = 0x20, sqr = 0x28, dcpl = 0x29, dpct = 0x2A, avsz3 = 0x2D, avsz4 = 0x2E,
+                     rtpt = 0x30, gpf = 0x3D, gpl = 0x3E, ncct = 0x3F;
+inline constexpr u32 sf = 1u << 19;
+inline constexpr u32 lm = 1u << 10;
+}  // namespace gte_op

@@ -1,0 +1,88 @@
+// The emulated sound processor's state: sound memory, the 24 voices, the common volumes, the CD
+// stream ring and the host sample table. Only the sound modules and their tests look inside.
+#pragma once
+
+#include "media/spu/libspu.h"
+#include "media/spu/spu.h"
+#include "runtime/core/types.h"
+
+inline constexpr int SPU_VOICES = 24;
+
+enum SpuPhase : s32 { SPU_OFF = 0, SPU_ATTACK = 1, SPU_DECAY = 2, SPU_SUSTAIN = 3, SPU_RELEASE = 4 };
+
+struct HostPcmSample {
+  s16* data;        // owned copy, at least one sample
+  s32 count;
+  s32 pitch_step;   // 4096 plays one sample per output frame
+  bool loop;
+  s32 loop_start;
+  s32 loop_end;     // at most count
+};
+
+struct SpuVoice {
+  bool active;
+  s32 phase;
+  s32 env_counter;
+  s32 level;
+  s32 volume_left, volume_right;
+  s32 pitch;
+  s32 note, sample_note;
+  u32 start, loop;
+  s32 attack_shift, attack_step, decay_shift, sustain_level, sustain_rate, sustain_decrease,
+      release_shift;
+  u32 block;
+  bool block_started;
+  s32 index;        // next sample of `decoded`; 28 = a new block is needed
+  s32 block_flags;
+  s16 decoded[28];
+  s32 h1, h2;       // ADPCM history
+  s32 pitch_counter;
+  s32 previous, current;
+  const HostPcmSample* pcm;
+  s32 pcm_position;
+};
+
+struct AudioStreamRing {
+  s16 frames[SPU_STREAM_FRAMES][2];
+  u32 read;
+  u32 queued;
+  u64 consumed;
+  s32 rate;
+  u32 phase;        // 16.16
+  s16 previous[2], current[2];
+  bool primed;
+  bool muted;
+};
+
+struct SpuState {
+  u8 ram[SPU_RAM_SIZE];
+  u32 transfer;
+  u32 alloc;
+  SpuVoice voices[SPU_VOICES];
+  s32 main_left, main_right;
+  bool cd_mix_on;
+  s32 cd_volume_left, cd_volume_right;
+  s32 cd_matrix[4];  // left to left, left to right, right to right, right to left
+  AudioStreamRing ring;
+  u32 trace_frames;
+};
+
+extern SpuState spu;
+
+// Everything back to the state the process starts with (host samples stay registered).
+void spu_state_reset();
+
+// spu_stream_flush for a caller that holds the audio lock already.
+void spu_stream_flush_locked();
+
+// Finds the registered sample, or null.
+const HostPcmSample* spu_pcm_get(int number);
+
+// Decodes the 16-byte SPU ADPCM block at `address` into the voice (its flags, history and 28
+// samples); a loop-start flag sets the voice's loop address.
+void spu_decode_block(SpuVoice& voice, u32 address);
+
+// The mixer's pieces, each for `frames` frames of one buffer (at most SPU_MIX_CHUNK).
+inline constexpr int SPU_MIX_CHUNK = 512;
+void spu_mix_voice(SpuVoice& voice, s32* left, s32* right, int frames);
+void spu_mix_stream(s32* left, s32* right, int frames);

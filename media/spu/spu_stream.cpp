@@ -1,0 +1,124 @@
+// The CD stream ring: stereo frames from XA sectors and films, resampled to the output rate and
+// routed through the CD mix matrix and the CD volume.
+#include <algorithm>
+
+#include "media/audio/audio_lock.h"
+#include "media/spu/spu_state.h"
+
+namespace {
+
+constexpr u32 kRingMask = SPU_STREAM_FRAMES - 1;
+static_assert((SPU_STREAM_FRAMES & kRingMask) == 0, "the ring size is a power of two");
+
+// Rates outside this range come only from damaged data; bounding them keeps the resampler's
+// per-frame work small.
+constexpr s32 kMaxStreamRate = 192000;
+
+inline s32 clamp16(s32 v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
+
+}  // namespace
+
+void spu_stream_push(const s16* frames, int count, int rate) {
+  if (!frames || count <= 0) return;
+  AudioLock lock;
+  AudioStreamRing& r = spu.ring;
+  if (rate > 0) r.rate = std::min(rate, kMaxStreamRate);
+  // Only the last ring-full of a longer push can stay; the frames before it count as dropped
+  // at once, as if each had pushed the oldest out.
+  u32 n = static_cast<u32>(count);
+  if (n > SPU_STREAM_FRAMES) {
+    u32 skip = n - SPU_STREAM_FRAMES;
+    r.consumed += skip;
+    frames += 2 * skip;
+    n = SPU_STREAM_FRAMES;
+  }
+  u32 overflow = r.queued + n > SPU_STREAM_FRAMES ? r.queued + n - SPU_STREAM_FRAMES : 0;
+  r.read = (r.read + overflow) & kRingMask;
+  r.queued -= overflow;
+  r.consumed += overflow;
+  u32 write = (r.read + r.queued) & kRingMask;
+  for (u32 i = 0; i < n; ++i) {
+    r.frames[write][0] = frames[2 * i];
+    r.frames[write][1] = frames[2 * i + 1];
+    write = (write + 1) & kRingMask;
+  }
+  r.queued += n;
+}
+
+int spu_stream_queued() {
+  AudioLock lock;
+  return static_cast<int>(spu.ring.queued);
+}
+
+u64 spu_stream_consumed() {
+  AudioLock lock;
+  return spu.ring.consumed;
+}
+
+static void stream_flush_locked() {
+  AudioStreamRing& r = spu.ring;
+  r.consumed += r.queued;
+  r.queued = 0;
+  r.read = 0;
+  r.phase = 0;
+  r.primed = false;
+  r.previous[0] = r.previous[1] = r.current[0] = r.current[1] = 0;
+}
+
+void spu_stream_flush() {
+  AudioLock lock;
+  stream_flush_locked();
+}
+
+void spu_stream_flush_locked() { stream_flush_locked(); }
+
+void spu_cd_mix(const u8* volumes) {
+  if (!volumes) return;
+  AudioLock lock;
+  for (int i = 0; i < 4; ++i) spu.cd_matrix[i] = volumes[i];
+}
+
+void spu_stream_mute(int flag) {
+  AudioLock lock;
+  spu.ring.muted = flag != 0;
+}
+
+void spu_mix_stream(s32* left, s32* right, int frames) {
+  AudioStreamRing& r = spu.ring;
+  const u32 step = static_cast<u32>((static_cast<u64>(r.rate) * 65536u) / SPU_OUTPUT_RATE);
+  const bool heard = spu.cd_mix_on && !r.muted;
+  const s32 ll = spu.cd_matrix[0], lr = spu.cd_matrix[1], rr = spu.cd_matrix[2], rl = spu.cd_matrix[3];
+  for (int i = 0; i < frames; ++i) {
+    left[i] = right[i] = 0;
+    if (!r.primed) {
+      if (r.queued < SPU_STREAM_PRIME) continue;
+      r.primed = true;
+    }
+    r.phase += step;
+    bool playing = true;
+    while (r.phase > 0xFFFF) {
+      r.phase -= 0x10000;
+      if (r.queued == 0) {
+        r.primed = false;
+        r.previous[0] = r.current[0];
+        r.previous[1] = r.current[1];
+        r.current[0] = r.current[1] = 0;
+        playing = false;
+        break;
+      }
+      r.previous[0] = r.current[0];
+      r.previous[1] = r.current[1];
+      r.current[0] = r.frames[r.read][0];
+      r.current[1] = r.frames[r.read][1];
+      r.read = (r.read + 1) & kRingMask;
+      r.queued -= 1;
+      r.consumed += 1;
+    }
+    if (!playing || !heard) continue;
+    const s32 t = static_cast<s32>(r.phase >> 4);
+    const s32 l = r.previous[0] + (((r.current[0] - r.previous[0]) * t) >> 12);
+    const s32 rt = r.previous[1] + (((r.current[1] - r.previous[1]) * t) >> 12);
+    left[i] = (clamp16((l * ll + rt * rl) >> 7) * spu.cd_volume_left) >> 15;
+    right[i] = (clamp16((l * lr + rt * rr) >> 7) * spu.cd_volume_right) >> 15;
+  }
+}

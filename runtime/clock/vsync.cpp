@@ -1,0 +1,67 @@
+#include "runtime/clock/vsync.h"
+
+#include "runtime/bind/psx_bind.h"
+#include "runtime/clock/game_vblank_count.h"
+#include "runtime/clock/vblank_clock.h"
+#include "runtime/core/env.h"
+#include "runtime/core/frame_state.h"
+#include "runtime/log/log.h"
+
+// n < 0: the blank count without waiting; 1: one pump; 0: the next blank; n >= 2: n blanks.
+s32 VSync(s32 mode) {
+  if (mode < 0) {
+    vblank_pump();
+    return static_cast<s32>(vblank_counter);
+  }
+  if (mode == 1) {
+    vblank_pump();
+    return 0;
+  }
+  s32 waits = mode == 0 ? 1 : mode;
+  for (s32 i = 0; i < waits; ++i) vblank_wait_one();
+  return 0;
+}
+PSX_HLE(0x8008eebc, "VSync", VSync);
+
+s32 VSyncCallback(u32 callback) {
+  vblank_callback = callback;
+  if (env_present("ZEPT_TRACE_CULL")) log_line("VSyncCallback(%08x) registered at f%u", callback, frame_number);
+  return 0;
+}
+PSX_HLE(0x80096c14, "VSyncCallback", VSyncCallback);
+
+s32 ResetCallback() {
+  vblank_callback = 0;
+  return 0;
+}
+PSX_HLE(0x80096b84, "ResetCallback", ResetCallback);
+
+s32 InterruptCallback() { return 0; }
+PSX_HLE(0x80096bb4, "InterruptCallback", InterruptCallback);
+
+s32 DMACallback() { return 0; }
+PSX_HLE(0x80096be4, "DMACallback", DMACallback);
+
+u32 SetIntrMask(u32 mask) { return mask; }
+PSX_HLE(0x80096c58, "SetIntrMask", SetIntrMask);
+
+// The game's Pause spins on VblankCount, which only its vertical-blank callback advances. With
+// no callback, or from inside the callback (whose nested ticks do not call it again), the count
+// can never move: say so once and return instead of hanging.
+void Pause(s32 blanks) {
+  if (vblank_callback == 0) {
+    static bool reported = false;
+    if (!reported) log_line("clock: Pause(%d) with no vertical-blank callback; returning at once", blanks);
+    reported = true;
+    return;
+  }
+  if (vblank_callback_running) {
+    static bool reported = false;
+    if (!reported) log_line("clock: Pause(%d) inside the vertical-blank callback; returning at once", blanks);
+    reported = true;
+    return;
+  }
+  u32 start = VblankCount;
+  while (VblankCount - start < static_cast<u32>(blanks)) vblank_pump();
+}
+PSX_OVERRIDE(0x800478f4, "Pause(int)", Pause);

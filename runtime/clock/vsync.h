@@ -1,0 +1,13 @@
+// The PS1 system library's vertical-blank and interrupt calls, and the host's Pause, all run
+// on the vertical-blank clock.
+#pragma once
+
+#include "runtime/core/types.h"
+
+s32 VSync(s32 mode);
+s32 VSyncCallback(u32 callback);
+s32 ResetCallback();
+s32 InterruptCallback();
+s32 DMACallback();
+u32 SetIntrMask(u32 mask);
+void Pause(s32 blanks);

@@ -1,5 +1,6 @@
 #include "runtime/bios/bios_heap.h"
 
+#include "runtime/bind/psx_bind.h"
 #include "runtime/bios/mips_registers.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -17,3 +18,14 @@ void bios_heap_init(u32 start, u32 size) {
 void bios_free(u32 p) {
   if (p >= bios_heap.start + 8 && p < bios_heap.end) psx_ref<u32>(p - 4) = 0;
 }
+
+void InitHeap(u32 start, u32 size) { bios_heap_init(start, size); }
+PSX_HLE(0x800994d8, "InitHeap", InitHeap);
+
+namespace psx {
+void free(void* p) { bios_free(psx_addr(p)); }
+PSX_HLE(0x80099100, "free", psx::free);
+
+void builtin_delete(void* p) { bios_free(psx_addr(p)); }
+PSX_HLE(0x8008f6c8, "__builtin_delete", psx::builtin_delete);
+}  // namespace psx

@@ -1,0 +1,18 @@
+#include "runtime/bios/static_constructors.h"
+
+#include "runtime/bind/psx_bind.h"
+
+namespace psx {
+
+u32 builtin_main() {
+  if (StaticConstructorsDone != 0) return StaticConstructorsDone;
+  StaticConstructorsDone = 1;
+  for (u32 entry = StaticConstructorTable_addr; entry < StaticConstructorTableEnd_addr; entry += 4) {
+    u32 constructor = psx_ref<u32>(entry);
+    if (constructor != 0) psx_fn<void()>(constructor)();  // through the bound jump
+  }
+  return 0;
+}
+PSX_HLE(0x80092044, "__main", psx::builtin_main);
+
+}  // namespace psx

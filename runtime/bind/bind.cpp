@@ -74,15 +74,12 @@ const Gathered& gathered() {
       }
       r.tables[t].push_back({0, nullptr});
     }
-    // Every override stands on a game body, and no address is in two of stub, hle and c.
+    // No address is in two of stub, hle and c (overrides apart).
     auto in = [&](BindTable t, u32 a) {
       const auto& v = r.tables[static_cast<int>(t)];
       return std::binary_search(v.begin(), v.end() - 1, PsxBinding{a, nullptr},
                                 [](const PsxBinding& x, const PsxBinding& y) { return x.address < y.address; });
     };
-    for (const auto& row : r.tables[static_cast<int>(BindTable::Override)])
-      if (row.address && !in(BindTable::C, row.address))
-        problem("override %08x%s has no game body to stand on", row.address, "");
     for (const auto& row : r.tables[static_cast<int>(BindTable::Stub)])
       if (row.address && (in(BindTable::C, row.address) || in(BindTable::Hle, row.address)))
         problem("%08x%s is both a stub and implemented", row.address, "");
@@ -120,7 +117,7 @@ std::vector<BindingIndexEntry> index_rows;
 
 PsxBindingRegistrar::PsxBindingRegistrar(BindTable table, u32 address, void* native, const char* name) {
   declared(table).push_back({address, native, name});
-  declared_names().push_back({address, name, name_rank(table), true, true});
+  if (name) declared_names().push_back({address, name, name_rank(table), true, true});
 }
 
 PsxNameRegistrar::PsxNameRegistrar(u32 address, const char* name, bool function) {

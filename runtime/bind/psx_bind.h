@@ -55,6 +55,7 @@ inline void* psx_native(F* f) {
   static const ::PsxBindingRegistrar ZEPT_UNIQUE(psx_bind_)(::BindTable::Override, address, ::psx_native(&fn), name)
 // A function that nothing implements: calls log once and return 0. Never for a function that
 // returns a structure by value (its caller expects the hidden result pointer to be popped).
+// A null name leaves the function nameless ("FUN_%08x" in reports).
 #define PSX_STUB(address, name)                                                              \
   static const ::PsxBindingRegistrar ZEPT_UNIQUE(psx_bind_)(::BindTable::Stub, address,     \
                                                           ::psx_native(&::psx_stub<address>), name)

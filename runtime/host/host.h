@@ -146,8 +146,8 @@ void host_write_stderr(const char* text, u32 length);
 #include <vector>
 // Runs a program and waits for it: standard output and error go into *output. `env` entries
 // are "NAME=value" (set) or "NAME" (removed). The exit code, 128+n after signal n, -1 if it
-// could not be started.
+// could not be started, -2 if it was still running after `timeout_ms` (it is then killed).
 int host_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     const std::string& working_dir, std::string* output);
+                     const std::string& working_dir, std::string* output, u32 timeout_ms = 120000);
 // Removes a folder with everything in it (no error when it is missing).
 void host_remove_tree(const char* path);

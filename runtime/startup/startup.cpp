@@ -74,7 +74,9 @@ void bind_functions() {
            counts.mips, counts.stub);
 }
 
-void set_up_heap_and_stack() {
+}  // namespace
+
+void heap_and_stack_set_up() {
   u32 top = (((psx_ram_end - PSX_KSEG0 - 1) & (RamSizeWord - 1)) + 1) | PSX_KSEG0;
   std::memset(psx_ptr(kUninitialisedData), 0, kUninitialisedSize);
   mips_regs.r[MipsRegisters::sp] = (top - 8) | PSX_KSEG0;
@@ -84,7 +86,6 @@ void set_up_heap_and_stack() {
   bios_heap_init(kHeapStart, size);
 }
 
-}  // namespace
 
 void host_startup() {
   int scale = window_scale();
@@ -113,7 +114,7 @@ int zept_main(int, char**) {
   zept_call(startup_install_snapshots);
   zept_call(startup_reset_gte);
   host_startup();
-  set_up_heap_and_stack();
+  heap_and_stack_set_up();
   zept_call(startup_arm_write_watch);
   log_line("starting game main at %08x", kGameMain);
   psx_fn<void()>(kGameMain)();

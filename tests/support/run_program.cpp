@@ -1,5 +1,7 @@
 #include "tests/support/run_program.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -7,14 +9,20 @@
 #include "runtime/host/host.h"
 
 ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       const std::string& working_dir) {
+                       const std::string& working_dir, unsigned timeout_ms) {
   ProgramRun run;
-  run.exit_code = host_run_program(args, env, working_dir, &run.output);
+  run.exit_code = host_run_program(args, env, working_dir, &run.output, timeout_ms);
   return run;
 }
 
 std::string test_temp_dir(const std::string& name) {
-  std::string dir = std::string("tmp") + HOST_SEP + name;
+  // Tests run as separate processes side by side: each gets folders of its own.
+  std::string owner = "none";
+  if (const auto* info = testing::UnitTest::GetInstance()->current_test_info())
+    owner = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : owner)
+    if (c == '/' || c == '\\') c = '_';
+  std::string dir = std::string("tmp") + HOST_SEP + owner + HOST_SEP + name;
   host_remove_tree(dir.c_str());
   make_directories(dir.c_str());
   char full[HOST_PATH_MAX];

@@ -6,15 +6,16 @@
 #include <vector>
 
 struct ProgramRun {
-  int exit_code = -1;   // -1 when it could not be started; 128+n when killed by signal n
+  int exit_code = -1;   // -1 when it could not be started; 128+n when killed by signal n; -2 timed out
   std::string output;   // standard output and standard error together
 };
 
 // `env` entries are "NAME=value" (set) or "NAME" alone (removed); the rest is inherited.
+// A run still going after `timeout_ms` is killed and reports exit code -2.
 ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                       const std::string& working_dir = "");
+                       const std::string& working_dir = "", unsigned timeout_ms = 120000);
 
-// A fresh empty folder under the build's test folder, unique to this test.
+// A fresh empty folder under the build's test folder, unique to the running test.
 std::string test_temp_dir(const std::string& name);
 // Whole file as a string; empty when it cannot be read.
 std::string read_file(const std::string& path);

@@ -44,6 +44,7 @@ bool host_stderr_present() { return fcntl(2, F_GETFD) != -1; }
 bool host_redirect_stderr(const char* path) {
   int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return false;
+  if (fd == 2) return true;  // the lowest free descriptor was standard error's own
   bool ok = dup2(fd, 2) == 2;
   close(fd);
   return ok;

@@ -1,5 +1,8 @@
 // POSIX: running a program of the build and removing a folder tree.
 #include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <time.h>
 #include <ftw.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +16,7 @@
 extern char** environ;
 
 int host_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     const std::string& working_dir, std::string* output) {
+                     const std::string& working_dir, std::string* output, u32 timeout_ms) {
   if (args.empty()) return -1;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return -1;
@@ -49,7 +52,22 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
   }
   close(out[1]);
   char buffer[4096];
+  timespec start;
+  clock_gettime(CLOCK_MONOTONIC, &start);
+  bool timed_out = false;
   for (;;) {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    long elapsed = (now.tv_sec - start.tv_sec) * 1000L + (now.tv_nsec - start.tv_nsec) / 1000000L;
+    if (elapsed >= static_cast<long>(timeout_ms)) {
+      timed_out = true;
+      kill(pid, SIGKILL);
+      break;
+    }
+    pollfd pfd{out[0], POLLIN, 0};
+    int ready = poll(&pfd, 1, static_cast<int>(timeout_ms - elapsed));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) continue;
     ssize_t n = read(out[0], buffer, sizeof buffer);
     if (n > 0) {
       if (output) output->append(buffer, static_cast<std::size_t>(n));
@@ -62,6 +80,7 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  if (timed_out) return -2;
   if (WIFEXITED(status)) return WEXITSTATUS(status);
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;

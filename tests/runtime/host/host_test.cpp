@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "runtime/host/host.h"
+#include "tests/support/run_program.h"
+
+TEST(HostFiles, MakeDirectoriesCreatesEveryLevelWhateverTheSeparators) {
+  std::string root = test_temp_dir("dirs");
+  std::string path = root + "/a/b\\c";
+  EXPECT_TRUE(make_directories(path.c_str()));
+  for (const char* level : {"/a", "/a/b", "/a/b/c"}) EXPECT_TRUE(file_exists((root + level).c_str())) << level;
+  EXPECT_TRUE(make_directories(path.c_str())) << "an existing folder is no error";
+  EXPECT_FALSE(file_is_regular((root + "/a").c_str()));
+  EXPECT_FALSE(file_is_regular((root + "/missing").c_str()));
+  ASSERT_TRUE(write_file(root + "/a/file", "1234"));
+  EXPECT_TRUE(file_is_regular((root + "/a/file").c_str()));
+  EXPECT_EQ(file_size((root + "/a/file").c_str()), 4u);
+  EXPECT_EQ(file_size((root + "/missing").c_str()), 0u);
+}
+
+TEST(HostFiles, ListingSkipsDotEntries) {
+  std::string root = test_temp_dir("listing");
+  DirListing* empty = dir_open(root.c_str());
+  DirEntry e;
+  if (empty) {
+    EXPECT_FALSE(dir_next(empty, &e));
+  }
+  dir_close(empty);
+  dir_close(nullptr);
+  ASSERT_TRUE(write_file(root + "/one.txt", "x"));
+  make_directories((root + "/sub").c_str());
+  DirListing* listing = dir_open(root.c_str());
+  ASSERT_NE(listing, nullptr);
+  std::set<std::string> seen;
+  while (dir_next(listing, &e)) {
+    seen.insert(std::string(e.name) + (e.is_directory ? "/" : ""));
+    EXPECT_NE(e.last_write_time, 0u);
+  }
+  dir_close(listing);
+  EXPECT_EQ(seen, (std::set<std::string>{"one.txt", "sub/"}));
+  EXPECT_EQ(dir_open((root + "/missing").c_str()), nullptr);
+}
+
+TEST(HostFiles, ReplaceMovesOverTheTarget) {
+  std::string root = test_temp_dir("replace");
+  ASSERT_TRUE(write_file(root + "/target", "old"));
+  ASSERT_TRUE(write_file(root + "/target.tmp", "new"));
+  EXPECT_TRUE(file_replace((root + "/target.tmp").c_str(), (root + "/target").c_str()));
+  EXPECT_EQ(read_file(root + "/target"), "new");
+  EXPECT_FALSE(file_exists((root + "/target.tmp").c_str()));
+  EXPECT_FALSE(file_replace((root + "/gone").c_str(), (root + "/target").c_str()));
+  EXPECT_EQ(read_file(root + "/target"), "new");
+  EXPECT_TRUE(file_delete((root + "/target").c_str()));
+}
+
+TEST(HostFiles, PathsThatDoNotFitAreRefused) {
+  char small[8];
+  EXPECT_FALSE(full_path("a-rather-long-name", small, sizeof small));
+  char buffer[HOST_PATH_MAX];
+  ASSERT_TRUE(full_path("name", buffer, sizeof buffer));
+  EXPECT_EQ(buffer[0], '/');
+  EXPECT_TRUE(exe_folder(buffer, sizeof buffer));
+  EXPECT_FALSE(exe_folder(small, 2));
+}
+
+TEST(HostMemory, ReadableTellsMappedFromUnmapped) {
+  static u32 word = 7;
+  EXPECT_TRUE(memory_readable(static_cast<u32>(reinterpret_cast<std::uintptr_t>(&word)), 4));
+  EXPECT_TRUE(memory_readable(0x80000000, 4096));
+  EXPECT_FALSE(memory_readable(0, 4));
+  EXPECT_FALSE(memory_readable(0x30000000, 4));
+  EXPECT_FALSE(memory_readable(0x807FFFFC, 8)) << "the bytes past the end of RAM are not mapped";
+}
+
+TEST(HostTime, CounterAdvancesWithSleep) {
+  s64 f = host_counter_frequency();
+  s64 a = host_counter();
+  host_sleep(20);
+  s64 b = host_counter();
+  EXPECT_GT(f, 0);
+  EXPECT_GE((b - a) * 1000 / f, 19);
+}

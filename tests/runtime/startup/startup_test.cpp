@@ -1,0 +1,100 @@
+// The real program, started on synthetic discs.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "runtime/host/host.h"
+#include "tests/support/ps1_disc_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+// A run of the program with its folders inside the test's own folder.
+ProgramRun run_zept(const std::string& dir, std::vector<std::string> env, const std::string& shell_prefix = "") {
+  env.push_back("XDG_DATA_HOME=" + dir + "/home");
+  env.push_back("ZEPT_DATA_DIR=" + dir + "/Data");
+  env.push_back("SDL_AUDIODRIVER=dummy");
+  if (!shell_prefix.empty())
+    return run_program({"/bin/sh", "-c", shell_prefix + " exec \"$0\"", ZEPT_PROGRAM_PATH}, env, "", 60000);
+  return run_program({ZEPT_PROGRAM_PATH}, env, "", 60000);
+}
+
+// Whether the lines come in this order in the output.
+::testing::AssertionResult in_order(const std::string& out, const std::vector<std::string>& lines) {
+  std::size_t at = 0;
+  for (const std::string& line : lines) {
+    std::size_t found = out.find(line, at);
+    if (found == std::string::npos) return ::testing::AssertionFailure() << "missing or out of order: " << line << "\n" << out;
+    at = found + line.size();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+}  // namespace
+
+TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
+  std::string dir = test_temp_dir("run");
+  std::string disc = make_game_disc(dir);
+  ASSERT_FALSE(disc.empty());
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"});
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_TRUE(in_order(run.output, {
+                                       "disc image " + disc + " (",
+                                       "functions: ",
+                                       "heap 800dc950 size 0011b6ac, PS1 stack 801ffff8\n",
+                                       "starting game main at 80026d44\n",
+                                       "missing function 80026d44 (Game_Main) called; returning 0\n",
+                                       "game main returned\n",
+                                   }));
+  EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;
+  EXPECT_FALSE(file_exists((dir + "/home/Brelmoint/Zeptiva/zept.log").c_str())) << "a console keeps the log";
+}
+
+TEST(Startup, WithoutStandardErrorTheLogGoesToTheSettingsFolder) {
+  std::string dir = test_temp_dir("nolog");
+  std::string disc = make_game_disc(dir);
+  ASSERT_FALSE(disc.empty());
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"}, "exec 2>&-;");
+  EXPECT_EQ(run.exit_code, 0) << run.output;
+  std::string log = read_file(dir + "/home/Brelmoint/Zeptiva/zept.log");
+  EXPECT_TRUE(in_order(log, {"functions: ", "starting game main at 80026d44\n", "game main returned\n"}));
+}
+
+TEST(Startup, NoDiscIsFatalWithoutAMessageBoxWhenHeadless) {
+  std::string dir = test_temp_dir("nodisc");
+  // Headless even when empty: a message box would wait for a click (and time the run out).
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC", "ZEPT_HEADLESS="});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_NE(run.output.find("FATAL: The game data has to be extracted from your disc first, and no disc image was "
+                            "found. Put a raw .bin image (MODE2/2352) of Zeptiva (USA) next to "),
+            std::string::npos)
+      << run.output;
+  EXPECT_EQ(run.output.find("functions: "), std::string::npos);
+
+  // ZEPT_DISC naming a missing file is no disc either.
+  run = run_zept(dir, {"ZEPT_DISC=" + dir + "/nothing.bin", "ZEPT_HEADLESS=1"});
+  EXPECT_EQ(run.exit_code, 1);
+}
+
+TEST(Startup, AnotherDiscIsRefusedWithItsOwnMessage) {
+  struct Case {
+    const char* what;
+    std::vector<DiscFile> files;
+  } cases[] = {
+      {"executable with a wrong header", {{"SYSTEM.CNF", test_system_cnf()}, {kTestBootName, test_game_exe("magic")}}},
+      {"executable without the stack size word", {{"SYSTEM.CNF", test_system_cnf()}, {kTestBootName, test_game_exe("stack")}}},
+      {"no SYSTEM.CNF", {{kTestBootName, test_game_exe()}}},
+      {"SYSTEM.CNF naming a missing file", {{"SYSTEM.CNF", "BOOT = cdrom:\\OTHER.EXE;1\r\n"}}},
+  };
+  int i = 0;
+  for (const Case& c : cases) {
+    std::string dir = test_temp_dir("wrong" + std::to_string(i++));
+    std::string disc = make_test_disc(dir, c.files);
+    ASSERT_FALSE(disc.empty()) << c.what;
+    ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"});
+    EXPECT_EQ(run.exit_code, 1) << c.what << "\n" << run.output;
+    EXPECT_NE(run.output.find("FATAL: " + disc + " is not the Zeptiva (USA) PS1 disc: "), std::string::npos)
+        << c.what << "\n" << run.output;
+  }
+}

@@ -1,0 +1,40 @@
+#include "tests/support/ps1_disc_fixture.h"
+
+#include "runtime/host/host.h"
+#include "tests/support/run_program.h"
+
+const char* const kTestBootName = "SLUS_000.00";
+
+std::string test_system_cnf() {
+  return std::string("BOOT = cdrom:\\") + kTestBootName + ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n";
+}
+
+std::string test_game_exe(const std::string& fault) {
+  std::string path = test_temp_dir("exe_fixture") + "/game.exe";
+  std::vector<std::string> args = {std::string(ZEPT_TOOLS_DIR) + "/make_psx_exe", path};
+  if (!fault.empty()) args.push_back(fault);
+  if (run_program(args).exit_code != 0) return {};
+  return read_file(path);
+}
+
+std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& files, std::string* log) {
+  std::string root = dir + "/disc_root";
+  host_remove_tree(root.c_str());
+  make_directories(root.c_str());
+  for (const DiscFile& f : files) {
+    std::string path = root + "/" + f.name;
+    std::string folder = path.substr(0, path.rfind('/'));
+    make_directories(folder.c_str());
+    if (!write_file(path, f.bytes)) return {};
+  }
+  std::string image = dir + "/zept1.bin";
+  ProgramRun run = run_program({std::string(ZEPT_TOOLS_DIR) + "/make_ps1_disc", root, image});
+  if (log) *log = run.output;
+  return run.exit_code == 0 ? image : std::string();
+}
+
+std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra, const std::string& exe_fault) {
+  std::vector<DiscFile> files = {{"SYSTEM.CNF", test_system_cnf()}, {kTestBootName, test_game_exe(exe_fault)}};
+  files.insert(files.end(), extra.begin(), extra.end());
+  return make_test_disc(dir, files);
+}

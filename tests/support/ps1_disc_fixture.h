@@ -1,0 +1,25 @@
+// Synthetic PS1 disc images for tests: a folder of files made into an ISO 9660 image by xorriso
+// and wrapped into raw 2352-byte sectors (tools/make_ps1_disc), with a synthetic executable.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+struct DiscFile {
+  std::string name;   // path inside the disc ("SYSTEM.CNF", "DATA/CD.HED")
+  std::string bytes;
+};
+
+// The SYSTEM.CNF of the synthetic game disc and the name of its executable.
+extern const char* const kTestBootName;
+std::string test_system_cnf();
+// A synthetic game executable (tools/make_psx_exe); `fault` makes one check fail.
+std::string test_game_exe(const std::string& fault = "");
+
+// Builds `dir`/zept1.bin from the files; returns its path (empty on failure, with the tool's
+// output in *log).
+std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& files, std::string* log = nullptr);
+// The usual game disc: SYSTEM.CNF and the executable, plus `extra` files.
+std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra = {},
+                           const std::string& exe_fault = "");

@@ -1,0 +1,199 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "runtime/bios/bios_heap.h"
+#include "runtime/vcall/psx_vcall.h"
+#include "tests/runtime/bios/test_jumps.h"
+#include "tests/support/psx_test_memory.h"
+
+namespace {
+
+// A synthetic class family in PS1 memory: objects, tables and the functions their rows name.
+constexpr u32 kObjects = 0x80150000;
+constexpr u32 kTables = 0x80160000;
+constexpr u32 kFunctions = TEST_CODE_AREA + 0x1000;
+
+struct Call {
+  u32 self;
+  u32 a, b;
+};
+std::vector<Call> calls;
+
+u32 operation(u32 self, u32 a, u32 b) {
+  calls.push_back({self, a, b});
+  return self ^ 0x5A5A5A5Au;
+}
+
+// A destructor as the game writes them: bit 0 of the flag frees the object's memory.
+u32 destructor(u32 self, s32 flag) {
+  calls.push_back({self, static_cast<u32>(flag), 0});
+  if (flag & 1) bios_free(self);
+  return self;
+}
+
+// A table of `rows` rows, row k naming `fn` with adjustment adjust(k).
+template <class F, class Adjust>
+u32 make_table(u32 at, int rows, F* fn, Adjust adjust) {
+  jump_to(kFunctions + at - kTables, fn);
+  for (int k = 0; k < rows; ++k) {
+    auto& e = psx_ref<PsxVtableEntry>(at + 8 * k);
+    e = {k == 0 ? s16(0) : static_cast<s16>(adjust(k)), 0, k == 0 ? 0u : kFunctions + at - kTables};
+  }
+  return at;
+}
+
+class Vcall : public testing::Test {
+ protected:
+  void SetUp() override {
+    install_bindings_once();
+    psx_test_clear(kObjects, 0x1000);
+    psx_test_clear(kTables, 0x1000);
+    calls.clear();
+  }
+};
+
+TEST_F(Vcall, TheRowsAdjustmentMovesThisBothWays) {
+  u32 table = make_table(kTables, 11, &operation, [](int k) { return k == 6 ? -8 : 16; });
+  u32 object = kObjects + 0x40;
+  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = table;
+  void* obj = psx_ptr(object);
+
+  // A named helper: a tail call with the arguments left in place.
+  EXPECT_EQ(psx_vcall_Hit_SendKill(obj, 11u, 22u), (object - 8) ^ 0x5A5A5A5Au);
+  // The typed call of game code.
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, VSLOT_HIT, u32>(obj, 33u, 44u)), (object - 8) ^ 0x5A5A5A5Au);
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, VSLOT_AI, u32>(obj, 55u, 66u)), (object + 16) ^ 0x5A5A5A5Au);
+  ASSERT_EQ(calls.size(), 3u);
+  EXPECT_EQ(calls[0].self, object - 8);
+  EXPECT_EQ(calls[0].a, 11u);
+  EXPECT_EQ(calls[0].b, 22u);
+  EXPECT_EQ(calls[1].self, object - 8);
+  EXPECT_EQ(calls[1].b, 44u);
+  EXPECT_EQ(calls[2].self, object + 16);
+}
+
+TEST_F(Vcall, EveryHelperUsesItsFamilysTableAndRow) {
+  // Rows of the right table add the row number to `this`; the wrong tables add 100 and more.
+  u32 right = make_table(kTables, 11, &operation, [](int k) { return k; });
+  u32 wrong = make_table(kTables + 0x100, 11, &operation, [](int k) { return 100 + k; });
+  struct Case {
+    const char* name;
+    u32 (*helper)(void*, ...);
+    u32 table_at, slot;
+  };
+#define ZEPT_VCALL_HELPER(name, table_at, slot) {#name, &name, table_at, slot},
+  const Case cases[] = {
+#include "runtime/vcall/vcall_helpers.inc"
+  };
+#undef ZEPT_VCALL_HELPER
+  ASSERT_EQ(std::size(cases), 26u);
+  const u32 object = kObjects + 0x100;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (u32 at : {VTABLE_AT_GAME_OBJECT, VTABLE_AT_EFFECT, VTABLE_AT_FRONT_END})
+      psx_ref<u32>(object + at) = at == c.table_at ? right : wrong;
+    calls.clear();
+    c.helper(psx_ptr(object), 7u, 9u);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].self, object + c.slot);
+    EXPECT_EQ(calls[0].a, 7u);
+    EXPECT_EQ(calls[0].b, 9u);
+  }
+}
+
+TEST_F(Vcall, DeleteFreesAndDestroyKeepsTheMemory) {
+  // A heap holding one used block: the object.
+  psx_test_clear(0x80170000, 0x200);
+  bios_heap_init(0x80170000, 0x200);
+  const u32 object = 0x80170008;
+  psx_ref<BiosHeapBlock>(object - 8) = {0x40, 1};
+  u32 table = make_table(kTables, 4, &destructor, [](int) { return 0; });
+  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = table;
+
+  jump_to(0x80043860, &destructor);  // the CBody destructor's address
+  psx_destroy_CBody(psx_ptr(object));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].self, object);
+  EXPECT_EQ(calls[0].a, 0u);
+  EXPECT_EQ(psx_ref<BiosHeapBlock>(object - 8).in_use, 1u);
+
+  EXPECT_EQ(psx_delete_virtual(table, 0, psx_ptr(object)), object);
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[1].a, 3u);
+  EXPECT_EQ(psx_ref<BiosHeapBlock>(object - 8).in_use, 0u);
+
+  psx_ref<BiosHeapBlock>(object - 8).in_use = 1;
+  EXPECT_EQ(vdelete<VTABLE_AT_GAME_OBJECT>(psx_ptr(object)), object);
+  EXPECT_EQ(psx_ref<BiosHeapBlock>(object - 8).in_use, 0u);
+}
+
+u32 delete_arguments(u32 self, s32 flag, u32 object) {
+  calls.push_back({self, static_cast<u32>(flag), object});
+  return 0;
+}
+
+TEST_F(Vcall, DeletePassesTheAdjustedObjectTheFlagAndTheObject) {
+  u32 table = make_table(kTables, 3, &delete_arguments, [](int) { return -4; });
+  const u32 object = kObjects + 0x80;
+  psx_delete_virtual(table, 0, psx_ptr(object));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].self, object - 4);
+  EXPECT_EQ(calls[0].a, 3u);
+  EXPECT_EQ(calls[0].b, object);
+}
+
+TEST_F(Vcall, FrontEndObjectsDrawAndDestroyThroughTheTableAtZero) {
+  u32 table = make_table(kTables, 3, &destructor, [](int k) { return 4 * k; });
+  const u32 object = kObjects + 0x200;
+  psx_ref<u32>(object) = table;
+  psx_vcall_draw_Front_MemCardHiResDisplay(psx_ptr(object), 1u);
+  psx_virtual_destroy(psx_ptr(object));
+  ASSERT_EQ(calls.size(), 2u);
+  EXPECT_EQ(calls[0].self, object + 8);  // row 2, draw
+  EXPECT_EQ(calls[1].self, object + 4);  // row 1, the destructor, without freeing
+  EXPECT_EQ(calls[1].a, 0u);
+}
+
+TEST_F(Vcall, BaseDestructorsCallTheirClassesAddresses) {
+  struct Case {
+    void (*helper)(void*);
+    u32 address;
+  };
+  const Case cases[] = {
+      {psx_destroy_CItem, 0x80043584},         {psx_destroy_CBody, 0x80043860},
+      {psx_destroy_CSuper, 0x80043d5c},        {psx_destroy_CBaddy, 0x8003faa8},
+      {psx_destroy_CBit, 0x80027e80},          {psx_destroy_CNonRenderedBit, 0x80027fa4},
+      {psx_destroy_CSpecialDisplay, 0x80027f04}, {psx_destroy_CFT4Bit, 0x80028054},
+      {psx_destroy_CFlatBit, 0x80029368},      {psx_destroy_CLinked2EndedBit, 0x80029408},
+      {psx_destroy_CPixel, 0x800294a8},        {psx_destroy_CMotionBlur, 0x80029ad8},
+      {psx_destroy_CGLine, 0x800275ec},        {psx_destroy_CTexturedRibbon, 0x8002e290},
+      {psx_destroy_VerticalMenu, 0x80064720},
+  };
+  std::vector<u8> saved(5);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address);
+    std::memcpy(saved.data(), psx_ptr(c.address), 5);
+    jump_to(c.address, &destructor);
+    calls.clear();
+    c.helper(psx_ptr(kObjects + 0x300));
+    std::memcpy(psx_ptr(c.address), saved.data(), 5);  // leave the address as it was bound
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].self, kObjects + 0x300);
+    EXPECT_EQ(calls[0].a, 0u);
+  }
+}
+
+TEST_F(Vcall, ANullObjectMakesNoCall) {
+  EXPECT_EQ(psx_vcall_Die_SendKill(nullptr), 0u);
+  EXPECT_EQ(psx_vcall_Display_Bit_DisplayAll(nullptr, 1u), 0u);
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, VSLOT_GET_VARIABLE, s32>(nullptr, 3)), 0);
+  vcall<VTABLE_AT_EFFECT, VSLOT_MOVE>(nullptr);
+  EXPECT_EQ(psx_delete_virtual(kTables, 0, nullptr), 0u);
+  EXPECT_EQ(vdelete<VTABLE_AT_FRONT_END>(nullptr), 0u);
+  psx_virtual_destroy(nullptr);
+  psx_destroy_CItem(nullptr);
+  EXPECT_TRUE(calls.empty());
+}
+
+}  // namespace

@@ -10,6 +10,11 @@ set(ZEPT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 add_compile_options(${ZEPT_CODEGEN_FLAGS})
 add_compile_definitions(${ZEPT_DEFINES})
+if(NOT WIN32)
+  # A fixed load address keeps the addresses of crash reports meaningful (tools/symbolize).
+  add_compile_options(-fno-pie)
+  add_link_options(-no-pie)
+endif()
 
 # All modules' sources go into this one static library. It is linked whole into the program
 # and into every test, because PS1 bindings register themselves from static objects.

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tests/support/psx_test_memory.h"
 
 TEST(MemoryMap, OneSectionSeenThroughEveryView) {
@@ -15,4 +17,27 @@ TEST(MemoryMap, OneSectionSeenThroughEveryView) {
   EXPECT_EQ(psx_ref<u32>(0x801FFFFC), 0x12345678u);
   psx_ref<u32>(0x1F800000) = 7;
   EXPECT_EQ(psx_ref<u32>(0x1F800000), 7u);
+}
+
+#include "tests/support/run_program.h"
+
+static int occurrences(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+TEST(MemoryMap, BusyKusegPiecesAreNotedOnceAndCounted) {
+  ProgramRun one = run_program({"./memory_map_probe", "50000"});
+  ASSERT_EQ(one.exit_code, 0) << one.output;
+  EXPECT_EQ(occurrences(one.output, "note: KUSEG 00050000 busy (state 1000, allocation "), 1) << one.output;
+  EXPECT_NE(one.output.find("note: 1 of 31 KUSEG RAM chunks could not be mapped\n"), std::string::npos);
+  EXPECT_NE(one.output.find("kseg0=1 kseg1=1 scratchpad=1 failed=1 mirror50000=0"), std::string::npos);
+  EXPECT_EQ(one.output.find("state 1000 type"), std::string::npos) << "the region walk is a trace";
+
+  ProgramRun three = run_program({"./memory_map_probe", "50000", "70000", "1f0000"}, {"ZEPT_TRACE=1"});
+  ASSERT_EQ(three.exit_code, 0) << three.output;
+  EXPECT_EQ(occurrences(three.output, "busy ("), 1) << three.output;
+  EXPECT_NE(three.output.find("note: 3 of 31 KUSEG RAM chunks could not be mapped\n"), std::string::npos);
+  EXPECT_NE(three.output.find("  00050000-00060000 state 1000 type"), std::string::npos) << three.output;
 }

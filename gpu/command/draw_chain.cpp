@@ -1,0 +1,94 @@
+// The ordering-table walk: what the console's DMA engine does in the background, done at once.
+#include "gpu/command/gpu.h"
+#include "gpu/command/gpu_state.h"
+#include "gpu/command/psx_span.h"
+#include "runtime/log/log.h"
+#include "runtime/memory/psx_memory.h"
+
+ZEPT_HOOK_DEFINE(gpu_hook_offer_packet);
+ZEPT_HOOK_DEFINE(gpu_hook_end_chain);
+
+bool gpu_precise_off = false;
+
+namespace {
+
+constexpr u32 TAG_END = 0x800000;
+constexpr u32 STEP_CAP = 0x100000;
+
+// The display buffers' tables are linked backwards, so their entries 1 and 0 come last: what
+// is linked there (the overlays) is drawn from integer positions.
+bool front_most_overlay_entry(u32 p) {
+  return p == 0x800A89A0u || p == 0x800A89A4u || p == 0x800B0A4Cu || p == 0x800B0A50u;
+}
+
+u32 next_packet(u32 tag) { return (tag & 0xFFFFFF) | PSX_KSEG0; }
+
+bool oversized_reported = false;
+bool cycle_reported = false;  // shared by the cycle and the step-cap messages
+ReportedSites<64> outside_reported;
+int walk_depth = 0;
+
+// The words of the packet at p lie in PS1 RAM; one line per address otherwise.
+bool packet_inside(u32 p, u32 words) {
+  if (psx_bytes_from(p) / 4 >= words) return true;
+  if (!outside_reported.contains(p) && outside_reported.add(p))
+    log_line("[gpu] DrawChain: packet at %08x lies outside PS1 RAM; the walk ends there\n", p);
+  return false;
+}
+
+}  // namespace
+
+void DrawChain(u32 first) {
+  // A walk started from inside a walk (a nested DrawOTag) leaves the outer walk as it found it.
+  const bool outer_precise_off = gpu_precise_off;
+  ++walk_depth;
+  u32 p = first;
+  u32 slow = first;
+  for (u32 step = 0;; ++step) {
+    if (!packet_inside(p, 1)) break;
+    const u32 tag = psx_ref<u32>(p);
+    const u32 count = tag >> 24;
+    if (count == 0) {
+      if (front_most_overlay_entry(p)) gpu_precise_off = true;
+      zept_call(gpu_hook_offer_packet, p, 0u);
+    } else {
+      if (!packet_inside(p, count + 1)) break;
+      if (count > 16 && !oversized_reported) {
+        oversized_reported = true;
+        log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)\n", p, count, tag);
+      }
+      if (!zept_call(gpu_hook_offer_packet, p, count)) {
+        const u32* words = psx_ptr<u32>(p) + 1;
+        for (u32 i = 0; i < count; ++i) gpu_write_gp0(words[i]);
+      }
+    }
+    if (tag & TAG_END) break;
+    p = next_packet(tag);
+    if (step & 1) {
+      slow = next_packet(psx_ref<u32>(slow));
+      if (slow == p) {
+        if (!cycle_reported) {
+          cycle_reported = true;
+          log_line("[gpu] DrawChain: cyclic ordering table at %08x\n", p);
+        }
+        break;
+      }
+    }
+    if (step + 1 >= STEP_CAP) {
+      if (!cycle_reported) {
+        cycle_reported = true;
+        log_line("[gpu] DrawChain: iteration cap hit (cyclic ordering table?)\n");
+      }
+      break;
+    }
+  }
+  --walk_depth;
+  gpu_precise_off = walk_depth > 0 ? outer_precise_off : false;
+  if (walk_depth == 0) zept_call(gpu_hook_end_chain);
+}
+
+// For tests: the once-per-process messages may come again.
+void gpu_walk_forget_reports() {
+  oversized_reported = cycle_reported = false;
+  outside_reported.clear();
+}

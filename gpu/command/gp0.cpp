@@ -1,0 +1,406 @@
+// GP0 intake and the drawing, environment and transfer commands.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "gpu/command/gpu.h"
+#include "gpu/command/gpu_backend.h"
+#include "gpu/command/gpu_diagnostics.h"
+#include "gpu/command/gpu_state.h"
+#include "runtime/core/env.h"
+#include "runtime/core/frame_state.h"
+#include "runtime/log/log.h"
+
+ZEPT_HOOK_DEFINE(gpu_hook_resolve_precise);
+
+namespace {
+
+void colour_of(GpuVertex& v, u32 word) {
+  v.r = static_cast<u8>(word);
+  v.g = static_cast<u8>(word >> 8);
+  v.b = static_cast<u8>(word >> 16);
+}
+
+GpuVertex vertex_at(u32 word, u32 colour) {
+  const GpuState& g = gpu_state;
+  GpuVertex v{};
+  v.x = g.offset_x + sign_extend_11(word);
+  v.y = g.offset_y + sign_extend_11(word >> 16);
+  colour_of(v, colour);
+  return v;
+}
+
+// Width and height of a transfer rectangle from its size word: 1..1024 by 1..512.
+GpuRect transfer_rect(u32 position, u32 size, u32 y_mask) {
+  return GpuRect{static_cast<s32>(position & 0x3FF), static_cast<s32>((position >> 16) & y_mask),
+                 static_cast<s32>(((size - 1) & 0x3FF) + 1),
+                 static_cast<s32>((((size >> 16) - 1) & 0x1FF) + 1)};
+}
+
+bool reject_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+  const s32 x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
+  const s32 y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+  return x1 - x0 >= VRAM_WIDTH || y1 - y0 >= VRAM_HEIGHT;
+}
+
+void emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+  if (reject_oversized(a, b, c)) {
+    gpu_note_oversized(a, b, c);
+    return;
+  }
+  gpu_backend().emit_triangle(s, a, b, c);
+}
+
+void exec_polygon(const u32* f) {
+  GpuState& g = gpu_state;
+  const u32 code = f[0] >> 24;
+  const bool quad = code & 0x08, shaded = code & 0x10, textured = code & 0x04;
+  const int n = quad ? 4 : 3;
+  GpuVertex v[4];
+  u32 keys[4];
+  u32 clut = 0;
+  u32 k = 1;
+  for (int i = 0; i < n; ++i) {
+    const u32 colour = (shaded && i > 0) ? f[k++] : f[0];
+    keys[i] = f[k++];
+    v[i] = vertex_at(keys[i], colour);
+    if (textured) {
+      const u32 t = f[k++];
+      v[i].u = t & 0xFF;
+      v[i].v = (t >> 8) & 0xFF;
+      if (i == 0) clut = t >> 16;
+      if (i == 1) g.e1 = (g.e1 & ~0x9FFu) | ((t >> 16) & 0x9FF);
+    }
+  }
+  const PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+
+  bool precise = false;
+  if (!gpu_precise_off && gpu_hook_resolve_precise) {
+    float fx[4], fy[4], fz[4];
+    if (gpu_hook_resolve_precise(keys, n, fx, fy, fz)) {
+      precise = true;
+      for (int i = 0; i < n; ++i) {
+        v[i].px = static_cast<float>(g.offset_x) + fx[i];
+        v[i].py = static_cast<float>(g.offset_y) + fy[i];
+        v[i].pz = fz[i];
+      }
+    }
+  }
+  gpu_note_polygon(f, v, n, precise);
+  emit_triangle(state, v[0], v[1], v[2]);
+  if (quad) emit_triangle(state, v[1], v[2], v[3]);
+}
+
+void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
+                  bool semi) {
+  const GpuState& g = gpu_state;
+  GpuVertex a{}, b{};
+  a.x = g.offset_x + x0;
+  a.y = g.offset_y + y0;
+  colour_of(a, c0);
+  b.x = g.offset_x + x1;
+  b.y = g.offset_y + y1;
+  colour_of(b, c1);
+  gpu_backend().emit_line(gpu_prim_state(false, false, semi, 0), a, b);
+}
+
+void exec_line(const u32* f) {
+  GpuState& g = gpu_state;
+  const u32 code = f[0] >> 24;
+  const bool shaded = code & 0x10, semi = code & 0x02;
+  const u32 end_word = shaded ? f[3] : f[2];
+  const u32 end_colour = shaded ? f[2] : f[0];
+  const s32 x0 = sign_extend_11(f[1]), y0 = sign_extend_11(f[1] >> 16);
+  const s32 x1 = sign_extend_11(end_word), y1 = sign_extend_11(end_word >> 16);
+  line_segment(x0, y0, f[0], x1, y1, end_colour, semi);
+  if (code & 0x08) {
+    g.transfer = GpuTransfer::PolyLine;
+    g.line_command = static_cast<u8>(code);
+    g.line_x = x1;
+    g.line_y = y1;
+    g.line_colour = end_colour;
+    g.line_pending_colour = end_colour;
+    g.line_awaiting_colour = shaded;
+  }
+}
+
+void polyline_word(u32 word) {
+  GpuState& g = gpu_state;
+  const bool shaded = g.line_command & 0x10;
+  const bool terminator = (word & 0xF000F000u) == 0x50005000u;
+  if (shaded && g.line_awaiting_colour) {
+    if (terminator) {
+      g.transfer = GpuTransfer::Idle;
+    } else {
+      g.line_pending_colour = word;
+      g.line_awaiting_colour = false;
+    }
+    return;
+  }
+  if (!shaded && terminator) {
+    g.transfer = GpuTransfer::Idle;
+    return;
+  }
+  const s32 x = sign_extend_11(word), y = sign_extend_11(word >> 16);
+  const u32 colour = shaded ? g.line_pending_colour : g.line_colour;
+  line_segment(g.line_x, g.line_y, g.line_colour, x, y, colour, g.line_command & 0x02);
+  g.line_x = x;
+  g.line_y = y;
+  g.line_colour = colour;
+  g.line_awaiting_colour = shaded;
+}
+
+void exec_rect(const u32* f) {
+  const GpuState& g = gpu_state;
+  const u32 code = f[0] >> 24;
+  const bool textured = code & 0x04;
+  const s32 x = sign_extend_11(static_cast<u32>(sign_extend_11(f[1]) + g.offset_x));
+  const s32 y = sign_extend_11(static_cast<u32>(sign_extend_11(f[1] >> 16) + g.offset_y));
+  u32 k = 2;
+  s32 u = 0, v = 0;
+  u32 clut = 0;
+  if (textured) {
+    u = f[k] & 0xFF;
+    v = (f[k] >> 8) & 0xFF;
+    clut = f[k] >> 16;
+    ++k;
+  }
+  s32 w, h;
+  switch ((code >> 3) & 3) {
+    case 0:
+      w = f[k] & 0x3FF;
+      h = (f[k] >> 16) & 0x1FF;
+      break;
+    case 1: w = h = 1; break;
+    case 2: w = h = 8; break;
+    default: w = h = 16; break;
+  }
+  const PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+  gpu_backend().emit_rect(state, x, y, w, h, static_cast<u8>(f[0]), static_cast<u8>(f[0] >> 8),
+                          static_cast<u8>(f[0] >> 16), u, v, g.e1 & 0x1000, g.e1 & 0x2000);
+}
+
+void exec_fill(const u32* f) {
+  const s32 x = f[1] & 0x3F0, y = (f[1] >> 16) & 0x1FF;
+  const s32 w = ((f[2] & 0x3FF) + 15) & ~15, h = (f[2] >> 16) & 0x1FF;
+  gpu_backend().fill_rect(x, y, w, h, f[0]);
+}
+
+void exec_copy(const u32* f) {
+  const GpuState& g = gpu_state;
+  const GpuRect src = transfer_rect(f[1], f[3], 0x3FF), dst = transfer_rect(f[2], f[3], 0x3FF);
+  GpuBackend& be = gpu_backend();
+  be.before_vram_store(src.x, src.y & 511, src.w, src.h);
+  be.before_vram_load(dst.x, dst.y & 511, dst.w, dst.h);
+  u16 row[VRAM_WIDTH];
+  const u16 set = g.set_mask ? 0x8000 : 0;
+  for (s32 r = 0; r < src.h; ++r) {
+    const u16* s = Vram + ((src.y + r) & 511) * VRAM_WIDTH;
+    u16* d = Vram + ((dst.y + r) & 511) * VRAM_WIDTH;
+    for (s32 i = 0; i < src.w; ++i) row[i] = s[(src.x + i) & 1023];
+    for (s32 i = 0; i < src.w; ++i) {
+      u16& p = d[(dst.x + i) & 1023];
+      if (g.check_mask && (p & 0x8000)) continue;
+      p = row[i] | set;
+    }
+  }
+  be.after_vram_write(dst.x, dst.y & 511, dst.w, dst.h);
+}
+
+void exec_load(const u32* f) {
+  GpuState& g = gpu_state;
+  g.load = transfer_rect(f[1], f[2], 0x1FF);
+  g.load_total = static_cast<u32>(g.load.w * g.load.h);
+  g.load_pos = 0;
+  g.load_col = g.load_row = 0;
+  g.transfer = GpuTransfer::Load;
+  gpu_backend().before_vram_load(g.load.x, g.load.y, g.load.w, g.load.h);
+}
+
+void exec_store(const u32* f) {
+  GpuState& g = gpu_state;
+  g.store = transfer_rect(f[1], f[2], 0x1FF);
+  g.store_total = static_cast<u32>(g.store.w * g.store.h);
+  g.store_pos = 0;
+  gpu_backend().before_vram_store(g.store.x, g.store.y, g.store.w, g.store.h);
+}
+
+void exec_environment(u32 word) {
+  GpuState& g = gpu_state;
+  switch (word >> 24) {
+    case 0xE1: g.e1 = word & 0x3FFF; break;
+    case 0xE2:
+      g.e2 = word & 0xFFFFF;
+      g.win_mask_x = static_cast<u8>(~((g.e2 & 0x1F) * 8));
+      g.win_mask_y = static_cast<u8>(~(((g.e2 >> 5) & 0x1F) * 8));
+      g.win_offset_x = static_cast<u8>((((g.e2 >> 10) & 0x1F) & (g.e2 & 0x1F)) * 8);
+      g.win_offset_y = static_cast<u8>((((g.e2 >> 15) & 0x1F) & ((g.e2 >> 5) & 0x1F)) * 8);
+      break;
+    case 0xE3:
+      g.e3 = word & 0xFFFFF;
+      g.clip_left = word & 0x3FF;
+      g.clip_top = (word >> 10) & 0x1FF;
+      if (env_present("ZEPT_DBG_NOCLIP")) g.clip_left = g.clip_top = 0;
+      if (gpu_dump_frame()) log_line("env f%u E3 clip_l=%d clip_t=%d\n", frame_number, g.clip_left, g.clip_top);
+      break;
+    case 0xE4:
+      g.e4 = word & 0xFFFFF;
+      g.clip_right = word & 0x3FF;
+      g.clip_bottom = (word >> 10) & 0x1FF;
+      if (env_present("ZEPT_DBG_NOCLIP")) {
+        g.clip_right = 1023;
+        g.clip_bottom = 511;
+      }
+      if (gpu_dump_frame())
+        log_line("env f%u E4 clip_r=%d clip_b=%d\n", frame_number, g.clip_right, g.clip_bottom);
+      break;
+    case 0xE5:
+      g.e5 = word & 0x3FFFFF;
+      g.offset_x = sign_extend_11(word);
+      g.offset_y = sign_extend_11(word >> 11);
+      if (gpu_dump_frame()) log_line("env f%u E5 ofs_x=%d ofs_y=%d\n", frame_number, g.offset_x, g.offset_y);
+      break;
+    case 0xE6:
+      g.set_mask = word & 1;
+      g.check_mask = word & 2;
+      break;
+    default: break;  // E0, E7-FF
+  }
+}
+
+void execute(const u32* f) {
+  gpu_trace_command(f);
+  switch (f[0] >> 29) {
+    case 0:
+      if ((f[0] >> 24) == 0x02) exec_fill(f);
+      break;
+    case 1: exec_polygon(f); break;
+    case 2: exec_line(f); break;
+    case 3: exec_rect(f); break;
+    case 4: exec_copy(f); break;
+    case 5: exec_load(f); break;
+    case 6: exec_store(f); break;
+    default: exec_environment(f[0]); break;
+  }
+}
+
+void end_load() {
+  GpuState& g = gpu_state;
+  g.transfer = GpuTransfer::Idle;
+  gpu_backend().after_vram_write(g.load.x, g.load.y, g.load.w, g.load.h);
+}
+
+void load_word(u32 word) {
+  GpuState& g = gpu_state;
+  for (int half = 0; half < 2; ++half) {
+    if (g.load_pos >= g.load_total) break;
+    const u16 pixel = static_cast<u16>(half ? word >> 16 : word);
+    u16& dst = Vram[((g.load.y + g.load_row) & 511) * VRAM_WIDTH + ((g.load.x + g.load_col) & 1023)];
+    if (!(g.check_mask && (dst & 0x8000))) dst = pixel | (g.set_mask ? 0x8000 : 0);
+    ++g.load_pos;
+    if (++g.load_col == g.load.w) {
+      g.load_col = 0;
+      ++g.load_row;
+    }
+  }
+  if (g.load_pos >= g.load_total) end_load();
+}
+
+}  // namespace
+
+u32 gp0_command_words(u32 first) {
+  const u32 code = first >> 24;
+  switch (code >> 5) {
+    case 0: return code == 0x02 ? 3 : 1;
+    case 1: {
+      const u32 n = (code & 0x08) ? 4 : 3;
+      return 1 + n + ((code & 0x04) ? n : 0) + ((code & 0x10) ? n - 1 : 0);
+    }
+    case 2: return (code & 0x10) ? 4 : 3;
+    case 3: return 2 + ((code & 0x04) ? 1 : 0) + (((code >> 3) & 3) == 0 ? 1 : 0);
+    case 4: return 4;
+    case 5:
+    case 6: return 3;
+    default: return 1;
+  }
+}
+
+void gpu_write_gp0(u32 word) {
+  GpuState& g = gpu_state;
+  g.history[g.history_count % 64] = word;
+  ++g.history_count;
+  if (g.transfer == GpuTransfer::Load) {
+    load_word(word);
+    return;
+  }
+  if (g.transfer == GpuTransfer::PolyLine) {
+    polyline_word(word);
+    return;
+  }
+  if (g.fifo_count == 0) g.fifo_expected = gp0_command_words(word);
+  g.fifo[g.fifo_count++] = word;
+  if (g.fifo_count < g.fifo_expected) return;
+  u32 words[16];
+  std::memcpy(words, g.fifo, sizeof(words));
+  g.fifo_count = 0;
+  execute(words);
+}
+
+u32 gpu_read_gpuread() {
+  GpuState& g = gpu_state;
+  if (g.store_pos >= g.store_total) return g.gpuread;
+  auto pixel = [&](u32 pos) -> u32 {
+    const s32 col = static_cast<s32>(pos % static_cast<u32>(g.store.w));
+    const s32 row = static_cast<s32>(pos / static_cast<u32>(g.store.w));
+    return Vram[((g.store.y + row) & 511) * VRAM_WIDTH + ((g.store.x + col) & 1023)];
+  };
+  u32 word = pixel(g.store_pos++);
+  if (g.store_pos < g.store_total) word |= pixel(g.store_pos++) << 16;
+  g.gpuread = word;
+  return word;
+}
+
+const char* gpu_pending_transfer_text() {
+  static char text[160];
+  const GpuState& g = gpu_state;
+  if (g.transfer == GpuTransfer::Load) {
+    std::snprintf(text, sizeof(text), "VRAM load %d/%d halfwords", static_cast<int>(g.load_pos),
+                  static_cast<int>(g.load_total));
+  } else if (g.transfer == GpuTransfer::PolyLine) {
+    std::snprintf(text, sizeof(text), "unterminated poly-line");
+  } else if (g.fifo_count > 0) {
+    std::snprintf(text, sizeof(text), "command %08x has %d of %d words", g.fifo[0],
+                  static_cast<int>(g.fifo_count), static_cast<int>(g.fifo_expected));
+  } else {
+    return nullptr;
+  }
+  return text;
+}
+
+PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
+  const GpuState& g = gpu_state;
+  PrimState s{};
+  s.textured = textured;
+  s.raw = raw;
+  s.semi = semi && !gpu_no_semi();
+  s.abr = static_cast<u8>((g.e1 >> 5) & 3);
+  s.depth = static_cast<u8>((g.e1 >> 7) & 3);
+  s.tpage_x = static_cast<s32>(g.e1 & 15) * 64;
+  s.tpage_y = static_cast<s32>((g.e1 >> 4) & 1) * 256;
+  s.clut_x = static_cast<s32>(clut & 0x3F) * 16;
+  s.clut_y = static_cast<s32>((clut >> 6) & 0x1FF);
+  s.win_mask_x = g.win_mask_x;
+  s.win_mask_y = g.win_mask_y;
+  s.win_offset_x = g.win_offset_x;
+  s.win_offset_y = g.win_offset_y;
+  s.set_mask = g.set_mask;
+  s.check_mask = g.check_mask;
+  s.clip = GpuClip{g.clip_left, g.clip_top, g.clip_right, g.clip_bottom};
+  s.surface = gpu_backend().clip_in_surface(s.clip);
+  return s;
+}
+
+bool gpu_no_semi() {
+  static const bool off = env_number_on("ZEPT_DBG_NOSEMI");
+  return off;
+}

@@ -45,6 +45,17 @@ PSX_HLE(0x80096be4, "DMACallback", DMACallback);
 u32 SetIntrMask(u32 mask) { return mask; }
 PSX_HLE(0x80096c58, "SetIntrMask", SetIntrMask);
 
+// The game's own Pause: it spins on VblankCount, which only the game's vertical-blank callback
+// advances, so natively it would never return. The host's Pause below runs instead; this body
+// stays reachable through c_implementation_of.
+static void game_Pause(s32 blanks) {
+  volatile u32& count = VblankCount;
+  u32 start = count;
+  while (count - start < static_cast<u32>(blanks)) {
+  }
+}
+PSX_C(0x800478f4, "Pause(int)", game_Pause);
+
 // The game's Pause spins on VblankCount, which only its vertical-blank callback advances. With
 // no callback, or from inside the callback (whose nested ticks do not call it again), the count
 // can never move: say so once and return instead of hanging.

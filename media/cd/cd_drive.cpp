@@ -1,13 +1,9 @@
 // Drive state, positions, stream start and the film clock.
 #include "media/cd/cd_drive.h"
 
-#include "media/cd/cd_hooks.h"
+#include "media/spu/spu.h"
+#include "media/xa/xa_decode.h"
 #include "runtime/log/log.h"
-
-ZEPT_HOOK_DEFINE(cd_hook_spu_cd_mix);
-ZEPT_HOOK_DEFINE(cd_hook_spu_stream_mute);
-ZEPT_HOOK_DEFINE(cd_hook_xa_reset);
-ZEPT_HOOK_DEFINE(cd_hook_spu_stream_consumed);
 
 CdDriveState cd_drive;
 CdFilmClock cd_film_clock_state;
@@ -32,7 +28,7 @@ u32 cd_position_to_lba(const CdPosition& pos) {
 void cd_stream_start(u8 mode, const char* caller) {
   cd_drive.mode = mode;
   cd_drive.xa = (mode & CD_MODE_XA) != 0;
-  if (cd_drive.position_changed) zept_call(cd_hook_xa_reset);
+  if (cd_drive.position_changed) xa_reset();
   cd_drive.position_changed = false;
   cd_drive.streaming = true;
   cd_drive.sector_budget = 0;
@@ -47,7 +43,7 @@ void cd_stream_stop() {
 long double cd_film_clock(u32 lba) {
   const CdFilmClock& c = cd_film_clock_state;
   if (!c.film || c.rate == 0 || cd_mount_at(lba) != c.film) return 0;
-  u64 consumed = zept_call(cd_hook_spu_stream_consumed);
+  u64 consumed = spu_stream_consumed();
   if (consumed < c.start_consumed) return 0;
   return static_cast<long double>(consumed - c.start_consumed) / c.rate;
 }

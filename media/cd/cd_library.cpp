@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "media/cd/cd_drive.h"
-#include "media/cd/cd_hooks.h"
 #include "media/data/data_index.h"
+#include "media/spu/spu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/log/log.h"
@@ -63,7 +63,7 @@ int CdControl(u8 command, u8* parameter, u8* result) {
       break;
     case CdlMute:
     case CdlDemute:
-      zept_call(cd_hook_spu_stream_mute, command == CdlMute ? 1 : 0);
+      spu_stream_mute(command == CdlMute ? 1 : 0);
       break;
     case CdlSetmode:
       if (parameter) cd_drive.mode = parameter[0];
@@ -132,7 +132,7 @@ int CdRead2(u32 mode) {
 PSX_HLE(0x8008f0ec, "CdRead2", CdRead2);
 
 int CdMix(u8* volumes) {
-  if (volumes) zept_call(cd_hook_spu_cd_mix, static_cast<const u8*>(volumes));
+  if (volumes) spu_cd_mix(volumes);
   return 1;
 }
 PSX_HLE(0x8008f620, "CdMix", CdMix);

@@ -63,6 +63,15 @@ bool disc_name_is_safe(const char* name) {
   return true;
 }
 
+void printable_name(const char* name, char* out, int size) {
+  int n = 0;
+  for (; name[n] && n < size - 1; ++n) {
+    unsigned char c = static_cast<unsigned char>(name[n]);
+    out[n] = c < 0x20 || c == 0x7F ? '?' : name[n];
+  }
+  out[n] = 0;
+}
+
 static inline int lower(int c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; }
 
 int name_compare(const char* a, const char* b) {

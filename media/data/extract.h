@@ -1,0 +1,21 @@
+// Start-up's data preparation: choose the source, extract what the Data folder lacks, index it.
+#pragma once
+
+#include "media/data/movie_list.h"
+#include "runtime/core/types.h"
+
+// The copy of the PS1 disc's boot executable that extraction keeps (listed in the manifest).
+inline constexpr const char* DATA_GAME_IMAGE = "Boot\\GAME.EXE";
+
+// Once, before the window opens; every failure ends the process with a message.
+void prepare_game_data();
+
+// The steps, for the tests.
+void extract_ps1(const DataMovieList& movies);
+void extract_dreamcast(const DataMovieList& movies);
+bool locate_gdi(char* path /* HOST_PATH_MAX */);
+bool find_gdi(const char* folder, char* path /* HOST_PATH_MAX */, int depth);
+
+// Places the game's executable from the Data folder's copy; false when there is none (or it
+// fails its checks), so start-up takes it from the disc.
+bool data_load_game_image();

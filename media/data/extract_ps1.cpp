@@ -1,0 +1,193 @@
+// Extraction from the PS1 disc image: movies and songs as raw sectors, the CD.WAD files by
+// CD.HED, a copy of the boot executable, and the manifest.
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/cd/disc_image.h"
+#include "media/data/cd_hed.h"
+#include "media/data/data_folder.h"
+#include "media/data/extract.h"
+#include "media/data/manifest.h"
+#include "media/data/part_file.h"
+#include "runtime/host/host.h"
+#include "runtime/log/log.h"
+#include "runtime/startup/game_image.h"
+
+namespace {
+
+constexpr u32 RUN_SECTORS = 64;
+constexpr const char* WRONG_DISC = "%s is not on the disc image. Is it Zeptiva (USA)?";
+
+std::string target_path(const char* relative) {
+  char path[HOST_PATH_MAX];
+  if (!data_path(path, sizeof path, relative)) fatal_error("the path of %s in %s is too long", relative, data_folder());
+  return path;
+}
+
+void make_folder_of(const std::string& path) {
+  std::string folder = path.substr(0, path.find_last_of(HOST_SEP));
+  if (!make_directories(folder.c_str())) fatal_error("cannot create %s", folder.c_str());
+}
+
+// 1. Movies and songs, copied as whole raw sectors.
+void extract_movies(const DataMovieList& movies) {
+  std::vector<const DataMovie*> missing;
+  std::vector<std::string> targets;
+  for (int i = 0; i < movies.count; ++i) {
+    const DataMovie& m = movies.movies[i];
+    if (!disc_name_is_safe(m.name)) {
+      log_line("movie name \"%s\" is not a usable file name; skipped", m.name);
+      continue;
+    }
+    char relative[80];
+    std::snprintf(relative, sizeof relative, "%s\\%.63s", m.song ? "Music" : "Movies", m.name);
+    std::string target = target_path(relative);
+    if (file_exists(target.c_str())) continue;
+    missing.push_back(&m);
+    targets.push_back(target);
+  }
+  if (missing.empty()) return;
+  log_line("extracting %d movies and songs from the disc to %s", static_cast<int>(missing.size()), data_folder());
+  make_folder_of(target_path("Music\\x"));
+  make_folder_of(target_path("Movies\\x"));
+  std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE);
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    const DataMovie& m = *missing[i];
+    log_line("  [%d/%d] %s", static_cast<int>(i + 1), static_cast<int>(missing.size()), m.name);
+    // By the table's whole name, so that a movie inside a folder of the disc is found.
+    u32 lba = 0, size = 0;
+    if (!iso9660_find(m.disc_name, &lba, &size)) fatal_error(WRONG_DISC, m.name);
+    u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
+    PartFile out(targets[i].c_str());
+    for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
+      u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
+      if (!cd_read_image_sectors(lba + done, n, run.data()))
+        fatal_error("cannot read %s from the disc image (sector %u)", m.name, lba + done);
+      out.write(run.data(), static_cast<std::size_t>(n) * CD_SECTOR_SIZE);
+    }
+    out.commit();
+  }
+}
+
+// The user data of `count` sectors from `lba` into `out`, in runs.
+bool read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
+  u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
+  for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
+    u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
+    if (!cd_read_image_sectors(lba + done, n, run.data())) return false;
+    for (u32 k = 0; k < n; ++k) {
+      u64 at = static_cast<u64>(done + k) * CD_USER_SIZE;
+      u32 chunk = size - at < CD_USER_SIZE ? static_cast<u32>(size - at) : CD_USER_SIZE;
+      std::memcpy(out + at, run.data() + k * CD_SECTOR_SIZE + CD_USER_OFFSET, chunk);
+    }
+  }
+  return true;
+}
+
+std::vector<WadEntry> read_cd_hed() {
+  const char* name = "\\CD.HED;1";
+  u32 lba = 0, size = 0;
+  if (!iso9660_find(name, &lba, &size)) fatal_error(WRONG_DISC, name);
+  if (size > CD_HED_SIZE_MAX) fatal_error("CD.HED is damaged");
+  std::vector<u8> hed(size), run(RUN_SECTORS * CD_SECTOR_SIZE);
+  if (!read_user_data(lba, size, hed.data(), run)) fatal_error("cannot read %s from the disc image", name);
+  std::vector<WadEntry> entries;
+  if (!cd_hed_parse(hed.data(), size, &entries)) fatal_error("CD.HED is damaged");
+  return entries;
+}
+
+// 5. The CD.WAD files whose targets are missing.
+void extract_wad(const std::vector<WadEntry>& entries) {
+  u32 wad_lba = 0, wad_size = 0;
+  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) fatal_error("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
+  std::vector<const WadEntry*> missing;
+  std::vector<std::string> targets;
+  for (const WadEntry& e : entries) {
+    std::string target = target_path(e.target);
+    if (file_exists(target.c_str())) continue;
+    missing.push_back(&e);
+    targets.push_back(target);
+  }
+  log_line("extracting %d game files from the disc to %s", static_cast<int>(missing.size()), data_folder());
+  std::vector<u8> data, run(RUN_SECTORS * CD_SECTOR_SIZE);
+  std::string made_folder;
+  for (std::size_t i = 0; i < missing.size(); ++i) {
+    const WadEntry& e = *missing[i];
+    if (e.offset % CD_USER_SIZE != 0 || static_cast<u64>(e.offset) + e.size > wad_size)
+      fatal_error("CD.HED entry %s is outside CD.WAD", e.name);
+    data.resize(e.size);
+    if (!read_user_data(wad_lba + e.offset / CD_USER_SIZE, e.size, data.data(), run))
+      fatal_error("cannot read %s from the disc image", e.name);
+    std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
+    if (folder != made_folder) {
+      make_folder_of(targets[i]);
+      made_folder = folder;
+    }
+    int count = static_cast<int>(i + 1);
+    if (count % 50 == 0 || i + 1 == missing.size())
+      log_line("  [%d/%d] %s", count, static_cast<int>(missing.size()), e.target);
+    PartFile out(targets[i].c_str());
+    out.write(data.data(), data.size());
+    out.commit();
+  }
+}
+
+// The boot executable named by SYSTEM.CNF, so that a complete Data folder needs no disc. True
+// when the Data folder holds a copy that passes the game image's checks.
+bool extract_game_image() {
+  std::string target = target_path(DATA_GAME_IMAGE);
+  std::vector<u8> exe, run(RUN_SECTORS * CD_SECTOR_SIZE);
+  const char* why = nullptr;
+  if (file_is_regular(target.c_str())) {
+    u64 size = file_size(target.c_str());
+    if (size <= 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
+      exe.resize(static_cast<std::size_t>(size));
+      std::FILE* f = file_open_read(target.c_str());
+      bool read = f && std::fread(exe.data(), 1, exe.size(), f) == exe.size();
+      if (f) std::fclose(f);
+      if (read && game_image_check(exe.data(), exe.size(), &why)) return true;
+    }
+  }
+  u32 lba = 0, size = 0;
+  char boot[64];
+  if (!iso9660_find("SYSTEM.CNF", &lba, &size) || size == 0 || size > 4096) {
+    log_line("note: the disc image has no SYSTEM.CNF; the game's executable is not copied to the Data folder");
+    return false;
+  }
+  std::vector<u8> cnf(size);
+  if (!read_user_data(lba, size, cnf.data(), run) ||
+      !system_cnf_boot_name(reinterpret_cast<const char*>(cnf.data()), size, boot, sizeof boot) ||
+      !iso9660_find(boot, &lba, &size) || size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
+    log_line("note: the disc's SYSTEM.CNF names no usable executable; it is not copied to the Data folder");
+    return false;
+  }
+  exe.resize(size);
+  if (!read_user_data(lba, size, exe.data(), run)) fatal_error("cannot read %s from the disc image", boot);
+  if (!game_image_check(exe.data(), exe.size(), &why)) {
+    log_line("note: the disc's executable %s %s; it is not copied to the Data folder", boot, why);
+    return false;
+  }
+  make_folder_of(target);
+  PartFile out(target.c_str());
+  out.write(exe.data(), exe.size());
+  out.commit();
+  return true;
+}
+
+}  // namespace
+
+void extract_ps1(const DataMovieList& movies) {
+  extract_movies(movies);
+  if (!manifest_valid()) {
+    std::vector<WadEntry> entries = read_cd_hed();
+    extract_wad(entries);
+    std::vector<std::string> listed;
+    listed.reserve(entries.size() + 1);
+    for (const WadEntry& e : entries) listed.push_back(e.target);
+    if (extract_game_image()) listed.push_back(DATA_GAME_IMAGE);
+    manifest_write(MANIFEST_PS1_HEADER, listed);
+  }
+  zept_call(data_write_playlist, &movies);
+}

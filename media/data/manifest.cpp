@@ -1,0 +1,72 @@
+#include "media/data/manifest.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "media/data/data_folder.h"
+#include "media/data/part_file.h"
+#include "runtime/host/host.h"
+#include "runtime/log/log.h"
+
+static std::FILE* open_manifest() {
+  char path[HOST_PATH_MAX];
+  if (!data_path(path, sizeof path, MANIFEST_NAME)) return nullptr;
+  return file_open_read(path);
+}
+
+// One line without its CR or LF; false at the end. A line too long for a path comes back
+// whole as far as `size` allows and sets *too_long.
+static bool read_line(std::FILE* f, char* line, int size, bool* too_long) {
+  *too_long = false;
+  int n = 0, c;
+  bool any = false;
+  while ((c = std::fgetc(f)) != EOF) {
+    any = true;
+    if (c == '\n') break;
+    if (n < size - 1) line[n++] = static_cast<char>(c);
+    else *too_long = true;
+  }
+  line[n] = 0;
+  if (char* cr = std::strchr(line, '\r')) *cr = 0;
+  return any;
+}
+
+bool manifest_valid() {
+  std::FILE* f = open_manifest();
+  if (!f) return false;
+  char line[HOST_PATH_MAX];
+  bool too_long;
+  int listed = 0;
+  bool ok = true;
+  while (ok && read_line(f, line, sizeof line, &too_long)) {
+    if (!line[0] || line[0] == '#') continue;
+    char path[HOST_PATH_MAX];
+    ok = !too_long && data_path(path, sizeof path, line) && file_is_regular(path);
+    ++listed;
+  }
+  std::fclose(f);
+  return ok && listed > 0;
+}
+
+bool manifest_says_dreamcast() {
+  std::FILE* f = open_manifest();
+  if (!f) return false;
+  char line[256];
+  bool too_long;
+  bool first = read_line(f, line, sizeof line, &too_long);
+  std::fclose(f);
+  return first && std::strstr(line, "source: dreamcast") != nullptr;
+}
+
+void manifest_write(const char* header, const std::vector<std::string>& targets) {
+  char path[HOST_PATH_MAX];
+  if (!data_path(path, sizeof path, MANIFEST_NAME)) fatal_error("the Data folder's path is too long: %s", data_folder());
+  PartFile out(path);
+  out.print(header);
+  out.print("\n");
+  for (const std::string& t : targets) {
+    out.print(t.c_str());
+    out.print("\n");
+  }
+  out.commit();
+}

@@ -1,0 +1,21 @@
+// Manifest.txt in the Data folder: a first line beginning with '#', then one path per line
+// relative to the Data folder (FOLDER\NAME). Deleting it, or any file it lists, makes the next
+// start check the Data folder and extract what is missing.
+#pragma once
+
+#include <string>
+#include <vector>
+
+inline constexpr const char* MANIFEST_NAME = "Manifest.txt";
+inline constexpr const char* MANIFEST_PS1_HEADER =
+    "# Game files extracted from CD.WAD (deleting this re-checks them on the next start)";
+inline constexpr const char* MANIFEST_DREAMCAST_HEADER =
+    "# Game files extracted from the Dreamcast disc (source: dreamcast; deleting this re-checks them on the next "
+    "start)";
+
+// At least one file listed, and every listed file exists and is not a folder.
+bool manifest_valid();
+// The first line says the files came from the Dreamcast disc.
+bool manifest_says_dreamcast();
+// Writes the manifest through its part file.
+void manifest_write(const char* header, const std::vector<std::string>& targets);

@@ -1,0 +1,28 @@
+// Writing a file of the Data folder the safe way: into "<target>.part" beside it, flushed to the
+// disk, then renamed over the target. Every failure removes the part file and ends the process
+// with a message naming the file ("cannot create %s", "cannot write %s (disk full?)").
+#pragma once
+
+#include <cstdio>
+
+#include "runtime/core/types.h"
+#include "runtime/host/host.h"
+
+class PartFile {
+ public:
+  explicit PartFile(const char* target);
+  ~PartFile();
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  void write(const void* data, std::size_t size);
+  void print(const char* text);  // a line of text, as given
+  // Flushes, closes and renames the part file over the target.
+  void commit();
+
+ private:
+  [[noreturn]] void fail(const char* name);
+  char target_[HOST_PATH_MAX];
+  char part_[HOST_PATH_MAX + 8];
+  std::FILE* file_ = nullptr;
+};

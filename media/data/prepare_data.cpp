@@ -1,0 +1,157 @@
+// Start-up's data step: which disc the data come from, extraction of what is missing, the index.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "media/cd/disc_image.h"
+#include "media/data/data_folder.h"
+#include "media/data/data_index.h"
+#include "media/data/extract.h"
+#include "media/data/manifest.h"
+#include "runtime/core/env.h"
+#include "runtime/host/host.h"
+#include "runtime/log/log.h"
+#include "runtime/memory/psx_memory.h"
+#include "runtime/startup/game_image.h"
+#include "runtime/startup/host_startup.h"
+
+namespace {
+
+// The skater roster: its records name each skater's model and front-end model.
+struct RosterNames {
+  u32 model;          // PS1 pointer to the model name
+  u32 model_2p;
+  u32 frontend_model;  // PS1 pointer to the front-end model name
+};
+constexpr u32 ROSTER_RECORD_SIZE = 340;
+constexpr u32 ROSTER_RECORDS = 11;  // the level table follows the eleventh record
+PSX_VAR(u8[ROSTER_RECORDS * ROSTER_RECORD_SIZE], SkaterRoster, 0x800a44fc);
+
+bool in_game_image(u32 address) { return address >= 0x80010000u && address <= 0x801fffffu; }
+
+// The Dreamcast edition lacks some front-end models: those skaters show their game model.
+void use_game_models_where_frontend_models_are_missing() {
+  for (u32 i = 0; i < ROSTER_RECORDS; ++i) {
+    auto* r = reinterpret_cast<RosterNames*>(SkaterRoster + i * ROSTER_RECORD_SIZE);
+    if (!in_game_image(r->model) || !in_game_image(r->frontend_model)) continue;
+    const char* frontend = psx_ptr<const char>(r->frontend_model);
+    if (!frontend[0]) continue;
+    char file[64], path[HOST_PATH_MAX];
+    std::snprintf(file, sizeof file, "%.50s.psx", frontend);
+    if (data_lookup(file, path, sizeof path)) continue;
+    trace_line("dc: %s has no front-end model: using %s", file, psx_ptr<const char>(r->model));
+    r->frontend_model = r->model;
+  }
+}
+
+struct Listed {
+  std::string name;
+  bool folder;
+};
+
+std::vector<Listed> list_sorted(const char* folder) {
+  std::vector<Listed> out;
+  DirListing* listing = dir_open(folder);
+  if (!listing) return out;
+  DirEntry e;
+  while (dir_next(listing, &e)) out.push_back({e.name, e.is_directory});
+  dir_close(listing);
+  std::sort(out.begin(), out.end(), [](const Listed& a, const Listed& b) { return a.name < b.name; });
+  return out;
+}
+
+}  // namespace
+
+bool find_gdi(const char* folder, char* path, int depth) {
+  std::vector<Listed> entries = list_sorted(folder);
+  for (const Listed& e : entries) {
+    if (e.folder || e.name.size() <= 3 || !name_ends_with(e.name.c_str(), ".gdi")) continue;
+    int n = std::snprintf(path, HOST_PATH_MAX, "%s%c%s", folder, HOST_SEP, e.name.c_str());
+    if (n > 0 && n < HOST_PATH_MAX) return true;
+  }
+  if (depth <= 0) return false;
+  for (const Listed& e : entries) {
+    if (!e.folder || e.name[0] == '.' || name_equal(e.name.c_str(), "Data")) continue;
+    char sub[HOST_PATH_MAX];
+    int n = std::snprintf(sub, sizeof sub, "%s%c%s", folder, HOST_SEP, e.name.c_str());
+    if (n > 0 && n < HOST_PATH_MAX && find_gdi(sub, path, depth - 1)) return true;
+  }
+  return false;
+}
+
+bool locate_gdi(char* path) {
+  if (const char* disc = std::getenv("ZEPT_DISC")) {
+    std::size_t n = std::strlen(disc);
+    if (n <= 3 || n >= static_cast<std::size_t>(HOST_PATH_MAX) || !name_ends_with(disc, ".gdi") ||
+        !file_is_regular(disc))
+      return false;
+    std::memcpy(path, disc, n + 1);
+    return true;
+  }
+  const char* exe = exe_folder_path();
+  if (find_gdi(exe, path, 1)) return true;
+  char above[HOST_PATH_MAX];
+  int n = std::snprintf(above, sizeof above, "%s%c..%c..", exe, HOST_SEP, HOST_SEP);
+  return n > 0 && n < HOST_PATH_MAX && find_gdi(above, path, 1);
+}
+
+void prepare_game_data() {
+  DataMovieList movies = movie_list_build();
+  bool dreamcast = manifest_says_dreamcast();
+  if (!dreamcast) {
+    char image[HOST_PATH_MAX], gdi[HOST_PATH_MAX];
+    if (!manifest_valid() && !cd_find_disc_image(image, sizeof image)) {
+      if (!locate_gdi(gdi))
+        fatal_error(
+            "The game data has to be extracted from your disc first, and no disc image was found. Put a raw .bin "
+            "image (MODE2/2352) of Zeptiva (USA) for the PlayStation next to zept.exe as zept1.bin, or the .gdi and "
+            "track files of the Dreamcast version next to zept.exe; or set ZEPT_DISC to either.");
+      dreamcast = true;
+    }
+  }
+  if (dreamcast) {
+    data_set_dreamcast(true);
+    if (!manifest_valid()) extract_dreamcast(movies);
+    zept_call(data_write_playlist, &movies);
+    cd_set_no_disc(true);
+    psx_ram_end = PSX_KSEG0 + PSX_RAM_SIZE;
+  } else {
+    data_set_dreamcast(false);
+    extract_ps1(movies);  // and on to the index: PS1 data keep the disc and 2 MB of RAM
+  }
+  data_index_build();
+  if (dreamcast) {
+    use_game_models_where_frontend_models_are_missing();
+    log_line("using the Dreamcast version's files");
+  }
+}
+
+bool data_load_game_image() {
+  char path[HOST_PATH_MAX];
+  if (!data_path(path, sizeof path, DATA_GAME_IMAGE) || !file_is_regular(path)) return false;
+  u64 size = file_size(path);
+  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
+    log_line("note: %s is too large for the game's executable; it is taken from the disc", path);
+    return false;
+  }
+  std::vector<u8> exe(static_cast<std::size_t>(size));
+  std::FILE* f = file_open_read(path);
+  bool read = f && std::fread(exe.data(), 1, exe.size(), f) == exe.size();
+  if (f) std::fclose(f);
+  const char* why = "cannot be read";
+  if (!read || !game_image_place(exe.data(), exe.size(), &why)) {
+    log_line("note: %s %s; the game's executable is taken from the disc", path, why);
+    return false;
+  }
+  trace_line("game image from %s", path);
+  return true;
+}
+
+static void startup_data() { prepare_game_data(); }
+static bool startup_dreamcast() { return data_is_dreamcast(); }
+static bool startup_image_from_data() { return data_load_game_image(); }
+ZEPT_FILL_HOOK(startup_prepare_data, startup_data);
+ZEPT_FILL_HOOK(startup_data_is_dreamcast, startup_dreamcast);
+ZEPT_FILL_HOOK(startup_load_game_image_from_data, startup_image_from_data);

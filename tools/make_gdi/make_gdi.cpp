@@ -1,0 +1,100 @@
+// make_gdi FOLDER OUTPUT_FOLDER [--data-sectors 2048|2352] [--data-lba N] [--no-cd001]
+// Builds a synthetic Dreamcast GD-ROM image in OUTPUT_FOLDER: disc.gdi with three tracks, a
+// low-density data track, an audio track, and a high-density data track holding an ISO 9660
+// file system of FOLDER made by xorriso with its addresses starting at the track's LBA (45000
+// unless --data-lba), as `xorriso -as mkisofs -C 0,LBA` builds it. The data track's file name
+// holds a blank, so the track list quotes it. 2352-byte data sectors are Mode 1 (user data at
+// 16); --no-cd001 spoils the volume descriptor.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace {
+
+unsigned char bcd(unsigned v) { return static_cast<unsigned char>((v / 10) << 4 | (v % 10)); }
+
+void mode1_sector(unsigned lba, const unsigned char* user, unsigned char* raw) {
+  std::memset(raw, 0, 2352);
+  std::memset(raw + 1, 0xFF, 10);
+  unsigned p = lba + 150;
+  raw[12] = bcd(p / 4500);
+  raw[13] = bcd(p / 75 % 60);
+  raw[14] = bcd(p % 75);
+  raw[15] = 1;
+  std::memcpy(raw + 16, user, 2048);
+}
+
+bool write_track(const std::string& path, unsigned first_lba, const std::vector<unsigned char>& user_data,
+                 unsigned sector_size) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = true;
+  unsigned char raw[2352];
+  for (std::size_t at = 0; ok && at < user_data.size(); at += 2048) {
+    if (sector_size == 2048) {
+      ok = std::fwrite(&user_data[at], 1, 2048, f) == 2048;
+    } else {
+      mode1_sector(first_lba + static_cast<unsigned>(at / 2048), &user_data[at], raw);
+      ok = std::fwrite(raw, 1, 2352, f) == 2352;
+    }
+  }
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::fprintf(stderr, "usage: make_gdi FOLDER OUTPUT_FOLDER [--data-sectors 2048|2352] [--data-lba N] [--no-cd001]\n");
+    return 2;
+  }
+  std::string folder = argv[1], out = argv[2];
+  unsigned sector_size = 2352, data_lba = 45000;
+  bool spoil = false;
+  for (int i = 3; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--data-sectors") && i + 1 < argc) sector_size = static_cast<unsigned>(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--data-lba") && i + 1 < argc) data_lba = static_cast<unsigned>(std::atoi(argv[++i]));
+    else if (!std::strcmp(argv[i], "--no-cd001")) spoil = true;
+  }
+  std::error_code ec;
+  std::filesystem::create_directories(out, ec);
+  std::string iso = out + "/track03.iso.part";
+  std::string command = "xorriso -as mkisofs -quiet -V ZEPTIVA_DC -C 0," + std::to_string(data_lba) + " -o '" + iso +
+                        "' '" + folder + "' 2>&1";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "make_gdi: xorriso failed\n");
+    return 1;
+  }
+  std::vector<unsigned char> image;
+  {
+    std::FILE* f = std::fopen(iso.c_str(), "rb");
+    if (!f) return 1;
+    unsigned char buffer[65536];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) image.insert(image.end(), buffer, buffer + n);
+    std::fclose(f);
+    std::remove(iso.c_str());
+  }
+  image.resize((image.size() + 2047) / 2048 * 2048);
+  if (spoil && image.size() > 17 * 2048) std::memcpy(&image[16 * 2048 + 1], "XXXXX", 5);
+
+  // A low-density data track of 300 sectors that looks like a disc of its own, and 2 seconds of
+  // audio silence.
+  std::vector<unsigned char> low(300 * 2048, 0);
+  std::memcpy(&low[16 * 2048 + 1], "CD001", 5);
+  std::vector<unsigned char> audio(150 * 2352, 0);
+  if (!write_track(out + "/track01.bin", 0, low, 2352) || !write_track(out + "/track 03.bin", data_lba, image, sector_size))
+    return 1;
+  std::FILE* f = std::fopen((out + "/track02.raw").c_str(), "wb");
+  if (!f || std::fwrite(audio.data(), 1, audio.size(), f) != audio.size()) return 1;
+  std::fclose(f);
+  std::FILE* gdi = std::fopen((out + "/disc.gdi").c_str(), "w");
+  if (!gdi) return 1;
+  std::fprintf(gdi, "3\n1 0 4 2352 track01.bin 0\n2 450 0 2352 track02.raw 0\n3 %u 4 %u \"track 03.bin\" 0\n", data_lba,
+               sector_size);
+  std::fclose(gdi);
+  return 0;
+}

@@ -1,0 +1,57 @@
+// Keyboard, gamepads and scripted input as the game's pad code asks for them, the event pump
+// and the quit request.
+#pragma once
+
+#include "runtime/core/types.h"
+#include "runtime/host/host_gamepads.h"
+
+// Host start-up and PadInitMtap: input_init on the first call.
+void input_init_once();
+// Every vertical-blank tick: every pending window event; a quit event requests the quit.
+void input_pump_events();
+bool input_quit_requested();
+// The front end's QUIT entry: the next tick ends the process.
+void input_request_quit();
+
+// Once per game frame: keyboard, scripts and gamepads.
+void input_poll_vblank();
+bool input_player_present(int player);
+int input_action_held(int player, int action);
+bool input_action_down(int player, int action);
+
+bool input_save_settings();
+bool input_gamepad_present(int player);
+// The lowest key (1-511) or gamepad button (0-23) newly pressed in the last poll, or -1.
+int input_first_new_press(int player, bool is_gamepad);
+// Delete on the keyboard or X on the player's pad, newly pressed.
+bool input_clear_requested(int player);
+
+// ---- gamepads -------------------------------------------------------------------------------
+// One pad's held buttons (bit = button index 0-23) from its state: masks, triggers above 30,
+// sticks beyond +-16000.
+u32 gamepad_button_word(const HostGamepadState& state);
+void input_poll_gamepads();
+// The pad index (0-3) of a player, or -1.
+int input_player_pad(int player);
+
+// ---- scripted input ---------------------------------------------------------------------------
+// ZEPT_KEYS: the keys the script holds at a vertical-blank count (held[512], set to 1).
+void scripted_keys_at(const char* script, u32 vblank, u8* held);
+// ZEPT_INPUT: the PS1 button word at a vertical-blank count.
+struct ScriptedPadEntry {
+  u32 vblank;
+  u16 buttons;
+};
+int scripted_pad_parse(const char* script, ScriptedPadEntry* entries, int capacity);
+u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank);
+
+// For tests: read ZEPT_KEYS, ZEPT_INPUT and ZEPT_NOGAMEPAD again at the next poll, and forget
+// the gamepads' state.
+void input_reset_for_tests();
+
+// ---- PS1 pad library ----------------------------------------------------------------------
+// Every vertical blank once polling has started: the registered receive buffers.
+void pad_tick();
+void PadInitMtap(u8* buffer1, u8* buffer2);
+int PadStartCom();
+void pad_library_reset();  // for tests

@@ -1,0 +1,146 @@
+#include "runtime/settings/settings_file.h"
+
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "gpu/window/video_settings.h"
+#include "runtime/host/host.h"
+#include "runtime/input/control_bindings.h"
+#include "runtime/log/log.h"
+#include "runtime/startup/host_startup.h"
+
+static char path[HOST_PATH_MAX];
+static bool already_read = false;
+
+const char* settings_path() {
+  if (!path[0]) {
+    int n = std::snprintf(path, sizeof path, "%s%cSettings.ini", settings_folder(), HOST_SEP);
+    if (n < 0 || n >= static_cast<int>(sizeof path)) {
+      log_line("settings: the settings folder's path is too long; using Settings.ini in the current folder");
+      std::snprintf(path, sizeof path, "Settings.ini");
+    }
+  }
+  return path;
+}
+
+void settings_use_path(const char* p) {
+  std::snprintf(path, sizeof path, "%s", p);
+  already_read = false;
+}
+
+char* trim_spaces(char* text) {
+  char* start = text;
+  while (*start && std::isspace(static_cast<unsigned char>(*start))) ++start;
+  char* end = start + std::strlen(start);
+  while (end > start && std::isspace(static_cast<unsigned char>(end[-1]))) --end;
+  *end = 0;
+  if (start != text) std::memmove(text, start, static_cast<size_t>(end - start) + 1);
+  return text;
+}
+
+static constexpr int LINE_MAX_CHARS = 511;
+static constexpr int SECTION_MAX_CHARS = 127;
+
+// One line into `line` (at most 511 characters); the end of a longer line is skipped.
+// Returns false at the end of the file; *too_long tells that an end was skipped.
+static bool read_line(std::FILE* f, char (&line)[LINE_MAX_CHARS + 1], bool* too_long) {
+  *too_long = false;
+  int n = 0, c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+    if (n < LINE_MAX_CHARS) line[n++] = static_cast<char>(c);
+    else *too_long = true;
+  }
+  line[n] = 0;
+  return c != EOF || n > 0 || *too_long;
+}
+
+static void read_lines(std::FILE* f) {
+  char line[LINE_MAX_CHARS + 1];
+  char section[SECTION_MAX_CHARS + 1] = "";
+  bool reported = false;
+  bool too_long = false;
+  for (int number = 1; read_line(f, line, &too_long); ++number) {
+    if (too_long)
+      log_line("Settings.ini: line %d is longer than %d characters; the rest of it is ignored", number,
+               LINE_MAX_CHARS);
+    trim_spaces(line);
+    if (!line[0] || line[0] == ';' || line[0] == '#') continue;
+    if (line[0] == '[') {
+      char* name = line + 1;
+      if (char* close = std::strchr(name, ']')) *close = 0;
+      trim_spaces(name);
+      size_t n = std::strlen(name);
+      if (n > SECTION_MAX_CHARS) n = SECTION_MAX_CHARS;
+      std::memcpy(section, name, n);
+      section[n] = 0;
+      reported = false;
+      continue;
+    }
+    char* eq = std::strchr(line, '=');
+    if (!eq || !section[0]) continue;
+    *eq = 0;
+    char* key = trim_spaces(line);
+    char* value = eq + 1;
+    if (video_parse_setting(section, key, value)) continue;
+    if (input_read_controls_entry(section, key, value)) continue;
+    if (!reported) {
+      log_line("Settings.ini: unknown section [%s]", section);
+      reported = true;
+    }
+  }
+}
+
+void settings_read() {
+  if (already_read) return;
+  already_read = true;
+  input_default_bindings();
+  video_default_settings();
+  const char* p = settings_path();
+  std::FILE* f = file_open_read(p);
+  if (!f) {
+    // Defaults go to disk only when there is no file: one that exists but cannot be read may
+    // still hold the user's settings.
+    if (file_exists(p)) {
+      log_line("settings: cannot read %s; using the defaults and leaving the file as it is", p);
+      return;
+    }
+    if (settings_write_file()) log_line("settings: wrote the defaults to %s", p);
+    return;
+  }
+  read_lines(f);
+  bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) log_line("settings: cannot read all of %s; the rest keeps the defaults", p);
+  log_line("settings: %s", p);
+}
+
+static const char header_comment[] =
+    "; Zeptiva (PC) settings. Options > Graphics edits the display,\n"
+    "; Options > Player 1/2 Controls the controls.\n";
+
+bool settings_write_file() {
+  const char* target = settings_path();
+  char temp[HOST_PATH_MAX + 8];
+  std::snprintf(temp, sizeof temp, "%s.tmp", target);
+  std::FILE* f = std::fopen(temp, "w");
+  if (!f) {
+    log_line("cannot write %s", temp);
+    return false;
+  }
+  bool ok = std::fputs(header_comment, f) >= 0;
+  ok = ok && video_write_settings(f);
+  ok = ok && input_write_controls(f);
+  ok = ok && std::ferror(f) == 0;
+  ok = ok && file_sync(f);
+  ok = (std::fclose(f) == 0) && ok;
+  ok = ok && file_replace(temp, target);
+  if (!ok) {
+    log_line("cannot write %s", target);
+    file_delete(temp);
+    return false;
+  }
+  return true;
+}

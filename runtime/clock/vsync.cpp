@@ -57,22 +57,34 @@ static void game_Pause(s32 blanks) {
 PSX_C(0x800478f4, "Pause(int)", game_Pause);
 
 // The game's Pause spins on VblankCount, which only its vertical-blank callback advances. With
-// no callback, or from inside the callback (whose nested ticks do not call it again), the count
-// can never move: say so once and return instead of hanging.
-void Pause(s32 blanks) {
+// no callback (none registered, or reset while waiting), or from inside the callback (whose
+// nested ticks do not call it again), the count can never move: say so once and return instead
+// of hanging.
+static bool reported_no_callback = false, reported_inside_callback = false;
+
+static bool pause_cannot_end(s32 blanks) {
   if (vblank_callback == 0) {
-    static bool reported = false;
-    if (!reported) log_line("clock: Pause(%d) with no vertical-blank callback; returning at once", blanks);
-    reported = true;
-    return;
+    if (!reported_no_callback) log_line("clock: Pause(%d) with no vertical-blank callback; returning at once", blanks);
+    reported_no_callback = true;
+    return true;
   }
   if (vblank_callback_running) {
-    static bool reported = false;
-    if (!reported) log_line("clock: Pause(%d) inside the vertical-blank callback; returning at once", blanks);
-    reported = true;
-    return;
+    if (!reported_inside_callback)
+      log_line("clock: Pause(%d) inside the vertical-blank callback; returning at once", blanks);
+    reported_inside_callback = true;
+    return true;
   }
-  u32 start = VblankCount;
-  while (VblankCount - start < static_cast<u32>(blanks)) vblank_pump();
+  return false;
+}
+
+void pause_reports_forget() { reported_no_callback = reported_inside_callback = false; }
+
+void Pause(s32 blanks) {
+  volatile u32& count = VblankCount;
+  u32 start = count;
+  while (count - start < static_cast<u32>(blanks)) {
+    if (pause_cannot_end(blanks)) return;
+    vblank_pump();
+  }
 }
 PSX_OVERRIDE(0x800478f4, "Pause(int)", Pause);

@@ -11,3 +11,4 @@ s32 InterruptCallback();
 s32 DMACallback();
 u32 SetIntrMask(u32 mask);
 void Pause(s32 blanks);
+void pause_reports_forget();  // for tests: each kind of hopeless Pause is reported again

@@ -55,6 +55,7 @@ class Clock : public testing::Test {
     quit_requested = 0;
     steps.clear();
     callback_calls = 0;
+    pause_reports_forget();
   }
   void TearDown() override {
     tick_pads = saved_.pads, tick_cd_stream = saved_.cd, tick_draw_done = saved_.draw_done;
@@ -257,6 +258,22 @@ TEST_F(Clock, PauseWaitsForTheGamesOwnCount) {
   EXPECT_EQ(vblank_counter, 3u);
   call_Pause(0);
   EXPECT_EQ(VblankCount, 1u);
+}
+
+void my_vsync_then_reset() {
+  VblankCount = VblankCount + 1;
+  ResetCallback();
+}
+
+TEST_F(Clock, PauseEndsWhenTheCallbackIsResetWhileWaiting) {
+  deterministic();
+  jump_to(kCallbackAddress, &my_vsync_then_reset);
+  call_VSyncCallback(kCallbackAddress);
+  VblankCount = 10;
+  testing::internal::CaptureStderr();
+  call_Pause(3);
+  testing::internal::GetCapturedStderr();
+  EXPECT_EQ(VblankCount, 11u);
 }
 
 TEST_F(Clock, PauseWithoutACallbackReturnsAndSaysSoOnce) {

@@ -1,0 +1,466 @@
+#include "media/mpeg/mpeg_video_decoder.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "media/mpeg/mpeg_idct.h"
+#include "media/mpeg/mpeg_vlc.h"
+#include "runtime/log/log.h"
+
+namespace {
+
+constexpr int START_PICTURE = 0x00, START_SLICE_LAST = 0xAF, START_USER_DATA = 0xB2,
+              START_SEQUENCE = 0xB3, START_EXTENSION = 0xB5;
+constexpr u32 SEQUENCE_HEADER_BITS = 64 + 2 * 64 * 8;
+
+struct ZigZag {
+  u8 at[64];  // scan index -> row-major position
+  ZigZag() {
+    int i = 0;
+    for (int s = 0; s < 15; ++s) {
+      const int lo = s > 7 ? s - 7 : 0, hi = s < 7 ? s : 7;
+      if (s & 1)
+        for (int r = lo; r <= hi; ++r) at[i++] = u8(r * 8 + (s - r));
+      else
+        for (int r = hi; r >= lo; --r) at[i++] = u8(r * 8 + (s - r));
+    }
+  }
+};
+const ZigZag zigzag;
+
+const u8 default_intra_matrix[64] = {
+    8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
+    34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
+    35, 40, 48, 58, 26, 27, 29, 34, 38, 46, 56, 69, 27, 29, 35, 38, 46, 56, 69, 83};
+
+const double picture_rates[16] = {0, 23.976, 24, 25, 29.97, 30, 50, 59.94, 60, 0, 0, 0, 0, 0, 0, 0};
+const double pel_aspect_ratios[14] = {1.0000, 0.6735, 0.7031, 0.7615, 0.8055, 0.8437, 0.8935,
+                                      0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
+// Used for times when the stream's rate code names no rate.
+constexpr double FALLBACK_PICTURE_RATE = 30.0;
+
+inline u8 clamp_byte(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
+
+bool read_sequence_header(MpegVideoDecoder* d) {
+  MpegBitBuffer* b = d->buffer;
+  if (!mpeg_buffer_has(b, SEQUENCE_HEADER_BITS)) return false;
+  const u32 width = mpeg_bits_get(b, 12), height = mpeg_bits_get(b, 12);
+  if (width == 0 || height == 0 || width > MPEG_MAX_DIMENSION || height > MPEG_MAX_DIMENSION) {
+    if (!d->refused)
+      log_line("mpeg: picture size %ux%u refused (at most %ux%u)", width, height, MPEG_MAX_DIMENSION,
+               MPEG_MAX_DIMENSION);
+    d->refused = true;
+    d->start_code = -1;  // look for a later sequence header
+    return false;
+  }
+  int aspect = int(mpeg_bits_get(b, 4)) - 1;
+  if (aspect < 0) aspect = 0;
+  if (aspect > 13) aspect = 13;
+  d->pixel_aspect = pel_aspect_ratios[aspect];
+  const u32 rate_code = mpeg_bits_get(b, 4);
+  d->picture_rate = picture_rates[rate_code];
+  if (d->picture_rate == 0) {
+    log_line("mpeg: unknown picture rate code %u; %g pictures per second assumed", rate_code,
+             FALLBACK_PICTURE_RATE);
+    d->picture_rate = FALLBACK_PICTURE_RATE;
+  }
+  mpeg_bits_advance(b, 30);
+  if (mpeg_bits_get(b, 1))
+    for (int i = 0; i < 64; ++i) d->intra_matrix[zigzag.at[i]] = u8(mpeg_bits_get(b, 8));
+  else
+    std::memcpy(d->intra_matrix, default_intra_matrix, 64);
+  if (mpeg_bits_get(b, 1))
+    for (int i = 0; i < 64; ++i) d->non_intra_matrix[zigzag.at[i]] = u8(mpeg_bits_get(b, 8));
+  else
+    std::memset(d->non_intra_matrix, 16, 64);
+
+  d->width = width;
+  d->height = height;
+  d->mb_width = (width + 15) >> 4;
+  d->mb_height = (height + 15) >> 4;
+  d->mb_count = d->mb_width * d->mb_height;
+  d->luma_width = d->mb_width * 16;
+  d->luma_height = d->mb_height * 16;
+  d->chroma_width = d->mb_width * 8;
+  d->chroma_height = d->mb_height * 8;
+  const u32 luma = d->luma_width * d->luma_height, chroma = d->chroma_width * d->chroma_height;
+  const u32 frame_bytes = luma + 2 * chroma;
+  d->frame_memory = static_cast<u8*>(std::calloc(3, frame_bytes));
+  if (!d->frame_memory) {
+    log_line("mpeg: out of memory for %ux%u pictures", width, height);
+    d->start_code = -1;
+    return false;
+  }
+  MpegFrame* frames[3] = {&d->current, &d->forward_frame, &d->backward_frame};
+  for (int i = 0; i < 3; ++i) {
+    MpegFrame* f = frames[i];
+    u8* base = d->frame_memory + i * frame_bytes;
+    f->width = width;
+    f->height = height;
+    f->y = {d->luma_width, d->luma_height, base};
+    f->cr = {d->chroma_width, d->chroma_height, base + luma};
+    f->cb = {d->chroma_width, d->chroma_height, base + luma + chroma};
+  }
+  d->has_header = true;
+  return true;
+}
+
+// ---- motion compensation -----------------------------------------------------------------
+
+template <int Size, bool OddH, bool OddV, bool Average>
+void copy_block(const u8* s, u8* d, u32 stride) {
+  for (int y = 0; y < Size; ++y, s += stride, d += stride)
+    for (int x = 0; x < Size; ++x) {
+      int v;
+      if (OddH && OddV) v = (s[x] + s[x + 1] + s[x + stride] + s[x + stride + 1] + 2) >> 2;
+      else if (OddH) v = (s[x] + s[x + 1] + 1) >> 1;
+      else if (OddV) v = (s[x] + s[x + stride] + 1) >> 1;
+      else v = s[x];
+      d[x] = u8(Average ? (d[x] + v + 1) >> 1 : v);
+    }
+}
+
+template <int Size, bool Average>
+void predict_plane(const MpegPlane& src, const MpegPlane& dst, int x, int y, int h, int v) {
+  const int odd_h = h & 1, odd_v = v & 1;
+  const int sx = x + (h >> 1), sy = y + (v >> 1);
+  // Vectors of a damaged stream may point outside the reference plane; such a prediction is
+  // skipped rather than read past the plane.
+  if (sx < 0 || sy < 0 || sx + Size + odd_h > int(src.width) || sy + Size + odd_v > int(src.height)) return;
+  const u32 stride = src.width;
+  const u8* s = src.bytes + sy * stride + sx;
+  u8* d = dst.bytes + y * stride + x;
+  switch (odd_h * 2 + odd_v) {
+    case 0: copy_block<Size, false, false, Average>(s, d, stride); break;
+    case 1: copy_block<Size, false, true, Average>(s, d, stride); break;
+    case 2: copy_block<Size, true, false, Average>(s, d, stride); break;
+    default: copy_block<Size, true, true, Average>(s, d, stride); break;
+  }
+}
+
+template <bool Average>
+void predict_from(MpegVideoDecoder* d, const MpegFrame& ref, int h, int v) {
+  const int x = d->mb_col * 16, y = d->mb_row * 16;
+  predict_plane<16, Average>(ref.y, d->current.y, x, y, h, v);
+  predict_plane<8, Average>(ref.cr, d->current.cr, x >> 1, y >> 1, h / 2, v / 2);
+  predict_plane<8, Average>(ref.cb, d->current.cb, x >> 1, y >> 1, h / 2, v / 2);
+}
+
+void predict_macroblock(MpegVideoDecoder* d) {
+  int fh = d->forward.h, fv = d->forward.v;
+  if (d->forward.full_pel) fh *= 2, fv *= 2;
+  if (d->picture_type == MPEG_PICTURE_B) {
+    int bh = d->backward.h, bv = d->backward.v;
+    if (d->backward.full_pel) bh *= 2, bv *= 2;
+    if (d->mb_type & MPEG_MB_FORWARD) {
+      predict_from<false>(d, d->forward_frame, fh, fv);
+      if (d->mb_type & MPEG_MB_BACKWARD) predict_from<true>(d, d->backward_frame, bh, bv);
+    } else {
+      predict_from<false>(d, d->backward_frame, bh, bv);
+    }
+  } else {
+    predict_from<false>(d, d->forward_frame, fh, fv);
+  }
+}
+
+int decode_motion_component(MpegBitBuffer* b, int r_size, int motion) {
+  const int fscale = 1 << r_size;
+  int code = mpeg_vlc_read(b, mpeg_vlc_motion);
+  if (code == MPEG_VLC_INVALID) code = 0;
+  int delta = code;
+  if (code != 0 && r_size != 0) {
+    const int r = int(mpeg_bits_get(b, u32(r_size)));
+    delta = (((code < 0 ? -code : code) - 1) << r_size) + r + 1;
+    if (code < 0) delta = -delta;
+  }
+  motion += delta;
+  if (motion > (fscale << 4) - 1) motion -= fscale << 5;
+  else if (motion < -(fscale << 4)) motion += fscale << 5;
+  return motion;
+}
+
+void decode_motion_vectors(MpegVideoDecoder* d) {
+  MpegBitBuffer* b = d->buffer;
+  if (d->mb_type & MPEG_MB_FORWARD) {
+    d->forward.h = decode_motion_component(b, d->forward.r_size, d->forward.h);
+    d->forward.v = decode_motion_component(b, d->forward.r_size, d->forward.v);
+  } else if (d->picture_type == MPEG_PICTURE_P) {
+    d->forward.h = d->forward.v = 0;
+  }
+  if (d->mb_type & MPEG_MB_BACKWARD) {
+    d->backward.h = decode_motion_component(b, d->backward.r_size, d->backward.h);
+    d->backward.v = decode_motion_component(b, d->backward.r_size, d->backward.v);
+  }
+}
+
+// ---- blocks ------------------------------------------------------------------------------
+
+void decode_block(MpegVideoDecoder* d, int block) {
+  MpegBitBuffer* b = d->buffer;
+  int* c = d->coefficients;
+  const bool intra = d->mb_type & MPEG_MB_INTRA;
+  const u8* matrix;
+  int n;
+  if (intra) {
+    const int size = mpeg_vlc_read(b, block < 4 ? mpeg_vlc_dc_size_luma : mpeg_vlc_dc_size_chroma);
+    if (size == MPEG_VLC_INVALID) return;
+    int diff = 0;
+    if (size > 0) {
+      diff = int(mpeg_bits_get(b, u32(size)));
+      if (!(diff & (1 << (size - 1)))) diff -= (1 << size) - 1;
+    }
+    int& predictor = d->dc_predictor[block < 4 ? 0 : block - 3];
+    predictor += diff;
+    c[0] = predictor * 256;
+    matrix = d->intra_matrix;
+    n = 1;
+  } else {
+    matrix = d->non_intra_matrix;
+    n = 0;
+  }
+  const int* premultiplier = mpeg_premultiplier_table;
+  const int scale = d->quantiser_scale;
+  for (;;) {
+    int run, level;
+    const u32 top = mpeg_bits_peek(b, 2);
+    if (top & 2) {
+      if (n > 0) {
+        mpeg_bits_advance(b, 2);
+        if (top == 2) break;  // end of block
+      } else {
+        mpeg_bits_advance(b, 1);
+      }
+      run = 0;
+      level = mpeg_bits_get(b, 1) ? -1 : 1;
+    } else {
+      const int code = mpeg_vlc_read(b, mpeg_vlc_dct_coefficient);
+      if (code == MPEG_VLC_INVALID) {
+        std::memset(c, 0, 64 * sizeof(int));
+        return;
+      }
+      if (code == MPEG_DCT_ESCAPE) {
+        run = int(mpeg_bits_get(b, 6));
+        level = int(mpeg_bits_get(b, 8));
+        if (level == 0) level = int(mpeg_bits_get(b, 8));
+        else if (level == 128) level = int(mpeg_bits_get(b, 8)) - 256;
+        else if (level > 128) level -= 256;
+      } else {
+        run = code >> 8;
+        level = code & 255;
+        if (mpeg_bits_get(b, 1)) level = -level;
+      }
+    }
+    n += run;
+    if (n > 63) {
+      std::memset(c, 0, 64 * sizeof(int));
+      return;
+    }
+    const int p = zigzag.at[n++];
+    level *= 2;
+    if (!intra) level += level < 0 ? -1 : 1;
+    level = (level * scale * matrix[p]) >> 4;
+    if ((level & 1) == 0) level += level > 0 ? -1 : 1;
+    if (level > 2047) level = 2047;
+    if (level < -2048) level = -2048;
+    c[p] = level * premultiplier[p];
+  }
+
+  u8* dest;
+  u32 stride;
+  if (block < 4) {
+    stride = d->luma_width;
+    dest = d->current.y.bytes + (d->mb_row * 16 + ((block & 2) ? 8 : 0)) * stride + d->mb_col * 16 +
+           (block & 1) * 8;
+  } else {
+    stride = d->chroma_width;
+    dest = (block == 4 ? d->current.cb : d->current.cr).bytes + d->mb_row * 8 * stride + d->mb_col * 8;
+  }
+  if (n == 1) {
+    const int v = (c[0] + 128) >> 8;
+    c[0] = 0;
+    for (int y = 0; y < 8; ++y, dest += stride)
+      for (int x = 0; x < 8; ++x) dest[x] = clamp_byte(intra ? v : dest[x] + v);
+    return;
+  }
+  mpeg_idct(c);
+  for (int y = 0; y < 8; ++y, dest += stride)
+    for (int x = 0; x < 8; ++x) dest[x] = clamp_byte(intra ? c[y * 8 + x] : dest[x] + c[y * 8 + x]);
+  std::memset(c, 0, 64 * sizeof(int));
+}
+
+// ---- macroblocks, slices, pictures --------------------------------------------------------
+
+// False ends the slice (its end, or data that cannot be decoded).
+bool decode_macroblock(MpegVideoDecoder* d) {
+  MpegBitBuffer* b = d->buffer;
+  int t = mpeg_vlc_read(b, mpeg_vlc_address_increment);
+  while (t == MPEG_MBA_STUFFING) t = mpeg_vlc_read(b, mpeg_vlc_address_increment);
+  int increment = 0;
+  while (t == MPEG_MBA_ESCAPE) {
+    increment += 33;
+    t = mpeg_vlc_read(b, mpeg_vlc_address_increment);
+  }
+  if (t == MPEG_VLC_INVALID || t == MPEG_MBA_STUFFING) return false;
+  increment += t;
+  const int mb_count = int(d->mb_count), mb_width = int(d->mb_width);
+  if (d->slice_begin) {
+    d->slice_begin = false;
+    d->mb_address += increment;
+  } else {
+    if (d->mb_address + increment >= mb_count) return false;
+    if (increment > 1) {
+      d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+      if (d->picture_type == MPEG_PICTURE_P) d->forward.h = d->forward.v = 0;
+    }
+    while (increment > 1) {
+      d->mb_address++;
+      d->mb_row = d->mb_address / mb_width;
+      d->mb_col = d->mb_address % mb_width;
+      predict_macroblock(d);
+      increment--;
+    }
+    d->mb_address++;
+  }
+  if (d->mb_address < 0 || d->mb_address >= mb_count) return false;
+  d->mb_row = d->mb_address / mb_width;
+  d->mb_col = d->mb_address % mb_width;
+
+  const int type = mpeg_vlc_read(b, mpeg_vlc_macroblock_type[d->picture_type]);
+  if (type == MPEG_VLC_INVALID) return false;
+  d->mb_type = type;
+  if (type & MPEG_MB_QUANT) d->quantiser_scale = int(mpeg_bits_get(b, 5));
+  if (type & MPEG_MB_INTRA) {
+    d->forward.h = d->forward.v = d->backward.h = d->backward.v = 0;
+  } else {
+    d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+    decode_motion_vectors(d);
+    predict_macroblock(d);
+  }
+  int pattern = (type & MPEG_MB_INTRA) ? 0x3f : 0;
+  if (type & MPEG_MB_PATTERN) {
+    pattern = mpeg_vlc_read(b, mpeg_vlc_coded_block_pattern);
+    if (pattern == MPEG_VLC_INVALID) return false;
+  }
+  for (int block = 0; block < 6; ++block)
+    if (pattern & (0x20 >> block)) decode_block(d, block);
+  return true;
+}
+
+void decode_slice(MpegVideoDecoder* d, int slice) {
+  MpegBitBuffer* b = d->buffer;
+  d->slice_begin = true;
+  d->mb_address = (slice - 1) * int(d->mb_width) - 1;
+  d->forward.h = d->forward.v = d->backward.h = d->backward.v = 0;
+  d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
+  d->quantiser_scale = int(mpeg_bits_get(b, 5));
+  while (mpeg_bits_get(b, 1)) mpeg_bits_advance(b, 8);
+  do {
+    if (!decode_macroblock(d)) break;
+  } while (d->mb_address < int(d->mb_count) - 1 && mpeg_bits_peek(b, 23) != 0);
+}
+
+void decode_picture(MpegVideoDecoder* d) {
+  MpegBitBuffer* b = d->buffer;
+  mpeg_bits_advance(b, 10);
+  d->picture_type = int(mpeg_bits_get(b, 3));
+  mpeg_bits_advance(b, 16);
+  const int type = d->picture_type;
+  // A picture that cannot be decoded: the next search starts past its header.
+  if (type < MPEG_PICTURE_I || type > MPEG_PICTURE_B) {
+    d->start_code = -1;
+    return;
+  }
+  if (type != MPEG_PICTURE_I) {
+    d->forward.full_pel = mpeg_bits_get(b, 1);
+    const int f_code = int(mpeg_bits_get(b, 3));
+    if (f_code == 0) {
+      d->start_code = -1;
+      return;
+    }
+    d->forward.r_size = f_code - 1;
+  }
+  if (type == MPEG_PICTURE_B) {
+    d->backward.full_pel = mpeg_bits_get(b, 1);
+    const int f_code = int(mpeg_bits_get(b, 3));
+    if (f_code == 0) {
+      d->start_code = -1;
+      return;
+    }
+    d->backward.r_size = f_code - 1;
+  }
+  const MpegFrame old_forward = d->forward_frame;
+  if (type != MPEG_PICTURE_B) d->forward_frame = d->backward_frame;
+
+  int code;
+  do {
+    code = mpeg_buffer_next_start_code(b);
+  } while (code == START_EXTENSION || code == START_USER_DATA);
+  while (code >= 0x01 && code <= START_SLICE_LAST) {
+    decode_slice(d, code);
+    if (d->mb_address >= int(d->mb_count) - 1) break;
+    code = mpeg_buffer_next_start_code(b);
+  }
+  d->start_code = code;
+
+  if (type != MPEG_PICTURE_B) {
+    d->backward_frame = d->current;
+    d->current = old_forward;
+  }
+}
+
+}  // namespace
+
+MpegVideoDecoder* mpeg_video_create(MpegBitBuffer* buffer, bool destroy_buffer) {
+  MpegVideoDecoder* d = static_cast<MpegVideoDecoder*>(std::calloc(1, sizeof(MpegVideoDecoder)));
+  if (!d) return nullptr;
+  d->buffer = buffer;
+  d->destroy_buffer = destroy_buffer;
+  d->start_code = -1;
+  mpeg_video_has_header(d);
+  return d;
+}
+
+void mpeg_video_destroy(MpegVideoDecoder* d) {
+  if (!d) return;
+  if (d->destroy_buffer) mpeg_buffer_destroy(d->buffer);
+  std::free(d->frame_memory);
+  std::free(d);
+}
+
+bool mpeg_video_has_header(MpegVideoDecoder* d) {
+  if (d->has_header) return true;
+  if (d->start_code != START_SEQUENCE) d->start_code = mpeg_buffer_find_start_code(d->buffer, START_SEQUENCE);
+  if (d->start_code == -1) return false;
+  return read_sequence_header(d);
+}
+
+MpegFrame* mpeg_video_decode(MpegVideoDecoder* d) {
+  if (!mpeg_video_has_header(d)) return nullptr;
+  MpegBitBuffer* b = d->buffer;
+  MpegFrame* out = nullptr;
+  do {
+    if (d->start_code != START_PICTURE) {
+      d->start_code = mpeg_buffer_find_start_code(b, START_PICTURE);
+      if (d->start_code == -1) {
+        // The reference picture held back for display comes out at the end, also when B
+        // pictures were decoded after it (the usual end of a film).
+        if (d->has_reference && b->has_ended) {
+          d->has_reference = false;
+          out = &d->backward_frame;
+          break;
+        }
+        return nullptr;
+      }
+    }
+    if (!mpeg_buffer_has_start_code(b, START_PICTURE) && !b->has_ended) return nullptr;
+    if (b->discard) mpeg_buffer_discard_read_bytes(b);
+    decode_picture(d);
+    if (d->picture_type == MPEG_PICTURE_B) out = &d->current;
+    else if (d->has_reference) out = &d->forward_frame;
+    else d->has_reference = true;
+  } while (!out);
+  out->time = d->time;
+  d->pictures_output++;
+  d->time = double(d->pictures_output) / d->picture_rate;
+  return out;
+}

@@ -1,0 +1,290 @@
+#include "game/engine/str/str_vlc.h"
+
+#include "game/engine/str/str_vlc_tables.h"
+#include "media/mdec/mdec_tables.h"
+#include "media/stream/stream_ring.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/bios/libc_replacements.h"
+
+namespace {
+
+// ---- lookup tables, built from the code lists on first use ---------------------------------
+enum AcKind : u8 { AC_INVALID = 0, AC_COEFFICIENT, AC_END_OF_BLOCK, AC_ESCAPE };
+struct AcEntry {
+  u16 code;  // the MDEC code of a coefficient
+  u8 length; // bits consumed, sign included
+  u8 kind;
+};
+constexpr int AC_FIRST_BITS = 11;   // codes of up to 11 bits are found by their first 11 bits
+constexpr int AC_SECOND_BITS = 10;  // the rest start with 7 zeros: found by the 10 bits after them
+constexpr int AC_PEEK = 17;         // longest code with its sign
+AcEntry ac_first[1 << AC_FIRST_BITS];
+AcEntry ac_second[1 << AC_SECOND_BITS];
+struct DcEntry {
+  u8 length;  // 0 = not a code
+  u8 size;
+};
+DcEntry dc_luma[1 << 7];
+DcEntry dc_chroma[1 << 8];
+bool tables_built;
+
+void fill(AcEntry* table, int index_bits, u32 bits, int length, AcEntry entry) {
+  const int spare = index_bits - length;
+  for (u32 i = 0; i < (1u << spare); ++i) table[(bits << spare) | i] = entry;
+}
+
+void put_ac(u32 bits, int length, AcEntry entry) {
+  entry.length = static_cast<u8>(length);
+  if (length <= AC_FIRST_BITS) {
+    fill(ac_first, AC_FIRST_BITS, bits, length, entry);
+  } else {
+    // bits has 7 leading zeros: index by what follows them
+    fill(ac_second, AC_SECOND_BITS, bits & ((1u << (length - 7)) - 1), length - 7, entry);
+  }
+}
+
+void build_tables() {
+  for (const StrVlcCode& c : str_ac_codes) {
+    const u16 run = static_cast<u16>(c.run << 10);
+    put_ac(static_cast<u32>(c.bits) << 1, c.length + 1, {static_cast<u16>(run | c.level), 0, AC_COEFFICIENT});
+    put_ac(static_cast<u32>(c.bits) << 1 | 1, c.length + 1,
+           {static_cast<u16>(run | (-c.level & 0x3ff)), 0, AC_COEFFICIENT});
+  }
+  put_ac(STR_EOB_BITS, STR_EOB_LENGTH, {MDEC_END_OF_BLOCK, 0, AC_END_OF_BLOCK});
+  put_ac(STR_ESCAPE_BITS, STR_ESCAPE_LENGTH, {0, 0, AC_ESCAPE});
+  for (int size = 0; size <= 8; ++size) {
+    const StrDcSizeCode& l = str_dc_luma[size];
+    for (u32 i = 0; i < (1u << (7 - l.length)); ++i)
+      dc_luma[(static_cast<u32>(l.bits) << (7 - l.length)) | i] = {l.length, static_cast<u8>(size)};
+    const StrDcSizeCode& c = str_dc_chroma[size];
+    for (u32 i = 0; i < (1u << (8 - c.length)); ++i)
+      dc_chroma[(static_cast<u32>(c.bits) << (8 - c.length)) | i] = {c.length, static_cast<u8>(size)};
+  }
+  tables_built = true;
+}
+
+// ---- the bit window ---------------------------------------------------------------------------
+struct Bits {
+  u64 window;  // next bits at the top
+  int count;   // bits of the stream in the window; past the input the window fills with zeros
+  const u16* in;
+  const u16* in_end;
+
+  void refill() {
+    while (count <= 48 && in < in_end) {
+      window |= static_cast<u64>(*in++) << (48 - count);
+      count += 16;
+    }
+  }
+  u32 peek(int n) const { return static_cast<u32>(window >> (64 - n)); }
+  // False when the stream ends before n bits.
+  bool skip(int n) {
+    if (n > count) return false;
+    window <<= n;
+    count -= n;
+    return true;
+  }
+};
+
+struct Decoder {
+  Bits bits;
+  u16* out;
+  u16* out_end;
+  u16* call_limit;  // this call writes no further
+  s32 predictor[3];
+  u32 q, version, block, phase;
+
+  void load(const StrVlcSaved& s) {
+    bits.window = static_cast<u64>(s.window) << 32;
+    bits.count = static_cast<int>(s.window_bits);
+    bits.in = psx_ptr<const u16>(s.input);
+    bits.in_end = psx_ptr<const u16>(s.input_end);
+    out = psx_ptr<u16>(s.output);
+    out_end = psx_ptr<u16>(s.output_end);
+    for (int i = 0; i < 3; ++i) predictor[i] = s.predictor[i];
+    q = s.q;
+    version = s.version;
+    block = s.block;
+    phase = s.phase;
+  }
+  void save(StrVlcSaved& s) {
+    // The window keeps at most 32 bits: whole halfwords beyond them go back to the input.
+    while (bits.count > 32) {
+      bits.count -= 16;
+      bits.in -= 1;
+      bits.window &= ~(~0ull >> bits.count);
+    }
+    s.window = static_cast<u32>(bits.window >> 32);
+    s.window_bits = static_cast<u32>(bits.count);
+    s.input = psx_addr(bits.in);
+    s.input_end = psx_addr(bits.in_end);
+    s.output = psx_addr(out);
+    s.output_end = psx_addr(out_end);
+    for (int i = 0; i < 3; ++i) s.predictor[i] = predictor[i];
+    s.q = q;
+    s.version = version;
+    s.block = block;
+    s.phase = phase;
+  }
+};
+
+enum Step { STEP_ON, STEP_LIMIT, STEP_DONE };
+
+// Whether one more code may be written. The frame's codes end at word 1 + N (the MDEC reads no
+// further), and a call writes no further than its limit, whatever the bit stream holds.
+inline Step room_for_code(Decoder& d) {
+  if (d.out >= d.out_end) {
+    d.phase = STR_VLC_DONE;
+    return STEP_DONE;
+  }
+  return d.out >= d.call_limit ? STEP_LIMIT : STEP_ON;
+}
+
+// Runs until the frame is complete (0) or the limit stops it (1). A code is read only when it
+// can be written, so a stop leaves the stream exactly where the next call goes on.
+u32 run(Decoder& d) {
+  const u16 q_bits = static_cast<u16>((d.q & 63) << 10);
+  for (;;) {
+    if (d.phase == STR_VLC_PAD) {
+      while (d.out < d.out_end) {
+        if (d.out >= d.call_limit) return 1;
+        *d.out++ = MDEC_END_OF_BLOCK;
+      }
+      d.phase = STR_VLC_DONE;
+      return 0;
+    }
+    if (d.phase == STR_VLC_DONE) return 0;
+    const Step step = room_for_code(d);
+    if (step == STEP_DONE) return 0;
+    if (step == STEP_LIMIT) return 1;
+    d.bits.refill();
+
+    if (d.phase == STR_VLC_DC) {
+      u16 code;
+      if (d.version == 3) {
+        const DcEntry e = d.block < 2 ? dc_chroma[d.bits.peek(8)] : dc_luma[d.bits.peek(7)];
+        if (e.length == 0 || e.length + e.size > d.bits.count) {
+          d.phase = STR_VLC_PAD;  // not a DC code, or the input ended
+          continue;
+        }
+        d.bits.skip(e.length);
+        s32 diff = 0;
+        if (e.size) {
+          const u32 v = d.bits.peek(e.size);
+          d.bits.skip(e.size);
+          diff = (v >> (e.size - 1)) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << e.size) - 1);
+        }
+        // Cr, Cb, then the four luminance blocks; the predictors are kept as Y, Cb, Cr.
+        s32& p = d.predictor[d.block == 0 ? 2 : d.block == 1 ? 1 : 0];
+        p += diff;
+        code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
+      } else {
+        if (d.bits.count < 10) {
+          d.phase = STR_VLC_PAD;
+          continue;
+        }
+        const u32 v = d.bits.peek(10);
+        if (d.block != 0 && v == STR_V2_END_MARK) {
+          d.phase = STR_VLC_PAD;
+          continue;
+        }
+        d.bits.skip(10);
+        code = static_cast<u16>(q_bits | v);
+      }
+      *d.out++ = code;
+      d.phase = STR_VLC_AC;
+      continue;
+    }
+
+    // AC codes until the end of the block.
+    const u32 top = d.bits.peek(AC_PEEK);
+    AcEntry e = ac_first[top >> (AC_PEEK - AC_FIRST_BITS)];
+    if (e.kind == AC_INVALID && (top >> (AC_PEEK - 7)) == 0) e = ac_second[top & ((1u << AC_SECOND_BITS) - 1)];
+    int length = e.length + (e.kind == AC_ESCAPE ? 16 : 0);
+    if (e.kind == AC_INVALID || length > d.bits.count) {
+      d.phase = STR_VLC_PAD;  // a code no table holds, or the input ended
+      continue;
+    }
+    // An escape's 16 bits (6-bit run, 10-bit level) are the code as they stand.
+    *d.out++ = e.kind == AC_ESCAPE ? static_cast<u16>(d.bits.window >> (64 - length)) : e.code;
+    d.bits.skip(length);
+    if (e.kind != AC_END_OF_BLOCK) continue;
+
+    bool unit_done = true;  // a macroblock (version 3) or a block (version 2)
+    if (d.version == 3) {
+      d.block += 1;
+      unit_done = d.block == 6;
+      if (unit_done) {
+        d.block = 0;
+        d.bits.refill();
+        if (d.bits.peek(10) == STR_V3_END_MARK) {
+          d.phase = STR_VLC_PAD;
+          continue;
+        }
+      }
+    } else {
+      d.block = 1;
+    }
+    d.phase = STR_VLC_DC;
+    if (unit_done && d.out >= d.call_limit) return 1;
+  }
+}
+
+// The end of the memory holding `address`, no further than `bytes` on.
+u32 end_within(u32 address, u32 bytes) {
+  u32 room = psx_room_from(address);
+  return address + (bytes < room ? bytes : room);
+}
+
+}  // namespace
+
+u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
+  if (!tables_built) build_tables();
+  Decoder d;
+  StrVlcSaved& saved = StrVlcState;
+  if (frame != 0) {
+    const u32 in_end = end_within(frame, input_bytes);
+    if (in_end - frame < 8 || psx_room_from(output) < 4) return 0;  // no header: nothing to decode
+    const u32 word0 = *psx_ptr<const u32>(frame);
+    const u32 word1 = *psx_ptr<const u32>(frame + 4);
+    *psx_ptr<u32>(output) = word0;
+    d.bits = {0, 0, psx_ptr<const u16>(frame + 8), psx_ptr<const u16>(frame + 8 + ((in_end - frame - 8) & ~1u))};
+    d.out = psx_ptr<u16>(output + 4);
+    d.out_end = psx_ptr<u16>(end_within(output + 4, (word0 & 0xffff) * 4) & ~1u);
+    d.predictor[0] = d.predictor[1] = d.predictor[2] = 0;
+    d.q = word1 & 63;
+    d.version = word1 >> 16;
+    d.block = 0;
+    d.phase = STR_VLC_DC;
+  } else {
+    d.load(saved);
+  }
+  const u32 limit = StrVlcOutputLimit;
+  const u32 room = static_cast<u32>(d.out_end - d.out);
+  d.call_limit = d.out + (limit < room ? limit : room);
+  const u32 result = run(d);
+  d.save(saved);
+  return result;
+}
+
+void DecDCTvlcBuild3() {
+  u16* scratch = psx_ptr<u16>(PSX_SCRATCHPAD);
+  for (int i = 0; i < STR_VLC_PAIRS_EXPANDED; ++i) {
+    const StrVlcPair p = StrVlcPairs[i];
+    const u16 run = static_cast<u16>(p.run << 10);
+    scratch[i * 2] = static_cast<u16>(run | p.level);
+    scratch[i * 2 + 1] = static_cast<u16>(run | (-p.level & 0x3ff));
+  }
+}
+PSX_C(0x80022498, "DecDCTvlcBuild3", DecDCTvlcBuild3);
+
+u32 DecDCTvlc3(u32 frame, u32 output) {
+  u32 bytes = 0;
+  if (frame != 0) {
+    // A frame of the St ring ends with its slot; any other ends with the memory holding it.
+    bytes = stream_ring_frame_bytes(frame);
+    if (bytes == 0) bytes = psx_room_from(frame);
+  }
+  return str_vlc_decode(frame, bytes, output);
+}
+PSX_C(0x800224e4, "DecDCTvlc3", DecDCTvlc3);

@@ -1,0 +1,35 @@
+// The movie decoder (MDEC) and its library (libpress): run-length streams of 16-bit codes in PS1
+// memory become 16 x 16 macroblocks of 15-bit or 24-bit pixels. Decoding is synchronous: a
+// read-out decodes just as many macroblocks as it copies, then runs the out-callback.
+// Main thread only.
+#pragma once
+
+#include "runtime/core/types.h"
+
+inline constexpr u32 MDEC_MACROBLOCK_BYTES_24 = 768;  // 16 x 16 x R, G, B
+inline constexpr u32 MDEC_MACROBLOCK_BYTES_15 = 512;  // 16 x 16 halfwords
+
+struct MdecState {
+  u32 read;  // PS1 address of the next 16-bit code; 0 after a reset
+  u32 end;   // PS1 address past the last code
+  bool rgb24;
+  bool stp;  // 15-bit pixels get bit 15 set
+  u8 pixels[MDEC_MACROBLOCK_BYTES_24];  // the macroblock being read out
+  u32 out_length;                       // 768, 512, or 0 when empty
+  u32 out_pos;
+  u32 callback;  // PS1 address of a function of no arguments; 0 = none
+  int pending;   // callback runs still owed
+  bool in_callback;
+};
+extern MdecState mdec;
+
+// One block into 64 coefficients' pixels (row-major, unrounded), consuming its codes.
+void mdec_decode_block(float out[64]);
+// The next macroblock into mdec.pixels in the current depth; out_pos = 0.
+void mdec_decode_macroblock();
+
+// ---- libpress, bound at the game's PS1 addresses --------------------------------------------
+void DecDCTReset(s32 mode);
+void DecDCTin(u32 stream, s32 mode);
+void DecDCTReadOut(u32 destination, s32 words);
+u32 DecDCToutCallback(u32 callback);

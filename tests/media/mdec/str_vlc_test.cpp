@@ -1,0 +1,196 @@
+// STR frame bit-stream decoding on hand-made bit streams and on frames of the test encoder.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/str/str_vlc.h"
+#include "media/stream/stream_ring.h"
+#include "tests/support/psx_test_memory.h"
+#include "tools/str_encode/str_movie.h"
+
+namespace {
+
+constexpr u32 kFrame = 0x80100000, kOut = 0x80140000;
+
+struct Bits {
+  std::vector<u16> halfwords;
+  u32 current = 0;
+  int used = 0;
+  Bits& put(const std::string& text) {
+    for (char ch : text) {
+      if (ch == ' ') continue;
+      current = current << 1 | (ch == '1');
+      if (++used == 16) {
+        halfwords.push_back(static_cast<u16>(current));
+        current = used = 0;
+      }
+    }
+    return *this;
+  }
+  std::vector<u16> done() {
+    std::vector<u16> h = halfwords;
+    if (used) h.push_back(static_cast<u16>(current << (16 - used)));
+    return h;
+  }
+};
+
+// Places a frame of N MDEC words, quantiser q and version at kFrame.
+void put_frame(u32 words, u32 q, u32 version, const std::vector<u16>& bits) {
+  psx_test_clear(kFrame, 0x10000);
+  psx_ref<u32>(kFrame) = words | 0x3800u << 16;
+  psx_ref<u32>(kFrame + 4) = q | version << 16;
+  std::memcpy(psx_ptr<u16>(kFrame + 8), bits.data(), bits.size() * 2);
+}
+
+std::vector<u16> output_codes(u32 words) {
+  std::vector<u16> codes(words * 2);
+  std::memcpy(codes.data(), psx_ptr<u16>(kOut + 4), codes.size() * 2);
+  return codes;
+}
+
+u32 decode(u32 frame, u32 bytes = 0x10000) {
+  StrVlcOutputLimit = 0x00FFFFFF;
+  psx_test_clear(kOut, 0x20000);
+  return str_vlc_decode(frame, bytes, kOut);
+}
+
+TEST(StrVlc, CoefficientCodes) {
+  // Version 2: DC of 10 bits, one AC code, end of block, and the end mark 0x1ff.
+  struct Case {
+    const char* bits;
+    u16 code;
+  } cases[] = {
+      {"110", 0x0001},
+      {"111", 0x03ff},
+      {"0110", 0x0401},
+      {"0111", 0x07ff},
+      {"000001 0000 0100 0000 0101", 0x0405},  // escape: 6-bit run 1, 10-bit level 5
+      {"0000 0001 1101 0", 0x0008},             // run 0 level 8 (13 bits)
+      {"0000 0000 0001 0000 1", 0x07ee},        // run 1 level -18 (17 bits)
+      {"0000 0000 0011 000 0", 0x0020},         // run 0 level 32
+      {"0000 0000 1101 1 1", 0x6800 | (-1 & 0x3ff)},  // run 26 level -1
+  };
+  for (const Case& c : cases) {
+    put_frame(4, 5, 2, Bits().put("0000000011").put(c.bits).put("10").put("0111111111").done());
+    EXPECT_EQ(decode(kFrame), 0u);
+    EXPECT_EQ(psx_ref<u32>(kOut), 4u | 0x3800u << 16);
+    EXPECT_EQ(output_codes(4), (std::vector<u16>{5 << 10 | 3, c.code, 0xFE00, 0xFE00, 0xFE00, 0xFE00, 0xFE00, 0xFE00}))
+        << c.bits;
+  }
+}
+
+TEST(StrVlc, Version3DcPredictionAndEndMark) {
+  // Two macroblocks at q 1. First: Cr size 0; Cb size 2 "11" (+3); Y0 size 1 "1" (+1); Y1
+  // size 1 "0" (-1); Y2 size 0; Y3 size 3 "010" (2 - 7 = -5). Second: Cr size 1 "1" (+1), Cb
+  // size 0, Y0 size 2 "00" (-3, from -5: -8), the rest size 0. Then ten ones end the frame.
+  Bits b;
+  b.put("00 10").put("10 11 10").put("00 1 10").put("00 0 10").put("100 10").put("101 010 10");
+  b.put("01 1 10").put("00 10").put("01 00 10").put("100 10").put("100 10").put("100 10");
+  b.put("1111111111");
+  put_frame(12, 1, 3, b.done());
+  EXPECT_EQ(decode(kFrame), 0u);
+  const u16 e = 0xFE00;
+  EXPECT_EQ(output_codes(12), (std::vector<u16>{0x0400, e, 0x0400 | 12, e, 0x0404, e, 0x0400, e, 0x0400, e,
+                                                static_cast<u16>(0x0400 | (-20 & 0x3ff)), e, 0x0404, e, 0x040c, e,
+                                                static_cast<u16>(0x0400 | (-32 & 0x3ff)), e,
+                                                static_cast<u16>(0x0400 | (-32 & 0x3ff)), e,
+                                                static_cast<u16>(0x0400 | (-32 & 0x3ff)), e,
+                                                static_cast<u16>(0x0400 | (-32 & 0x3ff)), e}));
+}
+
+TEST(StrVlc, Version2EndsAtTheMarkAndPadsToTheFrameLength) {
+  put_frame(6, 2, 2, Bits().put("0000000001").put("110").put("10").put("0111111111").put("0000000001 10").done());
+  EXPECT_EQ(decode(kFrame), 0u);
+  const std::vector<u16> out = output_codes(6);
+  EXPECT_EQ(out[0], 2 << 10 | 1);
+  EXPECT_EQ(out[1], 0x0001);
+  for (size_t i = 2; i < out.size(); ++i) EXPECT_EQ(out[i], 0xFE00) << i;
+  EXPECT_EQ(psx_ref<u32>(kOut + 4 + 6 * 4), 0u);  // nothing past N words
+}
+
+TEST(StrVlc, StopsAtTheEndOfItsInputAndOfItsOutput) {
+  // A bit stream with no end: "110" (level 1) for ever, in the frame and in the memory after it.
+  Bits endless;
+  endless.put("0000000000");
+  for (int i = 0; i < 6000; ++i) endless.put("110");
+  put_frame(0xFFFF, 1, 2, endless.done());
+  // Input: 16 bytes of bit stream after the 8-byte header hold 10 + 3 x 39 bits.
+  EXPECT_EQ(decode(kFrame, 8 + 16), 0u);
+  std::vector<u16> out = output_codes(60);
+  EXPECT_EQ(out[0], 1 << 10);
+  for (int i = 1; i <= 39; ++i) ASSERT_EQ(out[i], 0x0001) << i;
+  EXPECT_EQ(out[40], 0xFE00);  // the input ended: the frame is padded to its length
+  // Output: a header of 8 words takes 16 codes however much the stream holds.
+  psx_ref<u32>(kFrame) = 8 | 0x3800u << 16;
+  EXPECT_EQ(decode(kFrame), 0u);
+  out = output_codes(8);
+  for (int i = 1; i < 16; ++i) ASSERT_EQ(out[i], 0x0001) << i;
+  EXPECT_EQ(psx_ref<u32>(kOut + 4 + 8 * 4), 0u);
+
+  // A frame of the St ring ends with its slot (one sector: 2016 bytes), whatever its header says.
+  constexpr u32 kRing = 0x801A0000;
+  psx_test_clear(kRing, 16 * 2048);
+  StSetRing(kRing, 16);
+  u8 sector[2352] = {};
+  sector[15] = 2;
+  StrSectorHeader h = {STR_VIDEO_MAGIC, 0x8001, 0, 1, 1, {}};
+  std::memcpy(sector + STR_HEADER_OFFSET, &h, sizeof h);
+  psx_ref<u32>(kFrame) = 0xFFFF | 0x3800u << 16;
+  std::memcpy(sector + STR_PAYLOAD_OFFSET, psx_ptr<u8>(kFrame), STR_PAYLOAD_BYTES);
+  stream_ring_store_sector(sector);
+  u32 data = 0, header = 0;
+  ASSERT_EQ(StGetNext(psx_addr(&data), psx_addr(&header)), 0u);
+  std::memcpy(psx_ptr<u8>(data + STR_PAYLOAD_BYTES), psx_ptr<u8>(kFrame + STR_PAYLOAD_BYTES), 2048);  // more stream after it
+  StrVlcOutputLimit = 0x00FFFFFF;
+  psx_test_clear(kOut, 0x20000);
+  EXPECT_EQ(DecDCTvlc3(data, kOut), 0u);
+  const int codes = ((STR_PAYLOAD_BYTES - 8) * 8 - 10) / 3;
+  out = output_codes(codes / 2 + 4);
+  EXPECT_EQ(out[codes], 0x0001);
+  EXPECT_EQ(out[codes + 1], 0xFE00);
+  StUnSetRing();
+}
+
+TEST(StrVlc, LimitStopsAndResumesToTheSameCodes) {
+  for (int version : {2, 3}) {
+    const std::vector<uint8_t> picture = str_test_picture(48, 32, 0);
+    const std::vector<uint8_t> frame = str_encode_frame(picture.data(), 48, 32, version, 3);
+    psx_test_clear(kFrame, 0x10000);
+    std::memcpy(psx_ptr<u8>(kFrame), frame.data(), frame.size());
+    const u32 words = frame[0] | frame[1] << 8;
+    ASSERT_EQ(decode(kFrame, static_cast<u32>(frame.size())), 0u);
+    const std::vector<u16> whole = output_codes(words);
+
+    for (u32 limit : {37u, 200u}) {
+      psx_test_clear(kOut, 0x20000);
+      StrVlcOutputLimit = limit;
+      u32 result = str_vlc_decode(kFrame, static_cast<u32>(frame.size()), kOut);
+      int calls = 1;
+      u32 before = kOut + 4;
+      while (result == 1) {
+        ASSERT_LE(StrVlcState.output - before, limit * 2) << "a call wrote past its limit";
+        before = StrVlcState.output;
+        result = DecDCTvlc3(0, 0);
+        ASSERT_LT(++calls, 10000);
+      }
+      EXPECT_GT(calls, 2);
+      EXPECT_EQ(output_codes(words), whole) << "version " << version << " limit " << limit;
+    }
+  }
+}
+
+TEST(StrVlc, BuildExpandsThePairsIntoTheScratchpad) {
+  for (int i = 0; i < STR_VLC_PAIRS_EXPANDED; ++i) StrVlcPairs[i] = {static_cast<u8>(i % 32), static_cast<u8>(i + 1)};
+  std::memset(psx_ptr<u8>(PSX_SCRATCHPAD), 0xAA, 512);
+  DecDCTvlcBuild3();
+  const u16* s = psx_ptr<u16>(PSX_SCRATCHPAD);
+  for (int i = 0; i < STR_VLC_PAIRS_EXPANDED; ++i) {
+    ASSERT_EQ(s[i * 2], (i % 32) << 10 | (i + 1)) << i;
+    ASSERT_EQ(s[i * 2 + 1], (i % 32) << 10 | (-(i + 1) & 0x3ff)) << i;
+  }
+  for (u32 i = STR_VLC_SCRATCH_BYTES; i < 512; ++i) ASSERT_EQ(psx_ref<u8>(PSX_SCRATCHPAD + i), 0xAA) << i;
+}
+
+}  // namespace

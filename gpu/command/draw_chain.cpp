@@ -32,7 +32,7 @@ int walk_depth = 0;
 bool packet_inside(u32 p, u32 words) {
   if (psx_bytes_from(p) / 4 >= words) return true;
   if (!outside_reported.contains(p) && outside_reported.add(p))
-    log_line("[gpu] DrawChain: packet at %08x lies outside PS1 RAM; the walk ends there\n", p);
+    log_line("[gpu] DrawChain: packet at %08x lies outside PS1 RAM; the walk ends there", p);
   return false;
 }
 
@@ -55,7 +55,7 @@ void DrawChain(u32 first) {
       if (!packet_inside(p, count + 1)) break;
       if (count > 16 && !oversized_reported) {
         oversized_reported = true;
-        log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)\n", p, count, tag);
+        log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)", p, count, tag);
       }
       if (!zept_call(gpu_hook_offer_packet, p, count)) {
         const u32* words = psx_ptr<u32>(p) + 1;
@@ -69,7 +69,7 @@ void DrawChain(u32 first) {
       if (slow == p) {
         if (!cycle_reported) {
           cycle_reported = true;
-          log_line("[gpu] DrawChain: cyclic ordering table at %08x\n", p);
+          log_line("[gpu] DrawChain: cyclic ordering table at %08x", p);
         }
         break;
       }
@@ -77,7 +77,7 @@ void DrawChain(u32 first) {
     if (step + 1 >= STEP_CAP) {
       if (!cycle_reported) {
         cycle_reported = true;
-        log_line("[gpu] DrawChain: iteration cap hit (cyclic ordering table?)\n");
+        log_line("[gpu] DrawChain: iteration cap hit (cyclic ordering table?)");
       }
       break;
     }

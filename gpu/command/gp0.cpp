@@ -241,7 +241,7 @@ void exec_environment(u32 word) {
       g.clip_left = word & 0x3FF;
       g.clip_top = (word >> 10) & 0x1FF;
       if (env_present("ZEPT_DBG_NOCLIP")) g.clip_left = g.clip_top = 0;
-      if (gpu_dump_frame()) log_line("env f%u E3 clip_l=%d clip_t=%d\n", frame_number, g.clip_left, g.clip_top);
+      if (gpu_dump_frame()) log_line("env f%u E3 clip_l=%d clip_t=%d", frame_number, g.clip_left, g.clip_top);
       break;
     case 0xE4:
       g.e4 = word & 0xFFFFF;
@@ -252,13 +252,13 @@ void exec_environment(u32 word) {
         g.clip_bottom = 511;
       }
       if (gpu_dump_frame())
-        log_line("env f%u E4 clip_r=%d clip_b=%d\n", frame_number, g.clip_right, g.clip_bottom);
+        log_line("env f%u E4 clip_r=%d clip_b=%d", frame_number, g.clip_right, g.clip_bottom);
       break;
     case 0xE5:
       g.e5 = word & 0x3FFFFF;
       g.offset_x = sign_extend_11(word);
       g.offset_y = sign_extend_11(word >> 11);
-      if (gpu_dump_frame()) log_line("env f%u E5 ofs_x=%d ofs_y=%d\n", frame_number, g.offset_x, g.offset_y);
+      if (gpu_dump_frame()) log_line("env f%u E5 ofs_x=%d ofs_y=%d", frame_number, g.offset_x, g.offset_y);
       break;
     case 0xE6:
       g.set_mask = word & 1;

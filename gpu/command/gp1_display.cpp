@@ -75,7 +75,7 @@ void gpu_write_gp1(u32 word) {
       g.display_x = p & 0x3FF;
       g.display_y = (p >> 10) & 0x1FF;
       if (gpu_dump_frame())
-        log_line("env f%u GP1(05) disp_x=%d disp_y=%d\n", frame_number, static_cast<int>(g.display_x),
+        log_line("env f%u GP1(05) disp_x=%d disp_y=%d", frame_number, static_cast<int>(g.display_x),
                  static_cast<int>(g.display_y));
       break;
     case 0x06:

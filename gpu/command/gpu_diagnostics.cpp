@@ -62,7 +62,7 @@ void dump_history() {
     const u32 word = g.history[(g.history_count - count + i) % 64];
     at += std::snprintf(line + at, sizeof(line) - at, "%08x%c", word, (i % 8 == 7) ? '\n' : ' ');
     if (i % 8 == 7 || i + 1 == count) {
-      line[at - 1] = '\n';
+      line[at - 1] = '\0';  // the log ends the line
       log_line("%s", line);
       at = 0;
     }
@@ -97,7 +97,7 @@ void gpu_trace_command(const u32* f) {
       if (!d.env_logged[reg] || d.env_last[reg] != bits) {
         d.env_logged[reg] = true;
         d.env_last[reg] = bits;
-        log_line("gpu f%u: E%x %06x\n", frame_number, reg, bits);
+        log_line("gpu f%u: E%x %06x", frame_number, reg, bits);
       }
     } else {
       const char* what = code == 0x02          ? "fill"
@@ -105,7 +105,7 @@ void gpu_trace_command(const u32* f) {
                          : (code >> 5) == 5 ? "load"
                          : (code >> 5) == 6 ? "store"
                                             : nullptr;
-      if (what) log_line("gpu f%u: %s %08x %08x %08x%s\n", frame_number, what, f[0], f[1], f[2], "");
+      if (what) log_line("gpu f%u: %s %08x %08x %08x%s", frame_number, what, f[0], f[1], f[2], "");
     }
   }
   if (f[0] == 0x80008000u && !d.history_dumped) {
@@ -128,7 +128,7 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
     }
     const bool outside = x1 < g.clip_left || x0 > g.clip_right || y1 < g.clip_top || y0 > g.clip_bottom;
     if (d.stats_started && frame != d.stats_frame) {
-      log_line("gpu f%u: %u polygons (%u outside the drawing area), x %d..%d y %d..%d, area %d,%d-%d,%d ofs %d,%d\n",
+      log_line("gpu f%u: %u polygons (%u outside the drawing area), x %d..%d y %d..%d, area %d,%d-%d,%d ofs %d,%d",
                d.stats_frame, d.stats_count, d.stats_outside, d.stats_x0, d.stats_x1, d.stats_y0, d.stats_y1,
                g.clip_left, g.clip_top, g.clip_right, g.clip_bottom, g.offset_x, g.offset_y);
       d.stats_started = false;
@@ -171,7 +171,7 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
   if (gpu_dump_frame()) {
     const u32 code = f[0] >> 24;
     log_line("poly f%u quad=%d tex=%d semi=%d abr=%d raw=%d v0=(%d,%d,rgb%02x%02x%02x) v1=(%d,%d,rgb%02x%02x%02x) "
-             "v2=(%d,%d,rgb%02x%02x%02x)%s\n",
+             "v2=(%d,%d,rgb%02x%02x%02x)%s",
              frame, (code >> 3) & 1, (code >> 2) & 1, (code >> 1) & 1, static_cast<int>((g.e1 >> 5) & 3), code & 1,
              v[0].x, v[0].y, v[0].r, v[0].g, v[0].b, v[1].x, v[1].y, v[1].r, v[1].g, v[1].b, v[2].x, v[2].y, v[2].r,
              v[2].g, v[2].b, n == 4 ? " +quad" : "");
@@ -183,7 +183,7 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
   }
   if (d.glstats_on) {
     if (frame - d.glstats_last > 59) {
-      log_line("[gl] precise vertices: %u polygons, %u without\n", d.glstats_precise, d.glstats_integer);
+      log_line("[gl] precise vertices: %u polygons, %u without", d.glstats_precise, d.glstats_integer);
       d.glstats_precise = d.glstats_integer = 0;
       d.glstats_last = frame;
     }
@@ -195,7 +195,7 @@ void gpu_note_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex&
   if (!env_present("ZEPT_GPUSTATS")) return;
   const u32 frame = frame_number;
   if (d.oversized_started && frame != d.oversized_frame) {
-    log_line("gpu f%u: %u oversized triangles rejected\n", d.oversized_frame, d.oversized_count);
+    log_line("gpu f%u: %u oversized triangles rejected", d.oversized_frame, d.oversized_count);
     d.oversized_started = false;
   }
   if (!d.oversized_started) {
@@ -204,7 +204,7 @@ void gpu_note_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex&
     d.oversized_count = 0;
   }
   if (++d.oversized_count <= 3)
-    log_line("  too-big tri (%d,%d)-(%d,%d)-(%d,%d)\n", a.x, a.y, b.x, b.y, c.x, c.y);
+    log_line("  too-big tri (%d,%d)-(%d,%d)-(%d,%d)", a.x, a.y, b.x, b.y, c.x, c.y);
 }
 
 void gpu_diagnostics_reset() { d = Diagnostics{}; }

@@ -1,0 +1,50 @@
+// The index of the Data folder: any spelling finds a file in any sub-folder.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "media/data/data_folder.h"
+#include "media/data/data_index.h"
+#include "runtime/host/host.h"
+#include "tests/support/run_program.h"
+
+namespace {
+
+TEST(DataIndex, LookupsBySpellingAndFilmName) {
+  std::string dir = test_temp_dir("Data");
+  make_directories((dir + "/Music").c_str());
+  make_directories((dir + "/Levels/deep").c_str());
+  make_directories((dir + "/.git").c_str());
+  write_file(dir + "/Music/FOO.STR", "foo");
+  write_file(dir + "/Levels/deep/SKWARE.PSX", "w");
+  write_file(dir + "/Music/brelm.sfd", "film");
+  write_file(dir + "/.git/HIDDEN.TXT", "h");
+  write_file(dir + "/.DOT.TXT", "h");
+  setenv("ZEPT_DATA_DIR", dir.c_str(), 1);
+  data_folder_forget();
+  data_index_build();
+  EXPECT_EQ(data_index().size(), 3u);
+
+  char path[260];
+  for (const char* name : {"\\MUSIC\\FOO.STR;1", "foo.str", "C:/x/FOO.STR"}) {
+    ASSERT_TRUE(data_lookup(name, path, sizeof path)) << name;
+    EXPECT_EQ(std::string(path), dir + "/Music/FOO.STR");
+  }
+  ASSERT_TRUE(data_lookup("skware.PSX", path, sizeof path));
+  EXPECT_EQ(std::string(path), dir + "/Levels/deep/SKWARE.PSX");
+  EXPECT_FALSE(data_lookup("HIDDEN.TXT", path, sizeof path));
+  EXPECT_FALSE(data_lookup("foo.str", path, 8));  // does not fit: no cut path
+
+  EXPECT_FALSE(data_lookup("\\MOVIES\\LOGO.STR;1", path, sizeof path));
+  ASSERT_TRUE(data_find_file("\\MOVIES\\LOGO.STR;1", path, sizeof path));
+  EXPECT_EQ(std::string(path), dir + "/Music/brelm.sfd");
+  EXPECT_FALSE(data_find_file("BAR.STR", path, sizeof path));
+
+  char joined[260];
+  EXPECT_TRUE(data_path(joined, sizeof joined, "Music\\FOO.STR"));
+  EXPECT_EQ(std::string(joined), dir + "/Music/FOO.STR");
+  unsetenv("ZEPT_DATA_DIR");
+  data_folder_forget();
+}
+
+}  // namespace

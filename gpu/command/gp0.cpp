@@ -399,8 +399,3 @@ PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   s.surface = gpu_backend().clip_in_surface(s.clip);
   return s;
 }
-
-bool gpu_no_semi() {
-  static const bool off = env_number_on("ZEPT_DBG_NOSEMI");
-  return off;
-}

@@ -31,6 +31,9 @@ struct Diagnostics {
   bool bt_on = false, bt_done = false;
   s32 bt_frame = 0, bt_x0 = 0, bt_y0 = 0, bt_x1 = 0, bt_y1 = 0;
 
+  OnceRead nosemi_read;
+  bool nosemi = false;
+
   OnceRead glstats_read;
   bool glstats_on = false;
   u32 glstats_last = 0, glstats_precise = 0, glstats_integer = 0;
@@ -205,6 +208,14 @@ void gpu_note_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex&
   }
   if (++d.oversized_count <= 3)
     log_line("  too-big tri (%d,%d)-(%d,%d)-(%d,%d)", a.x, a.y, b.x, b.y, c.x, c.y);
+}
+
+bool gpu_no_semi() {
+  if (!d.nosemi_read.read) {
+    d.nosemi_read.read = true;
+    d.nosemi = env_number_on("ZEPT_DBG_NOSEMI");
+  }
+  return d.nosemi;
 }
 
 void gpu_diagnostics_reset() { d = Diagnostics{}; }

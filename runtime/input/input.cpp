@@ -150,6 +150,7 @@ void input_reset_for_tests() {
   input.scripts_read = false;
   input.ignore_gamepads = -1;
   for (GamepadRecord& pad : input.pads) pad = {};
+  input.player_pads[0] = input.player_pads[1] = -1;
   std::memset(input.keys_held, 0, sizeof input.keys_held);
   std::memset(input.keys_pressed, 0, sizeof input.keys_pressed);
   input.scripted_word = 0;

@@ -25,10 +25,11 @@ constexpr s64 acc_min = -(s64{1} << 43);
 bool saturation_history[3];
 
 // One command's running state: FLAG as it accumulates, the result shift and the IR floor.
+template <int Shift>
 struct Cmd {
+  static constexpr int shift = Shift;  // 0 or 12 (sf)
   u32 flag;
-  int shift;  // 0 or 12
-  s32 ir_min; // 0 with lm, -0x8000 without
+  s32 ir_min;  // 0 with lm, -0x8000 without
 };
 
 inline u32 leading_count(s32 v) {
@@ -47,7 +48,8 @@ inline u32 orgb_value() {
 inline u32 pack16(s16 lo, s16 hi) { return static_cast<u16>(lo) | static_cast<u32>(static_cast<u16>(hi)) << 16; }
 
 // Tests one partial sum of MACi against the 44-bit range and reduces it to 44 bits.
-inline s64 acc(Cmd& c, int i, s64 v) {
+template <class C>
+inline s64 acc(C& c, int i, s64 v) {
   if (v > acc_max)
     c.flag |= gte_flag::mac1_pos >> (i - 1);
   else if (v < acc_min)
@@ -55,7 +57,8 @@ inline s64 acc(Cmd& c, int i, s64 v) {
   return static_cast<s64>(static_cast<u64>(v) << 20) >> 20;
 }
 
-inline s32 clamp_ir(Cmd& c, int i, s32 v, s32 lo) {
+template <class C>
+inline s32 clamp_ir(C& c, int i, s32 v, s32 lo) {
   if (v < lo) {
     c.flag |= gte_flag::ir1_sat >> (i - 1);
     return lo;
@@ -68,25 +71,30 @@ inline s32 clamp_ir(Cmd& c, int i, s32 v, s32 lo) {
 }
 
 // MACi from a checked sum, then IRi from MACi.
-inline void set_mac_ir(Cmd& c, int i, s64 sum, s32 ir_min) {
+template <class C>
+inline void set_mac_ir(C& c, int i, s64 sum, s32 ir_min) {
   s32 m = static_cast<s32>(sum >> c.shift);
   g.mac[i] = m;
   g.ir[i] = static_cast<s16>(clamp_ir(c, i, m, ir_min));
 }
-inline void set_mac_ir(Cmd& c, int i, s64 sum) { set_mac_ir(c, i, sum, c.ir_min); }
+template <class C>
+inline void set_mac_ir(C& c, int i, s64 sum) { set_mac_ir(c, i, sum, c.ir_min); }
 
-inline void check_mac0(Cmd& c, s64 v) {
+template <class C>
+inline void check_mac0(C& c, s64 v) {
   if (v > 0x7FFFFFFFLL)
     c.flag |= gte_flag::mac0_pos;
   else if (v < -0x80000000LL)
     c.flag |= gte_flag::mac0_neg;
 }
-inline void set_mac0(Cmd& c, s64 v) {
+template <class C>
+inline void set_mac0(C& c, s64 v) {
   check_mac0(c, v);
   g.mac[0] = static_cast<s32>(v);
 }
 
-inline u8 color_byte(Cmd& c, s32 mac, u32 bit) {
+template <class C>
+inline u8 color_byte(C& c, s32 mac, u32 bit) {
   s32 v = mac >> 4;
   if (v < 0) {
     c.flag |= bit;
@@ -99,7 +107,8 @@ inline u8 color_byte(Cmd& c, s32 mac, u32 bit) {
   return static_cast<u8>(v);
 }
 
-inline void push_color(Cmd& c) {
+template <class C>
+inline void push_color(C& c) {
   std::memcpy(g.rgb[0], g.rgb[1], 8);
   g.rgb[2][0] = color_byte(c, g.mac[1], gte_flag::color_r);
   g.rgb[2][1] = color_byte(c, g.mac[2], gte_flag::color_r >> 1);
@@ -116,19 +125,29 @@ inline void push_screen(s16 x, s16 y) {
   g.sy[2] = y;
 }
 
-// M * v (+ t << 12), each row into MACi and IRi.
-inline void mat_vec(Cmd& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
-  for (int i = 0; i < 3; ++i) {
-    s64 s = t ? static_cast<s64>(t[i]) << 12 : 0;
-    s = acc(c, i + 1, s + static_cast<s64>(m[i][0]) * v0);
-    s = acc(c, i + 1, s + static_cast<s64>(m[i][1]) * v1);
-    s = acc(c, i + 1, s + static_cast<s64>(m[i][2]) * v2);
-    set_mac_ir(c, i + 1, s);
-  }
+// A translation this small keeps every partial sum of a row (three products of at most 2^30
+// each) inside the 44-bit range, so the row needs no checks: the usual case, and the fast one.
+inline bool row_cannot_overflow(s32 t) { return t > -0x7FF00000 && t < 0x7FF00000; }
+
+template <class C>
+inline s64 row_sum(C& c, int i, s32 t, const s16* m, s32 v0, s32 v1, s32 v2) {
+  s64 base = static_cast<s64>(t) << 12;
+  if (row_cannot_overflow(t))
+    return base + static_cast<s64>(m[0] * v0) + static_cast<s64>(m[1] * v1) + static_cast<s64>(m[2] * v2);
+  s64 s = acc(c, i, base + static_cast<s64>(m[0] * v0));
+  s = acc(c, i, s + static_cast<s64>(m[1] * v1));
+  return acc(c, i, s + static_cast<s64>(m[2] * v2));
+}
+
+// M * v (+ t << 12), each row into MACi and IRi. Vector components are 16-bit values.
+template <class C>
+inline void mat_vec(C& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
+  for (int i = 0; i < 3; ++i) set_mac_ir(c, i + 1, row_sum(c, i + 1, t ? t[i] : 0, m[i], v0, v1, v2));
 }
 
 // Depth-cue interpolation of three unshifted values towards the far colour.
-inline void depth_cue(Cmd& c, s64 a1, s64 a2, s64 a3) {
+template <class C>
+inline void depth_cue(C& c, s64 a1, s64 a2, s64 a3) {
   const s64 a[3] = {a1, a2, a3};
   for (int i = 0; i < 3; ++i) {
     s64 d = acc(c, i + 1, (static_cast<s64>(g.fc[i]) << 12) - a[i]);
@@ -142,17 +161,21 @@ inline void depth_cue(Cmd& c, s64 a1, s64 a2, s64 a3) {
 
 // The first two light stages on vertex k: normal times light matrix, then the light colours
 // over the background colour.
-inline void light_normal(Cmd& c, int k) {
+template <class C>
+inline void light_normal(C& c, int k) {
   mat_vec(c, g.llm, nullptr, g.v[k][0], g.v[k][1], g.v[k][2]);
 }
-inline void light_color(Cmd& c) { mat_vec(c, g.lcm, g.bk, g.ir[1], g.ir[2], g.ir[3]); }
+template <class C>
+inline void light_color(C& c) { mat_vec(c, g.lcm, g.bk, g.ir[1], g.ir[2], g.ir[3]); }
 
-inline void color_depth_cue(Cmd& c) {
+template <class C>
+inline void color_depth_cue(C& c) {
   depth_cue(c, static_cast<s64>(g.rgbc[0] * g.ir[1]) << 4, static_cast<s64>(g.rgbc[1] * g.ir[2]) << 4,
             static_cast<s64>(g.rgbc[2] * g.ir[3]) << 4);
   push_color(c);
 }
-inline void color_plain(Cmd& c) {
+template <class C>
+inline void color_plain(C& c) {
   for (int i = 0; i < 3; ++i) {
     s64 s = acc(c, i + 1, static_cast<s64>(g.rgbc[i] * g.ir[i + 1]) << 4);
     set_mac_ir(c, i + 1, s);
@@ -167,16 +190,11 @@ void trace_depth_clamp(s64 raw, s64 clamped) {
 }
 
 // Perspective transform of vertex k; returns the divisor quotient for the depth cue.
-inline u32 project(Cmd& c, int k, bool sf) {
+template <class C>
+inline u32 project(C& c, int k, bool sf) {
   const s16* v = g.v[k];
   s64 sum[3];
-  for (int i = 0; i < 3; ++i) {
-    s64 s = static_cast<s64>(g.tr[i]) << 12;
-    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][0]) * v[0]);
-    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][1]) * v[1]);
-    s = acc(c, i + 1, s + static_cast<s64>(g.rt[i][2]) * v[2]);
-    sum[i] = s;
-  }
+  for (int i = 0; i < 3; ++i) sum[i] = row_sum(c, i + 1, g.tr[i], g.rt[i], v[0], v[1], v[2]);
   set_mac_ir(c, 1, sum[0]);
   set_mac_ir(c, 2, sum[1]);
   // IR3's flag judges the depth at a fixed shift of 12, whatever sf; its clamp sets no flag.
@@ -231,7 +249,8 @@ inline u32 project(Cmd& c, int k, bool sf) {
   return q;
 }
 
-inline void depth_cue_factor(Cmd& c, u32 q) {
+template <class C>
+inline void depth_cue_factor(C& c, u32 q) {
   s64 d = static_cast<s64>(g.dqb) + static_cast<s64>(g.dqa) * q;
   set_mac0(c, d);
   s64 ir0 = d >> 12;
@@ -242,7 +261,8 @@ inline void depth_cue_factor(Cmd& c, u32 q) {
   g.ir[0] = static_cast<s16>(ir0);
 }
 
-void nclip(Cmd& c) {
+template <class C>
+void nclip(C& c) {
   s64 x0 = g.sx[0], x1 = g.sx[1], x2 = g.sx[2];
   s64 y0 = g.sy[0], y1 = g.sy[1], y2 = g.sy[2];
   s64 area = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
@@ -255,7 +275,8 @@ void nclip(Cmd& c) {
   }
 }
 
-void average_depth(Cmd& c, bool four) {
+template <class C>
+void average_depth(C& c, bool four) {
   s64 sum = four ? s64{g.sz[0]} + g.sz[1] + g.sz[2] + g.sz[3] : s64{g.sz[1]} + g.sz[2] + g.sz[3];
   s64 product = static_cast<s64>(four ? g.zsf4 : g.zsf3) * sum;
   set_mac0(c, product);
@@ -277,7 +298,8 @@ void average_depth(Cmd& c, bool four) {
   }
 }
 
-void mvmva(Cmd& c, u32 word) {
+template <class C>
+void mvmva(C& c, u32 word) {
   u32 mx = (word >> 17) & 3, vi = (word >> 15) & 3, cv = (word >> 13) & 3;
   s16 odd[3][3];
   const s16(*m)[3];
@@ -435,9 +457,9 @@ void gte_ctc2(u32 reg, u32 value) {
 
 // ---- commands ---------------------------------------------------------------------------
 
-void gte_command(u32 word) {
-  bool sf = (word & gte_op::sf) != 0;
-  Cmd c{0, sf ? 12 : 0, (word & gte_op::lm) ? 0 : -0x8000};
+namespace {
+template <class C>
+void run_command(C& c, u32 word, bool sf) {
   switch (word & 0x3F) {
     case gte_op::rtps:
       depth_cue_factor(c, project(c, 0, sf));
@@ -532,7 +554,22 @@ void gte_command(u32 word) {
       break;
     default: break;  // an unknown opcode only clears FLAG
   }
-  g.flag = c.flag | ((c.flag & gte_flag::error_bits) ? gte_flag::error : 0);
+}
+}  // namespace
+
+void gte_command(u32 word) {
+  s32 ir_min = (word & gte_op::lm) ? 0 : -0x8000;
+  u32 flag;
+  if (word & gte_op::sf) {
+    Cmd<12> c{0, ir_min};
+    run_command(c, word, true);
+    flag = c.flag;
+  } else {
+    Cmd<0> c{0, ir_min};
+    run_command(c, word, false);
+    flag = c.flag;
+  }
+  g.flag = flag | ((flag & gte_flag::error_bits) ? gte_flag::error : 0);
 }
 
 void gte_reset() {

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "gpu/gte/gte.h"
@@ -66,6 +67,7 @@ double run(const Bench& b, const std::vector<u32>& xy, const std::vector<u32>& z
 
 int main(int argc, char** argv) {
   double span = argc > 1 ? std::atof(argv[1]) : 0.5;  // seconds per figure
+  const char* only = argc > 2 ? argv[2] : nullptr;     // one command by name
   const Bench benches[] = {
       {"RTPS", 0x00080001, 15, 1},  {"RTPT", 0x00080030, 23, 3}, {"NCLIP", 0x00000006, 8, 0},
       {"MVMVA", 0x00486012, 8, 1},  {"NCDT", 0x00080416, 44, 3},
@@ -82,6 +84,7 @@ int main(int argc, char** argv) {
   std::printf("%-6s %14s %14s %14s %9s\n", "gte", "console/s", "off/s", "recording/s", "x console");
   bool all_fast = true;
   for (const Bench& b : benches) {
+    if (only && std::strcmp(only, b.name) != 0) continue;
     setup();
     gte_set_precise(false);
     double off = run(b, xy, z, span);

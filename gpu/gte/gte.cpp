@@ -129,14 +129,20 @@ inline void push_screen(s16 x, s16 y) {
 // each) inside the 44-bit range, so the row needs no checks: the usual case, and the fast one.
 inline bool row_cannot_overflow(s32 t) { return t > -0x7FF00000 && t < 0x7FF00000; }
 
+[[gnu::noinline]] s64 row_sum_checked(u32& flag, int i, s32 t, const s16* m, s32 v0, s32 v1, s32 v2) {
+  Cmd<0> c{flag, 0};
+  s64 s = acc(c, i, (static_cast<s64>(t) << 12) + static_cast<s64>(m[0] * v0));
+  s = acc(c, i, s + static_cast<s64>(m[1] * v1));
+  s = acc(c, i, s + static_cast<s64>(m[2] * v2));
+  flag = c.flag;
+  return s;
+}
+
 template <class C>
 inline s64 row_sum(C& c, int i, s32 t, const s16* m, s32 v0, s32 v1, s32 v2) {
-  s64 base = static_cast<s64>(t) << 12;
-  if (row_cannot_overflow(t))
-    return base + static_cast<s64>(m[0] * v0) + static_cast<s64>(m[1] * v1) + static_cast<s64>(m[2] * v2);
-  s64 s = acc(c, i, base + static_cast<s64>(m[0] * v0));
-  s = acc(c, i, s + static_cast<s64>(m[1] * v1));
-  return acc(c, i, s + static_cast<s64>(m[2] * v2));
+  if (__builtin_expect(!row_cannot_overflow(t), 0)) return row_sum_checked(c.flag, i, t, m, v0, v1, v2);
+  return (static_cast<s64>(t) << 12) + static_cast<s64>(m[0] * v0) + static_cast<s64>(m[1] * v1) +
+         static_cast<s64>(m[2] * v2);
 }
 
 // M * v (+ t << 12), each row into MACi and IRi. Vector components are 16-bit values.
@@ -192,9 +198,9 @@ void trace_depth_clamp(s64 raw, s64 clamped) {
 // Perspective transform of vertex k; returns the divisor quotient for the depth cue.
 template <class C>
 inline u32 project(C& c, int k, bool sf) {
-  const s16* v = g.v[k];
-  s64 sum[3];
-  for (int i = 0; i < 3; ++i) sum[i] = row_sum(c, i + 1, g.tr[i], g.rt[i], v[0], v[1], v[2]);
+  const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
+  const s64 sum[3] = {row_sum(c, 1, g.tr[0], g.rt[0], vx, vy, vz), row_sum(c, 2, g.tr[1], g.rt[1], vx, vy, vz),
+                      row_sum(c, 3, g.tr[2], g.rt[2], vx, vy, vz)};
   set_mac_ir(c, 1, sum[0]);
   set_mac_ir(c, 2, sum[1]);
   // IR3's flag judges the depth at a fixed shift of 12, whatever sf; its clamp sets no flag.

@@ -170,6 +170,7 @@ static void key_on(int n) {
   v.pcm_position = 0;
   v.block_started = false;
   v.index = 28;
+  std::memset(v.window, 0, sizeof v.window);
   int number = -1;
   const u8* b = spu.ram + (v.start & 0x7FFF0);
   if (std::memcmp(b + 2, "DCPC", 4) == 0) {

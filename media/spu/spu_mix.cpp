@@ -27,19 +27,18 @@ void spu_mix(u8* buffer, int bytes) {
   const int total = bytes / 4;
   // Voices are mixed one after another over a chunk (they do not affect each other), which
   // keeps each voice's state in registers; the sums are then combined frame by frame.
-  s32 voice_left[SPU_MIX_CHUNK], voice_right[SPU_MIX_CHUNK];
+  s32 voices[SPU_MIX_CHUNK * 2];
   s32 cd_left[SPU_MIX_CHUNK], cd_right[SPU_MIX_CHUNK];
   s16 out[SPU_MIX_CHUNK * 2];
   for (int done = 0; done < total;) {
     const int frames = total - done < SPU_MIX_CHUNK ? total - done : SPU_MIX_CHUNK;
-    std::memset(voice_left, 0, sizeof(s32) * frames);
-    std::memset(voice_right, 0, sizeof(s32) * frames);
-    for (SpuVoice& v : spu.voices) spu_mix_voice(v, voice_left, voice_right, frames);
+    std::memset(voices, 0, sizeof(s32) * 2 * frames);
+    for (SpuVoice& v : spu.voices) spu_mix_voice(v, voices, frames);
     spu_mix_stream(cd_left, cd_right, frames);
     const s64 main_left = spu.main_left, main_right = spu.main_right;
     for (int i = 0; i < frames; ++i) {
-      out[2 * i] = static_cast<s16>(clamp16(((voice_left[i] * main_left) >> 15) + cd_left[i]));
-      out[2 * i + 1] = static_cast<s16>(clamp16(((voice_right[i] * main_right) >> 15) + cd_right[i]));
+      out[2 * i] = static_cast<s16>(clamp16(((voices[2 * i] * main_left) >> 15) + cd_left[i]));
+      out[2 * i + 1] = static_cast<s16>(clamp16(((voices[2 * i + 1] * main_right) >> 15) + cd_right[i]));
     }
     std::memcpy(buffer + done * 4, out, static_cast<size_t>(frames) * 4);
     done += frames;

@@ -32,12 +32,12 @@ struct SpuVoice {
       release_shift;
   u32 block;
   bool block_started;
-  s32 index;        // next sample of `decoded`; 28 = a new block is needed
+  s32 index;        // ADPCM: the current sample is window[index]; 28 = the block is used up
   s32 block_flags;
-  s16 decoded[28];
+  s16 window[29];   // [0] the sample before the block, [1..28] the block's decoded samples
   s32 h1, h2;       // ADPCM history
   s32 pitch_counter;
-  s32 previous, current;
+  s32 previous, current;  // the interpolation's end points (for ADPCM: window[index - 1], window[index])
   const HostPcmSample* pcm;
   s32 pcm_position;
 };
@@ -78,11 +78,13 @@ void spu_stream_flush_locked();
 // Finds the registered sample, or null.
 const HostPcmSample* spu_pcm_get(int number);
 
-// Decodes the 16-byte SPU ADPCM block at `address` into the voice (its flags, history and 28
-// samples); a loop-start flag sets the voice's loop address.
+// Decodes the 16-byte SPU ADPCM block at `address` into the voice (its flags, history and the
+// 28 samples of its window; the window's last sample moves to its front); a loop-start flag sets
+// the voice's loop address.
 void spu_decode_block(SpuVoice& voice, u32 address);
 
 // The mixer's pieces, each for `frames` frames of one buffer (at most SPU_MIX_CHUNK).
 inline constexpr int SPU_MIX_CHUNK = 512;
-void spu_mix_voice(SpuVoice& voice, s32* left, s32* right, int frames);
+// Adds the voice to `out`: interleaved left and right sums.
+void spu_mix_voice(SpuVoice& voice, s32* out, int frames);
 void spu_mix_stream(s32* left, s32* right, int frames);

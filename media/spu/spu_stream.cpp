@@ -88,37 +88,49 @@ void spu_mix_stream(s32* left, s32* right, int frames) {
   const u32 step = static_cast<u32>((static_cast<u64>(r.rate) * 65536u) / SPU_OUTPUT_RATE);
   const bool heard = spu.cd_mix_on && !r.muted;
   const s32 ll = spu.cd_matrix[0], lr = spu.cd_matrix[1], rr = spu.cd_matrix[2], rl = spu.cd_matrix[3];
+  const s32 volume_left = spu.cd_volume_left, volume_right = spu.cd_volume_right;
+  // Locals for the buffer, as in the voices: the output stores could alias the ring's fields.
+  u32 phase = r.phase, read = r.read, queued = r.queued, taken = 0;
+  bool primed = r.primed;
+  s32 prev_l = r.previous[0], prev_r = r.previous[1], cur_l = r.current[0], cur_r = r.current[1];
   for (int i = 0; i < frames; ++i) {
     left[i] = right[i] = 0;
-    if (!r.primed) {
-      if (r.queued < SPU_STREAM_PRIME) continue;
-      r.primed = true;
+    if (!primed) {
+      if (queued < SPU_STREAM_PRIME) continue;
+      primed = true;
     }
-    r.phase += step;
+    phase += step;
     bool playing = true;
-    while (r.phase > 0xFFFF) {
-      r.phase -= 0x10000;
-      if (r.queued == 0) {
-        r.primed = false;
-        r.previous[0] = r.current[0];
-        r.previous[1] = r.current[1];
-        r.current[0] = r.current[1] = 0;
+    while (phase > 0xFFFF) {
+      phase -= 0x10000;
+      prev_l = cur_l;
+      prev_r = cur_r;
+      if (queued == 0) {
+        primed = false;
+        cur_l = cur_r = 0;
         playing = false;
         break;
       }
-      r.previous[0] = r.current[0];
-      r.previous[1] = r.current[1];
-      r.current[0] = r.frames[r.read][0];
-      r.current[1] = r.frames[r.read][1];
-      r.read = (r.read + 1) & kRingMask;
-      r.queued -= 1;
-      r.consumed += 1;
+      cur_l = r.frames[read][0];
+      cur_r = r.frames[read][1];
+      read = (read + 1) & kRingMask;
+      queued -= 1;
+      taken += 1;
     }
     if (!playing || !heard) continue;
-    const s32 t = static_cast<s32>(r.phase >> 4);
-    const s32 l = r.previous[0] + (((r.current[0] - r.previous[0]) * t) >> 12);
-    const s32 rt = r.previous[1] + (((r.current[1] - r.previous[1]) * t) >> 12);
-    left[i] = (clamp16((l * ll + rt * rl) >> 7) * spu.cd_volume_left) >> 15;
-    right[i] = (clamp16((l * lr + rt * rr) >> 7) * spu.cd_volume_right) >> 15;
+    const s32 t = static_cast<s32>(phase >> 4);
+    const s32 l = prev_l + (((cur_l - prev_l) * t) >> 12);
+    const s32 rt = prev_r + (((cur_r - prev_r) * t) >> 12);
+    left[i] = (clamp16((l * ll + rt * rl) >> 7) * volume_left) >> 15;
+    right[i] = (clamp16((l * lr + rt * rr) >> 7) * volume_right) >> 15;
   }
+  r.phase = phase;
+  r.read = read;
+  r.queued = queued;
+  r.consumed += taken;
+  r.primed = primed;
+  r.previous[0] = static_cast<s16>(prev_l);
+  r.previous[1] = static_cast<s16>(prev_r);
+  r.current[0] = static_cast<s16>(cur_l);
+  r.current[1] = static_cast<s16>(cur_r);
 }

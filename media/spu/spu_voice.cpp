@@ -1,6 +1,7 @@
 // One voice over one buffer: its envelope, its source (SPU ADPCM blocks in sound memory, or a
 // host PCM sample) and the pitch interpolation between the last two source samples.
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 #include "media/spu/spu_state.h"
@@ -12,27 +13,41 @@ constexpr s32 kFilter1[5] = {0, 0, -52, -55, -60};
 
 inline s32 clamp16(s32 v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v); }
 
-// An envelope phase steps by `increment` once every `period` frames.
+// An envelope phase steps by `increment` once every `period` frames; a level at or beyond one of
+// the bounds ends the phase.
 struct EnvelopeRate {
   s32 period;
   s32 increment;
+  s32 low, high;
 };
 
-EnvelopeRate envelope_rate(s32 shift, s32 step) {
-  if (shift > 26) return {32768, step};
-  if (shift >= 12) return {1 << (shift - 11), step};
-  return {1, step * (1 << (11 - shift))};
+EnvelopeRate envelope_rate(s32 shift, s32 step, s32 low, s32 high) {
+  if (shift > 26) return {32768, step, low, high};
+  if (shift >= 12) return {1 << (shift - 11), step, low, high};
+  return {1, step * (1 << (11 - shift)), low, high};
 }
 
 EnvelopeRate phase_rate(const SpuVoice& v) {
   switch (v.phase) {
-    case SPU_ATTACK: return envelope_rate(v.attack_shift, 7 - v.attack_step);
-    case SPU_DECAY: return envelope_rate(v.decay_shift, -8);
-    case SPU_SUSTAIN: return envelope_rate(v.sustain_rate, v.sustain_decrease ? -8 : 7);
-    case SPU_RELEASE: return envelope_rate(v.release_shift, -8);
-    default: return {1, 0};
+    case SPU_ATTACK: return envelope_rate(v.attack_shift, 7 - v.attack_step, INT_MIN, 0x7FFF);
+    case SPU_DECAY: return envelope_rate(v.decay_shift, -8, v.sustain_level, INT_MAX);
+    case SPU_SUSTAIN: return envelope_rate(v.sustain_rate, v.sustain_decrease ? -8 : 7, INT_MIN, INT_MAX);
+    case SPU_RELEASE: return envelope_rate(v.release_shift, -8, 0, INT_MAX);
+    default: return {1, 0, INT_MIN, INT_MAX};
   }
 }
+
+// Blocks as last decoded, one per block address. Games replay the same samples all the time and
+// a block's result depends only on its 16 bytes and the history it starts from, so a block that
+// matches both is copied rather than decoded again. The entries check themselves against sound
+// memory: nothing needs to tell them of a transfer. (An all-zero entry is a true result too: a
+// zero block from zero history decodes to silence.)
+struct DecodedBlock {
+  u8 bytes[16];
+  s32 h1_in, h2_in, h1_out, h2_out;
+  s16 samples[28];
+};
+DecodedBlock decoded_blocks[SPU_RAM_SIZE / 16];
 
 void stop_voice(SpuVoice& v) {
   v.active = false;
@@ -55,25 +70,22 @@ bool settle_phase(SpuVoice& v) {
   return true;
 }
 
-// Moves the voice to its next source sample; false when the sample has ended.
-bool next_source_sample(SpuVoice& v) {
-  if (const HostPcmSample* p = v.pcm) {
-    if (p->loop) {
-      s32 end = p->loop_end ? p->loop_end : p->count;
-      if (v.pcm_position >= end) {
-        if (p->loop_start >= end) return false;
-        v.pcm_position = p->loop_start;
-      }
-    } else if (v.pcm_position >= p->count) {
-      return false;
-    }
-    v.current = p->data[v.pcm_position++];
-    return true;
-  }
-  if (v.index <= 27) {
-    v.current = v.decoded[v.index++];
-    return true;
-  }
+// One envelope frame: false when the voice has ended.
+inline bool envelope_frame(SpuVoice& v, EnvelopeRate& rate, s32& counter, s32& level) {
+  if (++counter < rate.period) return true;
+  counter = 0;
+  level = std::clamp(level + rate.increment, 0, 0x7FFF);
+  if (level > rate.low && level < rate.high) return true;
+  v.level = level;
+  v.env_counter = 0;
+  if (!settle_phase(v)) return false;
+  counter = v.env_counter;
+  rate = phase_rate(v);
+  return true;
+}
+
+// The next ADPCM block after the current one; false when the sample ends here.
+bool next_block(SpuVoice& v) {
   u32 address;
   if (!v.block_started) {
     address = v.start & 0x7FFF0;
@@ -86,9 +98,105 @@ bool next_source_sample(SpuVoice& v) {
     return false;
   }
   spu_decode_block(v, address);
-  v.current = v.decoded[0];
   v.index = 1;
   return true;
+}
+
+// The next sample of a host PCM sample into `current`; false when the sample ends here.
+bool next_pcm_sample(SpuVoice& v) {
+  const HostPcmSample* p = v.pcm;
+  if (p->loop) {
+    const s32 end = p->loop_end ? p->loop_end : p->count;
+    if (v.pcm_position >= end) {
+      if (p->loop_start >= end) return false;
+      v.pcm_position = p->loop_start;
+    }
+  } else if (v.pcm_position >= p->count) {
+    return false;
+  }
+  v.current = p->data[v.pcm_position++];
+  return true;
+}
+
+inline void add_sample(s32 previous, s32 current, s32 pitch_counter, s32 level, s32 volume_left,
+                       s32 volume_right, s32* frame) {
+  s32 s = previous + (((current - previous) * pitch_counter) >> 12);
+  s = (s * level) >> 15;
+  frame[0] += (s * volume_left) >> 15;
+  frame[1] += (s * volume_right) >> 15;
+}
+
+// The hot fields live in locals for the buffer: the output stores could otherwise alias them
+// and force a reload of each one every frame. Runs of frames in which the envelope does not step
+// and the voice stays inside its block go through a loop without those checks.
+void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
+  const s32 step = v.pitch;
+  const s32 volume_left = v.volume_left, volume_right = v.volume_right;
+  s32 counter = v.env_counter, level = v.level, pitch_counter = v.pitch_counter, index = v.index;
+  for (int i = 0; i < frames;) {
+    int run = frames - i;
+    run = std::min(run, rate.period - counter - 1);
+    if (step > 0) run = std::min(run, ((29 - index) * 4096 - 1 - pitch_counter) / step);
+    if (run > 0) {
+      const s16* sample = v.window + index;
+      s32* frame = out + 2 * i;
+      s32* const end = frame + 2 * run;
+      for (; frame != end; frame += 2) {
+        pitch_counter += step;
+        sample += pitch_counter >> 12;
+        pitch_counter &= 4095;
+        add_sample(sample[-1], sample[0], pitch_counter, level, volume_left, volume_right, frame);
+      }
+      index = static_cast<s32>(sample - v.window);
+      counter += run;
+      i += run;
+      if (i == frames) break;
+    }
+    // A frame that steps the envelope or leaves the block.
+    if (!envelope_frame(v, rate, counter, level)) return;
+    pitch_counter += step;
+    while (pitch_counter > 4095) {
+      pitch_counter -= 4096;
+      if (index <= 27) {
+        ++index;
+        continue;
+      }
+      if (!next_block(v)) {
+        v.previous = v.window[index];
+        stop_voice(v);
+        return;
+      }
+      index = v.index;
+    }
+    add_sample(v.window[index - 1], v.window[index], pitch_counter, level, volume_left, volume_right, out + 2 * i);
+    ++i;
+  }
+  v.env_counter = counter;
+  v.level = level;
+  v.pitch_counter = pitch_counter;
+  v.index = index;
+  v.previous = v.window[index - 1];
+  v.current = v.window[index];
+}
+
+void mix_pcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
+  const s32 step = (v.pitch * v.pcm->pitch_step) >> 12;
+  s32 counter = v.env_counter, level = v.level;
+  for (int i = 0; i < frames; ++i) {
+    if (!envelope_frame(v, rate, counter, level)) return;
+    v.pitch_counter += step;
+    while (v.pitch_counter > 4095) {
+      v.pitch_counter -= 4096;
+      v.previous = v.current;
+      if (!next_pcm_sample(v)) {
+        stop_voice(v);
+        return;
+      }
+    }
+    add_sample(v.previous, v.current, v.pitch_counter, level, v.volume_left, v.volume_right, out + 2 * i);
+  }
+  v.env_counter = counter;
+  v.level = level;
 }
 
 }  // namespace
@@ -99,52 +207,56 @@ void spu_decode_block(SpuVoice& v, u32 address) {
   v.block = address;
   v.block_flags = b[1];
   if (b[1] & 4) v.loop = address;
+  s16* out = v.window;
+  out[0] = out[28];
+  DecodedBlock& cached = decoded_blocks[address >> 4];
+  if (cached.h1_in == v.h1 && cached.h2_in == v.h2 && std::memcmp(cached.bytes, b, 16) == 0) {
+    std::memcpy(out + 1, cached.samples, sizeof cached.samples);
+    v.h1 = cached.h1_out;
+    v.h2 = cached.h2_out;
+    return;
+  }
+  std::memcpy(cached.bytes, b, 16);
+  cached.h1_in = v.h1;
+  cached.h2_in = v.h2;
   s32 shift = b[0] & 0x0F;
   if (shift >= 13) shift = 9;
   s32 filter = b[0] >> 4;
   if (filter > 4) filter = 4;
-  const s32 f0 = kFilter0[filter], f1 = kFilter1[filter];
-  s32 h1 = v.h1, h2 = v.h2;
-  for (int i = 0; i < 28; ++i) {
-    u8 byte = b[2 + i / 2];
-    s32 nibble = (i & 1) ? byte >> 4 : byte & 0x0F;
-    s32 raw = static_cast<s16>(static_cast<u16>(nibble << 12));
-    s32 sample = clamp16((raw >> shift) + ((f0 * h1 + f1 * h2 + 32) >> 6));
-    h2 = h1;
-    h1 = sample;
-    v.decoded[i] = static_cast<s16>(sample);
+  s32 raw[28];
+  for (int i = 0; i < 14; ++i) {
+    raw[2 * i] = static_cast<s16>(static_cast<u16>(b[2 + i] << 12)) >> shift;
+    raw[2 * i + 1] = static_cast<s16>(static_cast<u16>((b[2 + i] & 0xF0) << 8)) >> shift;
   }
-  v.h1 = h1;
-  v.h2 = h2;
+  s32 h1 = v.h1, h2 = v.h2;
+  if (filter == 0) {
+    // No prediction: the samples do not depend on each other (nor can they leave 16 bits).
+    for (int i = 0; i < 28; ++i) out[1 + i] = static_cast<s16>(raw[i]);
+    h1 = raw[27];
+    h2 = raw[26];
+  } else {
+    const s32 f0 = kFilter0[filter], f1 = kFilter1[filter];
+    for (int i = 0; i < 28; ++i) {
+      // Clamping is rare: a predicted branch keeps it off the chain from one sample to the next.
+      s32 sample = raw[i] + ((f0 * h1 + f1 * h2 + 32) >> 6);
+      if (__builtin_expect(sample != static_cast<s16>(sample), 0)) sample = clamp16(sample);
+      h2 = h1;
+      h1 = sample;
+      out[1 + i] = static_cast<s16>(sample);
+    }
+  }
+  v.h1 = cached.h1_out = h1;
+  v.h2 = cached.h2_out = h2;
+  std::memcpy(cached.samples, out + 1, sizeof cached.samples);
 }
 
-void spu_mix_voice(SpuVoice& v, s32* left, s32* right, int frames) {
+void spu_mix_voice(SpuVoice& v, s32* out, int frames) {
   if (!v.active) return;
   // Attributes only change between buffers, so the phase's rate and the level checks are
-  // settled once here and again after every envelope step.
+  // settled once here and again whenever an envelope step reaches a bound.
   if (!settle_phase(v)) return;
-  EnvelopeRate rate = phase_rate(v);
-  const s32 step = v.pcm ? (v.pitch * v.pcm->pitch_step) >> 12 : v.pitch;
-  for (int i = 0; i < frames; ++i) {
-    if (++v.env_counter >= rate.period) {
-      v.env_counter = 0;
-      const s32 before = v.phase;
-      v.level = std::clamp(v.level + rate.increment, 0, 0x7FFF);
-      if (!settle_phase(v)) return;
-      if (v.phase != before) rate = phase_rate(v);
-    }
-    v.pitch_counter += step;
-    while (v.pitch_counter > 4095) {
-      v.pitch_counter -= 4096;
-      v.previous = v.current;
-      if (!next_source_sample(v)) {
-        stop_voice(v);
-        return;
-      }
-    }
-    s32 s = v.previous + (((v.current - v.previous) * v.pitch_counter) >> 12);
-    s = (s * v.level) >> 15;
-    left[i] += (s * v.volume_left) >> 15;
-    right[i] += (s * v.volume_right) >> 15;
-  }
+  if (v.pcm)
+    mix_pcm_voice(v, out, frames, phase_rate(v));
+  else
+    mix_adpcm_voice(v, out, frames, phase_rate(v));
 }

@@ -37,7 +37,7 @@ TEST_F(SpuAdpcm, CraftedBlocksDecodeByTheFilters) {
     v.h1 = c.h1;
     v.h2 = c.h2;
     spu_decode_block(v, 0x2000);
-    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(v.decoded[i], c.expected[i]) << "sample " << i;
+    for (size_t i = 0; i < c.expected.size(); ++i) EXPECT_EQ(v.window[1 + i], c.expected[i]) << "sample " << i;
   }
 }
 

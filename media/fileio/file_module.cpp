@@ -44,6 +44,14 @@ void drop_pending() {
   current.pending_size = 0;
 }
 
+// A .vab request, also with the disc's version suffix (\SOUNDS\SKATE2.VAB;1): the bank
+// builder takes both spellings, so both reach it.
+bool names_a_vab(const char* name) {
+  char base[HOST_PATH_MAX];
+  base_name(name, base, sizeof base);
+  return std::strlen(base) > 3 && name_ends_with(base, ".vab");
+}
+
 u32 rounded(u32 size) { return (size + 2047) & ~2047u; }
 
 u8* read_whole(const char* path, u32 size) {
@@ -144,7 +152,7 @@ int FileIO_Open(const char* name) {
       }
       std::free(data);
     }
-  } else if (data_is_dreamcast() && std::strlen(name) > 3 && name_ends_with(name, ".vab")) {
+  } else if (data_is_dreamcast() && names_a_vab(name)) {
     drop_pending();
     u32 size = 0;
     u8* bank = zept_call(fileio_kat_to_vab, name, &size);

@@ -30,130 +30,173 @@ void build_idct_when_missing() {
     for (int u = 0; u < 8; ++u) idct_t[x][u] = idct_basis[u][x];
 }
 
-inline u16 code_at(u32 address) { return *psx_ptr<const u16>(address); }
 
 inline int signed10(u16 code) { return static_cast<s16>(code << 6) >> 6; }
 
-// out = T C T^transposed: a pass over the rows of C that are not all zero, then over columns.
-void inverse_dct(const s16 coefficients[64], u8 row_used, float out[64]) {
-  alignas(16) float rows[8][8];
-  const __m128 zero = _mm_setzero_ps();
-  __m128 acc[8][2];
-  for (int x = 0; x < 8; ++x) acc[x][0] = acc[x][1] = zero;
-  for (int u = 0; u < 8; ++u) {
-    if (!(row_used & (1u << u))) continue;
-    // rows[u][c] = sum over v of C[u][v] T[c][v]
-    __m128 lo = zero, hi = zero;
-    for (int v = 0; v < 8; ++v) {
-      s16 c = coefficients[u * 8 + v];
-      if (c == 0) continue;
-      __m128 cv = _mm_set1_ps(static_cast<float>(c));
-      lo = _mm_add_ps(lo, _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0])));
-      hi = _mm_add_ps(hi, _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][4])));
+// The coefficients of one block as the codes give them: positions (row-major) and values.
+struct Coefficients {
+  s16 dc;
+  int count;  // AC coefficients (a position given twice keeps the later value)
+  u8 position[64];
+  s16 value[64];
+};
+
+// Reads one block's codes from the stream.
+void parse_block(Coefficients& k) {
+  k.count = 0;
+  const u16* read = psx_ptr<const u16>(mdec.read);
+  const u16* const end = psx_ptr<const u16>(mdec.end);
+  while (read < end && *read == MDEC_END_OF_BLOCK) ++read;
+  if (read >= end) {
+    k.dc = -1024;
+  } else {
+    const u16 dc = *read++;
+    const int q = dc >> 10;
+    k.dc = static_cast<s16>(signed10(dc) * 2);
+    int n = 0;
+    for (int pos = 0; read < end;) {
+      const u16 code = *read++;
+      if (code == MDEC_END_OF_BLOCK) break;
+      pos += (code >> 10) + 1;
+      if (pos > 63) break;
+      const int p = mdec_zigzag[pos];
+      int level = (signed10(code) * q * mdec_quant[p] + 4) / 8;
+      level = level < -1024 ? -1024 : level > 1023 ? 1023 : level;
+      k.position[n] = static_cast<u8>(p);
+      k.value[n] = static_cast<s16>(level);
+      ++n;
     }
-    _mm_store_ps(&rows[u][0], lo);
-    _mm_store_ps(&rows[u][4], hi);
-    // out[x][c] += T[x][u] rows[u][c]
-    for (int x = 0; x < 8; ++x) {
-      __m128 t = _mm_set1_ps(idct_t[x][u]);
-      acc[x][0] = _mm_add_ps(acc[x][0], _mm_mul_ps(t, lo));
-      acc[x][1] = _mm_add_ps(acc[x][1], _mm_mul_ps(t, hi));
-    }
+    k.count = n;
   }
-  for (int x = 0; x < 8; ++x) {
-    _mm_storeu_ps(&out[x * 8], acc[x][0]);
-    _mm_storeu_ps(&out[x * 8 + 4], acc[x][1]);
-  }
+  mdec.read = psx_addr(read);
 }
 
-// Rounded to nearest (ties to even, the SSE default), then below -128 -> 0, above 127 -> 255,
-// else + 128: four values at once, saturating through 16 bits.
-inline __m128i to_pixel_bytes(__m128 v) {
-  __m128i i = _mm_cvtps_epi32(v);
-  __m128i s = _mm_packs_epi32(i, i);                         // clamp to s16
-  s = _mm_max_epi16(_mm_min_epi16(s, _mm_set1_epi16(127)), _mm_set1_epi16(-128));
-  s = _mm_add_epi16(s, _mm_set1_epi16(128));
-  return s;  // four 16-bit values 0..255 in the low half
+// out = T C T^transposed: a pass over the rows of C that hold coefficients, then over columns.
+void inverse_dct(const Coefficients& k, float out[64]) {
+  const __m128 zero = _mm_setzero_ps();
+  if (k.count == 0) {
+    // DC alone: every pixel is T[x][0] C00 T[y][0].
+    const __m128 v = _mm_set1_ps(idct_t[0][0] * static_cast<float>(k.dc) * idct_t[0][0]);
+    for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
+    return;
+  }
+  // First pass, row by row of C: rows[u][c] = sum over v of C[u][v] T[c][v], for the rows that
+  // hold a coefficient.
+  alignas(16) float rows[8][8];
+  u8 row_used = 1;
+  _mm_store_ps(&rows[0][0], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][0])));
+  _mm_store_ps(&rows[0][4], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][4])));
+  for (int i = 0; i < k.count; ++i) {
+    const int u = k.position[i] >> 3, v = k.position[i] & 7;
+    if (!(row_used & (1u << u))) {
+      row_used |= static_cast<u8>(1u << u);
+      _mm_store_ps(&rows[u][0], zero);
+      _mm_store_ps(&rows[u][4], zero);
+    }
+    const __m128 cv = _mm_set1_ps(static_cast<float>(k.value[i]));
+    _mm_store_ps(&rows[u][0], _mm_add_ps(_mm_load_ps(&rows[u][0]), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0]))));
+    _mm_store_ps(&rows[u][4], _mm_add_ps(_mm_load_ps(&rows[u][4]), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][4]))));
+  }
+  // Second pass, row by row of the output: out[x][c] = sum over u of T[x][u] rows[u][c].
+  int used[8], n = 0;
+  for (int u = 0; u < 8; ++u)
+    if (row_used & (1u << u)) used[n++] = u;
+  for (int x = 0; x < 8; ++x) {
+    __m128 lo = zero, hi = zero;
+    for (int i = 0; i < n; ++i) {
+      const int u = used[i];
+      const __m128 t = _mm_set1_ps(idct_t[x][u]);
+      lo = _mm_add_ps(lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
+      hi = _mm_add_ps(hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
+    }
+    _mm_storeu_ps(&out[x * 8], lo);
+    _mm_storeu_ps(&out[x * 8 + 4], hi);
+  }
 }
 
 }  // namespace
 
 void mdec_decode_block(float out[64]) {
   build_idct_when_missing();
-  s16 c[64];
-  std::memset(c, 0, sizeof c);
-  u8 row_used = 0;
-  u32 read = mdec.read;
-  const u32 end = mdec.end;
-  while (read < end && code_at(read) == MDEC_END_OF_BLOCK) read += 2;
-  if (read >= end) {
-    c[0] = -1024;
-    row_used = 1;
-  } else {
-    u16 dc = code_at(read);
-    read += 2;
-    const int q = dc >> 10;
-    c[0] = static_cast<s16>(signed10(dc) * 2);
-    row_used = 1;
-    int k = 0;
-    while (read < end) {
-      u16 code = code_at(read);
-      read += 2;
-      if (code == MDEC_END_OF_BLOCK) break;
-      k += (code >> 10) + 1;
-      if (k > 63) break;
-      const int p = mdec_zigzag[k];
-      const int v = signed10(code) * q * mdec_quant[p];
-      int level = (v + 4) / 8;
-      if (level < -1024) level = -1024;
-      if (level > 1023) level = 1023;
-      c[p] = static_cast<s16>(level);
-      if (level) row_used |= static_cast<u8>(1u << (p >> 3));
-    }
-  }
-  mdec.read = read;
-  inverse_dct(c, row_used, out);
+  Coefficients k;
+  parse_block(k);
+  inverse_dct(k, out);
 }
 
 void mdec_decode_macroblock() {
   alignas(16) float blocks[6][64];  // Cr, Cb, Y0 .. Y3
   for (auto& b : blocks) mdec_decode_block(b);
-  const float* cr = blocks[0];
-  const float* cb = blocks[1];
   const __m128 kRCr = _mm_set1_ps(1.402f), kGCb = _mm_set1_ps(-0.3437f), kGCr = _mm_set1_ps(-0.7143f),
                kBCb = _mm_set1_ps(1.772f);
-  u16* out15 = reinterpret_cast<u16*>(mdec.pixels);
-  const u16 stp = mdec.stp ? 0x8000 : 0;
+  const __m128i k128 = _mm_set1_epi16(128);
+  const bool rgb24 = mdec.rgb24;
+  const __m128i stp = _mm_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
+  // The chroma terms of each chroma sample, shared by its 2 x 2 pixels:
+  // R = Y + 1.402 Cr, G = (Y - 0.3437 Cb) - 0.7143 Cr, B = Y + 1.772 Cb.
+  alignas(16) float term_r[64], term_gb[64], term_gr[64], term_b[64];
+  for (int i = 0; i < 64; i += 4) {
+    const __m128 cr = _mm_load_ps(blocks[0] + i), cb = _mm_load_ps(blocks[1] + i);
+    _mm_store_ps(term_r + i, _mm_mul_ps(kRCr, cr));
+    _mm_store_ps(term_gb + i, _mm_mul_ps(kGCb, cb));
+    _mm_store_ps(term_gr + i, _mm_mul_ps(kGCr, cr));
+    _mm_store_ps(term_b + i, _mm_mul_ps(kBCb, cb));
+  }
   for (int r = 0; r < 16; ++r) {
-    for (int c = 0; c < 16; c += 4) {
-      const float* y = blocks[2 + (r >> 3) * 2 + (c >> 3)] + (r & 7) * 8 + (c & 7);
-      const int chroma = (r >> 1) * 8 + (c >> 1);
-      // Each chroma sample covers two pixels of the row.
-      __m128 vcr = _mm_set_ps(cr[chroma + 1], cr[chroma + 1], cr[chroma], cr[chroma]);
-      __m128 vcb = _mm_set_ps(cb[chroma + 1], cb[chroma + 1], cb[chroma], cb[chroma]);
-      __m128 vy = _mm_loadu_ps(y);
-      __m128 vr = _mm_add_ps(vy, _mm_mul_ps(kRCr, vcr));
-      __m128 vg = _mm_add_ps(_mm_add_ps(vy, _mm_mul_ps(kGCb, vcb)), _mm_mul_ps(kGCr, vcr));
-      __m128 vb = _mm_add_ps(vy, _mm_mul_ps(kBCb, vcb));
-      alignas(16) u16 rr[8], gg[8], bb[8];
-      _mm_store_si128(reinterpret_cast<__m128i*>(rr), to_pixel_bytes(vr));
-      _mm_store_si128(reinterpret_cast<__m128i*>(gg), to_pixel_bytes(vg));
-      _mm_store_si128(reinterpret_cast<__m128i*>(bb), to_pixel_bytes(vb));
-      if (mdec.rgb24) {
-        u8* p = mdec.pixels + (r * 16 + c) * 3;
-        for (int i = 0; i < 4; ++i) {
-          p[i * 3 + 0] = static_cast<u8>(rr[i]);
-          p[i * 3 + 1] = static_cast<u8>(gg[i]);
-          p[i * 3 + 2] = static_cast<u8>(bb[i]);
-        }
-      } else {
-        u16* p = out15 + r * 16 + c;
-        for (int i = 0; i < 4; ++i)
-          p[i] = static_cast<u16>((rr[i] >> 3) | (gg[i] >> 3) << 5 | (bb[i] >> 3) << 10 | stp);
+    // Pixels 0-7 of a row come from the left luminance block, 8-15 from the right one; each
+    // chroma sample covers two pixels of the row.
+    const float* y_left = blocks[2 + (r >> 3) * 2] + (r & 7) * 8;
+    const int chroma_row = (r >> 1) * 8;
+    __m128i r16[2], g16[2], b16[2];  // pixels 0-7 and 8-15 as 16-bit values + 128
+    for (int half = 0; half < 2; ++half) {
+      const float* y = y_left + half * 64;
+      const int c = chroma_row + half * 4;
+      const __m128 tr = _mm_load_ps(term_r + c), tgb = _mm_load_ps(term_gb + c), tgr = _mm_load_ps(term_gr + c),
+                   tb = _mm_load_ps(term_b + c);
+      __m128i ri[2], gi[2], bi[2];
+      for (int q = 0; q < 2; ++q) {
+        const __m128 vy = _mm_loadu_ps(y + q * 4);
+        const __m128 r2 = q ? _mm_unpackhi_ps(tr, tr) : _mm_unpacklo_ps(tr, tr);
+        const __m128 gb2 = q ? _mm_unpackhi_ps(tgb, tgb) : _mm_unpacklo_ps(tgb, tgb);
+        const __m128 gr2 = q ? _mm_unpackhi_ps(tgr, tgr) : _mm_unpacklo_ps(tgr, tgr);
+        const __m128 b2 = q ? _mm_unpackhi_ps(tb, tb) : _mm_unpacklo_ps(tb, tb);
+        // Rounded to nearest, ties to even (the SSE default).
+        ri[q] = _mm_cvtps_epi32(_mm_add_ps(vy, r2));
+        gi[q] = _mm_cvtps_epi32(_mm_add_ps(_mm_add_ps(vy, gb2), gr2));
+        bi[q] = _mm_cvtps_epi32(_mm_add_ps(vy, b2));
+      }
+      // Below -128 -> 0, above 127 -> 255, else + 128: saturations do it (here to 16 bits,
+      // then to 0..255).
+      r16[half] = _mm_add_epi16(_mm_packs_epi32(ri[0], ri[1]), k128);
+      g16[half] = _mm_add_epi16(_mm_packs_epi32(gi[0], gi[1]), k128);
+      b16[half] = _mm_add_epi16(_mm_packs_epi32(bi[0], bi[1]), k128);
+    }
+    if (rgb24) {
+      const __m128i zero = _mm_setzero_si128();
+      const __m128i R = _mm_packus_epi16(r16[0], r16[1]), G = _mm_packus_epi16(g16[0], g16[1]),
+                    B = _mm_packus_epi16(b16[0], b16[1]);
+      const __m128i rg_lo = _mm_unpacklo_epi8(R, G), rg_hi = _mm_unpackhi_epi8(R, G);
+      const __m128i b_lo = _mm_unpacklo_epi8(B, zero), b_hi = _mm_unpackhi_epi8(B, zero);
+      alignas(16) u32 words[16];  // R | G << 8 | B << 16 per pixel
+      _mm_store_si128(reinterpret_cast<__m128i*>(words + 0), _mm_unpacklo_epi16(rg_lo, b_lo));
+      _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(rg_lo, b_lo));
+      _mm_store_si128(reinterpret_cast<__m128i*>(words + 8), _mm_unpacklo_epi16(rg_hi, b_hi));
+      _mm_store_si128(reinterpret_cast<__m128i*>(words + 12), _mm_unpackhi_epi16(rg_hi, b_hi));
+      // Overlapping 4-byte stores 3 bytes apart; the buffer has a spare word for the last one.
+      u8* p = mdec.pixels + r * 48;
+      for (int i = 0; i < 16; ++i) std::memcpy(p + i * 3, &words[i], 4);
+    } else {
+      const __m128i k255 = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+      for (int half = 0; half < 2; ++half) {
+        const __m128i rr = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(r16[half], k255), zero), 3);
+        const __m128i gg = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(g16[half], k255), zero), 3);
+        const __m128i bb = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(b16[half], k255), zero), 3);
+        const __m128i px =
+            _mm_or_si128(_mm_or_si128(rr, _mm_slli_epi16(gg, 5)), _mm_or_si128(_mm_slli_epi16(bb, 10), stp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mdec.pixels + r * 32 + half * 16), px);
       }
     }
   }
-  mdec.out_length = mdec.rgb24 ? MDEC_MACROBLOCK_BYTES_24 : MDEC_MACROBLOCK_BYTES_15;
+  mdec.out_length = rgb24 ? MDEC_MACROBLOCK_BYTES_24 : MDEC_MACROBLOCK_BYTES_15;
   mdec.out_pos = 0;
 }
 

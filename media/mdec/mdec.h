@@ -14,7 +14,7 @@ struct MdecState {
   u32 end;   // PS1 address past the last code
   bool rgb24;
   bool stp;  // 15-bit pixels get bit 15 set
-  u8 pixels[MDEC_MACROBLOCK_BYTES_24];  // the macroblock being read out
+  u8 pixels[MDEC_MACROBLOCK_BYTES_24 + 4];  // the macroblock being read out (and a spare word)
   u32 out_length;                       // 768, 512, or 0 when empty
   u32 out_pos;
   u32 callback;  // PS1 address of a function of no arguments; 0 = none

@@ -63,42 +63,23 @@ void build_tables() {
   tables_built = true;
 }
 
-// ---- the bit window ---------------------------------------------------------------------------
-struct Bits {
-  u64 window;  // next bits at the top
-  int count;   // bits of the stream in the window; past the input the window fills with zeros
+// ---- the decoder ------------------------------------------------------------------------------
+struct Decoder {
+  u32 window;  // unread bits at the top; past the input it fills with zeros
+  int count;   // bits of the stream in the window (at most 32)
   const u16* in;
   const u16* in_end;
-
-  void refill() {
-    while (count <= 48 && in < in_end) {
-      window |= static_cast<u64>(*in++) << (48 - count);
-      count += 16;
-    }
-  }
-  u32 peek(int n) const { return static_cast<u32>(window >> (64 - n)); }
-  // False when the stream ends before n bits.
-  bool skip(int n) {
-    if (n > count) return false;
-    window <<= n;
-    count -= n;
-    return true;
-  }
-};
-
-struct Decoder {
-  Bits bits;
   u16* out;
-  u16* out_end;
+  u16* out_end;     // the frame's codes end here
   u16* call_limit;  // this call writes no further
   s32 predictor[3];
   u32 q, version, block, phase;
 
   void load(const StrVlcSaved& s) {
-    bits.window = static_cast<u64>(s.window) << 32;
-    bits.count = static_cast<int>(s.window_bits);
-    bits.in = psx_ptr<const u16>(s.input);
-    bits.in_end = psx_ptr<const u16>(s.input_end);
+    window = s.window;
+    count = s.window_bits > 32 ? 32 : static_cast<int>(s.window_bits);
+    in = psx_ptr<const u16>(s.input);
+    in_end = psx_ptr<const u16>(s.input_end);
     out = psx_ptr<u16>(s.output);
     out_end = psx_ptr<u16>(s.output_end);
     for (int i = 0; i < 3; ++i) predictor[i] = s.predictor[i];
@@ -107,17 +88,11 @@ struct Decoder {
     block = s.block;
     phase = s.phase;
   }
-  void save(StrVlcSaved& s) {
-    // The window keeps at most 32 bits: whole halfwords beyond them go back to the input.
-    while (bits.count > 32) {
-      bits.count -= 16;
-      bits.in -= 1;
-      bits.window &= ~(~0ull >> bits.count);
-    }
-    s.window = static_cast<u32>(bits.window >> 32);
-    s.window_bits = static_cast<u32>(bits.count);
-    s.input = psx_addr(bits.in);
-    s.input_end = psx_addr(bits.in_end);
+  void save(StrVlcSaved& s) const {
+    s.window = window;
+    s.window_bits = static_cast<u32>(count);
+    s.input = psx_addr(in);
+    s.input_end = psx_addr(in_end);
     s.output = psx_addr(out);
     s.output_end = psx_addr(out_end);
     for (int i = 0; i < 3; ++i) s.predictor[i] = predictor[i];
@@ -128,106 +103,165 @@ struct Decoder {
   }
 };
 
-enum Step { STEP_ON, STEP_LIMIT, STEP_DONE };
-
-// Whether one more code may be written. The frame's codes end at word 1 + N (the MDEC reads no
-// further), and a call writes no further than its limit, whatever the bit stream holds.
-inline Step room_for_code(Decoder& d) {
-  if (d.out >= d.out_end) {
-    d.phase = STR_VLC_DONE;
-    return STEP_DONE;
-  }
-  return d.out >= d.call_limit ? STEP_LIMIT : STEP_ON;
-}
-
-// Runs until the frame is complete (0) or the limit stops it (1). A code is read only when it
-// can be written, so a stop leaves the stream exactly where the next call goes on.
+// Runs until the frame is complete (0) or the limit stops it (1). The frame's codes end at word
+// 1 + N (the MDEC reads no further) and a call writes no further than its limit, whatever the
+// bit stream holds; a code is read only when it can be written, so a stop leaves the stream
+// exactly where the next call goes on.
 u32 run(Decoder& d) {
+  u32 window = d.window;
+  int count = d.count;
+  const u16* in = d.in;
+  const u16* const in_end = d.in_end;
+  u16* out = d.out;
+  u16* const stop = d.call_limit < d.out_end ? d.call_limit : d.out_end;
+  u32 block = d.block, phase = d.phase;
   const u16 q_bits = static_cast<u16>((d.q & 63) << 10);
-  for (;;) {
-    if (d.phase == STR_VLC_PAD) {
-      while (d.out < d.out_end) {
-        if (d.out >= d.call_limit) return 1;
-        *d.out++ = MDEC_END_OF_BLOCK;
-      }
-      d.phase = STR_VLC_DONE;
-      return 0;
-    }
-    if (d.phase == STR_VLC_DONE) return 0;
-    const Step step = room_for_code(d);
-    if (step == STEP_DONE) return 0;
-    if (step == STEP_LIMIT) return 1;
-    d.bits.refill();
+  const bool v3 = d.version == 3;
+  u32 result = 0;
 
-    if (d.phase == STR_VLC_DC) {
+  auto refill = [&] {
+    while (count <= 16 && in < in_end) {
+      window |= static_cast<u32>(*in++) << (16 - count);
+      count += 16;
+    }
+  };
+  auto skip = [&](int n) {  // n < 32
+    window <<= n;
+    count -= n;
+  };
+
+  for (;;) {
+    if (phase == STR_VLC_PAD) {
+      while (out < d.out_end) {
+        if (out >= d.call_limit) {
+          result = 1;
+          goto done;
+        }
+        *out++ = MDEC_END_OF_BLOCK;
+      }
+      phase = STR_VLC_DONE;
+    }
+    if (phase == STR_VLC_DONE) break;
+    if (out >= stop) {
+      if (out >= d.out_end) {
+        phase = STR_VLC_DONE;  // the codes fill the frame: the rest of the stream is not needed
+      } else {
+        result = 1;
+      }
+      break;
+    }
+    refill();
+
+    if (phase == STR_VLC_DC) {
       u16 code;
-      if (d.version == 3) {
-        const DcEntry e = d.block < 2 ? dc_chroma[d.bits.peek(8)] : dc_luma[d.bits.peek(7)];
-        if (e.length == 0 || e.length + e.size > d.bits.count) {
-          d.phase = STR_VLC_PAD;  // not a DC code, or the input ended
+      if (v3) {
+        const DcEntry e = block < 2 ? dc_chroma[window >> 24] : dc_luma[window >> 25];
+        if (e.length == 0 || e.length + e.size > count) {
+          phase = STR_VLC_PAD;  // not a DC code, or the input ended
           continue;
         }
-        d.bits.skip(e.length);
+        skip(e.length);
         s32 diff = 0;
         if (e.size) {
-          const u32 v = d.bits.peek(e.size);
-          d.bits.skip(e.size);
+          const u32 v = window >> (32 - e.size);
+          skip(e.size);
           diff = (v >> (e.size - 1)) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << e.size) - 1);
         }
         // Cr, Cb, then the four luminance blocks; the predictors are kept as Y, Cb, Cr.
-        s32& p = d.predictor[d.block == 0 ? 2 : d.block == 1 ? 1 : 0];
+        s32& p = d.predictor[block == 0 ? 2 : block == 1 ? 1 : 0];
         p += diff;
         code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
       } else {
-        if (d.bits.count < 10) {
-          d.phase = STR_VLC_PAD;
+        if (count < 10) {
+          phase = STR_VLC_PAD;
           continue;
         }
-        const u32 v = d.bits.peek(10);
-        if (d.block != 0 && v == STR_V2_END_MARK) {
-          d.phase = STR_VLC_PAD;
+        const u32 v = window >> 22;
+        if (block != 0 && v == STR_V2_END_MARK) {
+          phase = STR_VLC_PAD;
           continue;
         }
-        d.bits.skip(10);
+        skip(10);
         code = static_cast<u16>(q_bits | v);
       }
-      *d.out++ = code;
-      d.phase = STR_VLC_AC;
+      *out++ = code;
+      phase = STR_VLC_AC;
       continue;
     }
 
-    // AC codes until the end of the block.
-    const u32 top = d.bits.peek(AC_PEEK);
-    AcEntry e = ac_first[top >> (AC_PEEK - AC_FIRST_BITS)];
-    if (e.kind == AC_INVALID && (top >> (AC_PEEK - 7)) == 0) e = ac_second[top & ((1u << AC_SECOND_BITS) - 1)];
-    int length = e.length + (e.kind == AC_ESCAPE ? 16 : 0);
-    if (e.kind == AC_INVALID || length > d.bits.count) {
-      d.phase = STR_VLC_PAD;  // a code no table holds, or the input ended
+    // AC codes until the end of the block; coefficients take the short road.
+    AcEntry e = ac_first[window >> (32 - AC_FIRST_BITS)];
+    while (e.kind == AC_COEFFICIENT && e.length <= count && out < stop) {
+      *out++ = e.code;
+      skip(e.length);
+      refill();
+      e = ac_first[window >> (32 - AC_FIRST_BITS)];
+    }
+    if (e.kind == AC_COEFFICIENT && e.length <= count) continue;  // out of room: decided above
+    if (e.kind == AC_INVALID && (window >> 25) == 0) e = ac_second[(window >> (32 - AC_PEEK)) & ((1u << AC_SECOND_BITS) - 1)];
+    if (e.kind == AC_INVALID || e.length > count) {
+      phase = STR_VLC_PAD;  // a code no table holds, or the input ended
       continue;
     }
-    // An escape's 16 bits (6-bit run, 10-bit level) are the code as they stand.
-    *d.out++ = e.kind == AC_ESCAPE ? static_cast<u16>(d.bits.window >> (64 - length)) : e.code;
-    d.bits.skip(length);
-    if (e.kind != AC_END_OF_BLOCK) continue;
-
+    if (out >= stop) continue;
+    if (e.kind == AC_COEFFICIENT) {
+      *out++ = e.code;
+      skip(e.length);
+      continue;
+    }
+    if (e.kind == AC_ESCAPE) {
+      // Its 16 bits (6-bit run, 10-bit level) are the code as they stand.
+      if (count < e.length + 16) {
+        const u32 w = window;
+        const int c = count;
+        skip(e.length);
+        refill();
+        if (count < 16) {
+          window = w, count = c;  // (the input ended inside it)
+          phase = STR_VLC_PAD;
+          continue;
+        }
+        *out++ = static_cast<u16>(window >> 16);
+        skip(16);
+      } else {
+        skip(e.length);
+        *out++ = static_cast<u16>(window >> 16);
+        skip(16);
+      }
+      continue;
+    }
+    // End of block.
+    *out++ = MDEC_END_OF_BLOCK;
+    skip(e.length);
     bool unit_done = true;  // a macroblock (version 3) or a block (version 2)
-    if (d.version == 3) {
-      d.block += 1;
-      unit_done = d.block == 6;
+    if (v3) {
+      block += 1;
+      unit_done = block == 6;
       if (unit_done) {
-        d.block = 0;
-        d.bits.refill();
-        if (d.bits.peek(10) == STR_V3_END_MARK) {
-          d.phase = STR_VLC_PAD;
+        block = 0;
+        refill();
+        if ((window >> 22) == STR_V3_END_MARK) {
+          phase = STR_VLC_PAD;
           continue;
         }
       }
     } else {
-      d.block = 1;
+      block = 1;
     }
-    d.phase = STR_VLC_DC;
-    if (unit_done && d.out >= d.call_limit) return 1;
+    phase = STR_VLC_DC;
+    if (unit_done && out >= d.call_limit && out < d.out_end) {
+      result = 1;
+      break;
+    }
   }
+done:
+  d.window = window;
+  d.count = count;
+  d.in = in;
+  d.out = out;
+  d.block = block;
+  d.phase = phase;
+  return result;
 }
 
 // The end of the memory holding `address`, no further than `bytes` on.
@@ -248,7 +282,10 @@ u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
     const u32 word0 = *psx_ptr<const u32>(frame);
     const u32 word1 = *psx_ptr<const u32>(frame + 4);
     *psx_ptr<u32>(output) = word0;
-    d.bits = {0, 0, psx_ptr<const u16>(frame + 8), psx_ptr<const u16>(frame + 8 + ((in_end - frame - 8) & ~1u))};
+    d.window = 0;
+    d.count = 0;
+    d.in = psx_ptr<const u16>(frame + 8);
+    d.in_end = psx_ptr<const u16>(frame + 8 + ((in_end - frame - 8) & ~1u));
     d.out = psx_ptr<u16>(output + 4);
     d.out_end = psx_ptr<u16>(end_within(output + 4, (word0 & 0xffff) * 4) & ~1u);
     d.predictor[0] = d.predictor[1] = d.predictor[2] = 0;

@@ -1,0 +1,126 @@
+// STR movie decoding on one core: a 320 x 240 movie's frames through the bit-stream decoder and
+// the MDEC replacement to 24-bit and 15-bit pixels, read out in slices as the game does, beside
+// ffmpeg decoding the same file with one thread in the same run.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/str/str_vlc.h"
+#include "media/mdec/mdec.h"
+#include "media/stream/stream_ring.h"
+#include "runtime/host/host.h"
+#include "runtime/memory/psx_memory.h"
+#include "tools/str_encode/str_movie.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+// The frames are placed in the mapped memory beyond the game's 2 MB.
+constexpr u32 kRing = 0x80100000, kVlc = 0x80180000, kSlice = 0x801c0000;
+constexpr u32 kFrames = 0x80200000, kFramesEnd = 0x80700000;
+
+double seconds_since(s64 start) { return double(host_counter() - start) / double(host_counter_frequency()); }
+
+// Frames of the movie as the St ring gathers them.
+std::vector<std::vector<u8>> gather_frames(const std::vector<uint8_t>& file) {
+  std::vector<std::vector<u8>> frames;
+  StSetRing(kRing, 256);
+  u32 data = 0, header = 0;
+  for (size_t s = 0; s + 2352 <= file.size(); s += 2352) {
+    if (file[s + 18] & 4) continue;
+    stream_ring_store_sector(&file[s]);
+    while (StGetNext(psx_addr(&data), psx_addr(&header)) == 0) {
+      const u32 size = psx_ref<u32>(header + 12);
+      frames.emplace_back(psx_ptr<u8>(data), psx_ptr<u8>(data) + size);
+      StFreeRing(data);
+    }
+  }
+  StUnSetRing();
+  return frames;
+}
+
+struct Figures {
+  double vlc_fps;    // bit stream to MDEC codes alone
+  double total_fps;  // and on to pixels
+};
+
+Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int rounds) {
+  StrVlcOutputLimit = 0x00FFFFFF;
+  const u32 slice_words = 16 * kHeight * (rgb24 ? 3 : 2) / 4;
+  // The frames are placed once: the figures are for decoding, not for copying.
+  std::vector<u32> at;
+  u32 next = kFrames;
+  for (const std::vector<u8>& f : frames) {
+    if (next + f.size() > kFramesEnd) break;
+    std::memcpy(psx_ptr<u8>(next), f.data(), f.size());
+    at.push_back(next);
+    next += (static_cast<u32>(f.size()) + 3) & ~3u;
+  }
+  s64 start = host_counter();
+  for (int r = 0; r < rounds; ++r)
+    for (u32 frame : at) str_vlc_decode(frame, 0x10000, kVlc);
+  const double vlc = double(rounds) * at.size() / seconds_since(start);
+  start = host_counter();
+  for (int r = 0; r < rounds; ++r)
+    for (u32 frame : at) {
+      DecDCTvlc3(frame, kVlc);
+      DecDCTin(kVlc, rgb24 ? 3 : 2);
+      for (int x = 0; x < kWidth; x += 16) DecDCTReadOut(kSlice, static_cast<s32>(slice_words));
+    }
+  return {vlc, double(rounds) * at.size() / seconds_since(start)};
+}
+
+// ffmpeg's own account of its decoding time (-benchmark: user time, start-up left out).
+double ffmpeg_fps(const std::string& movie, int frames) {
+  std::string output;
+  int code = host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-threads", "1", "-f", "psxstr", "-i",
+                               movie, "-map", "0:v:0", "-f", "null", "-"},
+                              {}, "", &output);
+  const size_t at = output.find("utime=");
+  if (code != 0 || at == std::string::npos) return -1.0;
+  const double seconds = std::atof(output.c_str() + at + 6);
+  return seconds > 0 ? frames / seconds : -1.0;
+}
+
+}  // namespace
+
+int main() {
+  PsxMapResult map = psx_memory_map();
+  if (!map.kseg0) {
+    std::fprintf(stderr, "mdec bench: PS1 memory could not be mapped\n");
+    return 1;
+  }
+  StrMovieOptions o;
+  o.width = kWidth;
+  o.height = kHeight;
+  o.q = 2;
+  o.version = 3;
+  o.frames = 120;
+  const std::vector<uint8_t> long_movie = str_write_movie(o);
+  const std::string long_path = "mdec_bench.str";
+  if (!str_write_file(long_path, long_movie)) {
+    std::fprintf(stderr, "mdec bench: cannot write the movies\n");
+    return 1;
+  }
+  const std::vector<std::vector<u8>> frames = gather_frames(long_movie);
+  size_t bytes = 0;
+  for (const auto& f : frames) bytes += f.size();
+
+  const Figures f24 = our_fps(frames, true, 10);
+  const Figures f15 = our_fps(frames, false, 10);
+  double best = 0;
+  for (int i = 0; i < 3; ++i) best = std::max(best, ffmpeg_fps(long_path, o.frames));
+  std::printf("mdec: %dx%d STR (version 3, q 2, %zu bytes a frame): %.0f frames/s to 24-bit, %.0f to 15-bit "
+              "(the bit stream alone %.0f)\n",
+              kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()), f24.total_fps, f15.total_fps, f24.vlc_fps);
+  if (best > 0)
+    std::printf("mdec: ffmpeg -threads 1 on the same file: %.0f frames/s (ours at 24-bit: %.2fx)\n", best,
+                f24.total_fps / best);
+  else
+    std::printf("mdec: ffmpeg could not be run for the reference figure\n");
+  file_delete(long_path.c_str());
+  return 0;
+}

@@ -98,7 +98,7 @@ static int dump_window_picture(const char* path) {
   int width = 0, height = 0;
   if (w) SDL_GL_GetDrawableSize(w, &width, &height);
   std::vector<u32> pixels(static_cast<size_t>(width > 0 ? width : 0) * (height > 0 ? height : 0));
-  if (!w || pixels.empty() || !gl_minimal_read_front(pixels.data(), width, height)) {
+  if (!w || pixels.empty() || !gl_minimal_read_shown(pixels.data(), width, height)) {
     report_missing_once(2, "no picture to dump (no window)");
     return -1;
   }

@@ -71,14 +71,14 @@ void gl_minimal_clear_black(int width, int height) {
   gl.Clear(GL_COLOR_BUFFER_BIT);
 }
 
-bool gl_minimal_read_front(u32* pixels, int width, int height) {
+bool gl_minimal_read_shown(u32* pixels, int width, int height) {
   if (!loaded || width <= 0 || height <= 0) return false;
   GLint read_fb = 0, read_buffer = 0, pack = 4;
   gl.GetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &read_fb);
   gl.GetIntegerv(GL_READ_BUFFER, &read_buffer);
   gl.GetIntegerv(GL_PACK_ALIGNMENT, &pack);
   gl.BindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  gl.ReadBuffer(GL_FRONT);
+  gl.ReadBuffer(GL_BACK);
   gl.PixelStorei(GL_PACK_ALIGNMENT, 4);
   gl.ReadPixels(0, 0, width, height, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   gl.PixelStorei(GL_PACK_ALIGNMENT, pack);

@@ -9,6 +9,8 @@ void gl_minimal_load();
 // The driver's version text, or null.
 const char* gl_minimal_version();
 void gl_minimal_clear_black(int width, int height);
-// The picture last swapped to the window (its front buffer), top row first, as 0xAARRGGBB
-// words at `width` a row; false when it cannot be read.
-bool gl_minimal_read_front(u32* pixels, int width, int height);
+// The picture last swapped to the window, top row first, as 0xAARRGGBB words at `width` a row;
+// false when it cannot be read. It is read from the back buffer, which a copying swap (Mesa's,
+// most drivers') leaves holding the frame just shown; the front buffer of a redirected window
+// reads black there.
+bool gl_minimal_read_shown(u32* pixels, int width, int height);

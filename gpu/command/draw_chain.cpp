@@ -57,10 +57,7 @@ void DrawChain(u32 first) {
         oversized_reported = true;
         log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)", p, count, tag);
       }
-      if (!zept_call(gpu_hook_offer_packet, p, count)) {
-        const u32* words = psx_ptr<u32>(p) + 1;
-        for (u32 i = 0; i < count; ++i) gpu_write_gp0(words[i]);
-      }
+      if (!zept_call(gpu_hook_offer_packet, p, count)) gpu_write_gp0_words(psx_ptr<u32>(p) + 1, count);
     }
     if (tag & TAG_END) break;
     p = next_packet(tag);

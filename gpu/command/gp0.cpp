@@ -341,9 +341,28 @@ void gpu_write_gp0(u32 word) {
   g.fifo[g.fifo_count++] = word;
   if (g.fifo_count < g.fifo_expected) return;
   u32 words[16];
-  std::memcpy(words, g.fifo, sizeof(words));
+  std::memcpy(words, g.fifo, sizeof(u32) * g.fifo_expected);
   g.fifo_count = 0;
   execute(words);
+}
+
+void gpu_write_gp0_words(const u32* words, u32 count) {
+  GpuState& g = gpu_state;
+  u32 i = 0;
+  while (i < count) {
+    // Whole commands are executed where they lie, without the trip through the FIFO.
+    if (g.transfer == GpuTransfer::Idle && g.fifo_count == 0) {
+      const u32 length = gp0_command_words(words[i]);
+      if (length <= count - i) {
+        for (u32 k = 0; k < length; ++k) g.history[(g.history_count + k) % 64] = words[i + k];
+        g.history_count += length;
+        execute(words + i);
+        i += length;
+        continue;
+      }
+    }
+    gpu_write_gp0(words[i++]);
+  }
 }
 
 u32 gpu_read_gpuread() {

@@ -7,6 +7,8 @@
 
 // ---- ports ----------------------------------------------------------------------------------
 void gpu_write_gp0(u32 word);
+// The same as gpu_write_gp0 for each word in turn.
+void gpu_write_gp0_words(const u32* words, u32 count);
 void gpu_write_gp1(u32 word);
 // The next word of a pending store (two pixels, the first in the low half), or the latch.
 u32 gpu_read_gpuread();

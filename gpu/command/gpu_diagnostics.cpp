@@ -47,6 +47,20 @@ struct Diagnostics {
 };
 Diagnostics d;
 
+// ZEPT_GPUSTATS is looked up again whenever the frame changes (a lookup per polygon would
+// cost more than decoding it).
+bool stats_on() {
+  static bool checked = false;
+  static u32 frame = 0;
+  static bool on = false;
+  if (!checked || frame != frame_number) {
+    checked = true;
+    frame = frame_number;
+    on = env_present("ZEPT_GPUSTATS");
+  }
+  return on;
+}
+
 void read_trace() {
   if (d.trace_read.read) return;
   d.trace_read.read = true;
@@ -121,7 +135,7 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
   const GpuState& g = gpu_state;
   const u32 frame = frame_number;
 
-  if (env_present("ZEPT_GPUSTATS")) {
+  if (stats_on()) {
     s32 x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
     for (int i = 1; i < n; ++i) {
       x0 = std::min(x0, v[i].x);
@@ -195,7 +209,7 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
 }
 
 void gpu_note_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-  if (!env_present("ZEPT_GPUSTATS")) return;
+  if (!stats_on()) return;
   const u32 frame = frame_number;
   if (d.oversized_started && frame != d.oversized_frame) {
     log_line("gpu f%u: %u oversized triangles rejected", d.oversized_frame, d.oversized_count);

@@ -60,8 +60,7 @@ void PutDrawEnv(DRAWENV* env) {
   SetDrawEnv(&env->dr_env, env);
   env->dr_env.tag |= 0xFFFFFF;
   gpu_backend().prepare_area_surface(env->clip.x, env->clip.y, env->clip.w, env->clip.h);
-  const u32 count = packet_words(&env->dr_env);
-  for (u32 i = 0; i < count; ++i) gpu_write_gp0(env->dr_env.code[i]);
+  gpu_write_gp0_words(env->dr_env.code, packet_words(&env->dr_env));
 }
 PSX_HLE(0x8008C94C, "PutDrawEnv", PutDrawEnv);
 

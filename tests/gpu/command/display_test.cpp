@@ -84,3 +84,30 @@ TEST_F(Display, TwentyFourBitPixelsReadThreeBytesFromTheStartByte) {
 }
 
 }  // namespace
+
+#include "gpu/window/window_backend.h"
+
+namespace {
+
+TEST_F(Display, WindowReachesTheDisplayThroughItsHooks) {
+  ASSERT_NE(window_gpu_display_geometry, nullptr);
+  gpu_write_gp1(0x03000000);
+  gpu_write_gp1(0x05000000 | 2 << 10 | 640);
+  gpu_write_gp1(0x08000001);
+  VideoDisplayArea area{};
+  window_gpu_display_geometry(&area);
+  EXPECT_EQ(area.x, 640);
+  EXPECT_EQ(area.y, 2);
+  EXPECT_EQ(area.width, 320);
+  EXPECT_TRUE(area.enabled);
+  EXPECT_FALSE(area.is_24bit);
+  EXPECT_EQ(window_gpu_vram_pixels(), gpu_vram());
+  ASSERT_NE(window_gpu_toggle_field, nullptr);
+  const bool field = gpu_field();
+  window_gpu_toggle_field();
+  EXPECT_NE(gpu_field(), field);
+  ASSERT_NE(window_gpu_reset, nullptr);
+  ASSERT_NE(window_gpu_display_to_rgba, nullptr);
+}
+
+}  // namespace

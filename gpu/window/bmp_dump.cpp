@@ -26,8 +26,8 @@ int bmp_write(const char* path, const u32* pixels, int pitch, int width, int hei
     return -1;
   }
   char temp[HOST_PATH_MAX + 8];
-  std::snprintf(temp, sizeof temp, "%s.tmp", path);
-  std::FILE* f = std::fopen(temp, "wb");
+  int n = std::snprintf(temp, sizeof temp, "%s.tmp", path);
+  std::FILE* f = n > 0 && n < static_cast<int>(sizeof temp) ? std::fopen(temp, "wb") : nullptr;
   if (!f) {
     log_line("[video] cannot write %s", path);
     return -1;

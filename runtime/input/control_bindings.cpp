@@ -135,7 +135,9 @@ void input_set_binding(int player, bool is_gamepad, int action, int slot, int va
   set[action][slot] = value;
 }
 
-const char* input_action_display_name(int action) { return input_actions[action].display; }
+const char* input_action_display_name(int action) {
+  return action >= 0 && action < INPUT_ACTIONS ? input_actions[action].display : "";
+}
 
 struct SymbolName {
   char symbol;

@@ -65,4 +65,17 @@ TEST(WindowRun, HeadlessZeroShowsTheWindowAtItsSize) {
   EXPECT_TRUE(contains(run.output, "video: 800x600 window, OpenGL ")) << run.output;
 }
 
+TEST(WindowRun, NoWindowIsFatalWithItsReason) {
+  std::string home = test_temp_dir("window_run_fatal");
+  // No X display: the video subsystem cannot start.
+  ProgramRun run = run_driver(home, {"ZEPT_HEADLESS=1", "DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER=x11"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "FATAL: Cannot open a window (SDL: ")) << run.output;
+  // A video driver without OpenGL: the window cannot have its context.
+  run = run_driver(home, {"ZEPT_HEADLESS=1", "SDL_VIDEODRIVER=dummy"});
+  EXPECT_EQ(run.exit_code, 1) << run.output;
+  EXPECT_TRUE(contains(run.output, "FATAL: Zeptiva needs a graphics card with OpenGL 3.3 (")) << run.output;
+  EXPECT_TRUE(contains(run.output, "Updating the graphics driver may help.")) << run.output;
+}
+
 }  // namespace

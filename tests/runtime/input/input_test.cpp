@@ -10,6 +10,7 @@
 #include "runtime/core/frame_state.h"
 #include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
+#include "runtime/log/log.h"
 #include "tests/support/psx_test_memory.h"
 
 namespace {
@@ -89,6 +90,19 @@ TEST_F(Input, KeyboardReachesEveryActionAndAltHidesReturn) {
   EXPECT_EQ(input_action_held(0, MENU_ACCEPT), 1);
   EXPECT_EQ(input_action_held(0, 20), 0);
   EXPECT_EQ(input_action_held(2, OLLIE), 0);
+}
+
+TEST_F(Input, TraceNamesPlayerOnesActionsWhenTheyChange) {
+  setenv("ZEPT_KEYS", "1:Space,3:Space+Return,5:", 1);
+  trace_enabled = 1;
+  testing::internal::CaptureStderr();
+  for (u32 vblank = 1; vblank <= 6; ++vblank) poll_at(vblank);
+  std::string log = testing::internal::GetCapturedStderr();
+  trace_enabled = 0;
+  EXPECT_EQ(log,
+            "player 1 at vblank 1: Ollie MenuAccept\n"
+            "player 1 at vblank 5: -\n")
+      << "Space is Ollie and Menu Accept; Return adds nothing new";
 }
 
 TEST_F(Input, ScriptedPadWordHoldsPs1Buttons) {

@@ -70,14 +70,18 @@ bool settle_phase(SpuVoice& v) {
   return true;
 }
 
-// One envelope frame: false when the voice has ended.
-inline bool envelope_frame(SpuVoice& v, EnvelopeRate& rate, s32& counter, s32& level) {
-  if (++counter < rate.period) return true;
-  counter = 0;
-  level = std::clamp(level + rate.increment, 0, 0x7FFF);
-  if (level > rate.low && level < rate.high) return true;
+// One envelope frame: the step when it is due, then the phase changes that the level calls for;
+// false when the voice has ended. `check` settles the phase even without a step that reached a
+// bound (the first frame after the game may have changed the voice).
+inline bool envelope_frame(SpuVoice& v, EnvelopeRate& rate, s32& counter, s32& level, bool check) {
+  const bool stepped = ++counter >= rate.period;
+  if (stepped) {
+    counter = 0;
+    level = std::clamp(level + rate.increment, 0, 0x7FFF);
+  }
+  if (!check && (!stepped || (level > rate.low && level < rate.high))) return true;
   v.level = level;
-  v.env_counter = 0;
+  v.env_counter = counter;
   if (!settle_phase(v)) return false;
   counter = v.env_counter;
   rate = phase_rate(v);
@@ -136,6 +140,7 @@ void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
   for (int i = 0; i < frames;) {
     int run = frames - i;
     run = std::min(run, rate.period - counter - 1);
+    if (i == 0) run = 0;
     if (step > 0) run = std::min(run, ((29 - index) * 4096 - 1 - pitch_counter) / step);
     if (run > 0) {
       const s16* sample = v.window + index;
@@ -152,8 +157,8 @@ void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
       i += run;
       if (i == frames) break;
     }
-    // A frame that steps the envelope or leaves the block.
-    if (!envelope_frame(v, rate, counter, level)) return;
+    // A frame that steps the envelope or leaves the block, or the buffer's first.
+    if (!envelope_frame(v, rate, counter, level, i == 0)) return;
     pitch_counter += step;
     while (pitch_counter > 4095) {
       pitch_counter -= 4096;
@@ -183,7 +188,7 @@ void mix_pcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
   const s32 step = (v.pitch * v.pcm->pitch_step) >> 12;
   s32 counter = v.env_counter, level = v.level;
   for (int i = 0; i < frames; ++i) {
-    if (!envelope_frame(v, rate, counter, level)) return;
+    if (!envelope_frame(v, rate, counter, level, i == 0)) return;
     v.pitch_counter += step;
     while (v.pitch_counter > 4095) {
       v.pitch_counter -= 4096;
@@ -252,9 +257,8 @@ void spu_decode_block(SpuVoice& v, u32 address) {
 
 void spu_mix_voice(SpuVoice& v, s32* out, int frames) {
   if (!v.active) return;
-  // Attributes only change between buffers, so the phase's rate and the level checks are
-  // settled once here and again whenever an envelope step reaches a bound.
-  if (!settle_phase(v)) return;
+  // Attributes only change between buffers, so the level checks are made on a buffer's first
+  // frame and afterwards only when an envelope step reaches a bound of its phase.
   if (v.pcm)
     mix_pcm_voice(v, out, frames, phase_rate(v));
   else

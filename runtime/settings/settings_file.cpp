@@ -60,12 +60,15 @@ static bool read_line(std::FILE* f, char (&line)[LINE_MAX_CHARS + 1], bool* too_
 static void read_lines(std::FILE* f) {
   char line[LINE_MAX_CHARS + 1];
   char section[SECTION_MAX_CHARS + 1] = "";
+  bool in_section = false;
   bool reported = false;
   bool too_long = false;
   for (int number = 1; read_line(f, line, &too_long); ++number) {
     if (too_long)
       log_line("Settings.ini: line %d is longer than %d characters; the rest of it is ignored", number,
                LINE_MAX_CHARS);
+    // A byte-order mark that an editor put before the first line is not part of it.
+    if (number == 1 && !std::strncmp(line, "\xEF\xBB\xBF", 3)) std::memmove(line, line + 3, std::strlen(line + 3) + 1);
     trim_spaces(line);
     if (!line[0] || line[0] == ';' || line[0] == '#') continue;
     if (line[0] == '[') {
@@ -76,11 +79,12 @@ static void read_lines(std::FILE* f) {
       if (n > SECTION_MAX_CHARS) n = SECTION_MAX_CHARS;
       std::memcpy(section, name, n);
       section[n] = 0;
+      in_section = true;
       reported = false;
       continue;
     }
     char* eq = std::strchr(line, '=');
-    if (!eq || !section[0]) continue;
+    if (!eq || !in_section) continue;
     *eq = 0;
     char* key = trim_spaces(line);
     char* value = eq + 1;

@@ -106,7 +106,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
 TEST_F(SettingsFile, GrammarOfSectionsKeysAndLines) {
   std::string long_comment = "; " + std::string(509, 'x') + "Widescreen = Off";  // 527 characters
   const std::string text =
-      "Mode = Fullscreen\n"  // before any section: ignored silently
+      "\xEF\xBB\xBFMode = Fullscreen\n"  // before any section (after a byte-order mark): ignored silently
       "  [  video ]  \n"
       "mode=Borderless   \n"
       "this line has no equals sign\n"
@@ -131,6 +131,12 @@ TEST_F(SettingsFile, GrammarOfSectionsKeysAndLines) {
   EXPECT_EQ(count(log, "unknown"), 4) << log;
   EXPECT_NE(log.find("settings: " + path), std::string::npos);
   EXPECT_EQ(read_file(path), text) << "reading never rewrites the file";
+
+  // A byte-order mark before the first section line does not hide that section.
+  ASSERT_TRUE(write_file(path, "\xEF\xBB\xBF[Video]\nFog = Off\n"));
+  settings_use_path(path.c_str());
+  log = read_logged();
+  EXPECT_EQ(video_settings().fog, FOG_OFF) << log;
 }
 
 TEST_F(SettingsFile, UnreadableFileIsNeverReplacedByDefaults) {

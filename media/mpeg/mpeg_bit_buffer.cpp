@@ -24,7 +24,7 @@ MpegBitBuffer* mpeg_buffer_create_with_bytes(const u8* bytes, u32 length) {
   MpegBitBuffer* b = mpeg_buffer_create(length, false);
   if (!b) return nullptr;
   mpeg_buffer_append(b, bytes, length);
-  b->total_size = length;
+  b->total_size = b->length;
   return b;
 }
 
@@ -108,8 +108,9 @@ u32 mpeg_buffer_append(MpegBitBuffer* b, const u8* bytes, u32 length) {
     mpeg_buffer_discard_read_bytes(b);
     if (b->ring) b->total_size = 0;
   }
-  if (u64(b->length) + length > 0x40000000u) {
-    log_line("mpeg: bit buffer would exceed 1 GB; %u bytes dropped", length);
+  // Bit positions are 32-bit: a buffer stays below 2^31 bits.
+  if (u64(b->length) + length > MPEG_BUFFER_MAX_BYTES) {
+    log_line("mpeg: bit buffer would exceed %u bytes; %u bytes dropped", MPEG_BUFFER_MAX_BYTES, length);
     return 0;
   }
   u32 capacity = b->capacity;

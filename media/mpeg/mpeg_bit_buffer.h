@@ -7,6 +7,7 @@
 #include "runtime/core/types.h"
 
 struct MpegBitBuffer;
+inline constexpr u32 MPEG_BUFFER_MAX_BYTES = 0x10000000;
 using MpegLoadCallback = void (*)(MpegBitBuffer* buffer, void* user);
 
 struct MpegBitBuffer {

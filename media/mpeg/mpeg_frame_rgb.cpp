@@ -1,6 +1,34 @@
 #include "media/mpeg/mpeg_frame.h"
 
-static inline u8 clamp_byte(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
+namespace {
+
+// The per-value products of the conversion, and a clamp over every sum they can make.
+struct RgbTables {
+  int y[256];
+  int r[256], b[256];           // by Cr and by Cb
+  int g_cb[256], g_cr[256];     // the two terms of g before the shift
+  u8 clamp[1280];               // clamp[v + 512] = v limited to 0..255
+  RgbTables() {
+    for (int v = 0; v < 256; ++v) {
+      y[v] = ((v - 16) * 76309) >> 16;
+      r[v] = ((v - 128) * 104597) >> 16;
+      b[v] = ((v - 128) * 132201) >> 16;
+      g_cb[v] = (v - 128) * 25674;
+      g_cr[v] = (v - 128) * 53278;
+    }
+    for (int v = -512; v < 768; ++v) clamp[v + 512] = u8(v < 0 ? 0 : v > 255 ? 255 : v);
+  }
+};
+const RgbTables tables;
+
+inline void put_pixel(u8* d, int y, int r, int g, int b) {
+  const u8* clamp = tables.clamp + 512;
+  d[0] = clamp[y + r];
+  d[1] = clamp[y - g];
+  d[2] = clamp[y + b];
+}
+
+}  // namespace
 
 void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
   const u32 cols = f->width & ~1u, rows = f->height & ~1u;
@@ -12,19 +40,14 @@ void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
     const u8* cr = f->cr.bytes + (row >> 1) * cw;
     u8* d0 = destination + row * stride;
     u8* d1 = d0 + stride;
-    for (u32 col = 0; col < cols; col += 2) {
-      const int vcr = cr[col >> 1] - 128, vcb = cb[col >> 1] - 128;
-      const int r = (vcr * 104597) >> 16;
-      const int g = (vcb * 25674 + vcr * 53278) >> 16;
-      const int b = (vcb * 132201) >> 16;
-      const int ys[4] = {y0[col], y0[col + 1], y1[col], y1[col + 1]};
-      u8* ds[4] = {d0 + col * 3, d0 + col * 3 + 3, d1 + col * 3, d1 + col * 3 + 3};
-      for (int i = 0; i < 4; ++i) {
-        const int y = ((ys[i] - 16) * 76309) >> 16;
-        ds[i][0] = clamp_byte(y + r);
-        ds[i][1] = clamp_byte(y - g);
-        ds[i][2] = clamp_byte(y + b);
-      }
+    for (u32 col = 0; col < cols; col += 2, d0 += 6, d1 += 6) {
+      const int vcb = cb[col >> 1], vcr = cr[col >> 1];
+      const int r = tables.r[vcr], b = tables.b[vcb];
+      const int g = (tables.g_cb[vcb] + tables.g_cr[vcr]) >> 16;
+      put_pixel(d0, tables.y[y0[col]], r, g, b);
+      put_pixel(d0 + 3, tables.y[y0[col + 1]], r, g, b);
+      put_pixel(d1, tables.y[y1[col]], r, g, b);
+      put_pixel(d1 + 3, tables.y[y1[col + 1]], r, g, b);
     }
   }
 }

@@ -21,13 +21,16 @@ void colour_of(GpuVertex& v, u32 word) {
   v.b = static_cast<u8>(word >> 16);
 }
 
-GpuVertex vertex_at(u32 word, u32 colour) {
+// Fills the vertex field by field: building it in a temporary and copying it costs a
+// store-forwarding stall per vertex.
+void set_vertex(GpuVertex& v, u32 word, u32 colour) {
   const GpuState& g = gpu_state;
-  GpuVertex v{};
   v.x = g.offset_x + sign_extend_11(word);
   v.y = g.offset_y + sign_extend_11(word >> 16);
   colour_of(v, colour);
-  return v;
+  v.pad = 0;
+  v.u = v.v = 0;
+  v.px = v.py = v.pz = 0.0f;
 }
 
 // Width and height of a transfer rectangle from its size word: 1..1024 by 1..512.
@@ -38,8 +41,8 @@ GpuRect transfer_rect(u32 position, u32 size, u32 y_mask) {
 }
 
 bool reject_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-  const s32 x0 = std::min({a.x, b.x, c.x}), x1 = std::max({a.x, b.x, c.x});
-  const s32 y0 = std::min({a.y, b.y, c.y}), y1 = std::max({a.y, b.y, c.y});
+  const s32 x0 = std::min(a.x, std::min(b.x, c.x)), x1 = std::max(a.x, std::max(b.x, c.x));
+  const s32 y0 = std::min(a.y, std::min(b.y, c.y)), y1 = std::max(a.y, std::max(b.y, c.y));
   return x1 - x0 >= VRAM_WIDTH || y1 - y0 >= VRAM_HEIGHT;
 }
 
@@ -63,7 +66,7 @@ void exec_polygon(const u32* f) {
   for (int i = 0; i < n; ++i) {
     const u32 colour = (shaded && i > 0) ? f[k++] : f[0];
     keys[i] = f[k++];
-    v[i] = vertex_at(keys[i], colour);
+    set_vertex(v[i], keys[i], colour);
     if (textured) {
       const u32 t = f[k++];
       v[i].u = t & 0xFF;
@@ -308,8 +311,9 @@ void load_word(u32 word) {
 
 }  // namespace
 
-u32 gp0_command_words(u32 first) {
-  const u32 code = first >> 24;
+namespace {
+
+constexpr u32 command_words_of(u32 code) {
   switch (code >> 5) {
     case 0: return code == 0x02 ? 3 : 1;
     case 1: {
@@ -324,6 +328,18 @@ u32 gp0_command_words(u32 first) {
     default: return 1;
   }
 }
+
+struct CommandWords {
+  u8 words[256];
+  constexpr CommandWords() : words() {
+    for (u32 code = 0; code < 256; ++code) words[code] = static_cast<u8>(command_words_of(code));
+  }
+};
+constexpr CommandWords command_words;
+
+}  // namespace
+
+u32 gp0_command_words(u32 first) { return command_words.words[first >> 24]; }
 
 void gpu_write_gp0(u32 word) {
   GpuState& g = gpu_state;
@@ -354,8 +370,9 @@ void gpu_write_gp0_words(const u32* words, u32 count) {
     if (g.transfer == GpuTransfer::Idle && g.fifo_count == 0) {
       const u32 length = gp0_command_words(words[i]);
       if (length <= count - i) {
-        for (u32 k = 0; k < length; ++k) g.history[(g.history_count + k) % 64] = words[i + k];
-        g.history_count += length;
+        const u32 at = g.history_count;
+        for (u32 k = 0; k < length; ++k) g.history[(at + k) % 64] = words[i + k];
+        g.history_count = at + length;
         execute(words + i);
         i += length;
         continue;
@@ -398,7 +415,7 @@ const char* gpu_pending_transfer_text() {
 
 PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   const GpuState& g = gpu_state;
-  PrimState s{};
+  PrimState s;
   s.textured = textured;
   s.raw = raw;
   s.semi = semi && !gpu_no_semi();

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+#include <emmintrin.h>
+
 #include "media/spu/spu_state.h"
 
 namespace {
@@ -130,6 +132,50 @@ inline void add_sample(s32 previous, s32 current, s32 pitch_counter, s32 level, 
   frame[1] += (s * volume_right) >> 15;
 }
 
+inline u32 load_pair(const s16* p) {
+  u32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Frames that stay inside the block with no envelope step: the interpolation and the volumes
+// for four frames at a time in SSE2. Each product is exact in pmaddwd's 16 x 16 -> 32 bits: the
+// interpolation is (previous, current) . (-fraction, fraction), and the interpolated, enveloped
+// and scaled samples all stay inside 16 bits, so the results equal the scalar formulas.
+inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level, s32 volume_left,
+                    s32 volume_right, s32*& frame, int run) {
+  const __m128i previous_only = _mm_set1_epi32(1);
+  const __m128i level_lanes = _mm_set1_epi32(level);
+  const __m128i volumes = _mm_set_epi32(volume_right & 0xFFFF, volume_left & 0xFFFF, volume_right & 0xFFFF,
+                                        volume_left & 0xFFFF);
+  auto next = [&](s32& fraction_pair) {
+    pitch_counter += step;
+    sample += pitch_counter >> 12;
+    pitch_counter &= 4095;
+    fraction_pair = static_cast<s32>(static_cast<u32>(pitch_counter) << 16 | (static_cast<u32>(-pitch_counter) & 0xFFFF));
+    return static_cast<s32>(load_pair(sample - 1));
+  };
+  for (; run >= 4; run -= 4, frame += 8) {
+    s32 f0, f1, f2, f3;
+    const s32 p0 = next(f0), p1 = next(f1), p2 = next(f2), p3 = next(f3);
+    const __m128i a = _mm_set_epi32(p3, p2, p1, p0);
+    const __m128i f = _mm_set_epi32(f3, f2, f1, f0);
+    const __m128i s = _mm_add_epi32(_mm_srai_epi32(_mm_madd_epi16(a, f), 12), _mm_madd_epi16(a, previous_only));
+    const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
+    const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128i t23 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 2, 2));
+    __m128i* o = reinterpret_cast<__m128i*>(frame);
+    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_srai_epi32(_mm_madd_epi16(t01, volumes), 15)));
+    _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_srai_epi32(_mm_madd_epi16(t23, volumes), 15)));
+  }
+  for (; run > 0; --run, frame += 2) {
+    pitch_counter += step;
+    sample += pitch_counter >> 12;
+    pitch_counter &= 4095;
+    add_sample(sample[-1], sample[0], pitch_counter, level, volume_left, volume_right, frame);
+  }
+}
+
 // The hot fields live in locals for the buffer: the output stores could otherwise alias them
 // and force a reload of each one every frame. Runs of frames in which the envelope does not step
 // and the voice stays inside its block go through a loop without those checks.
@@ -145,13 +191,7 @@ void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
     if (run > 0) {
       const s16* sample = v.window + index;
       s32* frame = out + 2 * i;
-      s32* const end = frame + 2 * run;
-      for (; frame != end; frame += 2) {
-        pitch_counter += step;
-        sample += pitch_counter >> 12;
-        pitch_counter &= 4095;
-        add_sample(sample[-1], sample[0], pitch_counter, level, volume_left, volume_right, frame);
-      }
+      mix_run(sample, pitch_counter, step, level, volume_left, volume_right, frame, run);
       index = static_cast<s32>(sample - v.window);
       counter += run;
       i += run;

@@ -191,6 +191,15 @@ TEST_F(Drawing, ClipMatchingAMarginSurfaceIsWidened) {
   EXPECT_EQ(s.surface, 1);
   EXPECT_EQ(s.clip.left, -64);
   EXPECT_EQ(s.clip.right, 575);
+  // The native 3D renderer asks for the same mapping.
+  gp0({0xE5000000 | 256 | 120u << 11});
+  s32 ox = 0, oy = 0;
+  GpuClip clip{};
+  EXPECT_EQ(gpu_get_offset_clip(&ox, &oy, &clip), 1);
+  EXPECT_EQ(ox, 256);
+  EXPECT_EQ(oy, 120);
+  EXPECT_EQ(clip.left, -64);
+  EXPECT_EQ(clip.bottom, 239);
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+// The one CPU-side batch of 2D triangles: primitives that share clip rectangle, target surface,
+// replacement texture and subtractive mode go to the GPU in one upload and one draw per surface.
+#include <algorithm>
+
+#include "gpu/gl/gl_internal.h"
+#include "runtime/log/log.h"
+
+GlBatch gl_batch;
+
+namespace {
+GlCounters counters;
+bool mask_test_reported = false;
+}  // namespace
+
+GlCounters& gl_counters() { return counters; }
+
+void gl_reset_batch() {
+  gl_batch.count = 0;
+  gl_batch.clip = GpuClip{0, 0, -1, -1};
+  gl_batch.box = GpuClip{0, 0, -1, -1};
+  gl_batch.hd_texture = 0;
+  gl_batch.surface = 0;
+  gl_batch.subtractive = false;
+}
+
+bool gl_batch_overlaps(s32 x0, s32 y0, s32 x1, s32 y1) {
+  const GpuClip& b = gl_batch.box;
+  return gl_batch.count > 0 && x0 <= b.right && b.left <= x1 && y0 <= b.bottom && b.top <= y1;
+}
+
+GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1) {
+  const GpuClip& c = state.clip;
+  if (c.left > c.right || c.top > c.bottom) return nullptr;
+  if (x1 < c.left || x0 > c.right || y1 < c.top || y0 > c.bottom) return nullptr;
+  x0 = std::max(x0, c.left);
+  y0 = std::max(y0, c.top);
+  x1 = std::min(x1, c.right);
+  y1 = std::min(y1, c.bottom);
+  if (state.check_mask && !mask_test_reported) {
+    mask_test_reported = true;
+    log_line("[gl] mask-bit test is not implemented (drawing ignores it)");
+  }
+  const bool subtractive = state.semi && state.abr == 2;
+  const int hd = (state.textured && state.depth == TEXEL_REPLACEMENT) ? (state.clut_x / 16 | state.clut_y << 6) : 0;
+  GlBatch& b = gl_batch;
+  if (b.count > 0 && (b.subtractive != subtractive || b.hd_texture != hd || b.surface != state.surface ||
+                      b.clip.left != c.left || b.clip.top != c.top || b.clip.right != c.right ||
+                      b.clip.bottom != c.bottom || b.count + n > GL_BATCH_VERTICES))
+    gl_flush();
+  if (b.count == 0) {
+    b.clip = c;
+    b.hd_texture = hd;
+    b.surface = state.surface;
+    b.subtractive = subtractive;
+    b.box = GpuClip{x0, y0, x1, y1};
+  } else {
+    b.box.left = std::min(b.box.left, x0);
+    b.box.top = std::min(b.box.top, y0);
+    b.box.right = std::max(b.box.right, x1);
+    b.box.bottom = std::max(b.box.bottom, y1);
+  }
+  GlVertex* first = b.vertices + b.count;
+  b.count += n;
+  return first;
+}
+
+void gl_make_vertex(GlVertex* out, const PrimState& state, u16 info, const GpuVertex& v, bool has_depth) {
+  if (has_depth && gl.precise) {
+    out->x = v.px;
+    out->y = v.py;
+  } else {
+    out->x = static_cast<float>(v.x);
+    out->y = static_cast<float>(v.y);
+  }
+  out->z = (has_depth && gl.perspective) ? v.pz : 1.0f;
+  out->r = v.r;
+  out->g = v.g;
+  out->b = v.b;
+  out->a = 0;
+  out->u = static_cast<float>(v.u);
+  out->v = static_cast<float>(v.v);
+  out->clut = static_cast<u16>((state.clut_x / 16) | (state.clut_y << 6));
+  out->info = info;
+  out->win_mask_x = state.win_mask_x;
+  out->win_mask_y = state.win_mask_y;
+  out->win_offset_x = state.win_offset_x;
+  out->win_offset_y = state.win_offset_y;
+  out->lo_u = 0;
+  out->lo_v = 0;
+  out->hi_u = 255;
+  out->hi_v = 255;
+}
+
+void gl_flush() {
+  if (!gl.on) return;
+  GlBatch& b = gl_batch;
+  if (b.count == 0) return;
+  gl_bring_up_to_date();
+  const s32 x0 = std::max(b.box.left, b.clip.left), y0 = std::max(b.box.top, b.clip.top);
+  const s32 x1 = std::min(b.box.right, b.clip.right), y1 = std::min(b.box.bottom, b.clip.bottom);
+
+  glUseProgram(gl.main_program);
+  if (b.hd_texture) gl_bind_hd_texture(b.hd_texture);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
+  glBindVertexArray(gl.batch_vao);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.batch_vbo);
+  glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GlVertex), nullptr, GL_STREAM_DRAW);
+  glBufferSubData(GL_ARRAY_BUFFER, 0, b.count * sizeof(GlVertex), b.vertices);
+  if (gl.pass_open) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+  }
+  if (x0 <= x1 && y0 <= y1) {
+    Surface* targets[GL_MAX_SURFACES + 1];
+    int n;
+    if (b.surface >= 1 && b.surface <= gl.surface_count) {
+      targets[0] = &gl.surfaces[b.surface - 1];
+      n = 1;
+    } else {
+      n = gl_surfaces_in_rect(x0, y0, x1, y1, targets);
+    }
+    for (int i = 0; i < n; ++i) {
+      const Surface& s = *targets[i];
+      glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
+      glViewport(0, 0, s.gl_w, s.gl_h);
+      if (!gl_scissor_surface(s, b.clip.left, b.clip.top, b.clip.right, b.clip.bottom, b.surface != 0)) continue;
+      gl_surface_uniforms(s);
+      if (b.subtractive) {
+        gl_set_blend_pass(1);
+        glDrawArrays(GL_TRIANGLES, 0, b.count);
+        gl_set_blend_pass(2);
+        glDrawArrays(GL_TRIANGLES, 0, b.count);
+      } else {
+        gl_set_blend_pass(0);
+        glDrawArrays(GL_TRIANGLES, 0, b.count);
+      }
+      ++counters.draw_calls;
+    }
+  }
+  glDisable(GL_SCISSOR_TEST);
+  glDisable(GL_BLEND);
+  glDisable(GL_DEPTH_TEST);
+  glDepthMask(GL_TRUE);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  glBindVertexArray(0);
+  gl_mark_drawn(b.surface, x0, y0, x1, y1);
+  ++counters.flushes;
+  b.count = 0;
+}

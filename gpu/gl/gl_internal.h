@@ -1,0 +1,160 @@
+// State and helpers shared by the back end's source files (not by other modules).
+#pragma once
+
+#include "gpu/gl/gl_api.h"
+#include "gpu/gl/gl_backend.h"
+
+// An upscaled render target over a video-memory area.
+struct Surface {
+  s32 x, y, w, h;            // area with both margins (x may be negative)
+  s32 screen_x, screen_w;    // the area without margins
+  s32 gl_w, gl_h;            // OpenGL size
+  float scale_x, scale_y;    // gl_w / w, gl_h / h
+  GLuint texture, depth, framebuffer;
+};
+
+struct GlState {
+  bool on;
+  int window_w, window_h;
+  int scale;  // 0 = fit the window
+  GLint max_texture;
+
+  GLuint main_program, view_program, blit_program;
+  GLint main_pass, main_proj, main_dpass, main_target, main_shift, main_uvfix;
+  GLint view_target, view_map;
+
+  GLuint batch_vao, batch_vbo;
+  GLuint r3d_vao, r3d_vbo;
+  GLuint view_vao, view_vbo;
+  GLuint blit_vao, blit_vbo;
+
+  GLuint vram_texture;
+  GLuint staging_texture, staging_framebuffer;
+  GLuint display_texture;
+
+  bool filter;   // ZEPT_FILTER
+  bool stats;    // ZEPT_GLSTATS
+  bool precise;  // precise positions
+  bool perspective;
+
+  Surface surfaces[GL_MAX_SURFACES];
+  int surface_count;
+  Surface vram_target;
+
+  // presentation
+  int seen_w, seen_h;
+  int margin, margin_made;
+  bool widescreen;
+  int stats_frames;
+
+  bool pass_open;  // a native-3D pass
+};
+extern GlState gl;
+
+// Puts the back end behind the command processor (on) or takes it away (off).
+void gl_install_gpu_backend(bool on);
+
+// ---- set-up helpers --------------------------------------------------------------------------
+GLuint gl_create_texture(GLint internal_format, int width, int height, GLenum format, GLenum type, GLint filter);
+GLuint gl_create_framebuffer(GLuint colour_texture);
+GLuint gl_compile_shader(GLenum type, const char* source);
+GLuint gl_link_program(const char* vertex_source, const char* fragment_source);
+void gl_vertex_layout();
+void gl_set_blend_pass(int pass);
+void gl_surface_uniforms(const Surface& s);
+
+extern const char* const gl_main_vertex_source;
+extern const char* const gl_main_fragment_source;
+extern const char* const gl_view_vertex_source;
+extern const char* const gl_view_fragment_source;
+extern const char* const gl_blit_vertex_source;
+extern const char* const gl_blit_fragment_source;
+
+// ---- cells -----------------------------------------------------------------------------------
+enum : u8 { CELL_GPU_NEWER = 1, CELL_SURFACES_STALE = 2, CELL_TEXTURE_STALE = 4 };
+inline constexpr int CELL_COLUMNS = 64, CELL_ROWS = 32;
+struct VramCells {
+  u8 flags[CELL_ROWS][CELL_COLUMNS];
+  int count[3];  // cells with flag 1, 2, 4
+};
+extern VramCells gl_cells;
+void gl_set_cell_flags(int column, int row, u8 set, u8 clear);
+inline bool gl_any_cell(u8 flag) { return gl_cells.count[flag == 1 ? 0 : flag == 2 ? 1 : 2] > 0; }
+void gl_reset_cells();  // every cell surfaces-stale and texture-stale
+
+// ---- geometry and surfaces -------------------------------------------------------------------
+struct GlRect {
+  s32 x, y, w, h;
+};
+void gl_mark_drawn(s32 surface_number, s32 x0, s32 y0, s32 x1, s32 y1);
+// Calls fn(x0, y0, x1, y1) for each inclusive piece of a wrapping rectangle.
+template <class Fn>
+void gl_split_vram_rect(s32 x, s32 y, s32 w, s32 h, Fn fn) {
+  if (w > 1024) w = 1024;
+  if (h > 512) h = 512;
+  if (w < 1 || h < 1) return;
+  x &= 1023;
+  y &= 511;
+  const s32 wa = x + w > 1024 ? 1024 - x : w, wb = w - wa;
+  const s32 ha = y + h > 512 ? 512 - y : h, hb = h - ha;
+  fn(x, y, x + wa - 1, y + ha - 1);
+  if (wb > 0) fn(0, y, wb - 1, y + ha - 1);
+  if (hb > 0) {
+    fn(x, 0, x + wa - 1, hb - 1);
+    if (wb > 0) fn(0, 0, wb - 1, hb - 1);
+  }
+}
+int gl_surfaces_in_rect(s32 x0, s32 y0, s32 x1, s32 y1, Surface** out);
+Surface* gl_surface_for_display(s32* x, s32* w, s32 y, s32 h);
+bool gl_scissor_surface(const Surface& s, s32 x0, s32 y0, s32 x1, s32 y1, bool with_margins);
+GlRect gl_fit_4_3(s32 width_with_margins, s32 width);
+bool gl_create_surface(Surface* s, s32 x, s32 y, s32 w, s32 h, s32 margin, s32 gl_w, s32 gl_h);
+void gl_delete_surface(Surface* s);
+void gl_add_surface(s32 x, s32 y, s32 w, s32 h);
+void gl_evict_surface(int index);
+void gl_delete_all_surfaces();
+
+// ceil(scale x (coordinate - origin) - 0.5): a video-memory edge in framebuffer pixels.
+inline s32 gl_fb_edge(float scale, s32 coordinate, s32 origin) {
+  const float v = scale * static_cast<float>(coordinate - origin) - 0.5f;
+  s32 i = static_cast<s32>(v);
+  if (static_cast<float>(i) < v) ++i;
+  return i;
+}
+
+// ---- coherence -------------------------------------------------------------------------------
+void gl_upload_vram_texture();
+void gl_refresh_surfaces();
+void gl_read_back(s32 x0, s32 y0, s32 x1, s32 y1);
+void gl_fill_surfaces(s32 x0, s32 y0, s32 x1, s32 y1);
+// Entry v = floor((31 v + 16) / 255): inverts the shaders' 5-to-8-bit output exactly.
+u8 gl_table_8_to_5(int v);
+// Refresh stale surfaces, then upload a stale texture.
+inline void gl_bring_up_to_date() {
+  gl_refresh_surfaces();
+  if (gl_any_cell(CELL_TEXTURE_STALE)) gl_upload_vram_texture();
+}
+
+// ---- batch -----------------------------------------------------------------------------------
+struct GlBatch {
+  GlVertex vertices[GL_BATCH_VERTICES];
+  int count;
+  GpuClip clip;
+  GpuClip box;  // drawn box
+  int hd_texture;
+  s32 surface;
+  bool subtractive;
+};
+extern GlBatch gl_batch;
+GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1);
+inline void gl_flush_if_any() {
+  if (gl_batch.count > 0) gl_flush();
+}
+bool gl_batch_overlaps(s32 x0, s32 y0, s32 x1, s32 y1);
+void gl_make_vertex(GlVertex* out, const PrimState& state, u16 info, const GpuVertex& v, bool has_depth);
+void gl_sync_texture_rects(const PrimState& state, s32 first_u, s32 first_v, s32 last_u, s32 last_v);
+void gl_bind_hd_texture(int number);
+void gl_delete_hd_textures();
+// The picture texture (replacement number 8191) takes these RGBA pixels.
+void gl_set_picture_texture(const u8* rgba, int width, int height);
+void gl_reset_batch();

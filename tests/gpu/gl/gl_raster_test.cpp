@@ -1,0 +1,199 @@
+// What the back end draws at scale 1, read back into `Vram` through the store command, against
+// the reference rasteriser: coverage, gouraud shading, CLUT sprites, blend modes and the mask bit.
+#include <cstdio>
+
+#include "tests/gpu/gl/gl_fixture.h"
+#include "tests/gpu/gl/reference_raster.h"
+
+namespace {
+
+constexpr int AREA_W = 128, AREA_H = 96;  // the compared area at the top left of video memory
+
+class Raster : public GlTest {
+ protected:
+  void SetUp() override { start(1); }
+  std::vector<u16> expected = std::vector<u16>(AREA_W * AREA_H, 0);
+  u16& at(int x, int y) { return expected[y * AREA_W + x]; }
+  void compare(int tolerance, const char* what) {
+    const std::vector<u16> got = store(0, 0, AREA_W, AREA_H);
+    int bad = 0;
+    for (int y = 0; y < AREA_H; ++y)
+      for (int x = 0; x < AREA_W; ++x) {
+        const u16 g = got[y * AREA_W + x], e = expected[y * AREA_W + x];
+        bool same = (g & 0x8000) == (e & 0x8000);
+        for (int s = 0; s < 15; s += 5) same &= std::abs(((g >> s) & 31) - ((e >> s) & 31)) <= tolerance;
+        if (!same && ++bad <= 5) ADD_FAILURE() << what << ": pixel " << x << "," << y << " is " << std::hex << g
+                                               << ", expected " << e;
+      }
+    EXPECT_EQ(bad, 0) << what;
+  }
+};
+
+struct TriangleCase {
+  RefVertex a, b, c;
+};
+
+TEST_F(Raster, FlatTrianglesCoverThePixelsOfTheFillRule) {
+  // Shared edges (the two halves of a quad), thin slivers, a horizontal top and bottom, both
+  // windings, vertices off the compared area.
+  const TriangleCase cases[] = {
+      {{4, 4, 248, 0, 0}, {40, 4, 248, 0, 0}, {4, 30, 248, 0, 0}},
+      {{40, 4, 0, 248, 0}, {4, 30, 0, 248, 0}, {40, 30, 0, 248, 0}},
+      {{50, 2, 8, 136, 255}, {90, 20, 8, 136, 255}, {60, 40, 8, 136, 255}},
+      {{100, 40, 255, 255, 255}, {95, 3, 255, 255, 255}, {127, 10, 255, 255, 255}},
+      {{2, 50, 200, 100, 16}, {70, 52, 200, 100, 16}, {3, 53, 200, 100, 16}},
+      {{80, 50, 64, 64, 64}, {81, 90, 64, 64, 64}, {120, 95, 64, 64, 64}},
+      {{-20, 60, 24, 40, 80}, {30, 94, 24, 40, 80}, {10, 140, 24, 40, 80}},
+  };
+  for (const TriangleCase& t : cases) {
+    const u32 colour = static_cast<u32>(t.a.r) | static_cast<u32>(t.a.g) << 8 | static_cast<u32>(t.a.b) << 16;
+    gp0({0x20000000 | colour, xy(t.a.x, t.a.y), xy(t.b.x, t.b.y), xy(t.c.x, t.c.y)});
+    ref_triangle(t.a, t.b, t.c, [&](int x, int y, double, double, double) {
+      if (x >= 0 && y >= 0 && x < AREA_W && y < AREA_H)
+        at(x, y) = ref_blend(at(x, y), t.a.r / 255, t.a.g / 255, t.a.b / 255, false, 0, false);
+    });
+  }
+  compare(0, "flat triangles");
+}
+
+TEST_F(Raster, GouraudTrianglesAreWithinOneStep) {
+  const RefVertex a{3, 3, 255, 0, 40}, b{120, 10, 0, 255, 200}, c{30, 90, 90, 30, 255};
+  gp0({0x30000000 | 40 << 16 | 0 << 8 | 255, xy(a.x, a.y), 0x00000000 | 200 << 16 | 255 << 8 | 0, xy(b.x, b.y),
+       255u << 16 | 30 << 8 | 90, xy(c.x, c.y)});
+  ref_triangle(a, b, c, [&](int x, int y, double w0, double w1, double w2) {
+    auto mix = [&](double p, double q, double r) { return (p * w0 + q * w1 + r * w2) / 255; };
+    at(x, y) = ref_blend(0, mix(a.r, b.r, c.r), mix(a.g, b.g, c.g), mix(a.b, b.b, c.b), false, 0, false);
+  });
+  compare(1, "gouraud triangle");
+}
+
+// A 4-bit, 8-bit or 15-bit texture at page (640, 0) with its palette on row 500.
+struct Texture {
+  int depth;
+  std::vector<u16> clut;
+  u16 texel(int u, int v) const {
+    const int index = (u * 7 + v * 3) & (depth == 0 ? 15 : 255);
+    if (depth == 2) return static_cast<u16>((u * 33 + v * 1057) & 0x7FFF) | ((u + v) % 5 == 0 ? 0x8000 : 0) |
+                           ((u + v) % 7 == 0 ? 1 : 0);
+    return clut[index];
+  }
+};
+
+Texture make_texture(int depth) {
+  Texture t{depth, {}};
+  const int entries = depth == 0 ? 16 : 256;
+  for (int i = 0; i < entries; ++i) t.clut.push_back(static_cast<u16>((i * 2731 + 97) & 0xFFFF));
+  t.clut[0] = 0x0000;  // transparent
+  t.clut[1] = 0x8000;  // black, drawn, semi-transparent when the primitive is
+  t.clut[2] = 0x7FFF;
+  return t;
+}
+
+void upload(const Texture& t) {
+  if (t.depth != 2) {
+    std::vector<u16> row(t.clut);
+    row.resize(256, 0);
+    GlTest::load(0, 500, 256, 1, row);
+  }
+  const int words = t.depth == 0 ? 64 : t.depth == 1 ? 128 : 256;
+  std::vector<u16> page(static_cast<size_t>(words) * 256);
+  for (int v = 0; v < 256; ++v)
+    for (int w = 0; w < words; ++w) {
+      u16 value = 0;
+      if (t.depth == 0)
+        for (int k = 0; k < 4; ++k) value |= static_cast<u16>(((w * 4 + k) * 7 + v * 3) & 15) << (4 * k);
+      else if (t.depth == 1)
+        for (int k = 0; k < 2; ++k) value |= static_cast<u16>(((w * 2 + k) * 7 + v * 3) & 255) << (8 * k);
+      else
+        value = t.texel(w, v);
+      page[static_cast<size_t>(v) * words + w] = value;
+    }
+  GlTest::load(640, 0, words, 256, page);
+}
+
+struct SpriteCase {
+  const char* name;
+  int depth;
+  bool raw, semi;
+  int abr;
+  u8 colour;  // vertex grey level
+};
+
+TEST_F(Raster, ClutSpritesShowTheirTexelsWithTransparencyModulationAndBlending) {
+  const SpriteCase cases[] = {
+      {"4-bit raw", 0, true, false, 0, 0},        {"8-bit raw", 1, true, false, 0, 0},
+      {"15-bit raw", 2, true, false, 0, 0},       {"4-bit at 128", 0, false, false, 0, 128},
+      {"8-bit at 255", 1, false, false, 0, 255},  {"4-bit semi average", 0, true, true, 0, 0},
+      {"8-bit semi add", 1, true, true, 1, 0},    {"15-bit semi subtract", 2, true, true, 2, 0},
+      {"4-bit semi quarter", 0, true, true, 3, 0},
+  };
+  for (const SpriteCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    start(1);
+    const Texture t = make_texture(c.depth);
+    upload(t);
+    // A known background to blend over.
+    std::vector<u16> bg(AREA_W * AREA_H);
+    for (int i = 0; i < AREA_W * AREA_H; ++i) bg[i] = static_cast<u16>((i * 37) & 0x7FFF);
+    load(0, 0, AREA_W, AREA_H, bg);
+    expected = bg;
+    gp0({0xE1000000 | tpage(640, 0, c.abr, c.depth)});
+    const int x = 5, y = 7, w = 100, h = 80, u0 = 9, v0 = 20;
+    const u32 code = 0x64u | (c.raw ? 1 : 0) | (c.semi ? 2 : 0);
+    gp0({code << 24 | c.colour * 0x010101u, xy(x, y), clut(0, 500) << 16 | v0 << 8 | u0,
+         static_cast<u32>(h) << 16 | w});
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i) {
+        const u16 texel = t.texel(u0 + i, v0 + j);
+        if (texel == 0) continue;
+        double r = (texel & 31) / 31.0, g = ((texel >> 5) & 31) / 31.0, b = ((texel >> 10) & 31) / 31.0;
+        if (!c.raw) {
+          const double m = c.colour / 255.0 * 255.0 / 128.0;
+          r = std::min(r * m, 1.0), g = std::min(g * m, 1.0), b = std::min(b * m, 1.0);
+        }
+        const bool high = texel & 0x8000;
+        at(x + i, y + j) = ref_blend(at(x + i, y + j), r, g, b, c.semi && high, c.abr, high);
+      }
+    compare(0, c.name);
+  }
+}
+
+TEST_F(Raster, SemiTransparentUntexturedShapesBlendEveryPixelAndSetMaskMarksThem) {
+  std::vector<u16> bg(AREA_W * AREA_H);
+  for (int i = 0; i < AREA_W * AREA_H; ++i) bg[i] = static_cast<u16>((i * 911) & 0x7FFF);
+  load(0, 0, AREA_W, AREA_H, bg);
+  expected = bg;
+  const int abrs[4] = {0, 1, 2, 3};
+  for (int abr : abrs) {
+    const int x = 4 + abr * 30, y = 10, w = 24, h = 40;
+    gp0({0xE1000000 | tpage(0, 0, abr, 0), abr == 3 ? 0xE6000001u : 0xE6000000u});
+    const u32 colour = 0x30A0F0;
+    gp0({0x62000000 | colour, xy(x, y), static_cast<u32>(h) << 16 | w});
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        at(x + i, y + j) = ref_blend(at(x + i, y + j), 0xF0 / 255.0, 0xA0 / 255.0, 0x30 / 255.0, true, abr, abr == 3);
+  }
+  compare(0, "blend modes");
+}
+
+TEST_F(Raster, LinesCoverBothEndsWhicheverWayTheyRun) {
+  gp0({0x40FFFFFF, xy(10, 20), xy(5, 20)});    // horizontal, right to left
+  gp0({0x40FFFFFF, xy(30, 5), xy(30, 12)});    // vertical
+  gp0({0x400000FF, xy(40, 40), xy(60, 50)});   // x-major diagonal
+  const u16 white = ref_blend(0, 1, 1, 1, false, 0, false);
+  for (int x = 5; x <= 10; ++x) at(x, 20) = white;
+  for (int y = 5; y <= 12; ++y) at(30, y) = white;
+  const std::vector<u16> got = store(0, 0, AREA_W, AREA_H);
+  for (int x = 0; x < 70; ++x) {
+    EXPECT_EQ(got[20 * AREA_W + x], at(x, 20)) << "horizontal line at x " << x;
+  }
+  for (int y = 0; y < 20; ++y) EXPECT_EQ(got[y * AREA_W + 30], at(30, y)) << "vertical line at y " << y;
+  // The diagonal has one pixel in each column from 40 to 60, none beyond.
+  for (int x = 38; x <= 62; ++x) {
+    int lit = 0;
+    for (int y = 35; y < 56; ++y) lit += got[y * AREA_W + x] != 0;
+    EXPECT_EQ(lit, x >= 40 && x <= 60 ? 1 : 0) << "diagonal at column " << x;
+  }
+}
+
+}  // namespace

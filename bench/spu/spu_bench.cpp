@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <ctime>
 #include <cstdlib>
@@ -87,7 +88,8 @@ void setup_voices() {
       s32 x[28];
       for (int i = 0; i < 28; ++i) {
         const double t = (b * 28 + i) / 22050.0;
-        const double tone = 9000 * std::sin(2 * M_PI * (110 + 40 * v) * t) + 5000 * std::sin(2 * M_PI * 1870 * t);
+        const double pi2 = 2 * std::numbers::pi;
+        const double tone = 9000 * std::sin(pi2 * (110 + 40 * v) * t) + 5000 * std::sin(pi2 * 1870 * t);
         x[i] = static_cast<s32>(tone * std::exp(-2.0 * t)) + (next_byte() - 128) * 8;
       }
       encode_block(x, h1, h2, &bank[v * 4096 + b * 16]);

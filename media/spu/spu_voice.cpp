@@ -152,7 +152,8 @@ inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level,
     pitch_counter += step;
     sample += pitch_counter >> 12;
     pitch_counter &= 4095;
-    fraction_pair = static_cast<s32>(static_cast<u32>(pitch_counter) << 16 | (static_cast<u32>(-pitch_counter) & 0xFFFF));
+    const u32 fraction = static_cast<u32>(pitch_counter);
+    fraction_pair = static_cast<s32>(fraction << 16 | (-fraction & 0xFFFF));
     return static_cast<s32>(load_pair(sample - 1));
   };
   for (; run >= 4; run -= 4, frame += 8) {

@@ -8,6 +8,7 @@
 // picks each unit's filter and range by the smallest error; "cycle" forces filters 0-3 and
 // ranges 0-12 in turn so that every pair is used; "mixed" alternates the two by sector.
 #include <cmath>
+#include <numbers>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,7 +107,7 @@ int main(int argc, char** argv) {
         const double t = static_cast<double>(i) / rate;
         const double f = 100.0 + 3000.0 * t + 700.0 * c;
         noise = noise * 1664525u + 1013904223u;
-        const double v = 36000.0 * std::sin(2 * M_PI * f * t) + static_cast<int>(noise >> 20) - 2048;
+        const double v = 36000.0 * std::sin(2 * std::numbers::pi * f * t) + static_cast<int>(noise >> 20) - 2048;
         signal[c][i] = clamp16(static_cast<int>(v));
       }
   }

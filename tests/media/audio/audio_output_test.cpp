@@ -38,6 +38,7 @@ void expect_dump(const std::string& dump, int frames) {
   }
 }
 
+const char* const kOpened = "audio: 44100 Hz, 2 channels, 512-frame buffers";
 const std::string probe = std::string(ZEPT_TOOLS_DIR) + "/audio_probe";
 
 }  // namespace
@@ -46,8 +47,8 @@ TEST(AudioOutput, DeviceOrPacerAndTheDump) {
   const OutputCase cases[] = {
       {"ZEPT_AUDIO=0: the pacer", {"ZEPT_AUDIO=0", "SDL_AUDIODRIVER=dummy"}, "audio: off (ZEPT_AUDIO=0)"},
       {"a value beginning with 0", {"ZEPT_AUDIO=0ff", "SDL_AUDIODRIVER=dummy"}, "audio: off (ZEPT_AUDIO=0)"},
-      {"the dummy device", {"ZEPT_AUDIO=1", "SDL_AUDIODRIVER=dummy"}, "audio: 44100 Hz, 2 channels, 512-frame buffers"},
-      {"unset: a device when there is one", {"ZEPT_AUDIO", "SDL_AUDIODRIVER=dummy"}, "audio: 44100 Hz, 2 channels, 512-frame buffers"},
+      {"the dummy device", {"ZEPT_AUDIO=1", "SDL_AUDIODRIVER=dummy"}, kOpened},
+      {"unset: a device when there is one", {"ZEPT_AUDIO", "SDL_AUDIODRIVER=dummy"}, kOpened},
       {"no driver: the pacer", {"ZEPT_AUDIO", "SDL_AUDIODRIVER=no-such-driver"}, "audio: SDL audio init failed: "},
   };
   for (const OutputCase& c : cases) {

@@ -57,10 +57,10 @@ int main(int argc, char** argv) {
     }
     const std::vector<u8> stream = read_all(film);
 
-    // Ours: best of three runs over the whole film, decode plus conversion.
+    // Ours: best of five runs over the whole film, decode plus conversion.
     double best = 1e9;
     int decoded = 0;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
       MpegVideoDecoder* d = mpeg_video_create(mpeg_buffer_create_with_bytes(stream.data(), u32(stream.size())), true);
       std::vector<u8> rgb;
       const s64 start = host_counter();
@@ -74,9 +74,9 @@ int main(int argc, char** argv) {
       mpeg_video_destroy(d);
     }
 
-    // ffmpeg: its own measure of the run's real time (without process start-up), best of three.
+    // ffmpeg: its own measure of the run's real time (without process start-up), best of five.
     double ffmpeg_best = 1e9;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
       host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", film,
                         "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);

@@ -1,5 +1,7 @@
 #include "media/mpeg/mpeg_frame.h"
 
+#include <emmintrin.h>
+
 namespace {
 
 // The per-value products of the conversion, and a clamp over every sum they can make.
@@ -28,6 +30,44 @@ inline void put_pixel(u8* d, int y, int r, int g, int b) {
   d[2] = clamp[y + b];
 }
 
+// Sixteen columns of two rows at once, in 16-bit lanes. Each 16.16 product is split into
+// whole multiples of 65536 and a high-half multiply, which gives the same floor:
+//   76309 = 65536 + 10773, 104597 = 2 x 65536 - 26475, 132201 = 2 x 65536 + 1129,
+//   cb x 25674 + cr x 53278 = cr x 65536 + (cb x 25674 - cr x 12258).
+inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u8* d0, u8* d1) {
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128), c16 = _mm_set1_epi16(16);
+  const __m128i vcb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), c128);
+  const __m128i vcr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), c128);
+  const __m128i r = _mm_add_epi16(_mm_add_epi16(vcr, vcr), _mm_mulhi_epi16(vcr, _mm_set1_epi16(-26475)));
+  const __m128i b = _mm_add_epi16(_mm_add_epi16(vcb, vcb), _mm_mulhi_epi16(vcb, _mm_set1_epi16(1129)));
+  const __m128i k = _mm_set_epi16(-12258, 25674, -12258, 25674, -12258, 25674, -12258, 25674);
+  const __m128i glo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(vcb, vcr), k), 16);
+  const __m128i ghi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(vcb, vcr), k), 16);
+  const __m128i g = _mm_add_epi16(vcr, _mm_packs_epi32(glo, ghi));
+  const __m128i r2[2] = {_mm_unpacklo_epi16(r, r), _mm_unpackhi_epi16(r, r)};
+  const __m128i g2[2] = {_mm_unpacklo_epi16(g, g), _mm_unpackhi_epi16(g, g)};
+  const __m128i b2[2] = {_mm_unpacklo_epi16(b, b), _mm_unpackhi_epi16(b, b)};
+  const u8* ys[2] = {y0, y1};
+  u8* ds[2] = {d0, d1};
+  for (int row = 0; row < 2; ++row) {
+    const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys[row]));
+    __m128i yl = _mm_sub_epi16(_mm_unpacklo_epi8(yv, zero), c16);
+    __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), c16);
+    yl = _mm_add_epi16(yl, _mm_mulhi_epi16(yl, _mm_set1_epi16(10773)));
+    yh = _mm_add_epi16(yh, _mm_mulhi_epi16(yh, _mm_set1_epi16(10773)));
+    alignas(16) u8 rr[16], gg[16], bb[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(_mm_add_epi16(yl, r2[0]), _mm_add_epi16(yh, r2[1])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(gg), _mm_packus_epi16(_mm_sub_epi16(yl, g2[0]), _mm_sub_epi16(yh, g2[1])));
+    _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(_mm_add_epi16(yl, b2[0]), _mm_add_epi16(yh, b2[1])));
+    u8* d = ds[row];
+    for (int i = 0; i < 16; ++i, d += 3) {
+      d[0] = rr[i];
+      d[1] = gg[i];
+      d[2] = bb[i];
+    }
+  }
+}
+
 }  // namespace
 
 void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
@@ -40,7 +80,10 @@ void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
     const u8* cr = f->cr.bytes + (row >> 1) * cw;
     u8* d0 = destination + row * stride;
     u8* d1 = d0 + stride;
-    for (u32 col = 0; col < cols; col += 2, d0 += 6, d1 += 6) {
+    u32 col = 0;
+    for (; col + 16 <= cols; col += 16, d0 += 48, d1 += 48)
+      convert_16(y0 + col, y1 + col, cb + (col >> 1), cr + (col >> 1), d0, d1);
+    for (; col < cols; col += 2, d0 += 6, d1 += 6) {
       const int vcb = cb[col >> 1], vcr = cr[col >> 1];
       const int r = tables.r[vcr], b = tables.b[vcb];
       const int g = (tables.g_cb[vcb] + tables.g_cr[vcr]) >> 16;

@@ -1,5 +1,7 @@
 #include "media/mpeg/mpeg_video_decoder.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -38,8 +40,6 @@ const double pel_aspect_ratios[14] = {1.0000, 0.6735, 0.7031, 0.7615, 0.8055, 0.
                                       0.9157, 0.9815, 1.0255, 1.0695, 1.0950, 1.1575, 1.2015};
 // Used for times when the stream's rate code names no rate.
 constexpr double FALLBACK_PICTURE_RATE = 30.0;
-
-inline u8 clamp_byte(int v) { return u8(v < 0 ? 0 : v > 255 ? 255 : v); }
 
 bool read_sequence_header(MpegVideoDecoder* d) {
   MpegBitBuffer* b = d->buffer;
@@ -107,17 +107,43 @@ bool read_sequence_header(MpegVideoDecoder* d) {
 
 // ---- motion compensation -----------------------------------------------------------------
 
+// Rows of 8 or 16 pixels in SSE2 registers. The byte average rounds up, (a + b + 1) >> 1,
+// exactly as half-pel interpolation and bidirectional averaging do.
+template <int Size>
+inline __m128i load_row(const u8* p) {
+  if constexpr (Size == 16) return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  else return _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+}
+template <int Size>
+inline void store_row(u8* p, __m128i v) {
+  if constexpr (Size == 16) _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  else _mm_storel_epi64(reinterpret_cast<__m128i*>(p), v);
+}
+// (a + b + c + d + 2) >> 2 of four rows of bytes, in 16-bit lanes.
+inline __m128i average4(__m128i a, __m128i b, __m128i c, __m128i d) {
+  const __m128i zero = _mm_setzero_si128(), two = _mm_set1_epi16(2);
+  auto half = [&](auto unpack) {
+    __m128i sum = _mm_add_epi16(unpack(a, zero), unpack(b, zero));
+    sum = _mm_add_epi16(sum, _mm_add_epi16(unpack(c, zero), unpack(d, zero)));
+    return _mm_srli_epi16(_mm_add_epi16(sum, two), 2);
+  };
+  return _mm_packus_epi16(half([](__m128i x, __m128i z) { return _mm_unpacklo_epi8(x, z); }),
+                          half([](__m128i x, __m128i z) { return _mm_unpackhi_epi8(x, z); }));
+}
+
 template <int Size, bool OddH, bool OddV, bool Average>
 void copy_block(const u8* s, u8* d, u32 stride) {
-  for (int y = 0; y < Size; ++y, s += stride, d += stride)
-    for (int x = 0; x < Size; ++x) {
-      int v;
-      if (OddH && OddV) v = (s[x] + s[x + 1] + s[x + stride] + s[x + stride + 1] + 2) >> 2;
-      else if (OddH) v = (s[x] + s[x + 1] + 1) >> 1;
-      else if (OddV) v = (s[x] + s[x + stride] + 1) >> 1;
-      else v = s[x];
-      d[x] = u8(Average ? (d[x] + v + 1) >> 1 : v);
-    }
+  for (int y = 0; y < Size; ++y, s += stride, d += stride) {
+    __m128i v;
+    if (OddH && OddV)
+      v = average4(load_row<Size>(s), load_row<Size>(s + 1), load_row<Size>(s + stride),
+                   load_row<Size>(s + stride + 1));
+    else if (OddH) v = _mm_avg_epu8(load_row<Size>(s), load_row<Size>(s + 1));
+    else if (OddV) v = _mm_avg_epu8(load_row<Size>(s), load_row<Size>(s + stride));
+    else v = load_row<Size>(s);
+    if (Average) v = _mm_avg_epu8(v, load_row<Size>(d));
+    store_row<Size>(d, v);
+  }
 }
 
 template <int Size, bool Average>
@@ -194,6 +220,18 @@ void decode_motion_vectors(MpegVideoDecoder* d) {
 }
 
 // ---- blocks ------------------------------------------------------------------------------
+
+// Stores (intra) or adds 8 rows of 8 values, each clamped to 0..255. The values come as
+// saturated 16-bit lanes, which clamps to the same bytes.
+template <class Row>
+inline void put_block(u8* dest, u32 stride, bool intra, Row row) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int y = 0; y < 8; ++y, dest += stride) {
+    __m128i v = row(y);
+    if (!intra) v = _mm_adds_epi16(v, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dest), _mm_packus_epi16(v, zero));
+  }
+}
 
 void decode_block(MpegVideoDecoder* d, int block) {
   MpegBitBuffer* b = d->buffer;
@@ -278,13 +316,14 @@ void decode_block(MpegVideoDecoder* d, int block) {
   if (n == 1) {
     const int v = (c[0] + 128) >> 8;
     c[0] = 0;
-    for (int y = 0; y < 8; ++y, dest += stride)
-      for (int x = 0; x < 8; ++x) dest[x] = clamp_byte(intra ? v : dest[x] + v);
+    put_block(dest, stride, intra, [v](int) { return _mm_set1_epi16(s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v)); });
     return;
   }
   mpeg_idct(c);
-  for (int y = 0; y < 8; ++y, dest += stride)
-    for (int x = 0; x < 8; ++x) dest[x] = clamp_byte(intra ? c[y * 8 + x] : dest[x] + c[y * 8 + x]);
+  put_block(dest, stride, intra, [c](int y) {
+    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8)),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8 + 4)));
+  });
   std::memset(c, 0, 64 * sizeof(int));
 }
 

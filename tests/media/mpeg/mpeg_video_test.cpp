@@ -310,34 +310,36 @@ TEST(MpegPicture, DamagedAndCutStreamsDecodeWithoutFault) {
 }
 
 TEST(MpegRgb, EveryPixelFollowsTheFixedPointRule) {
-  // A 6 x 4 picture (an odd width of 5 leaves its last column alone) of varied samples.
-  u8 y[8 * 4], cb[4 * 2], cr[4 * 2];
+  // 37 columns: whole runs of 16, a tail of pairs, and an odd last column left alone.
+  constexpr int W = 37, H = 4, YS = 48, CS = 24, DS = W * 3 + 5;
+  u8 y[YS * H], cb[CS * H / 2], cr[CS * H / 2];
   u32 seed = 7;
-  for (int trial = 0; trial < 200; ++trial) {
-    for (u8* p : {y, cb, cr})
-      for (int i = 0; i < (p == y ? 32 : 8); ++i) p[i] = u8((seed = seed * 1103515245u + 12345u) >> 16);
+  for (int trial = 0; trial < 100; ++trial) {
+    for (u8& v : y) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
+    for (u8& v : cb) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
+    for (u8& v : cr) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
     MpegFrame f{};
-    f.width = 5;
-    f.height = 4;
-    f.y = {8, 4, y};
-    f.cb = {4, 2, cb};
-    f.cr = {4, 2, cr};
-    u8 rgb[4 * 15];
+    f.width = W;
+    f.height = H;
+    f.y = {YS, H, y};
+    f.cb = {CS, H / 2, cb};
+    f.cr = {CS, H / 2, cr};
+    u8 rgb[DS * H];
     std::memset(rgb, 0xEE, sizeof rgb);
-    mpeg_frame_to_rgb(&f, rgb, 15);
+    mpeg_frame_to_rgb(&f, rgb, DS);
     auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    for (int row = 0; row < 4; ++row)
-      for (int col = 0; col < 5; ++col) {
-        const u8* px = rgb + row * 15 + col * 3;
-        if (col == 4) {
+    for (int row = 0; row < H; ++row)
+      for (int col = 0; col < W; ++col) {
+        const u8* px = rgb + row * DS + col * 3;
+        if (col == W - 1) {
           ASSERT_EQ(px[0], 0xEE);
           continue;
         }
-        const int vcr = cr[(row / 2) * 4 + col / 2] - 128, vcb = cb[(row / 2) * 4 + col / 2] - 128;
-        const int yy = ((y[row * 8 + col] - 16) * 76309) >> 16;
-        ASSERT_EQ(px[0], clamp(yy + ((vcr * 104597) >> 16)));
-        ASSERT_EQ(px[1], clamp(yy - ((vcb * 25674 + vcr * 53278) >> 16)));
-        ASSERT_EQ(px[2], clamp(yy + ((vcb * 132201) >> 16)));
+        const int vcr = cr[(row / 2) * CS + col / 2] - 128, vcb = cb[(row / 2) * CS + col / 2] - 128;
+        const int yy = ((y[row * YS + col] - 16) * 76309) >> 16;
+        ASSERT_EQ(px[0], clamp(yy + ((vcr * 104597) >> 16))) << row << "," << col;
+        ASSERT_EQ(px[1], clamp(yy - ((vcb * 25674 + vcr * 53278) >> 16))) << row << "," << col;
+        ASSERT_EQ(px[2], clamp(yy + ((vcb * 132201) >> 16))) << row << "," << col;
       }
   }
 }

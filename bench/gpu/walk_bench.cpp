@@ -112,14 +112,21 @@ int main() {
   });
   const size_t calls = backend.recorder.calls.size();
   GpuBackend* recorder = gpu_set_backend(nullptr);
+  const double with_precise = seconds_per_run(500, [&] { DrawChain(psx_addr(first)); });
+  const gpu_hook_resolve_precise_fn precise = gpu_hook_resolve_precise;
+  gpu_hook_resolve_precise = nullptr;
   const double decode = seconds_per_run(500, [&] { DrawChain(psx_addr(first)); });
+  gpu_hook_resolve_precise = precise;
   gpu_set_backend(recorder);
 
   const double packets = ENTRIES + PRIMITIVES;
   std::printf("gpu walk: %d primitives in a %d-entry table: %.2f us a frame, %.1f M packets/s, %.3f%% of a tick\n",
               PRIMITIVES, ENTRIES, full * 1e6, packets / full / 1e6, full * 1e3 / TICK_MS * 100);
-  std::printf("gpu walk: the same, walk and decode alone (no back end): %.2f us a frame, %.1f M packets/s, %.3f%% of a tick\n",
+  std::printf("gpu walk: the same, walk and decode alone (no back end, no precise positions): %.2f us a frame, "
+              "%.1f M packets/s, %.3f%% of a tick\n",
               decode * 1e6, packets / decode / 1e6, decode * 1e3 / TICK_MS * 100);
+  std::printf("gpu walk: the same with the precise-position lookups (empty table): %.2f us a frame, %.3f%% of a tick\n",
+              with_precise * 1e6, with_precise * 1e3 / TICK_MS * 100);
   std::printf("gpu walk: empty %d-entry table: %.2f us a frame, %.1f M tags/s, %.3f%% of a tick\n", ENTRIES,
               empty * 1e6, ENTRIES / empty / 1e6, empty * 1e3 / TICK_MS * 100);
   std::printf("gpu walk: %zu back-end calls a frame\n", calls);

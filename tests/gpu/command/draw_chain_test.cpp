@@ -66,6 +66,7 @@ class Walk : public GpuTest {
     Hooks::ends = 0;
     Hooks::consume = false;
     Hooks::nested_at = Hooks::nested_list = 0;
+    saved_precise_ = gpu_hook_resolve_precise;
     gpu_hook_offer_packet = &Hooks::offer;
     gpu_hook_end_chain = &Hooks::end;
     gpu_hook_resolve_precise = &Hooks::precise;
@@ -74,8 +75,9 @@ class Walk : public GpuTest {
   void TearDown() override {
     gpu_hook_offer_packet = nullptr;
     gpu_hook_end_chain = nullptr;
-    gpu_hook_resolve_precise = nullptr;
+    gpu_hook_resolve_precise = saved_precise_;
   }
+  gpu_hook_resolve_precise_fn saved_precise_ = nullptr;
   std::vector<s32> drawn_x() {
     std::vector<s32> xs;
     for (const GpuCall& c : rec().drawn()) xs.push_back(c.v[0].x);
@@ -169,5 +171,13 @@ TEST_F(Walk, NestedWalkLeavesTheOuterWalkAsItWas) {
   EXPECT_EQ(rec().drawn()[2].v[0].pz, 0.0f);
   EXPECT_EQ(Hooks::ends, 1);  // the end of the nested walk does not end the outer one
 }
+
+}  // namespace
+
+#include "gpu/gte/precise_vertex.h"
+
+namespace {
+
+TEST(PrecisePositions, PolygonsAskTheGteTable) { EXPECT_EQ(gpu_hook_resolve_precise, &gte_resolve_precise); }
 
 }  // namespace

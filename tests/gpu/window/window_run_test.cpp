@@ -39,9 +39,14 @@ TEST(WindowRun, HeadlessRunStopsAfterItsFramesWithShots) {
   for (const char* name : {"/shots/frame00002.bmp", "/shots/frame00005.bmp"}) {
     BmpPicture shot = bmp_read(read_file(home + name));
     ASSERT_TRUE(shot.ok) << name;
-    EXPECT_EQ(shot.width, 640);
-    EXPECT_EQ(shot.height, 480);
-    EXPECT_EQ(shot.pixel(320, 240), 0u) << "nothing is displayed yet: black";
+    ASSERT_GT(shot.width, 0);
+    EXPECT_EQ(shot.pixel(shot.width / 2, shot.height / 2), 0u) << "nothing is displayed yet: black";
+  }
+  for (const char* name : {"/shots/vram00002.bmp", "/shots/vram00005.bmp"}) {
+    BmpPicture vram = bmp_read(read_file(home + name));
+    ASSERT_TRUE(vram.ok) << name;
+    EXPECT_EQ(vram.width, 1024);
+    EXPECT_EQ(vram.height, 512);
   }
   EXPECT_TRUE(file_is_regular((home + "/Brelmoint/Zeptiva/Settings.ini").c_str()));
 }

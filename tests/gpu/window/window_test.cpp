@@ -79,7 +79,10 @@ TEST_F(Window, OneOpenGL33CoreWindowThatPresentsAndIsReadBack) {
   video_open_window(3);
   EXPECT_EQ(video_window(), w) << "one window";
 
-  // Without a back end the window shows black.
+  // Without the GPU module's display conversion, a dump reads the shown picture back from the
+  // window; without a back end, that picture is black.
+  auto display_to_rgba = window_gpu_display_to_rgba;
+  window_gpu_display_to_rgba = nullptr;
   video_present();
   std::string shot = dir + "/black.bmp";
   ASSERT_EQ(video_dump_display(shot.c_str()), 0);
@@ -120,6 +123,7 @@ TEST_F(Window, OneOpenGL33CoreWindowThatPresentsAndIsReadBack) {
   EXPECT_NEAR(static_cast<int>((top >> 8) & 0xFF), 128, 1);
   EXPECT_NEAR(static_cast<int>(top & 0xFF), 191, 1);
   EXPECT_EQ(colour.pixel(480, 600), 0u) << "the bottom half stays black";
+  window_gpu_display_to_rgba = display_to_rgba;
 }
 
 TEST_F(Window, AltReturnSwitchesBetweenWindowAndFullscreenAndSaves) {

@@ -1,10 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <algorithm>
 #include <string>
+#include <vector>
 
+#include "gpu/window/bmp_dump.h"
+#include "gpu/window/window_backend.h"
 #include "runtime/debug/frame_aids.h"
 #include "runtime/host/host.h"
+#include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 
@@ -59,12 +64,33 @@ TEST_F(FrameAids, ShotsAtTheListedTicks) {
   EXPECT_NE(log.find("frame 2: dumped display\n"), std::string::npos) << log;
   EXPECT_NE(log.find("frame 4: dumped display\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("frame 5:"), std::string::npos) << log;
-  // No window in this process: the dump says so once and leaves no file, not even a temporary one.
-  EXPECT_NE(log.find("video: no picture to dump (no window)"), std::string::npos) << log;
+  // The displayed area and video memory at each listed tick, and no other file.
+  std::vector<std::string> names;
   DirListing* listing = dir_open(dir.c_str());
   DirEntry entry;
-  EXPECT_FALSE(dir_next(listing, &entry)) << entry.name;
+  while (dir_next(listing, &entry)) names.push_back(entry.name);
   dir_close(listing);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"frame00002.bmp", "frame00004.bmp", "vram00002.bmp", "vram00004.bmp"}));
+  EXPECT_TRUE(bmp_read(read_file(dir + "/frame00004.bmp")).ok);
+}
+
+TEST_F(FrameAids, VideoMemoryDumpWidensEveryChannel) {
+  ASSERT_NE(window_gpu_vram_pixels, nullptr);
+  u16* vram = const_cast<u16*>(window_gpu_vram_pixels());
+  vram[0] = 31 | 0 << 5 | 16 << 10;    // red 31, green 0, blue 16
+  vram[1023 + 511 * 1024] = 1 << 5;    // the last pixel: green 1
+  std::string path = test_temp_dir("frame_aids_vram") + "/vram.bmp";
+  ASSERT_EQ(video_dump_vram(path.c_str()), 0);
+  vram[0] = vram[1023 + 511 * 1024] = 0;
+  BmpPicture picture = bmp_read(read_file(path));
+  ASSERT_TRUE(picture.ok);
+  EXPECT_EQ(picture.width, 1024);
+  EXPECT_EQ(picture.height, 512);
+  EXPECT_EQ(picture.pixel(0, 0), 0xFF0084u);
+  EXPECT_EQ(picture.pixel(1023, 511), 0x000800u);
+  EXPECT_EQ(picture.pixel(1, 0), 0u);
+  EXPECT_FALSE(file_exists((path + ".tmp").c_str()));
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include <cstring>
+
 namespace {
 
 // The per-value products of the conversion, and a clamp over every sum they can make.
@@ -55,16 +57,23 @@ inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u
     __m128i yh = _mm_sub_epi16(_mm_unpackhi_epi8(yv, zero), c16);
     yl = _mm_add_epi16(yl, _mm_mulhi_epi16(yl, _mm_set1_epi16(10773)));
     yh = _mm_add_epi16(yh, _mm_mulhi_epi16(yh, _mm_set1_epi16(10773)));
-    alignas(16) u8 rr[16], gg[16], bb[16];
-    _mm_store_si128(reinterpret_cast<__m128i*>(rr), _mm_packus_epi16(_mm_add_epi16(yl, r2[0]), _mm_add_epi16(yh, r2[1])));
-    _mm_store_si128(reinterpret_cast<__m128i*>(gg), _mm_packus_epi16(_mm_sub_epi16(yl, g2[0]), _mm_sub_epi16(yh, g2[1])));
-    _mm_store_si128(reinterpret_cast<__m128i*>(bb), _mm_packus_epi16(_mm_add_epi16(yl, b2[0]), _mm_add_epi16(yh, b2[1])));
+    const __m128i rv = _mm_packus_epi16(_mm_add_epi16(yl, r2[0]), _mm_add_epi16(yh, r2[1]));
+    const __m128i gv = _mm_packus_epi16(_mm_sub_epi16(yl, g2[0]), _mm_sub_epi16(yh, g2[1]));
+    const __m128i bv = _mm_packus_epi16(_mm_add_epi16(yl, b2[0]), _mm_add_epi16(yh, b2[1]));
+    // Pixels as words R | G << 8 | B << 16, stored 3 bytes apart: each store's fourth byte is
+    // overwritten by the next pixel, and the last pixel is stored byte by byte.
+    const __m128i rg_lo = _mm_unpacklo_epi8(rv, gv), rg_hi = _mm_unpackhi_epi8(rv, gv);
+    const __m128i b_lo = _mm_unpacklo_epi8(bv, zero), b_hi = _mm_unpackhi_epi8(bv, zero);
+    alignas(16) u32 words[16];
+    _mm_store_si128(reinterpret_cast<__m128i*>(words), _mm_unpacklo_epi16(rg_lo, b_lo));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(rg_lo, b_lo));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 8), _mm_unpacklo_epi16(rg_hi, b_hi));
+    _mm_store_si128(reinterpret_cast<__m128i*>(words + 12), _mm_unpackhi_epi16(rg_hi, b_hi));
     u8* d = ds[row];
-    for (int i = 0; i < 16; ++i, d += 3) {
-      d[0] = rr[i];
-      d[1] = gg[i];
-      d[2] = bb[i];
-    }
+    for (int i = 0; i < 15; ++i) std::memcpy(d + i * 3, &words[i], 4);
+    d[45] = u8(words[15]);
+    d[46] = u8(words[15] >> 8);
+    d[47] = u8(words[15] >> 16);
   }
 }
 

@@ -89,7 +89,7 @@ void exec_polygon(const u32* f) {
       }
     }
   }
-  gpu_note_polygon(f, v, n, precise);
+  if (gpu_polygon_notes_wanted()) gpu_note_polygon(f, v, n, precise);
   emit_triangle(state, v[0], v[1], v[2]);
   if (quad) emit_triangle(state, v[1], v[2], v[3]);
 }
@@ -272,7 +272,7 @@ void exec_environment(u32 word) {
 }
 
 void execute(const u32* f) {
-  gpu_trace_command(f);
+  if (gpu_trace_wanted) gpu_trace_command(f);
   switch (f[0] >> 29) {
     case 0:
       if ((f[0] >> 24) == 0x02) exec_fill(f);

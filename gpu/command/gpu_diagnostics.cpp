@@ -9,6 +9,11 @@
 #include "runtime/core/frame_state.h"
 #include "runtime/log/log.h"
 
+bool gpu_trace_wanted = true;
+bool gpu_polygon_notes_on = false;
+u32 gpu_polygon_notes_frame = 0;
+bool gpu_polygon_notes_known = false;
+
 namespace {
 
 // A switch read once, at its first use.
@@ -67,6 +72,7 @@ void read_trace() {
   const char* v = std::getenv("ZEPT_GPUTRACE");
   d.trace_on = v != nullptr;
   d.trace_from = v ? static_cast<u32>(std::atoi(v)) : 0;
+  gpu_trace_wanted = d.trace_on;
 }
 
 void dump_history() {
@@ -135,6 +141,23 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
   const GpuState& g = gpu_state;
   const u32 frame = frame_number;
 
+  if (!d.bt_read.read) {
+    d.bt_read.read = true;
+    const char* s = std::getenv("ZEPT_GPUBT");
+    d.bt_on = s && std::sscanf(s, "%d,%d,%d,%d,%d", &d.bt_frame, &d.bt_x0, &d.bt_y0, &d.bt_x1, &d.bt_y1) == 5;
+  }
+  if (!d.glstats_read.read) {
+    d.glstats_read.read = true;
+    d.glstats_on = env_number_on("ZEPT_GLSTATS");
+  }
+  if (!gpu_polygon_notes_known || gpu_polygon_notes_frame != frame) {
+    gpu_polygon_notes_known = true;
+    gpu_polygon_notes_frame = frame;
+    gpu_polygon_notes_on = stats_on() || d.glstats_on || gpu_dump_frame() ||
+                           (d.bt_on && !d.bt_done && static_cast<s64>(frame) == d.bt_frame);
+    if (!gpu_polygon_notes_on) return;
+  }
+
   if (stats_on()) {
     s32 x0 = v[0].x, x1 = v[0].x, y0 = v[0].y, y1 = v[0].y;
     for (int i = 1; i < n; ++i) {
@@ -168,11 +191,6 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
     d.stats_y1 = std::max(d.stats_y1, y1);
   }
 
-  if (!d.bt_read.read) {
-    d.bt_read.read = true;
-    const char* s = std::getenv("ZEPT_GPUBT");
-    d.bt_on = s && std::sscanf(s, "%d,%d,%d,%d,%d", &d.bt_frame, &d.bt_x0, &d.bt_y0, &d.bt_x1, &d.bt_y1) == 5;
-  }
   if (d.bt_on && !d.bt_done && static_cast<s64>(frame) == d.bt_frame) {
     for (int i = 0; i < n; ++i) {
       if (v[i].x >= d.bt_x0 && v[i].x <= d.bt_x1 && v[i].y >= d.bt_y0 && v[i].y <= d.bt_y1) {
@@ -194,10 +212,6 @@ void gpu_note_polygon(const u32* f, const GpuVertex* v, int n, bool precise) {
              v[2].g, v[2].b, n == 4 ? " +quad" : "");
   }
 
-  if (!d.glstats_read.read) {
-    d.glstats_read.read = true;
-    d.glstats_on = env_number_on("ZEPT_GLSTATS");
-  }
   if (d.glstats_on) {
     if (frame - d.glstats_last > 59) {
       log_line("[gl] precise vertices: %u polygons, %u without", d.glstats_precise, d.glstats_integer);
@@ -232,4 +246,8 @@ bool gpu_no_semi() {
   return d.nosemi;
 }
 
-void gpu_diagnostics_reset() { d = Diagnostics{}; }
+void gpu_diagnostics_reset() {
+  d = Diagnostics{};
+  gpu_trace_wanted = true;
+  gpu_polygon_notes_known = false;
+}

@@ -24,13 +24,14 @@ struct OnceRead {
 struct Diagnostics {
   OnceRead trace_read;
   bool trace_on = false;
-  u32 trace_from = 0;
+  s64 trace_from = 0;
   bool env_logged[7] = {};
   u32 env_last[7] = {};
   bool history_dumped = false;
 
   OnceRead dump_read;
-  s32 dump_first = -1, dump_last = -1;
+  bool dump_on = false;
+  s32 dump_first = 0, dump_last = 0;
 
   OnceRead bt_read;
   bool bt_on = false, bt_done = false;
@@ -71,7 +72,7 @@ void read_trace() {
   d.trace_read.read = true;
   const char* v = std::getenv("ZEPT_GPUTRACE");
   d.trace_on = v != nullptr;
-  d.trace_from = v ? static_cast<u32>(std::atoi(v)) : 0;
+  d.trace_from = v ? std::atoi(v) : 0;
   gpu_trace_wanted = d.trace_on;
 }
 
@@ -100,11 +101,12 @@ bool gpu_dump_frame() {
     const char* v = std::getenv("ZEPT_GPUDUMP");
     int first, last;
     if (v && std::sscanf(v, "%d-%d", &first, &last) == 2) {
+      d.dump_on = true;
       d.dump_first = first;
       d.dump_last = last;
     }
   }
-  if (d.dump_first < 0 && d.dump_last < 0) return false;
+  if (!d.dump_on) return false;
   const s64 f = frame_number;
   return f >= d.dump_first && f <= d.dump_last;
 }
@@ -113,7 +115,7 @@ void gpu_trace_command(const u32* f) {
   read_trace();
   if (!d.trace_on) return;
   const u32 code = f[0] >> 24;
-  if (frame_number >= d.trace_from) {
+  if (static_cast<s64>(frame_number) >= d.trace_from) {
     if (code >= 0xE1 && code <= 0xE6) {
       const int reg = static_cast<int>(code - 0xE0);
       const u32 bits = f[0] & 0xFFFFFF;

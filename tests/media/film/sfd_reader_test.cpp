@@ -198,6 +198,16 @@ TEST(SfdReader, TotalSampleCountEndsTheAudioMidBlock) {
   EXPECT_EQ(rate, 22050u);
   EXPECT_EQ(sfd_decode_audio(r, frames, 31, &rate), 0u) << "below one block nothing is decoded";
   sfd_close(r);
+
+  // Blocks beyond the total: a seek past it resumes with nothing left to give.
+  const Fixture g = synthetic_film("beyond", synthetic_adx(100, 400, 18, 1));
+  ASSERT_TRUE(mux(g.video, g.audio, g.dir + "/film.sfd", {"--payload", "200"}));
+  r = sfd_open((g.dir + "/film.sfd").c_str());
+  ASSERT_NE(r, nullptr);
+  sfd_seek(r, s64(file_size((g.dir + "/film.sfd").c_str()) / 2));
+  EXPECT_GT(r->decoded, 100u);
+  EXPECT_EQ(sfd_decode_audio(r, frames, 64, &rate), 0u);
+  sfd_close(r);
 }
 
 TEST(SfdReader, SeekResumesAudioAtABlockGroupWithTheTotalKept) {
@@ -257,9 +267,9 @@ TEST(SfdReader, BadInputIsRefusedOrEndsCleanly) {
 
   // A film cut anywhere gives a prefix of its video and of its audio, and ends.
   const Fixture g = synthetic_film("cut", synthetic_adx(3000, 100, 18, 1));
-  ASSERT_TRUE(mux(g.video, g.audio, g.dir + "/film.sfd", {"--payload", "400"}));
+  ASSERT_TRUE(mux(g.video, g.audio, g.dir + "/film.sfd", {"--payload", "400", "--mpeg2-packs", "--decoy-streams"}));
   const std::vector<u8> whole = read_bytes(g.dir + "/film.sfd");
-  for (size_t cut = 1; cut < whole.size(); cut += 337) {
+  for (size_t cut = 1; cut < whole.size(); cut += 97) {
     const std::string path = g.dir + "/cut.sfd";
     ASSERT_TRUE(write_file(path, std::string(whole.begin(), whole.begin() + cut)));
     SfdReader* c = sfd_open(path.c_str());

@@ -68,7 +68,7 @@ bool is_song(const char* lower, const DataMovieList& movies) {
 
 std::string target_path(const char* relative) {
   char path[HOST_PATH_MAX];
-  if (!data_path(path, sizeof path, relative)) fatal_error("the path of %s in %s is too long", relative, data_folder());
+  if (!data_path(path, sizeof path, relative)) extraction_fatal("the path of %s in %s is too long", relative, data_folder());
   return path;
 }
 
@@ -78,15 +78,15 @@ void write_file(const DiscFileEntry& f, const std::string& target, const char* g
     std::vector<u8> piece(PIECE);
     for (u64 k = 0; k < f.size; k += PIECE) {
       u32 n = f.size - k < PIECE ? static_cast<u32>(f.size - k) : PIECE;
-      if (!gdi_read(f.lba + static_cast<u32>(k / 2048), n, piece.data())) fatal_error("cannot read %s from %s", f.name, gdi);
+      if (!gdi_read(f.lba + static_cast<u32>(k / 2048), n, piece.data())) extraction_fatal("cannot read %s from %s", f.name, gdi);
       out.write(piece.data(), n);
     }
   } else {
     std::vector<u8> data(f.size);
-    if (!gdi_read(f.lba, f.size, data.data())) fatal_error("cannot read %s from %s", f.name, gdi);
+    if (!gdi_read(f.lba, f.size, data.data())) extraction_fatal("cannot read %s from %s", f.name, gdi);
     out.write(data.data(), data.size());
   }
-  out.commit();
+  out.commit_in_background();
 }
 
 }  // namespace
@@ -94,10 +94,10 @@ void write_file(const DiscFileEntry& f, const std::string& target, const char* g
 void extract_dreamcast(const DataMovieList& movies) {
   char gdi[HOST_PATH_MAX];
   if (!locate_gdi(gdi))
-    fatal_error(
+    extraction_fatal(
         "The Dreamcast disc image is gone, and some files are missing from the Data folder. Put the .gdi of Zeptiva "
         "(Dreamcast) and its track files next to zept.exe, or set ZEPT_DISC to the .gdi.");
-  if (!gdi_open(gdi)) fatal_error("%s is not a Dreamcast disc image of Zeptiva", gdi);
+  if (!gdi_open(gdi)) extraction_fatal("%s is not a Dreamcast disc image of Zeptiva", gdi);
   std::vector<DiscFileEntry> files;
   files.reserve(1024);
   gdi_list_files(dc_collect_root_file, &files);
@@ -131,7 +131,7 @@ void extract_dreamcast(const DataMovieList& movies) {
   }
   if (!has_medals || !has_dask) {
     gdi_close();
-    fatal_error("%s is not Zeptiva for the Dreamcast", gdi);
+    extraction_fatal("%s is not Zeptiva for the Dreamcast", gdi);
   }
 
   std::vector<std::string> targets(files.size());
@@ -147,11 +147,12 @@ void extract_dreamcast(const DataMovieList& movies) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (targets[i].empty()) continue;
     std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
-    if (!make_directories(folder.c_str())) fatal_error("cannot create %s", folder.c_str());
+    if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
     ++count;
     if (count % 50 == 0 || count == missing) log_line("  [%d/%d] %s", count, missing, files[i].target);
     write_file(files[i], targets[i], gdi);
   }
+  part_files_finish();
   gdi_close();
   std::vector<std::string> listed;
   for (const DiscFileEntry& f : files)

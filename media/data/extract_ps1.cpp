@@ -22,13 +22,13 @@ constexpr const char* WRONG_DISC = "%s is not on the disc image. Is it Zeptiva (
 
 std::string target_path(const char* relative) {
   char path[HOST_PATH_MAX];
-  if (!data_path(path, sizeof path, relative)) fatal_error("the path of %s in %s is too long", relative, data_folder());
+  if (!data_path(path, sizeof path, relative)) extraction_fatal("the path of %s in %s is too long", relative, data_folder());
   return path;
 }
 
 void make_folder_of(const std::string& path) {
   std::string folder = path.substr(0, path.find_last_of(HOST_SEP));
-  if (!make_directories(folder.c_str())) fatal_error("cannot create %s", folder.c_str());
+  if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
 }
 
 // 1. Movies and songs, copied as whole raw sectors.
@@ -58,17 +58,18 @@ void extract_movies(const DataMovieList& movies) {
     log_line("  [%d/%d] %s", static_cast<int>(i + 1), static_cast<int>(missing.size()), m.name);
     // By the table's whole name, so that a movie inside a folder of the disc is found.
     u32 lba = 0, size = 0;
-    if (!iso9660_find(m.disc_name, &lba, &size)) fatal_error(WRONG_DISC, m.name);
+    if (!iso9660_find(m.disc_name, &lba, &size)) extraction_fatal(WRONG_DISC, m.name);
     u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
     PartFile out(targets[i].c_str());
     for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
       u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
       if (!cd_read_image_sectors(lba + done, n, run.data()))
-        fatal_error("cannot read %s from the disc image (sector %u)", m.name, lba + done);
+        extraction_fatal("cannot read %s from the disc image (sector %u)", m.name, lba + done);
       out.write(run.data(), static_cast<std::size_t>(n) * CD_SECTOR_SIZE);
     }
-    out.commit();
+    out.commit_in_background();
   }
+  part_files_finish();
 }
 
 // The user data of `count` sectors from `lba` into `out`, in runs.
@@ -89,19 +90,19 @@ bool read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
 std::vector<WadEntry> read_cd_hed() {
   const char* name = "\\CD.HED;1";
   u32 lba = 0, size = 0;
-  if (!iso9660_find(name, &lba, &size)) fatal_error(WRONG_DISC, name);
-  if (size > CD_HED_SIZE_MAX) fatal_error("CD.HED is damaged");
+  if (!iso9660_find(name, &lba, &size)) extraction_fatal(WRONG_DISC, name);
+  if (size > CD_HED_SIZE_MAX) extraction_fatal("CD.HED is damaged");
   std::vector<u8> hed(size), run(RUN_SECTORS * CD_SECTOR_SIZE);
-  if (!read_user_data(lba, size, hed.data(), run)) fatal_error("cannot read %s from the disc image", name);
+  if (!read_user_data(lba, size, hed.data(), run)) extraction_fatal("cannot read %s from the disc image", name);
   std::vector<WadEntry> entries;
-  if (!cd_hed_parse(hed.data(), size, &entries)) fatal_error("CD.HED is damaged");
+  if (!cd_hed_parse(hed.data(), size, &entries)) extraction_fatal("CD.HED is damaged");
   return entries;
 }
 
 // 5. The CD.WAD files whose targets are missing.
 void extract_wad(const std::vector<WadEntry>& entries) {
   u32 wad_lba = 0, wad_size = 0;
-  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) fatal_error("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
+  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) extraction_fatal("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
   std::vector<const WadEntry*> missing;
   std::vector<std::string> targets;
   for (const WadEntry& e : entries) {
@@ -116,10 +117,10 @@ void extract_wad(const std::vector<WadEntry>& entries) {
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const WadEntry& e = *missing[i];
     if (e.offset % CD_USER_SIZE != 0 || static_cast<u64>(e.offset) + e.size > wad_size)
-      fatal_error("CD.HED entry %s is outside CD.WAD", e.name);
+      extraction_fatal("CD.HED entry %s is outside CD.WAD", e.name);
     data.resize(e.size);
     if (!read_user_data(wad_lba + e.offset / CD_USER_SIZE, e.size, data.data(), run))
-      fatal_error("cannot read %s from the disc image", e.name);
+      extraction_fatal("cannot read %s from the disc image", e.name);
     std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
     if (folder != made_folder) {
       make_folder_of(targets[i]);
@@ -130,8 +131,9 @@ void extract_wad(const std::vector<WadEntry>& entries) {
       log_line("  [%d/%d] %s", count, static_cast<int>(missing.size()), e.target);
     PartFile out(targets[i].c_str());
     out.write(data.data(), data.size());
-    out.commit();
+    out.commit_in_background();
   }
+  part_files_finish();
 }
 
 // The boot executable named by SYSTEM.CNF, so that a complete Data folder needs no disc. True
@@ -164,7 +166,7 @@ bool extract_game_image() {
     return false;
   }
   exe.resize(size);
-  if (!read_user_data(lba, size, exe.data(), run)) fatal_error("cannot read %s from the disc image", boot);
+  if (!read_user_data(lba, size, exe.data(), run)) extraction_fatal("cannot read %s from the disc image", boot);
   if (!game_image_check(exe.data(), exe.size(), &why)) {
     log_line("note: the disc's executable %s %s; it is not copied to the Data folder", boot, why);
     return false;

@@ -2,13 +2,12 @@
 
 namespace {
 GpuBackend no_backend;
-GpuBackend* current = &no_backend;
 }  // namespace
 
-GpuBackend& gpu_backend() { return *current; }
+GpuBackend* gpu_current_backend = &no_backend;
 
 GpuBackend* gpu_set_backend(GpuBackend* backend) {
-  GpuBackend* old = current == &no_backend ? nullptr : current;
-  current = backend ? backend : &no_backend;
+  GpuBackend* old = gpu_current_backend == &no_backend ? nullptr : gpu_current_backend;
+  gpu_current_backend = backend ? backend : &no_backend;
   return old;
 }

@@ -60,7 +60,8 @@ class GpuBackend {
 };
 
 // The installed back end, or the do-nothing one.
-GpuBackend& gpu_backend();
+extern GpuBackend* gpu_current_backend;
+inline GpuBackend& gpu_backend() { return *gpu_current_backend; }
 // Installs a back end; nullptr goes back to the do-nothing one. Returns the one it replaces
 // (nullptr when that was the do-nothing one).
 GpuBackend* gpu_set_backend(GpuBackend* backend);

@@ -129,6 +129,23 @@ TEST_F(Walk, CycleIsStoppedWithOneMessageAndACleanState) {
   EXPECT_LT(rec().drawn().size(), 16u);
 }
 
+TEST_F(Walk, EndlessListStopsAtTheStepCapWithTheSharedMessage) {
+  // A list longer than the cap cannot fit in 2 MB: use the 8 MB of the larger edition.
+  const u32 saved_end = psx_ram_end;
+  psx_ram_end = PSX_KSEG0 + PSX_RAM_SIZE;
+  constexpr u32 base = 0x80300000, entries = 0x100000 + 16;
+  for (u32 i = 0; i < entries; ++i) word(base + 4 * i) = (base + 4 * (i + 1)) & 0xFFFFFF;
+  gpu_hook_offer_packet = nullptr;
+  testing::internal::CaptureStderr();
+  DrawChain(base);
+  DrawChain(base);
+  const std::string log = testing::internal::GetCapturedStderr();
+  psx_ram_end = saved_end;
+  EXPECT_EQ(log, "[gpu] DrawChain: iteration cap hit (cyclic ordering table?)\n");
+  EXPECT_EQ(Hooks::ends, 2);
+  psx_test_clear(base, 4 * entries);
+}
+
 TEST_F(Walk, PacketOutsideRamEndsTheWalk) {
   const u32 a = triangle(PACKETS, 1);
   word(a) = 4u << 24 | 0x7FFFF0;  // next packet far past the end of RAM

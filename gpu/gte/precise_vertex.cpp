@@ -86,7 +86,13 @@ void gte_record_vertex(s64 sum1, s64 sum2, s64 sum3, u32 flags, bool clamped, s1
   PreciseVertexEntry* match = nullptr;
   for (u32 n = 0; n < precise_probe_slots; ++n) {
     PreciseVertexEntry& e = table[(home + n) & (precise_table_size - 1)];
-    if (e.stamp != 0 && e.key == key) {
+    if (e.stamp == 0) {
+      // Slots are never emptied and a new key takes the first empty slot of its run, so no
+      // key lies beyond an empty slot: it ends the probe and is the victim (stamp 0).
+      victim = &e;
+      break;
+    }
+    if (e.key == key) {
       match = &e;
       break;
     }
@@ -115,7 +121,8 @@ const PreciseVertexEntry* gte_find_precise(u32 key) {
   u32 home = home_slot(key);
   for (u32 n = 0; n < precise_probe_slots; ++n) {
     const PreciseVertexEntry& e = table[(home + n) & (precise_table_size - 1)];
-    if (e.stamp != 0 && e.key == key) return frame_number + 1 - e.stamp <= precise_max_age ? &e : nullptr;
+    if (e.stamp == 0) break;  // nothing lies beyond an empty slot
+    if (e.key == key) return frame_number + 1 - e.stamp <= precise_max_age ? &e : nullptr;
   }
   return nullptr;
 }

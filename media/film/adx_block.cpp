@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+constexpr double kPi = 3.14159265358979323846;
+
 static u32 be16(const u8* p) { return (u32(p[0]) << 8) | p[1]; }
 static u32 be32(const u8* p) { return (u32(p[0]) << 24) | (u32(p[1]) << 16) | (u32(p[2]) << 8) | p[3]; }
 
@@ -26,7 +28,7 @@ bool adx_parse_header(const u8* bytes, u32 size, AdxHeader* header, const char**
 
 void adx_coefficients(u32 highpass, u32 sample_rate, s32* coef1, s32* coef2) {
   const double rate = sample_rate ? double(sample_rate) : 1.0;
-  const double a = std::sqrt(2.0) - std::cos(2.0 * M_PI * double(highpass) / rate);
+  const double a = std::sqrt(2.0) - std::cos(2.0 * kPi * double(highpass) / rate);
   const double b = std::sqrt(2.0) - 1.0;
   const double c = (a - std::sqrt((a + b) * (a - b))) / b;
   *coef1 = s32(c * 8192.0);

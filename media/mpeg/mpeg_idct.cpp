@@ -3,13 +3,14 @@
 #include <cmath>
 
 namespace {
+constexpr double kPi = 3.14159265358979323846;
 struct Premultiplier {
   int m[64];
   Premultiplier() {
     for (int u = 0; u < 8; ++u)
       for (int v = 0; v < 8; ++v) {
-        const double au = u ? std::sqrt(2.0) * std::cos(u * M_PI / 16) : 1.0;
-        const double av = v ? std::sqrt(2.0) * std::cos(v * M_PI / 16) : 1.0;
+        const double au = u ? std::sqrt(2.0) * std::cos(u * kPi / 16) : 1.0;
+        const double av = v ? std::sqrt(2.0) * std::cos(v * kPi / 16) : 1.0;
         m[u * 8 + v] = int(std::lround(32.0 * au * av));
       }
   }

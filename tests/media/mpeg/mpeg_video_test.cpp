@@ -63,6 +63,8 @@ std::string matrix(int base) {
 }
 
 
+void PrintTo(const FilmCase& c, std::ostream* os) { *os << c.name; }
+
 class MpegAgainstFfmpeg : public testing::TestWithParam<FilmCase> {};
 
 TEST_P(MpegAgainstFfmpeg, SamePicturesInTheSameOrderCloseToFfmpeg) {

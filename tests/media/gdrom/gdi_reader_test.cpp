@@ -49,6 +49,21 @@ TEST(GdiImage, WalkAndReadsMatchTheFolderXorrisoWasGiven) {
                                               {"SUB/B.PSX", pattern(4096, 2)},
                                               {"SUB/DEEP/C.DAT", pattern(70000, 3)}};
   for (auto& [name, bytes] : files) write_file(src + "/" + name, bytes);
+  // What xorriso itself lists of the same folder: path and size of every file.
+  std::map<std::string, u32> listed;
+  ASSERT_EQ(run_program({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-o", dir + "/plain.iso", src}).exit_code, 0);
+  ProgramRun report = run_program({"/usr/bin/xorriso", "-indev", dir + "/plain.iso", "-find", "/", "-type", "f", "-exec",
+                                   "report_lba", "--"});
+  for (std::size_t at = report.output.find("File data lba:"); at != std::string::npos;
+       at = report.output.find("File data lba:", at + 1)) {
+    std::string line = report.output.substr(at, report.output.find('\n', at) - at);
+    std::size_t quote = line.find("'/");
+    std::size_t size_comma = line.rfind(',', quote);
+    std::size_t size_start = line.rfind(',', size_comma - 1) + 1;
+    listed[line.substr(quote + 2, line.find('\'', quote + 2) - quote - 2)] =
+        static_cast<u32>(std::stoul(line.substr(size_start, size_comma - size_start)));
+  }
+  ASSERT_EQ(listed.size(), files.size()) << report.output;
   for (const char* sectors : {"2352", "2048"}) {
     std::string out = dir + "/img" + sectors;
     ASSERT_EQ(run_program({tool("make_gdi"), src, out, "--data-sectors", sectors}).exit_code, 0);
@@ -56,7 +71,8 @@ TEST(GdiImage, WalkAndReadsMatchTheFolderXorrisoWasGiven) {
     EXPECT_EQ(gdi_image.track_count, 3u);
     std::map<std::string, std::pair<u32, u32>> found;
     gdi_list_files(collect, &found);
-    ASSERT_EQ(found.size(), files.size()) << sectors;
+    ASSERT_EQ(found.size(), listed.size()) << sectors;
+    for (auto& [name, size] : listed) EXPECT_EQ(found[name].second, size) << name;
     for (auto& [name, bytes] : files) {
       ASSERT_TRUE(found.count(name)) << name;
       auto [lba, size] = found[name];

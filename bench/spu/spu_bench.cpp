@@ -4,6 +4,7 @@
 // decoder's speed.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numbers>
@@ -11,6 +12,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "media/audio/audio_lock.h"
@@ -127,6 +129,7 @@ int main() {
   const int buffers = 20000;  // 232 s of audio
   u8 buffer[512 * 4];
   s64 longest = 0, total = 0;
+  std::vector<s64> holds(buffers);
   // Throughput in processor time (what a core spends, whatever else the machine runs); the
   // lock hold in wall time (a preempted mixer still holds the lock).
   const std::clock_t cpu0 = std::clock();
@@ -143,6 +146,7 @@ int main() {
     const s64 t = host_counter() - t0;
     allocations_while_mixing += allocations.load() - before;
     total += t;
+    holds[i] = t;
     if (t > longest) longest = t;
   }
   const double cpu_seconds = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
@@ -156,24 +160,55 @@ int main() {
   std::printf("spu_mix: %.3f s of wall time under the lock\n", seconds(total));
   std::printf("spu_mix: longest lock hold for a 512-frame buffer: %.3f ms of 11.610 ms (goal: under 0.2 ms)\n",
               seconds(longest) * 1000.0);
+  std::sort(holds.begin(), holds.end());
+  std::printf("spu_mix: lock hold per buffer: mean %.3f ms, 99.9th percentile %.3f ms (a loaded machine preempts "
+              "the longest)\n",
+              seconds(total) * 1000.0 / buffers, seconds(holds[buffers * 999 / 1000]) * 1000.0);
   std::printf("spu_mix: allocations while mixing: %ld\n", allocations_while_mixing);
 
-  // XA: a 4-bit stereo sector of noise, decoded over and over.
-  std::vector<u8> sector(XA_SECTOR_BYTES);
-  for (auto& b : sector) b = next_byte();
-  sector[15] = 2;
-  sector[18] = 0x64;
-  sector[19] = 0x01;
-  for (int g = 0; g < 18; ++g)
-    for (int u = 0; u < 8; ++u) sector[24 + g * 128 + 4 + u] = static_cast<u8>((u % 4) << 4 | (g % 13));
+  // XA: the test encoder's file of 4-bit stereo sectors, decoded by us and by ffmpeg.
+  const std::string dir = std::string(SPU_BENCH_WORK_DIR);
+  const std::string str = dir + "/bench_xa.str";
+  std::string output;
+  const int sectors = 3000;
+  if (host_run_program({XA_ENCODE_PATH, str, "--channels", "2", "--rate", "37800", "--sectors",
+                        std::to_string(sectors), "--mode", "search"},
+                       {}, "", &output) != 0) {
+    std::printf("xa_decode_sector: cannot make the test file: %s\n", output.c_str());
+    return 1;
+  }
+  std::vector<u8> file(static_cast<size_t>(sectors) * XA_SECTOR_BYTES);
+  std::FILE* in = file_open_read(str.c_str());
+  const bool read = in && std::fread(file.data(), 1, file.size(), in) == file.size();
+  if (in) std::fclose(in);
+  if (!read) {
+    std::printf("xa_decode_sector: cannot read %s\n", str.c_str());
+    return 1;
+  }
   std::vector<s16> frames(2 * XA_MAX_FRAMES);
-  const int sectors = 20000;
   int rate = 0;
   long sum = 0;
-  const s64 x0 = host_counter();
-  for (int i = 0; i < sectors; ++i) sum += xa_decode_sector(sector.data(), frames.data(), &rate) + frames[i % 64];
-  const double xa_time = seconds(host_counter() - x0);
+  const int passes = 10;
+  const std::clock_t x0 = std::clock();
+  for (int pass = 0; pass < passes; ++pass) {
+    xa_reset();
+    for (int i = 0; i < sectors; ++i)
+      sum += xa_decode_sector(file.data() + static_cast<size_t>(i) * XA_SECTOR_BYTES, frames.data(), &rate) +
+             frames[i % 64];
+  }
+  const double xa_time = static_cast<double>(std::clock() - x0) / CLOCKS_PER_SEC;
   std::printf("xa_decode_sector: %.0f sectors a second, %.0f times the 75 a second of a stream (check %ld)\n",
-              sectors / xa_time, sectors / xa_time / 75.0, sum % 7);
+              passes * sectors / xa_time, passes * sectors / xa_time / 75.0, sum % 7);
+  // ffmpeg's own processor time for the whole file (its start-up included).
+  host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-f", "psxstr", "-i", str, "-f", "s16le", "-y",
+                    "/dev/null"},
+                   {}, "", &output);
+  const size_t at = output.find("utime=");
+  const double ffmpeg_time = at == std::string::npos ? 0 : std::atof(output.c_str() + at + 6);
+  if (ffmpeg_time > 0)
+    std::printf("ffmpeg adpcm_xa, same file: %.0f sectors a second\n", sectors / ffmpeg_time);
+  else
+    std::printf("ffmpeg adpcm_xa: no figure (is /usr/bin/ffmpeg there?)\n");
+  file_delete(str.c_str());
   return 0;
 }

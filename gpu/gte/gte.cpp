@@ -147,13 +147,13 @@ inline s64 row_sum(C& c, int i, s32 t, const s16* m, s32 v0, s32 v1, s32 v2) {
 
 // M * v (+ t << 12), each row into MACi and IRi. Vector components are 16-bit values.
 template <class C>
-inline void mat_vec(C& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
+[[gnu::always_inline]] inline void mat_vec(C& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
   for (int i = 0; i < 3; ++i) set_mac_ir(c, i + 1, row_sum(c, i + 1, t ? t[i] : 0, m[i], v0, v1, v2));
 }
 
 // Depth-cue interpolation of three unshifted values towards the far colour.
 template <class C>
-inline void depth_cue(C& c, s64 a1, s64 a2, s64 a3) {
+[[gnu::always_inline]] inline void depth_cue(C& c, s64 a1, s64 a2, s64 a3) {
   const s64 a[3] = {a1, a2, a3};
   for (int i = 0; i < 3; ++i) {
     s64 d = acc(c, i + 1, (static_cast<s64>(g.fc[i]) << 12) - a[i]);
@@ -197,7 +197,7 @@ void trace_depth_clamp(s64 raw, s64 clamped) {
 
 // Perspective transform of vertex k; returns the divisor quotient for the depth cue.
 template <class C>
-inline u32 project(C& c, int k, bool sf) {
+[[gnu::always_inline]] inline u32 project(C& c, int k, bool sf) {
   const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
   const s64 sum[3] = {row_sum(c, 1, g.tr[0], g.rt[0], vx, vy, vz), row_sum(c, 2, g.tr[1], g.rt[1], vx, vy, vz),
                       row_sum(c, 3, g.tr[2], g.rt[2], vx, vy, vz)};

@@ -21,6 +21,13 @@ template <int Step, bool Final>
 inline void butterfly(int* x) {
   const int x0 = x[0], x1 = x[Step], x2 = x[2 * Step], x3 = x[3 * Step];
   const int x4 = x[4 * Step], x5 = x[5 * Step], x6 = x[6 * Step], x7 = x[7 * Step];
+  if ((x1 | x2 | x3 | x4 | x5 | x6 | x7) == 0) {
+    // Only the first input: the butterfly gives it in all eight outputs (most columns of a
+    // sparse block).
+    const int v = Final ? (x0 + 128) >> 8 : x0;
+    for (int i = 0; i < 8; ++i) x[i * Step] = v;
+    return;
+  }
   const int b1 = x4, b3 = x2 + x6, b4 = x5 - x3, t1 = x1 + x7, t2 = x3 + x5, b6 = x1 - x7, b7 = t1 + t2;
   const int p = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7;
   const int q = p - (((t1 - t2) * 362 + 128) >> 8);

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "media/mpeg/mpeg_idct.h"
 #include "media/mpeg/mpeg_video_decoder.h"
 #include "tests/media/mpeg/ffmpeg_tool.h"
 #include "tests/support/run_program.h"
@@ -308,6 +309,43 @@ TEST(MpegPicture, DamagedAndCutStreamsDecodeWithoutFault) {
     if (round % 3 == 2) bad.resize(bad.size() * (round + 1) / 13);
     const Decoded d = decode_all(bad);
     EXPECT_LE(d.pictures.size(), good + 12);
+  }
+}
+
+// The integer butterfly in its plain form, for checking the decoder's faster one.
+void reference_idct(int* b) {
+  auto pass = [](int* x, int step, bool final) {
+    int v[8];
+    for (int i = 0; i < 8; ++i) v[i] = x[i * step];
+    const int b1 = v[4], b3 = v[2] + v[6], b4 = v[5] - v[3], t1 = v[1] + v[7], t2 = v[3] + v[5];
+    const int b6 = v[1] - v[7], b7 = t1 + t2;
+    const int p = ((b6 * 473 - b4 * 196 + 128) >> 8) - b7, q = p - (((t1 - t2) * 362 + 128) >> 8);
+    const int s1 = v[0] - b1, s2 = (((v[2] - v[6]) * 362 + 128) >> 8) - b3, s3 = v[0] + b1;
+    const int y3 = s1 + s2, y4 = s3 + b3, y5 = s1 - s2, y6 = s3 - b3;
+    const int y7 = -q - ((b4 * 473 + b6 * 196 + 128) >> 8);
+    const int out[8] = {b7 + y4, p + y3, y5 - q, y6 - y7, y6 + y7, q + y5, y3 - p, y4 - b7};
+    for (int i = 0; i < 8; ++i) x[i * step] = final ? (out[i] + 128) >> 8 : out[i];
+  };
+  for (int i = 0; i < 8; ++i) pass(b + i, 8, false);
+  for (int i = 0; i < 8; ++i) pass(b + i * 8, 1, true);
+}
+
+TEST(MpegIdct, MatchesThePlainButterflyOnSparseAndDenseBlocks) {
+  EXPECT_EQ((std::vector<int>(mpeg_premultiplier_table, mpeg_premultiplier_table + 8)),
+            (std::vector<int>{32, 44, 42, 38, 32, 25, 17, 9}));
+  u32 seed = 99;
+  for (int trial = 0; trial < 2000; ++trial) {
+    int a[64] = {}, b[64];
+    const int filled = 1 + trial % 40;
+    for (int k = 0; k < filled; ++k) {
+      seed = seed * 1103515245u + 12345u;
+      const int p = trial % 3 == 0 ? (seed >> 8) % 64 : (seed >> 8) % (8 + trial % 24);
+      a[p] = (int((seed >> 12) % 4095) - 2047) * mpeg_premultiplier_table[p];
+    }
+    std::memcpy(b, a, sizeof a);
+    mpeg_idct(a);
+    reference_idct(b);
+    ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "trial " << trial;
   }
 }
 

@@ -221,6 +221,11 @@ void decode_motion_vectors(MpegVideoDecoder* d) {
 
 // ---- blocks ------------------------------------------------------------------------------
 
+inline void clear_coefficients(int* c) {
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i), zero);
+}
+
 // Stores (intra) or adds 8 rows of 8 values, each clamped to 0..255. The values come as
 // saturated 16-bit lanes, which clamps to the same bytes.
 template <class Row>
@@ -273,7 +278,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
     } else {
       const int code = mpeg_vlc_read(b, mpeg_vlc_dct_coefficient);
       if (code == MPEG_VLC_INVALID) {
-        std::memset(c, 0, 64 * sizeof(int));
+        clear_coefficients(c);
         return;
       }
       if (code == MPEG_DCT_ESCAPE) {
@@ -290,7 +295,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
     }
     n += run;
     if (n > 63) {
-      std::memset(c, 0, 64 * sizeof(int));
+      clear_coefficients(c);
       return;
     }
     const int p = zigzag.at[n++];
@@ -324,7 +329,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
     return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8 + 4)));
   });
-  std::memset(c, 0, 64 * sizeof(int));
+  clear_coefficients(c);
 }
 
 // ---- macroblocks, slices, pictures --------------------------------------------------------

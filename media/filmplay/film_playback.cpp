@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gpu/libgpu/libgpu.h"
 #include "media/cd/cd_drive.h"
 #include "media/data/data_index.h"
 #include "media/data/movie_list.h"
@@ -21,16 +22,12 @@ MovieState movie_state;
 namespace {
 
 constexpr u32 GAME_FMV_PLAY_MOVIE = 0x80022c1c;
-constexpr u32 LOAD_IMAGE = 0x8008C714;
 constexpr u32 MOVIE_NAME_MAX = 64;
 
-s32 load_image_at_ps1_address(const MovieRect* rect, const void* pixels) {
-  return psx_fn<s32(const MovieRect*, const void*)>(LOAD_IMAGE)(rect, pixels);
-}
 double film_clock_seconds(u32 lba) { return double(cd_film_clock(lba)); }
 
 ZEPT_FILL_HOOK(movie_vsync, VSync);
-ZEPT_FILL_HOOK(movie_load_image, load_image_at_ps1_address);
+ZEPT_FILL_HOOK(movie_load_image, LoadImage);
 ZEPT_FILL_HOOK(movie_film_clock, film_clock_seconds);
 
 // The movie's disc name from its table entry, copied out of PS1 memory with its length bounded.
@@ -51,8 +48,9 @@ bool game_player_bound() {
 }
 
 void upload_frame() {
-  const MovieRect rect = {0, 256, 480, 240};
-  zept_call(movie_load_image, &rect, static_cast<const void*>(movie_state.rgb));
+  // 480 halfwords per row of video memory carry 320 pixels of 24 bits.
+  const RECT rect = {0, 256, 480, 240};
+  zept_call(movie_load_image, &rect, reinterpret_cast<const u32*>(movie_state.rgb));
 }
 
 void show_picture(const MpegFrame* picture) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "media/film/sfd_reader.h"
+#include "gpu/libgpu/libgpu_types.h"
 #include "media/mpeg/mpeg_video_decoder.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
@@ -20,17 +21,11 @@ inline constexpr u32 MOVIE_BUFFER_BYTES = 131072;
 // Steps without a change of the audio clock before the pictures advance on their own.
 inline constexpr int MOVIE_STALL_STEPS = 30;
 
-// The PS1 graphics library's RECT.
-struct MovieRect {
-  s16 x, y, w, h;
-};
-ZEPT_SIZE(MovieRect, 8);
-
-// What playback calls in other modules. Filled with the real calls (VSync, LoadImage at its PS1
-// address, cd_film_clock); the stream pump fills movie_stream_busy with its cd_stream_busy.
-// Tests script them.
+// What playback calls in other modules. Filled with the real calls (VSync, LoadImage,
+// cd_film_clock); the stream pump fills movie_stream_busy with its cd_stream_busy. Tests
+// script them.
 ZEPT_HOOK(s32, movie_vsync, s32 mode);
-ZEPT_HOOK(s32, movie_load_image, const MovieRect* rect, const void* pixels);
+ZEPT_HOOK(int, movie_load_image, const RECT* rect, const u32* pixels);
 ZEPT_HOOK(double, movie_film_clock, u32 lba);
 ZEPT_HOOK(s32, movie_stream_busy);
 

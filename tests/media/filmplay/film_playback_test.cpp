@@ -31,12 +31,12 @@ double scripted_clock(u32) {
   const int i = script.steps++;
   return script.clock.empty() ? 0 : script.clock[std::min<size_t>(i, script.clock.size() - 1)];
 }
-s32 captured_upload(const MovieRect* rect, const void* pixels) {
+int captured_upload(const RECT* rect, const u32* pixels) {
   EXPECT_EQ(rect->x, 0);
   EXPECT_EQ(rect->y, 256);
   EXPECT_EQ(rect->w, 480);
   EXPECT_EQ(rect->h, 240);
-  const u8* p = static_cast<const u8*>(pixels);
+  const u8* p = reinterpret_cast<const u8*>(pixels);
   script.uploads.emplace_back(p, p + MOVIE_FRAME_BYTES);
   script.upload_steps.push_back(script.steps);
   return 0;

@@ -167,9 +167,7 @@ s32 movie_open() {
   m.decoder = mpeg_video_create(buffer, true);
   if (!m.decoder) {
     log_line("movie: out of memory opening %s", path);
-    mpeg_buffer_destroy(buffer);
-    m.buffer = nullptr;
-    movie_close();
+    movie_close();  // frees the buffer too
     return 0;
   }
   upload_frame();
@@ -180,7 +178,7 @@ s32 movie_open() {
 s32 movie_step() {
   MovieState& m = movie_state;
   if (!m.reader) return 0;
-  double rate = mpeg_video_has_header(m.decoder) ? m.decoder->picture_rate : 0;
+  const double rate = mpeg_video_has_header(m.decoder) ? m.decoder->picture_rate : 0;
   const double period = rate > 0 ? 1.0 / rate : 1.0 / 30.0;
   if (!m.pending) {
     m.pending = mpeg_video_decode(m.decoder);

@@ -148,19 +148,21 @@ inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level,
   const __m128i level_lanes = _mm_set1_epi32(level);
   const __m128i volumes = _mm_set_epi32(volume_right & 0xFFFF, volume_left & 0xFFFF, volume_right & 0xFFFF,
                                         volume_left & 0xFFFF);
-  auto next = [&](s32& fraction_pair) {
-    pitch_counter += step;
-    sample += pitch_counter >> 12;
-    pitch_counter &= 4095;
-    const u32 fraction = static_cast<u32>(pitch_counter);
-    fraction_pair = static_cast<s32>(fraction << 16 | (-fraction & 0xFFFF));
-    return static_cast<s32>(load_pair(sample - 1));
-  };
+  // Four frames' pitch counters before wrapping, c + k x step: their fractions go into
+  // (-f, f) pairs in the vector unit, their whole parts move the sample pointer.
+  const __m128i steps = _mm_set_epi32(4 * step, 3 * step, 2 * step, step);
+  const __m128i fraction_mask = _mm_set1_epi32(4095), low_half = _mm_set1_epi32(0xFFFF);
   for (; run >= 4; run -= 4, frame += 8) {
-    s32 f0, f1, f2, f3;
-    const s32 p0 = next(f0), p1 = next(f1), p2 = next(f2), p3 = next(f3);
-    const __m128i a = _mm_set_epi32(p3, p2, p1, p0);
-    const __m128i f = _mm_set_epi32(f3, f2, f1, f0);
+    const s32 c1 = pitch_counter + step, c2 = c1 + step, c3 = c2 + step, c4 = c3 + step;
+    const __m128i fraction = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(pitch_counter), steps), fraction_mask);
+    const __m128i f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
+                                   _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
+    const __m128i a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
+                                    static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
+                                    static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
+                                    static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+    sample += c4 >> 12;
+    pitch_counter = c4 & 4095;
     const __m128i s = _mm_add_epi32(_mm_srai_epi32(_mm_madd_epi16(a, f), 12), _mm_madd_epi16(a, previous_only));
     const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
     const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));

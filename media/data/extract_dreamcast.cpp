@@ -78,12 +78,18 @@ void write_file(const DiscFileEntry& f, const std::string& target, const char* g
     std::vector<u8> piece(PIECE);
     for (u64 k = 0; k < f.size; k += PIECE) {
       u32 n = f.size - k < PIECE ? static_cast<u32>(f.size - k) : PIECE;
-      if (!gdi_read(f.lba + static_cast<u32>(k / 2048), n, piece.data())) extraction_fatal("cannot read %s from %s", f.name, gdi);
+      if (!gdi_read(f.lba + static_cast<u32>(k / 2048), n, piece.data())) {
+        out.abandon();
+        extraction_fatal("cannot read %s from %s", f.name, gdi);
+      }
       out.write(piece.data(), n);
     }
   } else {
     std::vector<u8> data(f.size);
-    if (!gdi_read(f.lba, f.size, data.data())) extraction_fatal("cannot read %s from %s", f.name, gdi);
+    if (!gdi_read(f.lba, f.size, data.data())) {
+      out.abandon();
+      extraction_fatal("cannot read %s from %s", f.name, gdi);
+    }
     out.write(data.data(), data.size());
   }
   out.commit_in_background();

@@ -63,8 +63,10 @@ void extract_movies(const DataMovieList& movies) {
     PartFile out(targets[i].c_str());
     for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
       u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
-      if (!cd_read_image_sectors(lba + done, n, run.data()))
+      if (!cd_read_image_sectors(lba + done, n, run.data())) {
+        out.abandon();
         extraction_fatal("cannot read %s from the disc image (sector %u)", m.name, lba + done);
+      }
       out.write(run.data(), static_cast<std::size_t>(n) * CD_SECTOR_SIZE);
     }
     out.commit_in_background();
@@ -112,15 +114,12 @@ void extract_wad(const std::vector<WadEntry>& entries) {
     targets.push_back(target);
   }
   log_line("extracting %d game files from the disc to %s", static_cast<int>(missing.size()), data_folder());
-  std::vector<u8> data, run(RUN_SECTORS * CD_SECTOR_SIZE);
+  std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE), user(RUN_SECTORS * CD_USER_SIZE);
   std::string made_folder;
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const WadEntry& e = *missing[i];
     if (e.offset % CD_USER_SIZE != 0 || static_cast<u64>(e.offset) + e.size > wad_size)
       extraction_fatal("CD.HED entry %s is outside CD.WAD", e.name);
-    data.resize(e.size);
-    if (!read_user_data(wad_lba + e.offset / CD_USER_SIZE, e.size, data.data(), run))
-      extraction_fatal("cannot read %s from the disc image", e.name);
     std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
     if (folder != made_folder) {
       make_folder_of(targets[i]);
@@ -129,8 +128,17 @@ void extract_wad(const std::vector<WadEntry>& entries) {
     int count = static_cast<int>(i + 1);
     if (count % 50 == 0 || i + 1 == missing.size())
       log_line("  [%d/%d] %s", count, static_cast<int>(missing.size()), e.target);
+    // Run by run, so that no entry needs more memory than a run whatever size it claims.
     PartFile out(targets[i].c_str());
-    out.write(data.data(), data.size());
+    u32 first = wad_lba + e.offset / CD_USER_SIZE;
+    for (u64 done = 0; done < e.size; done += RUN_SECTORS * CD_USER_SIZE) {
+      u32 n = static_cast<u32>(e.size - done < RUN_SECTORS * CD_USER_SIZE ? e.size - done : RUN_SECTORS * CD_USER_SIZE);
+      if (!read_user_data(first + static_cast<u32>(done / CD_USER_SIZE), n, user.data(), run)) {
+        out.abandon();
+        extraction_fatal("cannot read %s from the disc image", e.name);
+      }
+      out.write(user.data(), n);
+    }
     out.commit_in_background();
   }
   part_files_finish();

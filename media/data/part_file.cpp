@@ -16,11 +16,13 @@ PartFile::PartFile(const char* target) {
   if (!file_) extraction_fatal("cannot create %s", part_);
 }
 
-PartFile::~PartFile() {
-  if (file_) {  // never committed: leave no half-written file behind
-    std::fclose(file_);
-    file_delete(part_);
-  }
+PartFile::~PartFile() { abandon(); }  // never committed: leave no half-written file behind
+
+void PartFile::abandon() {
+  if (!file_) return;
+  std::fclose(file_);
+  file_ = nullptr;
+  file_delete(part_);
 }
 
 void PartFile::fail(const char* name) {

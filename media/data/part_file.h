@@ -23,6 +23,8 @@ class PartFile {
   // to the disk is most of the time an extraction takes, and flushes of several files overlap.
   // part_files_finish() waits for every such commit and reports the first failure.
   void commit_in_background();
+  // Closes and removes the part file (before a fatal stop: no half-written file stays).
+  void abandon();
 
  private:
   [[noreturn]] void fail(const char* name);

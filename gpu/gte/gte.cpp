@@ -32,20 +32,7 @@ struct Cmd {
   s32 ir_min;  // 0 with lm, -0x8000 without
 };
 
-inline u32 leading_count(s32 v) {
-  u32 x = static_cast<u32>(v < 0 ? ~v : v);
-  return x == 0 ? 32u : static_cast<u32>(__builtin_clz(x));
-}
 
-inline u32 orgb_value() {
-  auto c = [](s16 ir) -> u32 {
-    s32 v = ir >> 7;
-    return static_cast<u32>(v < 0 ? 0 : v > 31 ? 31 : v);
-  };
-  return c(g.ir[1]) | c(g.ir[2]) << 5 | c(g.ir[3]) << 10;
-}
-
-inline u32 pack16(s16 lo, s16 hi) { return static_cast<u16>(lo) | static_cast<u32>(static_cast<u16>(hi)) << 16; }
 
 // Tests one partial sum of MACi against the 44-bit range and reduces it to 44 bits.
 template <class C>
@@ -116,14 +103,6 @@ inline void push_color(C& c) {
   g.rgb[2][3] = g.rgbc[3];
 }
 
-inline void push_screen(s16 x, s16 y) {
-  g.sx[0] = g.sx[1];
-  g.sx[1] = g.sx[2];
-  g.sx[2] = x;
-  g.sy[0] = g.sy[1];
-  g.sy[1] = g.sy[2];
-  g.sy[2] = y;
-}
 
 // A translation this small keeps every partial sum of a row (three products of at most 2^30
 // each) inside the 44-bit range, so the row needs no checks: the usual case, and the fast one.
@@ -245,7 +224,7 @@ template <class C>
     c.flag |= gte_flag::sy2;
     clamped = true;
   }
-  push_screen(static_cast<s16>(sx), static_cast<s16>(sy));
+  gte_detail::push_screen(static_cast<s16>(sx), static_cast<s16>(sy));
   saturation_history[0] = saturation_history[1];
   saturation_history[1] = saturation_history[2];
   saturation_history[2] = clamped;
@@ -350,116 +329,6 @@ void mvmva(C& c, u32 word) {
 }
 
 }  // namespace
-
-// ---- register moves ---------------------------------------------------------------------
-
-u32 gte_mfc2(u32 reg) {
-  reg &= 31;
-  switch (reg) {
-    case 0: case 2: case 4: return pack16(g.v[reg >> 1][0], g.v[reg >> 1][1]);
-    case 1: case 3: case 5: return static_cast<u32>(static_cast<s32>(g.v[reg >> 1][2]));
-    case 6: { u32 w; std::memcpy(&w, g.rgbc, 4); return w; }
-    case 7: return g.otz;
-    case 8: case 9: case 10: case 11: return static_cast<u32>(static_cast<s32>(g.ir[reg - 8]));
-    case 12: case 13: case 14: return pack16(g.sx[reg - 12], g.sy[reg - 12]);
-    case 15: return pack16(g.sx[2], g.sy[2]);
-    case 16: case 17: case 18: case 19: return g.sz[reg - 16];
-    case 20: case 21: case 22: { u32 w; std::memcpy(&w, g.rgb[reg - 20], 4); return w; }
-    case 23: return g.res1;
-    case 24: case 25: case 26: case 27: return static_cast<u32>(g.mac[reg - 24]);
-    case 28: case 29: return orgb_value();
-    case 30: return static_cast<u32>(g.lzcs);
-    default: return static_cast<u32>(g.lzcr);
-  }
-}
-
-void gte_mtc2(u32 reg, u32 value) {
-  reg &= 31;
-  s16 lo = static_cast<s16>(value), hi = static_cast<s16>(value >> 16);
-  switch (reg) {
-    case 0: case 2: case 4: g.v[reg >> 1][0] = lo; g.v[reg >> 1][1] = hi; break;
-    case 1: case 3: case 5: g.v[reg >> 1][2] = lo; break;
-    case 6: std::memcpy(g.rgbc, &value, 4); break;
-    case 7: g.otz = static_cast<u16>(value); break;
-    case 8: case 9: case 10: case 11: g.ir[reg - 8] = lo; break;
-    case 12: case 13: case 14: g.sx[reg - 12] = lo; g.sy[reg - 12] = hi; break;
-    case 15: push_screen(lo, hi); break;
-    case 16: case 17: case 18: case 19: g.sz[reg - 16] = static_cast<u16>(value); break;
-    case 20: case 21: case 22: std::memcpy(g.rgb[reg - 20], &value, 4); break;
-    case 23: g.res1 = value; break;
-    case 24: case 25: case 26: case 27: g.mac[reg - 24] = static_cast<s32>(value); break;
-    case 28:
-      g.ir[1] = static_cast<s16>((value & 0x1F) << 7);
-      g.ir[2] = static_cast<s16>(((value >> 5) & 0x1F) << 7);
-      g.ir[3] = static_cast<s16>(((value >> 10) & 0x1F) << 7);
-      break;
-    case 29: break;  // ORGB is read-only
-    case 30:
-      g.lzcs = static_cast<s32>(value);
-      g.lzcr = static_cast<s32>(leading_count(g.lzcs));
-      break;
-    default: break;  // LZCR is read-only
-  }
-}
-
-namespace {
-// The three groups of eight control registers: a matrix and a vector each.
-inline s16* group_matrix(u32 group) { return group == 0 ? &g.rt[0][0] : group == 1 ? &g.llm[0][0] : &g.lcm[0][0]; }
-inline s32* group_vector(u32 group) { return group == 0 ? g.tr : group == 1 ? g.bk : g.fc; }
-}  // namespace
-
-u32 gte_cfc2(u32 reg) {
-  reg &= 31;
-  if (reg < 24) {
-    u32 group = reg >> 3, e = reg & 7;
-    const s16* m = group_matrix(group);
-    if (e < 4) return pack16(m[2 * e], m[2 * e + 1]);
-    if (e == 4) return static_cast<u32>(static_cast<s32>(m[8]));
-    return static_cast<u32>(group_vector(group)[e - 5]);
-  }
-  switch (reg) {
-    case 24: return static_cast<u32>(g.ofx);
-    case 25: return static_cast<u32>(g.ofy);
-    case 26: return static_cast<u32>(static_cast<s32>(static_cast<s16>(g.h)));  // the console sign-extends H
-    case 27: return static_cast<u32>(static_cast<s32>(g.dqa));
-    case 28: return static_cast<u32>(g.dqb);
-    case 29: return static_cast<u32>(static_cast<s32>(g.zsf3));
-    case 30: return static_cast<u32>(static_cast<s32>(g.zsf4));
-    default: return g.flag;
-  }
-}
-
-void gte_ctc2(u32 reg, u32 value) {
-  reg &= 31;
-  s16 lo = static_cast<s16>(value), hi = static_cast<s16>(value >> 16);
-  if (reg < 24) {
-    u32 group = reg >> 3, e = reg & 7;
-    s16* m = group_matrix(group);
-    if (e < 4) {
-      m[2 * e] = lo;
-      m[2 * e + 1] = hi;
-    } else if (e == 4) {
-      m[8] = lo;
-    } else {
-      group_vector(group)[e - 5] = static_cast<s32>(value);
-    }
-    return;
-  }
-  switch (reg) {
-    case 24: g.ofx = static_cast<s32>(value); break;
-    case 25: g.ofy = static_cast<s32>(value); break;
-    case 26: g.h = static_cast<u16>(value); break;
-    case 27: g.dqa = lo; break;
-    case 28: g.dqb = static_cast<s32>(value); break;
-    case 29: g.zsf3 = lo; break;
-    case 30: g.zsf4 = lo; break;
-    default: {
-      u32 f = value & gte_flag::writable;
-      g.flag = f | ((f & gte_flag::error_bits) ? gte_flag::error : 0);
-      break;
-    }
-  }
-}
 
 // ---- commands ---------------------------------------------------------------------------
 

@@ -2,13 +2,10 @@
 // instructions, plus reset and snapshot access. All results are the console's, bit for bit.
 #pragma once
 
+#include "gpu/gte/gte_registers.h"  // gte_mfc2, gte_mtc2 (data), gte_cfc2, gte_ctc2 (control)
 #include "gpu/gte/gte_state.h"
 #include "runtime/core/types.h"
 
-u32 gte_mfc2(u32 reg);             // data register (reg & 31)
-void gte_mtc2(u32 reg, u32 value);
-u32 gte_cfc2(u32 reg);             // control register (reg & 31)
-void gte_ctc2(u32 reg, u32 value);
 void gte_command(u32 word);        // a full coprocessor instruction word is fine
 
 void gte_reset();                  // every register zero

@@ -14,6 +14,14 @@ bool gte_vertex_sink_active = false;
 namespace {
 
 PreciseVertexEntry table[precise_table_size];
+// The keys and stamps again, packed, so a probe reads one or two cache lines of a 512 KB array
+// instead of up to eight lines of the 3.9 MB table; the entry's own copies stay authoritative
+// for callers of gte_find_precise and are written together with these.
+struct SlotTag {
+  u32 key;
+  u32 stamp;
+};
+SlotTag tags[precise_table_size];
 bool recording = false;
 double depth_scale = 1.0;
 GteCaptureRecord* capture_array = nullptr;
@@ -82,33 +90,36 @@ void gte_record_vertex(s64 sum1, s64 sum2, s64 sum3, u32 flags, bool clamped, s1
   u32 key = pack_key(sx2, sy2);
   u32 stamp = frame_number + 1;
   u32 home = home_slot(key);
-  PreciseVertexEntry* victim = nullptr;
-  PreciseVertexEntry* match = nullptr;
+  s32 victim = -1, match = -1;
   for (u32 n = 0; n < precise_probe_slots; ++n) {
-    PreciseVertexEntry& e = table[(home + n) & (precise_table_size - 1)];
-    if (e.stamp == 0) {
+    u32 i = (home + n) & (precise_table_size - 1);
+    const SlotTag& t = tags[i];
+    if (t.stamp == 0) {
       // Slots are never emptied and a new key takes the first empty slot of its run, so no
       // key lies beyond an empty slot: it ends the probe and is the victim (stamp 0).
-      victim = &e;
+      victim = static_cast<s32>(i);
       break;
     }
-    if (e.key == key) {
-      match = &e;
+    if (t.key == key) {
+      match = static_cast<s32>(i);
       break;
     }
-    if (!victim || e.stamp < victim->stamp) victim = &e;
+    if (victim < 0 || t.stamp < tags[victim].stamp) victim = static_cast<s32>(i);
   }
-  if (match && match->stamp == stamp) {
-    for (int c = 0; c < match->count; ++c)
-      if (same_vertex(*match, c, sx, sy, zs, ox, oy)) return;
-    if (match->count >= 4) return;
-    int c = match->count++;
-    match->x[c] = sx;
-    match->y[c] = sy;
-    match->z[c] = zs;
+  if (match >= 0 && tags[match].stamp == stamp) {
+    PreciseVertexEntry& e = table[match];
+    for (int c = 0; c < e.count; ++c)
+      if (same_vertex(e, c, sx, sy, zs, ox, oy)) return;
+    if (e.count >= 4) return;
+    int c = e.count++;
+    e.x[c] = sx;
+    e.y[c] = sy;
+    e.z[c] = zs;
     return;
   }
-  PreciseVertexEntry& e = match ? *match : *victim;
+  s32 slot = match >= 0 ? match : victim;
+  tags[slot] = {key, stamp};
+  PreciseVertexEntry& e = table[slot];
   e.key = key;
   e.stamp = stamp;
   e.count = 1;
@@ -120,9 +131,10 @@ void gte_record_vertex(s64 sum1, s64 sum2, s64 sum3, u32 flags, bool clamped, s1
 const PreciseVertexEntry* gte_find_precise(u32 key) {
   u32 home = home_slot(key);
   for (u32 n = 0; n < precise_probe_slots; ++n) {
-    const PreciseVertexEntry& e = table[(home + n) & (precise_table_size - 1)];
-    if (e.stamp == 0) break;  // nothing lies beyond an empty slot
-    if (e.key == key) return frame_number + 1 - e.stamp <= precise_max_age ? &e : nullptr;
+    u32 i = (home + n) & (precise_table_size - 1);
+    const SlotTag& t = tags[i];
+    if (t.stamp == 0) break;  // nothing lies beyond an empty slot
+    if (t.key == key) return frame_number + 1 - t.stamp <= precise_max_age ? &table[i] : nullptr;
   }
   return nullptr;
 }
@@ -198,4 +210,7 @@ int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
   return 1;
 }
 
-void gte_precise_clear_for_tests() { std::memset(table, 0, sizeof table); }
+void gte_precise_clear_for_tests() {
+  std::memset(table, 0, sizeof table);
+  std::memset(tags, 0, sizeof tags);
+}

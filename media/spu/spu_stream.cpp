@@ -93,6 +93,36 @@ void spu_mix_stream(s32* left, s32* right, int frames) {
   u32 phase = r.phase, read = r.read, queued = r.queued, taken = 0;
   bool primed = r.primed;
   s32 prev_l = r.previous[0], prev_r = r.previous[1], cur_l = r.current[0], cur_r = r.current[1];
+  auto mixed = [&](int i) {
+    const s32 t = static_cast<s32>(phase >> 4);
+    const s32 l = prev_l + (((cur_l - prev_l) * t) >> 12);
+    const s32 rt = prev_r + (((cur_r - prev_r) * t) >> 12);
+    left[i] = (clamp16((l * ll + rt * rl) >> 7) * volume_left) >> 15;
+    right[i] = (clamp16((l * lr + rt * rr) >> 7) * volume_right) >> 15;
+  };
+  // The usual case: playing at a source rate up to the output rate with the buffer's frames
+  // queued, so each frame takes at most one and none can run short: no branches on either.
+  if (primed && step <= 0x10000 && queued >= static_cast<u32>(frames)) {
+    for (int i = 0; i < frames; ++i) {
+      phase += step;
+      const u32 n = phase >> 16;
+      phase &= 0xFFFF;
+      const s32 next_l = r.frames[read][0], next_r = r.frames[read][1];
+      prev_l = n ? cur_l : prev_l;
+      prev_r = n ? cur_r : prev_r;
+      cur_l = n ? next_l : cur_l;
+      cur_r = n ? next_r : cur_r;
+      read = (read + n) & kRingMask;
+      taken += n;
+      if (heard) {
+        mixed(i);
+      } else {
+        left[i] = right[i] = 0;
+      }
+    }
+    queued -= taken;
+    frames = 0;
+  }
   for (int i = 0; i < frames; ++i) {
     left[i] = right[i] = 0;
     if (!primed) {
@@ -117,12 +147,7 @@ void spu_mix_stream(s32* left, s32* right, int frames) {
       queued -= 1;
       taken += 1;
     }
-    if (!playing || !heard) continue;
-    const s32 t = static_cast<s32>(phase >> 4);
-    const s32 l = prev_l + (((cur_l - prev_l) * t) >> 12);
-    const s32 rt = prev_r + (((cur_r - prev_r) * t) >> 12);
-    left[i] = (clamp16((l * ll + rt * rl) >> 7) * volume_left) >> 15;
-    right[i] = (clamp16((l * lr + rt * rr) >> 7) * volume_right) >> 15;
+    if (playing && heard) mixed(i);
   }
   r.phase = phase;
   r.read = read;

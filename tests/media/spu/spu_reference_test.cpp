@@ -1,6 +1,7 @@
 // The mixer against a plain frame-by-frame model of the voices, written straight from the
-// rules (envelope, ADPCM blocks and their flags, pitch interpolation, volumes), over random
-// voices: the mixer's faster paths (block cache, check-free runs) must give the same output.
+// rules (envelope, ADPCM blocks and their flags, pitch interpolation, volumes, the CD stream),
+// over random voices and stream pieces: the mixer's faster paths (block cache, check-free runs,
+// the stream without underrun checks) must give the same output.
 #include <algorithm>
 
 #include "tests/media/spu/spu_test_support.h"
@@ -120,6 +121,44 @@ struct ModelVoice {
   }
 };
 
+// The CD stream ring, frame by frame.
+struct ModelRing {
+  std::vector<s16> frames;  // queued, oldest first
+  size_t read = 0;
+  s32 rate = 37800;
+  u32 phase = 0;
+  s32 prev[2] = {0, 0}, cur[2] = {0, 0};
+  bool primed = false;
+
+  void frame(s32& left, s32& right, const s32* matrix, s32 volume_left, s32 volume_right) {
+    left = right = 0;
+    const size_t queued = frames.size() / 2 - read;
+    if (!primed) {
+      if (queued < SPU_STREAM_PRIME) return;
+      primed = true;
+    }
+    phase += static_cast<u32>(static_cast<u64>(rate) * 65536 / 44100);
+    while (phase > 0xFFFF) {
+      phase -= 0x10000;
+      prev[0] = cur[0];
+      prev[1] = cur[1];
+      if (read == frames.size() / 2) {
+        primed = false;
+        cur[0] = cur[1] = 0;
+        return;
+      }
+      cur[0] = frames[2 * read];
+      cur[1] = frames[2 * read + 1];
+      ++read;
+    }
+    const s32 t = static_cast<s32>(phase >> 4);
+    const s32 l = prev[0] + (((cur[0] - prev[0]) * t) >> 12);
+    const s32 r = prev[1] + (((cur[1] - prev[1]) * t) >> 12);
+    left = (clamp((l * matrix[0] + r * matrix[3]) >> 7, -32768, 32767) * volume_left) >> 15;
+    right = (clamp((l * matrix[1] + r * matrix[2]) >> 7, -32768, 32767) * volume_right) >> 15;
+  }
+};
+
 u32 seed = 99;
 u32 rnd(u32 n) {
   seed = seed * 1664525u + 1013904223u;
@@ -142,6 +181,10 @@ TEST_F(SpuReference, RandomVoicesMixAsTheFrameByFrameModel) {
     }
     const u8* ram = spu.ram;
     ModelVoice model[SPU_VOICES];
+    ModelRing ring;
+    const u8 matrix_bytes[4] = {100, 40, 120, 20};
+    spu_cd_mix(matrix_bytes);
+    const s32 matrix[4] = {100, 40, 120, 20};
     s32 main_left = 0x7FFF, main_right = 0x5000;
     SpuCommonAttr common{};
     common.mask = SPU_COMMON_MVOLL | SPU_COMMON_MVOLR;
@@ -187,14 +230,31 @@ TEST_F(SpuReference, RandomVoicesMixAsTheFrameByFrameModel) {
           m.key_off();
         }
       }
+      // The stream: pieces of random audio at XA, film or odd rates, sometimes none for a while.
+      if (rnd(3) != 0) {
+        static const s32 rates[] = {37800, 18900, 44100, 48000, 22050, 96000};
+        const int count = static_cast<int>(rnd(6000));
+        std::vector<s16> piece(2 * static_cast<size_t>(count));
+        for (s16& x : piece) x = static_cast<s16>(rnd(0x10000));
+        const s32 rate = rates[rnd(6)];
+        spu_stream_push(piece.data(), count, rate);
+        if (count > 0) {
+          ring.rate = rate;
+          ring.frames.insert(ring.frames.end(), piece.begin(), piece.end());
+          // A full ring drops its oldest frames.
+          ring.read = std::max(ring.read, ring.frames.size() / 2 - std::min<size_t>(ring.frames.size() / 2,
+                                                                                    SPU_STREAM_FRAMES));
+        }
+      }
       const int frames = 1 + static_cast<int>(rnd(1500));
       const std::vector<s16> out = mix(frames);
       got.insert(got.end(), out.begin(), out.end());
       for (int i = 0; i < frames; ++i) {
-        s32 left = 0, right = 0;
+        s32 left = 0, right = 0, cd_left, cd_right;
         for (ModelVoice& m : model) m.frame(ram, left, right);
-        want.push_back(out16((static_cast<s64>(left) * main_left) >> 15));
-        want.push_back(out16((static_cast<s64>(right) * main_right) >> 15));
+        ring.frame(cd_left, cd_right, matrix, 32767, 32767);
+        want.push_back(out16(((static_cast<s64>(left) * main_left) >> 15) + cd_left));
+        want.push_back(out16(((static_cast<s64>(right) * main_right) >> 15) + cd_right));
       }
       for (size_t i = got.size() - out.size(); i < got.size(); ++i)
         ASSERT_EQ(got[i], want[i]) << "round " << round << ", frame " << (i - (got.size() - out.size())) / 2
@@ -209,5 +269,6 @@ TEST_F(SpuReference, RandomVoicesMixAsTheFrameByFrameModel) {
     int active = 0;
     for (const ModelVoice& m : model) active += m.active;
     EXPECT_GT(active, 0);
+    EXPECT_EQ(static_cast<size_t>(spu_stream_queued()), ring.frames.size() / 2 - ring.read);
   }
 }

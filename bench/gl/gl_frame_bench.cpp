@@ -1,0 +1,166 @@
+// Frame cost of the OpenGL back end: a 3000-primitive ordering table (flat and textured
+// triangles and quads, sprites, lines over a 320 x 240 screen) walked, drawn into the screen's
+// surface and presented, timed with glFinish, at the default window of 960 x 720 and at
+// 1920 x 1080, beside the 33.3 ms of one game frame. Draw calls and read-backs are per frame in
+// steady state.
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "gpu/command/gpu.h"
+#include "gpu/gl/gl_api.h"
+#include "gpu/gl/gl_backend.h"
+#include "gpu/libgpu/libgpu.h"
+#include "runtime/memory/psx_memory.h"
+
+namespace {
+
+constexpr u32 TABLE = 0x80100000;
+constexpr int ENTRIES = 4096;
+constexpr u32 PACKETS = 0x80110000;
+constexpr int PRIMITIVES = 3000;
+constexpr double GAME_FRAME_MS = 1000.0 / 30.0;
+
+u32 rng = 12345;
+u32 next_random() {
+  rng = rng * 1103515245u + 12345u;
+  return rng >> 8;
+}
+// Spread over the whole screen (as the GPU benchmark's frame), or within 24 pixels of an
+// anchor, closer to the game's own polygons.
+u32 anchor_x = 0, anchor_y = 0;
+bool small = false;
+u32 xy() {
+  if (small) return (anchor_x + next_random() % 24) | (anchor_y + next_random() % 24) << 16;
+  return (next_random() % 320) | (next_random() % 240) << 16;
+}
+
+u32 primitive(u32 at, int kind) {
+  anchor_x = next_random() % 296;
+  anchor_y = next_random() % 216;
+  u32* p = psx_ptr<u32>(at);
+  u32 n = 0;
+  auto put = [&](u32 w) { p[1 + n++] = w; };
+  switch (kind) {
+    case 0:
+      put(0x20804020);
+      for (int i = 0; i < 3; ++i) put(xy());
+      break;
+    case 1:
+      put(0x24808080);
+      put(xy()), put(0x7FC00000);
+      put(xy()), put(0x00090020);
+      put(xy()), put(0x2000);
+      break;
+    case 2:
+      put(0x2A204080);  // semi-transparent quad
+      for (int i = 0; i < 4; ++i) put(xy());
+      break;
+    case 3:
+      put(0x2C808080);
+      put(xy()), put(0x7FC00000);
+      put(xy()), put(0x00090020);
+      put(xy()), put(0x2000);
+      put(xy()), put(0x2020);
+      break;
+    case 4:
+      put(0x7C808080);
+      put(xy());
+      put(0x7FC01010);
+      break;
+    default:
+      put(0x40FFFFFF);
+      put(xy());
+      put(xy());
+      break;
+  }
+  p[0] = n << 24;
+  return 4 * (n + 1);
+}
+
+void gp0(u32 w) { gpu_write_gp0(w); }
+
+}  // namespace
+
+int main() {
+  if (!psx_memory_map().kseg0) {
+    std::fprintf(stderr, "cannot map PS1 memory\n");
+    return 1;
+  }
+  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_Window* window = SDL_CreateWindow("gl bench", 0, 0, 960, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window || !SDL_GL_CreateContext(window)) {
+    std::fprintf(stderr, "no OpenGL 3.3 core context: %s\n", SDL_GetError());
+    return 1;
+  }
+  SDL_GL_SetSwapInterval(0);
+
+  u32* ot = psx_ptr<u32>(TABLE);
+  const u32 first = psx_addr(&ot[ENTRIES - 1]);
+  auto build = [&](int primitives, bool small_ones) {
+    small = small_ones;
+    rng = 12345;
+    ClearOTagR(ot, ENTRIES);
+    u32 at = PACKETS;
+    for (int i = 0; i < primitives; ++i) {
+      const u32 size = primitive(at, i % 6);
+      AddPrim(&ot[next_random() % ENTRIES], psx_ptr<void>(at));
+      at += size;
+    }
+  };
+  struct Table {
+    const char* name;
+    int primitives;
+    bool small;
+  };
+  const Table tables[] = {{"3000 primitives over the screen", PRIMITIVES, false},
+                          {"3000 primitives of up to 24 pixels", PRIMITIVES, true},
+                          {"empty table", 0, false}};
+
+  const int sizes[2][2] = {{960, 720}, {1920, 1080}};
+  for (const auto& size : sizes)
+  for (const Table& table : tables) {
+    build(table.primitives, table.small);
+    SDL_SetWindowSize(window, size[0], size[1]);
+    SDL_PumpEvents();
+    gpu_reset();
+    if (gl_init(0, size[0], size[1]) != 0) return 1;
+    // Textures and palettes the textured primitives sample.
+    gp0(0xA0000000);
+    gp0(576);
+    gp0(256u << 16 | 64);
+    for (int i = 0; i < 64 * 256 / 2; ++i) gp0(0x12345678u * (i + 1) | 0x00010001);
+    gp0(0xE3000000);
+    gp0(0xE4000000 | 239 << 10 | 319);
+    gp0(0xE5000000);
+    gl_prepare_area_surface(0, 0, 320, 240);
+    auto frame = [&] {
+      gpu_clear_image(0, 0, 320, 240, 0x402010);
+      DrawChain(first);
+      gl_present(window, 0, 0, 320, 240, false, true);
+      glFinish();
+    };
+    for (int i = 0; i < 5; ++i) frame();  // warm up: surfaces at the window's size, caches
+    gl_counters() = GlCounters{};
+    const int frames = table.small || table.primitives == 0 ? 60 : 4;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < frames; ++i) frame();
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
+    const GlCounters c = gl_counters();
+    std::printf("gl frame, %s, at %dx%d: %.2f ms a frame (%.0f%% of the %.1f ms of a game frame), "
+                "%.1f draw calls, %.1f read-backs, %.1f texture uploads a frame\n",
+                table.name, size[0], size[1], ms, ms / GAME_FRAME_MS * 100, GAME_FRAME_MS,
+                static_cast<double>(c.draw_calls) / frames, static_cast<double>(c.readbacks) / frames,
+                static_cast<double>(c.texture_uploads) / frames);
+    gl_shutdown();
+  }
+  return 0;
+}

@@ -1,6 +1,6 @@
-// The GTE interpreter: register moves and the commands, with the console's 44-bit accumulator
-// checks, saturation flags and quirks. Depth ordering, culling and colours in the game depend
-// on these exact integer results.
+// The GTE interpreter's commands, with the console's 44-bit accumulator checks, saturation
+// flags and quirks (the register moves are inline in gte_registers.h). Depth ordering,
+// culling and colours in the game depend on these exact integer results.
 #include "gpu/gte/gte.h"
 
 #include <cstdio>
@@ -31,8 +31,6 @@ struct Cmd {
   u32 flag;
   s32 ir_min;  // 0 with lm, -0x8000 without
 };
-
-
 
 // Tests one partial sum of MACi against the 44-bit range and reduces it to 44 bits.
 template <class C>
@@ -102,7 +100,6 @@ inline void push_color(C& c) {
   g.rgb[2][2] = color_byte(c, g.mac[3], gte_flag::color_r >> 2);
   g.rgb[2][3] = g.rgbc[3];
 }
-
 
 // A translation this small keeps every partial sum of a row (three products of at most 2^30
 // each) inside the 44-bit range, so the row needs no checks: the usual case, and the fast one.

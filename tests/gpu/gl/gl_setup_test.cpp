@@ -5,6 +5,7 @@
 #include "gpu/command/gpu_backend.h"
 #include "gpu/gl/gl_internal.h"
 #include "gpu/gte/precise_vertex.h"
+#include "gpu/window/window_backend.h"
 #include "tests/gpu/gl/gl_fixture.h"
 
 namespace {
@@ -87,6 +88,15 @@ TEST_F(Setup, WhileOffNothingIsDrawnAndTheCommandProcessorHasNoBackEnd) {
   EXPECT_EQ(gl_capture_rect(0, 0, 16, 16, &w, &h), nullptr);
   EXPECT_EQ(gl_surface_count(), 0);
   EXPECT_EQ(gpu_vram()[0], 0) << "nothing reached video memory";
+}
+
+TEST_F(Setup, TheWindowReachesTheBackEndThroughItsHooks) {
+  EXPECT_EQ(window_gl_init, &gl_init);
+  EXPECT_EQ(window_gl_shutdown, &gl_shutdown);
+  EXPECT_EQ(window_gl_present, &gl_present);
+  EXPECT_EQ(window_gl_set_widescreen, &gl_set_widescreen);
+  EXPECT_NE(window_gl_before_vram_store, nullptr);
+  EXPECT_NE(window_gl_capture_rect, nullptr);
 }
 
 TEST_F(Setup, CountersAreReportedEverySixtiethPresent) {

@@ -1,6 +1,8 @@
 // Start-up's data preparation: choose the source, extract what the Data folder lacks, index it.
 #pragma once
 
+#include <vector>
+
 #include "media/data/movie_list.h"
 #include "runtime/core/types.h"
 
@@ -15,6 +17,10 @@ void extract_ps1(const DataMovieList& movies);
 void extract_dreamcast(const DataMovieList& movies);
 bool locate_gdi(char* path /* HOST_PATH_MAX */);
 bool find_gdi(const char* folder, char* path /* HOST_PATH_MAX */, int depth);
+
+// Reads the Data folder's copy of the executable (false when missing, unreadable or larger
+// than any executable of the game).
+bool read_game_image_copy(const char* path, std::vector<u8>* exe);
 
 // Places the game's executable from the Data folder's copy; false when there is none (or it
 // fails its checks), so start-up takes it from the disc.

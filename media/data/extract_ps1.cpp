@@ -144,22 +144,20 @@ void extract_wad(const std::vector<WadEntry>& entries) {
   part_files_finish();
 }
 
+// Whether the Data folder's copy of the executable passes the game image's checks.
+bool game_image_copy_usable(const std::string& target) {
+  std::vector<u8> exe;
+  const char* why = nullptr;
+  return read_game_image_copy(target.c_str(), &exe) && game_image_check(exe.data(), exe.size(), &why);
+}
+
 // The boot executable named by SYSTEM.CNF, so that a complete Data folder needs no disc. True
 // when the Data folder holds a copy that passes the game image's checks.
 bool extract_game_image() {
   std::string target = target_path(DATA_GAME_IMAGE);
+  if (game_image_copy_usable(target)) return true;
   std::vector<u8> exe, run(RUN_SECTORS * CD_SECTOR_SIZE);
   const char* why = nullptr;
-  if (file_is_regular(target.c_str())) {
-    u64 size = file_size(target.c_str());
-    if (size <= 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
-      exe.resize(static_cast<std::size_t>(size));
-      std::FILE* f = file_open_read(target.c_str());
-      bool read = f && std::fread(exe.data(), 1, exe.size(), f) == exe.size();
-      if (f) std::fclose(f);
-      if (read && game_image_check(exe.data(), exe.size(), &why)) return true;
-    }
-  }
   u32 lba = 0, size = 0;
   char boot[64];
   if (!iso9660_find("SYSTEM.CNF", &lba, &size) || size == 0 || size > 4096) {
@@ -188,8 +186,26 @@ bool extract_game_image() {
 
 }  // namespace
 
+bool read_game_image_copy(const char* path, std::vector<u8>* exe) {
+  if (!file_is_regular(path)) return false;
+  u64 size = file_size(path);
+  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) return false;
+  exe->resize(static_cast<std::size_t>(size));
+  std::FILE* f = file_open_read(path);
+  bool read = f && std::fread(exe->data(), 1, exe->size(), f) == exe->size();
+  if (f) std::fclose(f);
+  return read;
+}
+
 void extract_ps1(const DataMovieList& movies) {
   extract_movies(movies);
+  // A damaged copy of the executable is copied again (the manifest lists it, so removing it
+  // makes the check below fail).
+  std::string exe = target_path(DATA_GAME_IMAGE);
+  if (file_exists(exe.c_str()) && !game_image_copy_usable(exe)) {
+    log_line("note: %s is not the game's executable; it is copied from the disc again", exe.c_str());
+    file_delete(exe.c_str());
+  }
   if (!manifest_valid()) {
     std::vector<WadEntry> entries = read_cd_hed();
     extract_wad(entries);

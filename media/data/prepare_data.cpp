@@ -131,17 +131,9 @@ void prepare_game_data() {
 bool data_load_game_image() {
   char path[HOST_PATH_MAX];
   if (!data_path(path, sizeof path, DATA_GAME_IMAGE) || !file_is_regular(path)) return false;
-  u64 size = file_size(path);
-  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
-    log_line("note: %s is too large for the game's executable; it is taken from the disc", path);
-    return false;
-  }
-  std::vector<u8> exe(static_cast<std::size_t>(size));
-  std::FILE* f = file_open_read(path);
-  bool read = f && std::fread(exe.data(), 1, exe.size(), f) == exe.size();
-  if (f) std::fclose(f);
-  const char* why = "cannot be read";
-  if (!read || !game_image_place(exe.data(), exe.size(), &why)) {
+  std::vector<u8> exe;
+  const char* why = "cannot be read, or is too large for the game's executable";
+  if (!read_game_image_copy(path, &exe) || !game_image_place(exe.data(), exe.size(), &why)) {
     log_line("note: %s %s; the game's executable is taken from the disc", path, why);
     return false;
   }

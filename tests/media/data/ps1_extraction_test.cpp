@@ -99,11 +99,17 @@ TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
   EXPECT_NE(second.output.find("lookup \\DATA\\SKWARE.PSX;1 -> " + data + "/Levels/SKWARE.PSX"), std::string::npos);
   fs::rename(dir + "/away.bin", disc.image);
 
-  // A deleted file is extracted again, alone; a stale part file is overwritten and removed.
+  // A deleted file is extracted again, alone; a stale part file is overwritten and removed; a
+  // damaged copy of the executable is not used and is copied again.
   fs::remove(data + "/Textures/F0001.BMP");
   write_file(data + "/Textures/F0001.BMP.part", "garbage from a killed run");
-  ProgramRun third = run_data_step(data, disc.image, disc.movie_args);
+  write_file(data + "/Boot/GAME.EXE", "PS-X EXE but nothing more");
+  std::vector<std::string> third_args = disc.movie_args;
+  third_args.push_back("--image");
+  ProgramRun third = run_data_step(data, disc.image, third_args);
   ASSERT_EQ(third.exit_code, 0) << third.output;
+  EXPECT_NE(third.output.find("image from data: no"), std::string::npos);
+  EXPECT_EQ(read_file(data + "/Boot/GAME.EXE"), read_file(disc.exe));
   EXPECT_NE(third.output.find("extracting 1 game files"), std::string::npos) << third.output;
   EXPECT_EQ(third.output.find("movies and songs"), std::string::npos);
   EXPECT_EQ(read_file(data + "/Textures/F0001.BMP"), read_file(disc.files + "/F0001.BMP"));

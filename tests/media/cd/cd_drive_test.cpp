@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "media/cd/cd_drive.h"
+#include "media/spu/spu.h"
 #include "tests/media/cd/cd_test_files.h"
 
 namespace {
@@ -99,6 +100,26 @@ TEST(CdRawSectors, FromMountsNotFromFilms) {
   EXPECT_FALSE(cd_read_raw_sector(first + 3, sector));  // the gap after the file; no disc
   EXPECT_FALSE(cd_read_raw_sector(film_first, sector));
   EXPECT_FALSE(cd_read_raw_sector(16, sector));
+}
+
+TEST(CdFilmClock, CountsOnlyTheCurrentFilmOnceItsRateIsKnown) {
+  drive_without_disc();
+  std::string dir = test_temp_dir("clock");
+  u32 film = 0, other = 0, sectors = 0;
+  ASSERT_TRUE(cd_mount_file(make_sector_file(dir, "a.sfd", 10).c_str(), &film, &sectors));
+  ASSERT_TRUE(cd_mount_file(make_sector_file(dir, "b.sfd", 10).c_str(), &other, &sectors));
+  CdFilmClock& c = cd_film_clock_state;
+  c.film = cd_mount_at(film);
+  c.rate = 0;
+  c.start_consumed = 0;
+  EXPECT_EQ(cd_film_clock(film + 3), 0.0L);  // no rate yet
+  c.rate = 1000;
+  EXPECT_EQ(cd_film_clock(other), 0.0L);     // not the current film
+  EXPECT_EQ(cd_film_clock(film + 30), 0.0L); // past the film's sectors
+  EXPECT_EQ(cd_film_clock(film + 3), static_cast<long double>(spu_stream_consumed()) / 1000);
+  c.start_consumed = spu_stream_consumed() + 1;  // the audio queued before the film still plays
+  EXPECT_EQ(cd_film_clock(film), 0.0L);
+  cd_mounts_reset();
 }
 
 }  // namespace

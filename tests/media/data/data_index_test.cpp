@@ -1,10 +1,12 @@
-// The index of the Data folder: any spelling finds a file in any sub-folder.
+// The index of the Data folder: any spelling finds a file in any sub-folder; the search for a
+// Dreamcast image.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
+#include "media/data/extract.h"
 #include "runtime/host/host.h"
 #include "tests/support/run_program.h"
 
@@ -45,6 +47,36 @@ TEST(DataIndex, LookupsBySpellingAndFilmName) {
   EXPECT_EQ(std::string(joined), dir + "/Music/FOO.STR");
   unsetenv("ZEPT_DATA_DIR");
   data_folder_forget();
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DreamcastImageSearch, FolderFirstThenOneLevelOfSubFolders) {
+  std::string root = test_temp_dir("search");
+  for (const char* folder : {"Data", ".hidden", "a/deep", "b"}) make_directories((root + "/" + folder).c_str());
+  write_file(root + "/Data/x.gdi", "");
+  write_file(root + "/.hidden/y.gdi", "");
+  write_file(root + "/a/deep/z.gdi", "");
+  write_file(root + "/a/notes.txt", "");
+  write_file(root + "/b/w.GDI", "");
+  char path[260];
+  ASSERT_TRUE(find_gdi(root.c_str(), path, 1));
+  EXPECT_EQ(std::string(path), root + "/b/w.GDI");
+  EXPECT_FALSE(find_gdi(root.c_str(), path, 0));
+  write_file(root + "/top.gdi", "");
+  ASSERT_TRUE(find_gdi(root.c_str(), path, 1));
+  EXPECT_EQ(std::string(path), root + "/top.gdi");
+
+  setenv("ZEPT_DISC", (root + "/b/w.GDI").c_str(), 1);
+  ASSERT_TRUE(locate_gdi(path));
+  EXPECT_EQ(std::string(path), root + "/b/w.GDI");
+  setenv("ZEPT_DISC", (root + "/b/missing.gdi").c_str(), 1);
+  EXPECT_FALSE(locate_gdi(path));
+  setenv("ZEPT_DISC", (root + "/a/notes.txt").c_str(), 1);
+  EXPECT_FALSE(locate_gdi(path));
+  unsetenv("ZEPT_DISC");
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,9 @@ constexpr int kWidth = 320, kHeight = 240;
 constexpr u32 kRing = 0x80100000, kVlc = 0x80180000, kSlice = 0x801c0000;
 constexpr u32 kFrames = 0x80200000, kFramesEnd = 0x80700000;
 
-double seconds_since(s64 start) { return double(host_counter() - start) / double(host_counter_frequency()); }
+// Processor time of this process, as ffmpeg's own figure is its user time: a busy machine
+// slows both alike rather than one more than the other.
+double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
 // Frames of the movie as the St ring gathers them.
 std::vector<std::vector<u8>> gather_frames(const std::vector<uint8_t>& file) {
@@ -59,18 +62,21 @@ Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int roun
     at.push_back(next);
     next += (static_cast<u32>(f.size()) + 3) & ~3u;
   }
-  s64 start = host_counter();
-  for (int r = 0; r < rounds; ++r)
+  // The best of several passes: what the code can do when the machine lets it.
+  double vlc = 1e9, total = 1e9;
+  for (int r = 0; r < rounds; ++r) {
+    std::clock_t start = std::clock();
     for (u32 frame : at) str_vlc_decode(frame, 0x10000, kVlc);
-  const double vlc = double(rounds) * at.size() / seconds_since(start);
-  start = host_counter();
-  for (int r = 0; r < rounds; ++r)
+    vlc = std::min(vlc, seconds_since(start));
+    start = std::clock();
     for (u32 frame : at) {
       DecDCTvlc3(frame, kVlc);
       DecDCTin(kVlc, rgb24 ? 3 : 2);
       for (int x = 0; x < kWidth; x += 16) DecDCTReadOut(kSlice, static_cast<s32>(slice_words));
     }
-  return {vlc, double(rounds) * at.size() / seconds_since(start)};
+    total = std::min(total, seconds_since(start));
+  }
+  return {at.size() / vlc, at.size() / total};
 }
 
 // ffmpeg's own account of its decoding time (-benchmark: user time, start-up left out).
@@ -112,7 +118,7 @@ int main() {
   const Figures f24 = our_fps(frames, true, 10);
   const Figures f15 = our_fps(frames, false, 10);
   double best = 0;
-  for (int i = 0; i < 3; ++i) best = std::max(best, ffmpeg_fps(long_path, o.frames));
+  for (int i = 0; i < 5; ++i) best = std::max(best, ffmpeg_fps(long_path, o.frames));
   std::printf("mdec: %dx%d STR (version 3, q 2, %zu bytes a frame): %.0f frames/s to 24-bit, %.0f to 15-bit "
               "(the bit stream alone %.0f)\n",
               kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()), f24.total_fps, f15.total_fps, f24.vlc_fps);

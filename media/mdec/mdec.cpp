@@ -72,6 +72,9 @@ void parse_block(Coefficients& k) {
 }
 
 // out = T C T^transposed: a pass over the rows of C that hold coefficients, then over columns.
+// Both passes use the symmetry of the basis, T[7 - x][u] = (-1)^u T[x][u]: the even and odd
+// frequencies are summed apart for half the positions, and the other half follows from their
+// sum and difference.
 void inverse_dct(const Coefficients& k, float out[64]) {
   const __m128 zero = _mm_setzero_ps();
   if (k.count == 0) {
@@ -80,37 +83,53 @@ void inverse_dct(const Coefficients& k, float out[64]) {
     for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
     return;
   }
-  // First pass, row by row of C: rows[u][c] = sum over v of C[u][v] T[c][v], for the rows that
-  // hold a coefficient.
-  alignas(16) float rows[8][8];
+  // First pass, row u of C: rows[u][c] = sum over v of C[u][v] T[c][v], for c = 0..3 from the
+  // even and odd v apart.
+  alignas(16) float even[8][4], odd[8][4];
   u8 row_used = 1;
-  _mm_store_ps(&rows[0][0], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][0])));
-  _mm_store_ps(&rows[0][4], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][4])));
+  _mm_store_ps(even[0], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][0])));
+  _mm_store_ps(odd[0], zero);
   for (int i = 0; i < k.count; ++i) {
     const int u = k.position[i] >> 3, v = k.position[i] & 7;
     if (!(row_used & (1u << u))) {
       row_used |= static_cast<u8>(1u << u);
-      _mm_store_ps(&rows[u][0], zero);
-      _mm_store_ps(&rows[u][4], zero);
+      _mm_store_ps(even[u], zero);
+      _mm_store_ps(odd[u], zero);
     }
+    float* acc = (v & 1) ? odd[u] : even[u];
     const __m128 cv = _mm_set1_ps(static_cast<float>(k.value[i]));
-    _mm_store_ps(&rows[u][0], _mm_add_ps(_mm_load_ps(&rows[u][0]), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0]))));
-    _mm_store_ps(&rows[u][4], _mm_add_ps(_mm_load_ps(&rows[u][4]), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][4]))));
+    _mm_store_ps(acc, _mm_add_ps(_mm_load_ps(acc), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0]))));
   }
-  // Second pass, row by row of the output: out[x][c] = sum over u of T[x][u] rows[u][c].
-  int used[8], n = 0;
-  for (int u = 0; u < 8; ++u)
-    if (row_used & (1u << u)) used[n++] = u;
-  for (int x = 0; x < 8; ++x) {
-    __m128 lo = zero, hi = zero;
-    for (int i = 0; i < n; ++i) {
-      const int u = used[i];
+  alignas(16) float rows[8][8];
+  int used_even[4], used_odd[4], n_even = 0, n_odd = 0;
+  for (int u = 0; u < 8; ++u) {
+    if (!(row_used & (1u << u))) continue;
+    const __m128 e = _mm_load_ps(even[u]), o = _mm_load_ps(odd[u]);
+    const __m128 d = _mm_sub_ps(e, o);
+    _mm_store_ps(&rows[u][0], _mm_add_ps(e, o));
+    _mm_store_ps(&rows[u][4], _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 1, 2, 3)));
+    if (u & 1) used_odd[n_odd++] = u;
+    else used_even[n_even++] = u;
+  }
+  // Second pass, output rows x and 7 - x: the sums over the even and the odd u.
+  for (int x = 0; x < 4; ++x) {
+    __m128 e_lo = zero, e_hi = zero, o_lo = zero, o_hi = zero;
+    for (int i = 0; i < n_even; ++i) {
+      const int u = used_even[i];
       const __m128 t = _mm_set1_ps(idct_t[x][u]);
-      lo = _mm_add_ps(lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
-      hi = _mm_add_ps(hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
+      e_lo = _mm_add_ps(e_lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
+      e_hi = _mm_add_ps(e_hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
     }
-    _mm_storeu_ps(&out[x * 8], lo);
-    _mm_storeu_ps(&out[x * 8 + 4], hi);
+    for (int i = 0; i < n_odd; ++i) {
+      const int u = used_odd[i];
+      const __m128 t = _mm_set1_ps(idct_t[x][u]);
+      o_lo = _mm_add_ps(o_lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
+      o_hi = _mm_add_ps(o_hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
+    }
+    _mm_storeu_ps(&out[x * 8], _mm_add_ps(e_lo, o_lo));
+    _mm_storeu_ps(&out[x * 8 + 4], _mm_add_ps(e_hi, o_hi));
+    _mm_storeu_ps(&out[(7 - x) * 8], _mm_sub_ps(e_lo, o_lo));
+    _mm_storeu_ps(&out[(7 - x) * 8 + 4], _mm_sub_ps(e_hi, o_hi));
   }
 }
 

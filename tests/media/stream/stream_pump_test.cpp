@@ -13,6 +13,7 @@
 #include "media/stream/stream_pump.h"
 #include "media/stream/stream_ring.h"
 #include "media/xa/xa_decode.h"
+#include "runtime/clock/tick_steps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 #include "tools/str_encode/str_movie.h"
@@ -150,4 +151,8 @@ TEST_F(StreamPumpTest, ANotStreamingDriveIsLeftAlone) {
   EXPECT_EQ(cd_stream_busy(), 0);
 }
 
+}  // namespace
+
+namespace {
+TEST(StreamPumpTick, TheTickRunsThePump) { EXPECT_EQ(tick_cd_stream, &cd_stream_pump); }
 }  // namespace

@@ -50,8 +50,8 @@ void extract_movies(const DataMovieList& movies) {
   }
   if (missing.empty()) return;
   log_line("extracting %d movies and songs from the disc to %s", static_cast<int>(missing.size()), data_folder());
-  make_folder_of(target_path("Music\\x"));
-  make_folder_of(target_path("Movies\\x"));
+  for (const char* folder : {"Music", "Movies"})
+    if (!make_directories(target_path(folder).c_str())) extraction_fatal("cannot create %s", target_path(folder).c_str());
   std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE);
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const DataMovie& m = *missing[i];

@@ -27,7 +27,7 @@ void spu_mix(u8* buffer, int bytes) {
   const int total = bytes / 4;
   // Voices are mixed one after another over a chunk (they do not affect each other), which
   // keeps each voice's state in registers; the sums are then combined frame by frame.
-  s32 voices[SPU_MIX_CHUNK * 2];
+  s32 voices[SPU_MIX_CHUNK * 2 + SPU_MIX_SPARE];
   s32 cd_left[SPU_MIX_CHUNK], cd_right[SPU_MIX_CHUNK];
   s16 out[SPU_MIX_CHUNK * 2];
   for (int done = 0; done < total;) {

@@ -19,6 +19,10 @@ struct HostPcmSample {
   s32 loop_end;     // at most count
 };
 
+inline constexpr int SPU_WINDOW_SPARE = 16;  // 4 frames x up to 4 samples each
+// Room after a buffer's frames that spu_mix_voice may add zeros to (one group of four frames).
+inline constexpr int SPU_MIX_SPARE = 8;
+
 struct SpuVoice {
   bool active;
   s32 phase;
@@ -34,7 +38,9 @@ struct SpuVoice {
   bool block_started;
   s32 index;        // ADPCM: the current sample is window[index]; 28 = the block is used up
   s32 block_flags;
-  s16 window[29];   // [0] the sample before the block, [1..28] the block's decoded samples
+  // [0] the sample before the block, [1..28] the block's decoded samples; the rest is room for
+  // the mixer's last group of four frames to read past the block (what it reads there is unused).
+  s16 window[29 + SPU_WINDOW_SPARE];
   s32 h1, h2;       // ADPCM history
   s32 pitch_counter;
   s32 previous, current;  // the interpolation's end points (for ADPCM: window[index - 1], window[index])
@@ -85,6 +91,7 @@ void spu_decode_block(SpuVoice& voice, u32 address);
 
 // The mixer's pieces, each for `frames` frames of one buffer (at most SPU_MIX_CHUNK).
 inline constexpr int SPU_MIX_CHUNK = 512;
-// Adds the voice to `out`: interleaved left and right sums.
+// Adds the voice to `out`: interleaved left and right sums, with SPU_MIX_SPARE more s32 after
+// the frames, which may be touched (zeros are added there).
 void spu_mix_voice(SpuVoice& voice, s32* out, int frames);
 void spu_mix_stream(s32* left, s32* right, int frames);

@@ -138,13 +138,27 @@ inline u32 load_pair(const s16* p) {
   return v;
 }
 
+// Four frames from their (previous, current) pairs `a` and (-fraction, fraction) pairs `f`, added
+// to `o` where the masks (frames 0-1, frames 2-3) are set.
+inline void mix_group(__m128i a, __m128i f, __m128i level_lanes, __m128i volumes, __m128i* o, __m128i mask01,
+                      __m128i mask23) {
+  const __m128i previous_only = _mm_set1_epi32(1);
+  const __m128i s = _mm_add_epi32(_mm_srai_epi32(_mm_madd_epi16(a, f), 12), _mm_madd_epi16(a, previous_only));
+  const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
+  const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m128i t23 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 2, 2));
+  const __m128i v01 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t01, volumes), 15), mask01);
+  const __m128i v23 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t23, volumes), 15), mask23);
+  _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), v01));
+  _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), v23));
+}
+
 // Frames that stay inside the block with no envelope step: the interpolation and the volumes
 // for four frames at a time in SSE2. Each product is exact in pmaddwd's 16 x 16 -> 32 bits: the
 // interpolation is (previous, current) . (-fraction, fraction), and the interpolated, enveloped
 // and scaled samples all stay inside 16 bits, so the results equal the scalar formulas.
 inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level, s32 volume_left,
                     s32 volume_right, s32*& frame, int run) {
-  const __m128i previous_only = _mm_set1_epi32(1);
   const __m128i level_lanes = _mm_set1_epi32(level);
   const __m128i volumes = _mm_set_epi32(volume_right & 0xFFFF, volume_left & 0xFFFF, volume_right & 0xFFFF,
                                         volume_left & 0xFFFF);
@@ -163,20 +177,27 @@ inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level,
                                     static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
     sample += c4 >> 12;
     pitch_counter = c4 & 4095;
-    const __m128i s = _mm_add_epi32(_mm_srai_epi32(_mm_madd_epi16(a, f), 12), _mm_madd_epi16(a, previous_only));
-    const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
-    const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));
-    const __m128i t23 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 2, 2));
-    __m128i* o = reinterpret_cast<__m128i*>(frame);
-    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), _mm_srai_epi32(_mm_madd_epi16(t01, volumes), 15)));
-    _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), _mm_srai_epi32(_mm_madd_epi16(t23, volumes), 15)));
+    const __m128i all = _mm_set1_epi32(-1);
+    mix_group(a, f, level_lanes, volumes, reinterpret_cast<__m128i*>(frame), all, all);
   }
-  for (; run > 0; --run, frame += 2) {
-    pitch_counter += step;
-    sample += pitch_counter >> 12;
-    pitch_counter &= 4095;
-    add_sample(sample[-1], sample[0], pitch_counter, level, volume_left, volume_right, frame);
-  }
+  if (run == 0) return;
+  // One to three frames left: a last group of four whose extra frames are masked out (their
+  // reads land in the window's spare room, their sums add zeros to the buffer's spare room).
+  const s32 c1 = pitch_counter + step, c2 = c1 + step, c3 = c2 + step, c4 = c3 + step;
+  const s32 last = run == 1 ? c1 : run == 2 ? c2 : c3;
+  const __m128i fraction = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(pitch_counter), steps), fraction_mask);
+  const __m128i f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
+                                 _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
+  const __m128i a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
+                                  static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
+                                  static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
+                                  static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+  const __m128i wanted = _mm_set1_epi32(run);
+  mix_group(a, f, level_lanes, volumes, reinterpret_cast<__m128i*>(frame),
+            _mm_cmpgt_epi32(wanted, _mm_set_epi32(1, 1, 0, 0)), _mm_cmpgt_epi32(wanted, _mm_set_epi32(3, 3, 2, 2)));
+  sample += last >> 12;
+  pitch_counter = last & 4095;
+  frame += 2 * run;
 }
 
 // The hot fields live in locals for the buffer: the output stores could otherwise alias them

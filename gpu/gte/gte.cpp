@@ -171,25 +171,60 @@ void trace_depth_clamp(s64 raw, s64 clamped) {
                  static_cast<long long>(raw), static_cast<long long>(clamped));
 }
 
+// Screen offset + IR * quotient, whose MAC0 range is checked; returns the value >> 16. Done in
+// 32 bits when nothing overflows there (the usual case).
+template <class C>
+inline s32 screen_axis(C& c, s32 offset, s32 ir, u32 q) {
+  s32 product, x;
+  if (__builtin_expect(!__builtin_mul_overflow(ir, static_cast<s32>(q), &product) &&
+                           !__builtin_add_overflow(offset, product, &x),
+                       1))
+    return x >> 16;
+  s64 wide = static_cast<s64>(offset) + static_cast<s64>(ir) * q;
+  check_mac0(c, wide);
+  return static_cast<s32>(wide >> 16);
+}
+
 // Perspective transform of vertex k; returns the divisor quotient for the depth cue.
 template <class C>
 [[gnu::always_inline]] inline u32 project(C& c, int k, bool sf) {
   const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
-  const s64 sum[3] = {row_sum(c, 1, g.tr[0], g.rt[0], vx, vy, vz), row_sum(c, 2, g.tr[1], g.rt[1], vx, vy, vz),
-                      row_sum(c, 3, g.tr[2], g.rt[2], vx, vy, vz)};
-  set_mac_ir(c, 1, sum[0]);
-  set_mac_ir(c, 2, sum[1]);
+  // The usual case in 32-bit arithmetic: translations below 2^30 and products whose sum fits
+  // 32 bits give MAC = TR + (P >> 12) (or the low word of (TR << 12) + P) and an exact depth.
+  s32 p[3], mac[3], depth;
+  bool wide = false;
+  for (int i = 0; i < 3; ++i) {
+    wide |= g.tr[i] <= -0x40000000 || g.tr[i] >= 0x40000000;
+    wide |= __builtin_add_overflow(g.rt[i][0] * vx, g.rt[i][1] * vy, &p[i]);
+    wide |= __builtin_add_overflow(p[i], g.rt[i][2] * vz, &p[i]);
+  }
+  s64 sum[3];
+  if (__builtin_expect(!wide, 1)) {
+    for (int i = 0; i < 3; ++i)
+      mac[i] = C::shift ? g.tr[i] + (p[i] >> 12)
+                        : static_cast<s32>((static_cast<u32>(g.tr[i]) << 12) + static_cast<u32>(p[i]));
+    depth = g.tr[2] + (p[2] >> 12);
+  } else {
+    for (int i = 0; i < 3; ++i) {
+      sum[i] = row_sum(c, i + 1, g.tr[i], g.rt[i], vx, vy, vz);
+      mac[i] = static_cast<s32>(sum[i] >> C::shift);
+    }
+    depth = static_cast<s32>(sum[2] >> 12);  // a 44-bit sum: the depth fits 32 bits
+  }
+  for (int i = 0; i < 2; ++i) {
+    g.mac[i + 1] = mac[i];
+    g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, mac[i], c.ir_min));
+  }
   // IR3's flag judges the depth at a fixed shift of 12, whatever sf; its clamp sets no flag.
-  s32 m3 = static_cast<s32>(sum[2] >> c.shift);
+  s32 m3 = mac[2];
   g.mac[3] = m3;
-  s64 depth = sum[2] >> 12;
   if (depth < -0x8000 || depth > 0x7FFF) c.flag |= gte_flag::ir3_sat;
   g.ir[3] = static_cast<s16>(m3 < c.ir_min ? c.ir_min : m3 > 0x7FFF ? 0x7FFF : m3);
 
   g.sz[0] = g.sz[1];
   g.sz[1] = g.sz[2];
   g.sz[2] = g.sz[3];
-  s64 z = depth;
+  s32 z = depth;
   if (z < 0 || z > 0xFFFF) {
     c.flag |= gte_flag::sz_otz;
     z = z < 0 ? 0 : 0xFFFF;
@@ -205,11 +240,7 @@ template <class C>
     c.flag |= gte_flag::divide;
   }
 
-  s64 x = static_cast<s64>(g.ofx) + static_cast<s64>(g.ir[1]) * q;
-  s64 y = static_cast<s64>(g.ofy) + static_cast<s64>(g.ir[2]) * q;
-  check_mac0(c, x);
-  check_mac0(c, y);
-  s32 sx = static_cast<s32>(x >> 16), sy = static_cast<s32>(y >> 16);
+  s32 sx = screen_axis(c, g.ofx, g.ir[1], q), sy = screen_axis(c, g.ofy, g.ir[2], q);
   bool clamped = false;
   if (sx < -0x400 || sx > 0x3FF) {
     sx = sx < -0x400 ? -0x400 : 0x3FF;
@@ -226,8 +257,11 @@ template <class C>
   saturation_history[1] = saturation_history[2];
   saturation_history[2] = clamped;
 
-  if (gte_vertex_sink_active)
+  if (gte_vertex_sink_active) {
+    if (!wide)
+      for (int i = 0; i < 3; ++i) sum[i] = (static_cast<s64>(g.tr[i]) << 12) + p[i];
     gte_record_vertex(sum[0], sum[1], sum[2], c.flag, clamped, static_cast<s16>(sx), static_cast<s16>(sy), sf);
+  }
   return q;
 }
 

@@ -10,7 +10,14 @@ set(ZEPT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 add_compile_options(${ZEPT_CODEGEN_FLAGS})
 add_compile_definitions(${ZEPT_DEFINES})
-if(NOT WIN32)
+if(WIN32)
+  # ISO C99 printf and scanf in the C runtime, as on every host.
+  add_compile_definitions(__USE_MINGW_ANSI_STDIO=1 WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601 _USE_MATH_DEFINES
+    SDL_MAIN_HANDLED)
+  add_compile_options("SHELL:-include ${PROJECT_SOURCE_DIR}/runtime/host/win32/setenv_shim.h")
+  # Every program carries its C, C++ and thread runtimes (no mingw DLLs beside it).
+  add_link_options(-static)
+else()
   # A fixed load address keeps the addresses of crash reports meaningful (tools/symbolize).
   add_compile_options(-fno-pie)
   add_link_options(-no-pie)
@@ -24,6 +31,7 @@ target_compile_options(zept_core PRIVATE ${ZEPT_WARNINGS})
 target_link_libraries(zept_core PUBLIC SDL2::SDL2 Threads::Threads ${CMAKE_DL_LIBS})
 if(WIN32)
   target_compile_definitions(zept_core PUBLIC ZEPT_WIN32=1)
+  target_link_libraries(zept_core PUBLIC shell32 ole32 uuid)
 else()
   target_compile_definitions(zept_core PUBLIC ZEPT_POSIX=1)
 endif()
@@ -71,7 +79,10 @@ function(zept_link_core target)
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
   target_compile_options(${target} PRIVATE ${ZEPT_WARNINGS})
   if(WIN32)
-    target_link_options(${target} PRIVATE -Wl,--large-address-aware -static-libgcc -static-libstdc++)
+    # PS1 addresses are above 2 GB.
+    target_link_options(${target} PRIVATE -Wl,--large-address-aware)
+    add_custom_command(TARGET ${target} POST_BUILD
+      COMMAND ${CMAKE_COMMAND} -E copy_if_different "$<TARGET_FILE:SDL2::SDL2>" "$<TARGET_FILE_DIR:${target}>")
   endif()
 endfunction()
 
@@ -91,6 +102,6 @@ function(zept_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
   gtest_discover_tests(${name}
     WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
-    PROPERTIES LABELS "${T_LABELS}"
+    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
     DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -205,4 +205,9 @@ FaultAnswer crash_handler(HostFault& f) {
   return FaultAnswer::Search;
 }
 
+void crash_handler_forget_sites() {
+  division_sites.clear();
+  redirection_sites.clear();
+}
+
 bool crash_handler_install() { return host_install_fault_handler(crash_handler); }

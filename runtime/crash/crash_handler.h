@@ -12,6 +12,9 @@ FaultAnswer crash_handler(HostFault& fault);
 // The address the write watch looks at (0: none); its hits are reported by the handler.
 extern u32 watch_address;
 
+// For tests: forgets the division and redirection sites already reported.
+void crash_handler_forget_sites();
+
 // Writes "      %08x\n" for each return address along the frame chain from `ebp` (up to
 // `max`), straight to standard error; safe inside a fault handler.
 void write_frame_chain(u32 ebp, int max);

@@ -147,7 +147,9 @@ void host_write_stderr(const char* text, u32 length);
 // Runs a program and waits for it: standard output and error go into *output. `env` entries
 // are "NAME=value" (set) or "NAME" (removed). The exit code, 128+n after signal n, -1 if it
 // could not be started, -2 if it was still running after `timeout_ms` (it is then killed).
+// With `no_stderr` the program starts without a standard-error handle at all.
 int host_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     const std::string& working_dir, std::string* output, u32 timeout_ms = 120000);
+                     const std::string& working_dir, std::string* output, u32 timeout_ms = 120000,
+                     bool no_stderr = false);
 // Removes a folder with everything in it (no error when it is missing).
 void host_remove_tree(const char* path);

@@ -11,7 +11,7 @@ std::string test_system_cnf() {
 
 std::string test_game_exe(const std::string& fault) {
   std::string path = test_temp_dir("exe_fixture") + "/game.exe";
-  std::vector<std::string> args = {std::string(ZEPT_TOOLS_DIR) + "/make_psx_exe", path};
+  std::vector<std::string> args = {tool_program("make_psx_exe"), path};
   if (!fault.empty()) args.push_back(fault);
   if (run_program(args).exit_code != 0) return {};
   return read_file(path);
@@ -28,7 +28,7 @@ std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& 
     if (!write_file(path, f.bytes)) return {};
   }
   std::string image = dir + "/zept1.bin";
-  ProgramRun run = run_program({std::string(ZEPT_TOOLS_DIR) + "/make_ps1_disc", root, image});
+  ProgramRun run = run_program({tool_program("make_ps1_disc"), root, image});
   if (log) *log = run.output;
   return run.exit_code == 0 ? image : std::string();
 }

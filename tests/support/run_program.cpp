@@ -9,11 +9,31 @@
 #include "runtime/host/host.h"
 
 ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                       const std::string& working_dir, unsigned timeout_ms) {
+                       const std::string& working_dir, unsigned timeout_ms, bool no_stderr) {
   ProgramRun run;
-  run.exit_code = host_run_program(args, env, working_dir, &run.output, timeout_ms);
+  run.exit_code = host_run_program(args, env, working_dir, &run.output, timeout_ms, no_stderr);
+  // Windows programs end their text lines with CR LF; the tests compare lines as "\n".
+  std::string text;
+  text.reserve(run.output.size());
+  for (std::size_t i = 0; i < run.output.size(); ++i)
+    if (!(run.output[i] == '\r' && i + 1 < run.output.size() && run.output[i + 1] == '\n')) text += run.output[i];
+  run.output.swap(text);
   return run;
 }
+
+#if defined(_WIN32)
+static const char kExeSuffix[] = ".exe";
+#else
+static const char kExeSuffix[] = "";
+#endif
+
+std::string test_program(const std::string& name) {
+  char path[HOST_PATH_MAX];
+  const std::string file = name + kExeSuffix;
+  return full_path(file.c_str(), path, sizeof path) ? std::string(path) : file;
+}
+
+std::string tool_program(const std::string& name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name + kExeSuffix; }
 
 std::string test_temp_dir(const std::string& name) {
   // Tests run as separate processes side by side: each gets folders of its own.

@@ -12,8 +12,14 @@ struct ProgramRun {
 
 // `env` entries are "NAME=value" (set) or "NAME" alone (removed); the rest is inherited.
 // A run still going after `timeout_ms` is killed and reports exit code -2.
+// With `no_stderr` it starts without any standard-error handle.
 ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
-                       const std::string& working_dir = "", unsigned timeout_ms = 120000);
+                       const std::string& working_dir = "", unsigned timeout_ms = 120000, bool no_stderr = false);
+
+// The path of a program built beside the test executables ("memory_map_probe").
+std::string test_program(const std::string& name);
+// The path of a fixture tool of tools/ ("make_ps1_disc").
+std::string tool_program(const std::string& name);
 
 // A fresh empty folder under the build's test folder, unique to the running test.
 std::string test_temp_dir(const std::string& name);

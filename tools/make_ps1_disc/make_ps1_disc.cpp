@@ -25,6 +25,26 @@ static unsigned edc(const unsigned char* p, std::size_t n) {
   return e;
 }
 
+#if defined(_WIN32)
+#include <windows.h>
+
+static bool file_present(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return true;
+  }
+  return false;
+}
+
+// Wine shows the Unix root as drive Z:.
+static std::string unix_path(std::string path) {
+  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') path = path.substr(2);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+#endif
+
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: make_ps1_disc FOLDER OUTPUT.bin [--volume NAME]\n");
@@ -33,11 +53,34 @@ int main(int argc, char** argv) {
   std::string folder = argv[1], output = argv[2], volume = "ZEPTIVA";
   if (argc >= 5 && std::strcmp(argv[3], "--volume") == 0) volume = argv[4];
   std::string iso = output + ".iso.part";
+#if defined(_WIN32)
+  // The Windows build runs under Wine, where the host's xorriso is started as a Unix program.
+  // Wine does not wait for a Unix program, so the image appears under its name only when it is
+  // whole, and this waits for that name.
+  std::string done = iso + ".done";
+  std::remove(done.c_str());
+  std::string command = "start /unix /bin/sh -c \"/usr/bin/xorriso -as mkisofs -quiet -V " + volume + " -o '" +
+                        unix_path(iso) + "' '" + unix_path(folder) + "' >/dev/null 2>&1 && mv '" + unix_path(iso) +
+                        "' '" + unix_path(done) + "'\"";
+  if (std::system(command.c_str()) != 0) {
+    std::fprintf(stderr, "make_ps1_disc: cannot start xorriso\n");
+    return 1;
+  }
+  for (int waited = 0; !file_present(done); ++waited) {
+    if (waited > 600) {
+      std::fprintf(stderr, "make_ps1_disc: xorriso failed\n");
+      return 1;
+    }
+    Sleep(100);
+  }
+  iso = done;
+#else
   std::string command = "xorriso -as mkisofs -quiet -V '" + volume + "' -o '" + iso + "' '" + folder + "' 2>&1";
   if (std::system(command.c_str()) != 0) {
     std::fprintf(stderr, "make_ps1_disc: xorriso failed\n");
     return 1;
   }
+#endif
   std::FILE* in = std::fopen(iso.c_str(), "rb");
   std::FILE* out = std::fopen(output.c_str(), "wb");
   if (!in || !out) {

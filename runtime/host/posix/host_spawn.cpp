@@ -16,7 +16,7 @@
 extern char** environ;
 
 int host_run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
-                     const std::string& working_dir, std::string* output, u32 timeout_ms) {
+                     const std::string& working_dir, std::string* output, u32 timeout_ms, bool no_stderr) {
   if (args.empty()) return -1;
   int out[2];
   if (pipe2(out, O_CLOEXEC) != 0) return -1;
@@ -43,7 +43,8 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
   }
   if (pid == 0) {
     dup2(out[1], 1);
-    dup2(out[1], 2);
+    if (no_stderr) close(2);
+    else dup2(out[1], 2);
     int devnull = open("/dev/null", O_RDONLY);
     if (devnull >= 0) dup2(devnull, 0);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);

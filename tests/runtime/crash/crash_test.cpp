@@ -63,6 +63,7 @@ TEST_F(CrashHandler, EachDivisionSiteIsReportedOnceUpToSixtyFour) {
   const u8 code[] = {0xB8, 0x07, 0x00, 0x00, 0x00, 0x31, 0xC9, 0x31, 0xD2, 0xF7, 0xF1, 0xC3};
   const u32 base = 0x800E0000;
   for (u32 i = 0; i < 65; ++i) std::memcpy(psx_ptr(base + 16 * i), code, sizeof code);
+  crash_handler_forget_sites();
   testing::internal::CaptureStderr();
   for (int round = 0; round < 2; ++round)
     for (u32 i = 0; i < 65; ++i) EXPECT_EQ(psx_fn<u32()>(base + 16 * i)(), 0xFFFFFFFFu);
@@ -77,6 +78,7 @@ TEST_F(CrashHandler, LowAddressIsServedFromPs1Ram) {
   psx_ref<u32>(0x80001234) = 0x11223344;
   u32 pointer = 0x1234;  // below the first KUSEG piece: never mapped
   u32 value = 0;
+  crash_handler_forget_sites();
   testing::internal::CaptureStderr();
   asm volatile("movzbl (%[p]), %[v]" : [v] "=&r"(value), [p] "+r"(pointer));
   std::string out = testing::internal::GetCapturedStderr();
@@ -104,10 +106,10 @@ TEST(CrashReportDeathTest, RealCrashIsReportedWithExitCode3) {
         *psx_ptr<volatile u32>(0x30000000) = 1;
       },
       testing::ExitedWithCode(3),
-      "\\*\\*\\* crash: exception c0000005 at eip=[0-9a-f]{8} \\(write 30000000\\)\n"
-      "    eax=[0-9a-f]{8} ebx=[0-9a-f]{8} ecx=[0-9a-f]{8} edx=[0-9a-f]{8} esi=[0-9a-f]{8} edi=[0-9a-f]{8}\n"
-      "    esp=[0-9a-f]{8} ebp=[0-9a-f]{8}\n"
-      "    backtrace \\(run tools/symbolize on these\\):\n      [0-9a-f]{8}\n");
+      "\\*\\*\\* crash: exception c0000005 at eip=\\w+ \\(write 30000000\\)\n"
+      "    eax=\\w+ ebx=\\w+ ecx=\\w+ edx=\\w+ esi=\\w+ edi=\\w+\n"
+      "    esp=\\w+ ebp=\\w+\n"
+      "    backtrace \\(run tools/symbolize on these\\):\n      \\w+\n");
 }
 
 TEST(CrashReportDeathTest, LowAccessInsideALibraryIsACrash) {
@@ -118,5 +120,5 @@ TEST(CrashReportDeathTest, LowAccessInsideALibraryIsACrash) {
         volatile std::size_t n = std::strlen(psx_ptr<const char>(0x1234));
         (void)n;
       },
-      testing::ExitedWithCode(3), "crash: exception c0000005 at eip=[0-9a-f]{8} \\(read 000012[0-9a-f]{2}\\)");
+      testing::ExitedWithCode(3), "crash: exception c0000005 at eip=\\w+ \\(read 000012\\w+\\)");
 }

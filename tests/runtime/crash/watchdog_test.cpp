@@ -11,7 +11,7 @@ static int count(const std::string& text, const std::string& needle) {
 }
 
 TEST(Watchdog, OneLongStallGivesThreeReports) {
-  ProgramRun run = run_program({"./watchdog_probe", "22"}, {}, "", 60000);
+  ProgramRun run = run_program({test_program("watchdog_probe"), "22"}, {}, "", 60000);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_EQ(count(run.output, "\n*** no frame presented for "), 3) << run.output;
   std::size_t five = run.output.find("*** no frame presented for 5 s (frame 0)\n    eip=");

@@ -60,7 +60,12 @@ TEST(HostFiles, PathsThatDoNotFitAreRefused) {
   EXPECT_FALSE(full_path("a-rather-long-name", small, sizeof small));
   char buffer[HOST_PATH_MAX];
   ASSERT_TRUE(full_path("name", buffer, sizeof buffer));
-  EXPECT_EQ(buffer[0], '/');
+  std::string absolute = buffer;
+  EXPECT_GT(absolute.size(), 5u);
+  EXPECT_EQ(absolute.substr(absolute.size() - 5), std::string(1, HOST_SEP) + "name");
+  char again[HOST_PATH_MAX];
+  ASSERT_TRUE(full_path(buffer, again, sizeof again));
+  EXPECT_EQ(absolute, again) << "an absolute path stays as it is";
   EXPECT_TRUE(exe_folder(buffer, sizeof buffer));
   EXPECT_FALSE(exe_folder(small, 2));
 }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <algorithm>
 #include <vector>
 
 #include "runtime/host/host.h"
@@ -10,14 +11,24 @@
 
 namespace {
 
-// A run of the program with its folders inside the test's own folder.
-ProgramRun run_zept(const std::string& dir, std::vector<std::string> env, const std::string& shell_prefix = "") {
+// A run of the program with its folders inside the test's own folder (the settings folder too,
+// where the host takes it from the environment).
+ProgramRun run_zept(const std::string& dir, std::vector<std::string> env, bool no_stderr = false) {
   env.push_back("XDG_DATA_HOME=" + dir + "/home");
   env.push_back("ZEPT_DATA_DIR=" + dir + "/Data");
   env.push_back("SDL_AUDIODRIVER=dummy");
-  if (!shell_prefix.empty())
-    return run_program({"/bin/sh", "-c", shell_prefix + " exec \"$0\"", ZEPT_PROGRAM_PATH}, env, "", 60000);
-  return run_program({ZEPT_PROGRAM_PATH}, env, "", 60000);
+  return run_program({ZEPT_PROGRAM_PATH}, env, "", 60000, no_stderr);
+}
+
+// The settings folder of such a run.
+std::string settings_folder_of(const std::string& dir) {
+#if defined(_WIN32)
+  (void)dir;  // the known folder for saved games
+  char base[HOST_PATH_MAX];
+  return host_user_data_folder(base, sizeof base) ? std::string(base) + "\\Brelmoint\\Zeptiva" : std::string();
+#else
+  return dir + "/home/Brelmoint/Zeptiva";
+#endif
 }
 
 // Whether the lines come in this order in the output.
@@ -48,16 +59,21 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
                                        "game main returned\n",
                                    }));
   EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;
-  EXPECT_FALSE(file_exists((dir + "/home/Brelmoint/Zeptiva/zept.log").c_str())) << "a console keeps the log";
+#if !defined(_WIN32)
+  EXPECT_FALSE(file_exists((settings_folder_of(dir) + "/zept.log").c_str())) << "a console keeps the log";
+#endif
 }
 
 TEST(Startup, WithoutStandardErrorTheLogGoesToTheSettingsFolder) {
   std::string dir = test_temp_dir("nolog");
   std::string disc = make_game_disc(dir);
   ASSERT_FALSE(disc.empty());
-  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"}, "exec 2>&-;");
+  std::string log_path = settings_folder_of(dir) + HOST_SEP + "zept.log";
+  file_delete(log_path.c_str());
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"}, true);
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  std::string log = read_file(dir + "/home/Brelmoint/Zeptiva/zept.log");
+  std::string log = read_file(log_path);
+  std::erase(log, '\r');  // a Windows log file ends its lines with CR LF
   EXPECT_TRUE(in_order(log, {"functions: ", "starting game main at 80026d44\n", "game main returned\n"}));
 }
 

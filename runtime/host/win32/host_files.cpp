@@ -1,0 +1,122 @@
+// Win32 files and folders.
+#include <windows.h>
+#include <io.h>
+#include <knownfolders.h>
+#include <shlobj.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/host/host.h"
+
+bool host_make_one_directory(const char* path) {
+  if (CreateDirectoryA(path, nullptr)) return true;
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool file_is_regular(const char* path) {
+  DWORD attributes = GetFileAttributesA(path);
+  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool file_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
+
+u64 file_size(const char* path) {
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data)) return 0;
+  return static_cast<u64>(data.nFileSizeHigh) << 32 | data.nFileSizeLow;
+}
+
+bool file_replace(const char* from, const char* to) {
+  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
+bool file_delete(const char* path) { return DeleteFileA(path) != 0; }
+
+bool full_path(const char* name, char* buffer, int size) {
+  if (size <= 0) return false;
+  DWORD n = GetFullPathNameA(name, static_cast<DWORD>(size), buffer, nullptr);
+  return n > 0 && n < static_cast<DWORD>(size);
+}
+
+bool exe_folder(char* buffer, int size) {
+  char module[MAX_PATH + 1];
+  DWORD n = GetModuleFileNameA(nullptr, module, sizeof module);
+  if (n == 0 || n >= sizeof module) return false;
+  char* slash = std::strrchr(module, '\\');
+  if (slash) *slash = 0;
+  std::size_t len = std::strlen(module);
+  if (len >= static_cast<std::size_t>(size)) return false;
+  std::memcpy(buffer, module, len + 1);
+  return true;
+}
+
+bool host_user_data_folder(char* buffer, int size) {
+  // The known folder for saved games, then USERPROFILE, then the shell's profile folder.
+  PWSTR wide = nullptr;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_SavedGames, KF_FLAG_CREATE, nullptr, &wide))) {
+    int n = WideCharToMultiByte(CP_ACP, 0, wide, -1, buffer, size, nullptr, nullptr);
+    CoTaskMemFree(wide);
+    if (n > 0) return true;
+  }
+  if (const char* profile = std::getenv("USERPROFILE")) {
+    int n = std::snprintf(buffer, size, "%s\\Saved Games", profile);
+    if (n > 0 && n < size) return true;
+  }
+  char shell_profile[MAX_PATH];
+  if (SUCCEEDED(SHGetFolderPathA(nullptr, CSIDL_PROFILE, nullptr, 0, shell_profile))) {
+    int n = std::snprintf(buffer, size, "%s\\Saved Games", shell_profile);
+    if (n > 0 && n < size) return true;
+  }
+  return false;
+}
+
+std::FILE* file_open_read(const char* path) { return std::fopen(path, "rb"); }
+
+bool file_seek(std::FILE* file, u64 offset) { return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0; }
+
+bool file_sync(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
+
+struct DirListing {
+  HANDLE find;
+  WIN32_FIND_DATAA data;
+  bool first_pending;
+};
+
+DirListing* dir_open(const char* folder) {
+  char pattern[HOST_PATH_MAX + 2];
+  int n = std::snprintf(pattern, sizeof pattern, "%s\\*", folder);
+  if (n < 0 || n >= static_cast<int>(sizeof pattern)) return nullptr;
+  auto* listing = static_cast<DirListing*>(std::calloc(1, sizeof(DirListing)));
+  if (!listing) return nullptr;
+  listing->find = FindFirstFileA(pattern, &listing->data);
+  if (listing->find == INVALID_HANDLE_VALUE) {
+    std::free(listing);
+    return nullptr;
+  }
+  listing->first_pending = true;
+  return listing;
+}
+
+bool dir_next(DirListing* listing, DirEntry* entry) {
+  if (!listing) return false;
+  for (;;) {
+    if (listing->first_pending) listing->first_pending = false;
+    else if (!FindNextFileA(listing->find, &listing->data)) return false;
+    const char* name = listing->data.cFileName;
+    if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
+    std::snprintf(entry->name, sizeof entry->name, "%s", name);
+    entry->is_directory = (listing->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->last_write_time =
+        static_cast<u64>(listing->data.ftLastWriteTime.dwHighDateTime) << 32 | listing->data.ftLastWriteTime.dwLowDateTime;
+    return true;
+  }
+}
+
+void dir_close(DirListing* listing) {
+  if (!listing) return;
+  FindClose(listing->find);
+  std::free(listing);
+}

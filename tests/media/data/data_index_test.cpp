@@ -8,6 +8,7 @@
 #include "media/data/data_index.h"
 #include "media/data/extract.h"
 #include "runtime/host/host.h"
+#include "runtime/startup/host_startup.h"
 #include "tests/support/run_program.h"
 
 namespace {
@@ -45,7 +46,10 @@ TEST(DataIndex, LookupsBySpellingAndFilmName) {
   char joined[260];
   EXPECT_TRUE(data_path(joined, sizeof joined, "Music\\FOO.STR"));
   EXPECT_EQ(std::string(joined), dir + "/Music/FOO.STR");
+  EXPECT_FALSE(data_path(joined, 20, "Music\\FOO.STR"));
   unsetenv("ZEPT_DATA_DIR");
+  data_folder_forget();
+  EXPECT_EQ(std::string(data_folder()), std::string(exe_folder_path()) + "/Data");  // without ZEPT_DATA_DIR
   data_folder_forget();
 }
 

@@ -4,6 +4,7 @@
 
 #include "media/cd/cd_drive.h"
 #include "media/film/sfd_reader.h"
+#include "media/filmplay/film_playback.h"
 #include "media/playlist/playlist.h"
 #include "media/spu/spu.h"
 #include "media/stream/stream_ring.h"
@@ -97,3 +98,5 @@ void cd_stream_pump() {
 ZEPT_FILL_HOOK(tick_cd_stream, cd_stream_pump);
 
 s32 cd_stream_busy() { return cd_drive.streaming || stream_ring_holds_frames() ? 1 : 0; }
+// Film playback waits on the stream through it.
+ZEPT_FILL_HOOK(movie_stream_busy, cd_stream_busy);

@@ -13,6 +13,7 @@
 #include "media/stream/stream_pump.h"
 #include "media/stream/stream_ring.h"
 #include "media/xa/xa_decode.h"
+#include "media/filmplay/film_playback.h"
 #include "runtime/clock/tick_steps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
@@ -154,5 +155,8 @@ TEST_F(StreamPumpTest, ANotStreamingDriveIsLeftAlone) {
 }  // namespace
 
 namespace {
-TEST(StreamPumpTick, TheTickRunsThePump) { EXPECT_EQ(tick_cd_stream, &cd_stream_pump); }
+TEST(StreamPumpTick, TheTickRunsThePumpAndFilmPlaybackAsksItIfBusy) {
+  EXPECT_EQ(tick_cd_stream, &cd_stream_pump);
+  EXPECT_EQ(movie_stream_busy, &cd_stream_busy);
+}
 }  // namespace

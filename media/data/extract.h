@@ -1,6 +1,7 @@
 // Start-up's data preparation: choose the source, extract what the Data folder lacks, index it.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "media/data/movie_list.h"
@@ -17,6 +18,9 @@ void extract_ps1(const DataMovieList& movies);
 void extract_dreamcast(const DataMovieList& movies);
 bool locate_gdi(char* path /* HOST_PATH_MAX */);
 bool find_gdi(const char* folder, char* path /* HOST_PATH_MAX */, int depth);
+
+// The host path of a file of the Data folder (FOLDER\NAME); a path too long stops the extraction.
+std::string data_target(const char* relative);
 
 // Reads the Data folder's copy of the executable (false when missing, unreadable or larger
 // than any executable of the game).

@@ -66,12 +66,6 @@ bool is_song(const char* lower, const DataMovieList& movies) {
   return false;
 }
 
-std::string target_path(const char* relative) {
-  char path[HOST_PATH_MAX];
-  if (!data_path(path, sizeof path, relative)) extraction_fatal("the path of %s in %s is too long", relative, data_folder());
-  return path;
-}
-
 void write_file(const DiscFileEntry& f, const std::string& target, const char* gdi) {
   PartFile out(target.c_str());
   if (f.size > PIECE_LIMIT) {
@@ -144,7 +138,7 @@ void extract_dreamcast(const DataMovieList& movies) {
   int missing = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].target[0]) continue;
-    targets[i] = target_path(files[i].target);
+    targets[i] = data_target(files[i].target);
     if (file_exists(targets[i].c_str())) targets[i].clear();
     else ++missing;
   }

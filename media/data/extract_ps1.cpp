@@ -20,12 +20,6 @@ namespace {
 constexpr u32 RUN_SECTORS = 64;
 constexpr const char* WRONG_DISC = "%s is not on the disc image. Is it Zeptiva (USA)?";
 
-std::string target_path(const char* relative) {
-  char path[HOST_PATH_MAX];
-  if (!data_path(path, sizeof path, relative)) extraction_fatal("the path of %s in %s is too long", relative, data_folder());
-  return path;
-}
-
 void make_folder_of(const std::string& path) {
   std::string folder = path.substr(0, path.find_last_of(HOST_SEP));
   if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
@@ -43,7 +37,7 @@ void extract_movies(const DataMovieList& movies) {
     }
     char relative[80];
     std::snprintf(relative, sizeof relative, "%s\\%.63s", m.song ? "Music" : "Movies", m.name);
-    std::string target = target_path(relative);
+    std::string target = data_target(relative);
     if (file_exists(target.c_str())) continue;
     missing.push_back(&m);
     targets.push_back(target);
@@ -51,7 +45,7 @@ void extract_movies(const DataMovieList& movies) {
   if (missing.empty()) return;
   log_line("extracting %d movies and songs from the disc to %s", static_cast<int>(missing.size()), data_folder());
   for (const char* folder : {"Music", "Movies"})
-    if (!make_directories(target_path(folder).c_str())) extraction_fatal("cannot create %s", target_path(folder).c_str());
+    if (!make_directories(data_target(folder).c_str())) extraction_fatal("cannot create %s", data_target(folder).c_str());
   std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE);
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const DataMovie& m = *missing[i];
@@ -108,7 +102,7 @@ void extract_wad(const std::vector<WadEntry>& entries) {
   std::vector<const WadEntry*> missing;
   std::vector<std::string> targets;
   for (const WadEntry& e : entries) {
-    std::string target = target_path(e.target);
+    std::string target = data_target(e.target);
     if (file_exists(target.c_str())) continue;
     missing.push_back(&e);
     targets.push_back(target);
@@ -154,7 +148,7 @@ bool game_image_copy_usable(const std::string& target) {
 // The boot executable named by SYSTEM.CNF, so that a complete Data folder needs no disc. True
 // when the Data folder holds a copy that passes the game image's checks.
 bool extract_game_image() {
-  std::string target = target_path(DATA_GAME_IMAGE);
+  std::string target = data_target(DATA_GAME_IMAGE);
   if (game_image_copy_usable(target)) return true;
   std::vector<u8> exe, run(RUN_SECTORS * CD_SECTOR_SIZE);
   const char* why = nullptr;
@@ -201,7 +195,7 @@ void extract_ps1(const DataMovieList& movies) {
   extract_movies(movies);
   // A damaged copy of the executable is copied again (the manifest lists it, so removing it
   // makes the check below fail).
-  std::string exe = target_path(DATA_GAME_IMAGE);
+  std::string exe = data_target(DATA_GAME_IMAGE);
   if (file_exists(exe.c_str()) && !game_image_copy_usable(exe)) {
     log_line("note: %s is not the game's executable; it is copied from the disc again", exe.c_str());
     file_delete(exe.c_str());

@@ -10,6 +10,7 @@
 #include "media/data/data_index.h"
 #include "media/data/extract.h"
 #include "media/data/manifest.h"
+#include "media/data/part_file.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -63,6 +64,12 @@ std::vector<Listed> list_sorted(const char* folder) {
 }
 
 }  // namespace
+
+std::string data_target(const char* relative) {
+  char path[HOST_PATH_MAX];
+  if (!data_path(path, sizeof path, relative)) extraction_fatal("the path of %s in %s is too long", relative, data_folder());
+  return path;
+}
 
 bool find_gdi(const char* folder, char* path, int depth) {
   std::vector<Listed> entries = list_sorted(folder);

@@ -11,8 +11,8 @@ namespace {
 class Surfaces : public GlTest {};
 
 // A picture made of shapes whose edges lie on whole pixels: fills, flat and semi-transparent
-// rectangles, raw and modulated 15-bit and 4-bit sprites, so that any scale must read back the
-// same pixels.
+// rectangles, raw and modulated 15-bit and 4-bit sprites and a textured quad, so that any scale
+// must read back the same pixels.
 void draw_axis_aligned_scene() {
   std::vector<u16> page(64 * 64);
   for (int i = 0; i < 64 * 64; ++i) page[i] = static_cast<u16>((i * 4099 + 7) & 0xFFFF) | 1;
@@ -30,6 +30,10 @@ void draw_axis_aligned_scene() {
   GlTest::gp0({0xE1000000 | GlTest::tpage(640, 0, 0, 0)});
   GlTest::gp0({0x67808080, GlTest::xy(20, 120), GlTest::clut(0, 480) << 16 | 2 << 8 | 4, 70 << 16 | 90});
   GlTest::gp0({0x62204060, GlTest::xy(100, 100), 90 << 16 | 150});  // semi, average
+  // A textured quad (two triangles) with one texel per pixel, its texel range clamped.
+  GlTest::gp0({0x2D808080, GlTest::xy(200, 150), GlTest::clut(0, 480) << 16 | 0, GlTest::xy(260, 150),
+               GlTest::tpage(640, 0, 0, 0) << 16 | 60, GlTest::xy(200, 230), 80 << 8, GlTest::xy(260, 230),
+               80 << 8 | 60});
 }
 
 TEST_F(Surfaces, UpscaledShapesReadBackLikeScaleOneAndCpuReadsSeeTheDrawnPixels) {
@@ -37,6 +41,7 @@ TEST_F(Surfaces, UpscaledShapesReadBackLikeScaleOneAndCpuReadsSeeTheDrawnPixels)
   draw_axis_aligned_scene();
   const std::vector<u16> at_one = store(0, 0, 320, 240);
   EXPECT_EQ(gl_surface_count(), 0);
+  EXPECT_NE(at_one[160 * 320 + 210], 0) << "the textured quad is drawn";
   EXPECT_EQ(at_one[175 * 320 + 18], 0x40 >> 3 | (0x30 >> 3) << 5 | (0x20 >> 3) << 10) << "fills cut to 5 bits";
   for (int scale : {2, 3}) {
     SCOPED_TRACE(scale);

@@ -35,6 +35,11 @@ std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& 
 
 std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra, const std::string& exe_fault) {
   std::vector<DiscFile> files = {{"SYSTEM.CNF", test_system_cnf()}, {kTestBootName, test_game_exe(exe_fault)}};
+  // An empty pack of game files, so that extraction has its CD.HED and CD.WAD.
+  std::string pack = dir + "/empty_pack";
+  if (run_program({tool_program("make_cdwad"), pack, "0"}).exit_code != 0) return {};
+  files.push_back({"CD.HED", read_file(pack + "/disc/CD.HED")});
+  files.push_back({"CD.WAD", read_file(pack + "/disc/CD.WAD")});
   files.insert(files.end(), extra.begin(), extra.end());
   return make_test_disc(dir, files);
 }

@@ -42,11 +42,12 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
     return -1;
   }
   if (pid == 0) {
+    int devnull = open("/dev/null", O_RDONLY);
+    if (devnull >= 0) dup2(devnull, 0);
+    if (devnull > 0) close(devnull);
     dup2(out[1], 1);
     if (no_stderr) close(2);
     else dup2(out[1], 2);
-    int devnull = open("/dev/null", O_RDONLY);
-    if (devnull >= 0) dup2(devnull, 0);
     if (!working_dir.empty() && chdir(working_dir.c_str()) != 0) _exit(127);
     execve(argv[0], argv.data(), envp.data());
     _exit(127);

@@ -122,6 +122,9 @@ inline s32 gl_fb_edge(float scale, s32 coordinate, s32 origin) {
   return i;
 }
 
+// Widescreen margin for a drawable of w x h (0 when widescreen or the native renderer is off).
+int gl_margin_for_drawable(int w, int h);
+
 // ---- coherence -------------------------------------------------------------------------------
 void gl_upload_vram_texture();
 void gl_refresh_surfaces();

@@ -15,12 +15,17 @@ namespace {
 
 u32 rgb24_pixels[1024 * 512];
 
-// Widescreen margin for a drawable of w x h (h > 0): half of what 512 x 0.75 x w / h exceeds 512.
-int margin_for(int w, int h) {
-  if (!gl.widescreen || !zept_call(window_r3d_enabled) || w * 3 <= h * 4) return 0;
+}  // namespace
+
+// Half of what 512 x 0.75 x w / h exceeds 512. A drawable without height (a minimised window)
+// has no margin rather than a division by zero.
+int gl_margin_for_drawable(int w, int h) {
+  if (w < 1 || h < 1 || !gl.widescreen || !zept_call(window_r3d_enabled) || w * 3 <= h * 4) return 0;
   const double wide = static_cast<double>(w) * 512.0 / static_cast<double>(h);
   return std::min(400, static_cast<int>((wide * 0.75 - 512.0) * 0.5 + 0.5));
 }
+
+namespace {
 
 void remake_surfaces(int m) {
   gl.margin = m;
@@ -83,7 +88,7 @@ void gl_present(SDL_Window* window, int x, int y, int width, int height, bool is
   SDL_GL_GetDrawableSize(window, &W, &H);
 
   if (W > 0 && H > 0) {
-    const int m = margin_for(W, H);
+    const int m = gl_margin_for_drawable(W, H);
     bool remake = m != gl.margin_made;
     if (W != gl.seen_w || H != gl.seen_h) {
       gl.seen_w = W;

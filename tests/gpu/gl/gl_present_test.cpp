@@ -69,6 +69,18 @@ TEST_F(Present, WidescreenMarginFollowsTheWindowShapeAndTheNativeRenderer) {
   }
 }
 
+TEST_F(Present, MarginsOfDrawablesOfEveryShapeIncludingNone) {
+  window_r3d_enabled = r3d_on;
+  gl_set_widescreen(1);
+  start(0, 640, 480);
+  struct Case {
+    int w, h, margin;
+  };
+  const Case cases[] = {{1920, 1080, 85}, {1280, 960, 0}, {640, 480, 0}, {1000, 1000, 0},
+                        {4000, 500, 400}, {1920, 0, 0}, {0, 1080, 0}, {0, 0, 0}};
+  for (const Case& c : cases) EXPECT_EQ(gl_margin_for_drawable(c.w, c.h), c.margin) << c.w << "x" << c.h;
+}
+
 TEST_F(Present, FullScreenUntexturedShapesCoverTheMarginsAndTexturedOnesDoNot) {
   window_r3d_enabled = r3d_on;
   gl_set_widescreen(1);

@@ -19,10 +19,10 @@ inline s32 clamp16(s32 v) { return v < -32768 ? -32768 : (v > 32767 ? 32767 : v)
 }  // namespace
 
 void spu_stream_push(const s16* frames, int count, int rate) {
-  if (!frames || count <= 0) return;
   AudioLock lock;
   AudioStreamRing& r = spu.ring;
   if (rate > 0) r.rate = std::min(rate, kMaxStreamRate);
+  if (!frames || count <= 0) return;
   // Only the last ring-full of a longer push can stay; the frames before it count as dropped
   // at once, as if each had pushed the oldest out.
   u32 n = static_cast<u32>(count);

@@ -11,12 +11,6 @@
 #include "gpu/window/window_backend.h"
 #include "runtime/log/log.h"
 
-namespace {
-
-u32 rgb24_pixels[1024 * 512];
-
-}  // namespace
-
 // Half of what 512 x 0.75 x w / h exceeds 512. A drawable without height (a minimised window)
 // has no margin rather than a division by zero.
 int gl_margin_for_drawable(int w, int h) {
@@ -26,6 +20,8 @@ int gl_margin_for_drawable(int w, int h) {
 }
 
 namespace {
+
+u32 rgb24_pixels[1024 * 512];
 
 void remake_surfaces(int m) {
   gl.margin = m;

@@ -76,6 +76,17 @@ TEST_F(Replacement, ATextureThatCannotBeDecodedShowsMagentaAfterOneMessage) {
   EXPECT_EQ(log.find("cannot be decoded"), log.rfind("cannot be decoded")) << "one message";
 }
 
+TEST_F(Replacement, ANumberPastTheTableIsDrawnWithoutATextureAfterOneMessage) {
+  testing::internal::CaptureStderr();
+  sprite(9000, 0, 0);
+  sprite(9001, 16, 0);
+  store(0, 0, 32, 16);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("[gl] replacement texture 9000 lies past the table of 8192"), std::string::npos) << log;
+  EXPECT_EQ(log.find("past the table"), log.rfind("past the table")) << "one message";
+  EXPECT_EQ(decodes, 0);
+}
+
 TEST_F(Replacement, PicturesAreDrawnOverTheirRectangleAndReachVramThroughReadBack) {
   // Components of 0 and 31 survive the 8-bit round trip exactly.
   const u16 magenta = 31 | 31 << 10;

@@ -124,20 +124,40 @@ inline s64 row_sum(C& c, int i, s32 t, const s16* m, s32 v0, s32 v1, s32 v2) {
 // M * v (+ t << 12), each row into MACi and IRi. Vector components are 16-bit values.
 template <class C>
 [[gnu::always_inline]] inline void mat_vec(C& c, const s16 (*m)[3], const s32* t, s32 v0, s32 v1, s32 v2) {
-  for (int i = 0; i < 3; ++i) set_mac_ir(c, i + 1, row_sum(c, i + 1, t ? t[i] : 0, m[i], v0, v1, v2));
+  for (int i = 0; i < 3; ++i) {
+    s32 ti = t ? t[i] : 0, p;
+    // In 32 bits when the translation is below 2^30 and the products' sum fits (see project).
+    if (__builtin_expect(ti > -0x40000000 && ti < 0x40000000 &&
+                             !__builtin_add_overflow(m[i][0] * v0, m[i][1] * v1, &p) &&
+                             !__builtin_add_overflow(p, m[i][2] * v2, &p),
+                         1)) {
+      s32 mac = C::shift ? ti + (p >> 12) : static_cast<s32>((static_cast<u32>(ti) << 12) + static_cast<u32>(p));
+      g.mac[i + 1] = mac;
+      g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, mac, c.ir_min));
+    } else {
+      set_mac_ir(c, i + 1, row_sum(c, i + 1, ti, m[i], v0, v1, v2));
+    }
+  }
 }
 
-// Depth-cue interpolation of three unshifted values towards the far colour.
+// Depth-cue interpolation of three unshifted values towards the far colour. Every caller's
+// values lie within +-2^28, so the second step (A + IR0 * IR, at most 2^30 + 2^28) always fits
+// 32 bits, and the first does too for far colours below 2^18.
 template <class C>
-[[gnu::always_inline]] inline void depth_cue(C& c, s64 a1, s64 a2, s64 a3) {
-  const s64 a[3] = {a1, a2, a3};
+[[gnu::always_inline]] inline void depth_cue(C& c, s32 a1, s32 a2, s32 a3) {
+  const s32 a[3] = {a1, a2, a3};
   for (int i = 0; i < 3; ++i) {
-    s64 d = acc(c, i + 1, (static_cast<s64>(g.fc[i]) << 12) - a[i]);
-    g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, static_cast<s32>(d >> c.shift), -0x8000));
+    s32 fc = g.fc[i], shifted;
+    if (__builtin_expect(fc > -0x40000 && fc < 0x40000, 1))
+      shifted = ((fc << 12) - a[i]) >> C::shift;
+    else
+      shifted = static_cast<s32>(acc(c, i + 1, (static_cast<s64>(fc) << 12) - a[i]) >> C::shift);
+    g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, shifted, -0x8000));
   }
   for (int i = 0; i < 3; ++i) {
-    s64 s = acc(c, i + 1, a[i] + static_cast<s64>(g.ir[0]) * g.ir[i + 1]);
-    set_mac_ir(c, i + 1, s);
+    s32 mac = (a[i] + g.ir[0] * g.ir[i + 1]) >> C::shift;
+    g.mac[i + 1] = mac;
+    g.ir[i + 1] = static_cast<s16>(clamp_ir(c, i + 1, mac, c.ir_min));
   }
 }
 
@@ -152,8 +172,8 @@ inline void light_color(C& c) { mat_vec(c, g.lcm, g.bk, g.ir[1], g.ir[2], g.ir[3
 
 template <class C>
 inline void color_depth_cue(C& c) {
-  depth_cue(c, static_cast<s64>(g.rgbc[0] * g.ir[1]) << 4, static_cast<s64>(g.rgbc[1] * g.ir[2]) << 4,
-            static_cast<s64>(g.rgbc[2] * g.ir[3]) << 4);
+  depth_cue(c, (g.rgbc[0] * g.ir[1]) << 4, (g.rgbc[1] * g.ir[2]) << 4,
+            (g.rgbc[2] * g.ir[3]) << 4);
   push_color(c);
 }
 template <class C>
@@ -385,17 +405,17 @@ void run_command(C& c, u32 word, bool sf) {
       break;
     }
     case gte_op::dpcs:
-      depth_cue(c, s64{g.rgbc[0]} << 16, s64{g.rgbc[1]} << 16, s64{g.rgbc[2]} << 16);
+      depth_cue(c, s32{g.rgbc[0]} << 16, s32{g.rgbc[1]} << 16, s32{g.rgbc[2]} << 16);
       push_color(c);
       break;
     case gte_op::dpct:
       for (int n = 0; n < 3; ++n) {
-        depth_cue(c, s64{g.rgb[0][0]} << 16, s64{g.rgb[0][1]} << 16, s64{g.rgb[0][2]} << 16);
+        depth_cue(c, s32{g.rgb[0][0]} << 16, s32{g.rgb[0][1]} << 16, s32{g.rgb[0][2]} << 16);
         push_color(c);
       }
       break;
     case gte_op::intpl:
-      depth_cue(c, s64{g.ir[1]} << 12, s64{g.ir[2]} << 12, s64{g.ir[3]} << 12);
+      depth_cue(c, s32{g.ir[1]} << 12, s32{g.ir[2]} << 12, s32{g.ir[3]} << 12);
       push_color(c);
       break;
     case gte_op::dcpl: color_depth_cue(c); break;

@@ -1,10 +1,10 @@
 #include "media/data/part_file.h"
 
-#include <condition_variable>
+#include <SDL.h>
+
 #include <cstdarg>
 #include <cstring>
 #include <deque>
-#include <mutex>
 #include <string>
 
 #include "runtime/log/log.h"
@@ -64,41 +64,53 @@ struct Commit {
   std::string part, target;
 };
 
+// The helper threads and the caller share this queue under one lock (SDL's, which every host
+// build has; the Windows compiler's C++ library has no std::mutex).
 struct CommitQueue {
-  std::mutex lock;
-  std::condition_variable changed;
+  SDL_mutex* lock = nullptr;
+  SDL_cond* changed = nullptr;
   std::deque<Commit> jobs;
   int threads = 0;
-  int busy = 0;
   std::string failure;  // the first file that could not be written
 };
 CommitQueue queue;
 
+struct Hold {
+  Hold() {
+    if (!queue.lock) {
+      queue.lock = SDL_CreateMutex();
+      queue.changed = SDL_CreateCond();
+      if (!queue.lock || !queue.changed) fatal_error("cannot create the lock of the file writers: %s", SDL_GetError());
+    }
+    SDL_LockMutex(queue.lock);
+  }
+  ~Hold() { SDL_UnlockMutex(queue.lock); }
+  void wait() { SDL_CondWait(queue.changed, queue.lock); }
+};
+
 void commit_thread(void*) {
-  std::unique_lock<std::mutex> hold(queue.lock);
+  Hold hold;
   for (;;) {
     if (queue.jobs.empty()) {
       --queue.threads;  // idle: the next commit starts a thread again
-      queue.changed.notify_all();
+      SDL_CondBroadcast(queue.changed);
       return;
     }
     Commit job = std::move(queue.jobs.front());
     queue.jobs.pop_front();
-    ++queue.busy;
-    queue.changed.notify_all();
-    hold.unlock();
+    SDL_CondBroadcast(queue.changed);
+    SDL_UnlockMutex(queue.lock);
     const char* failed = finish_part(job.file, job.part.c_str(), job.target.c_str());
-    hold.lock();
-    --queue.busy;
+    SDL_LockMutex(queue.lock);
     if (failed && queue.failure.empty()) queue.failure = failed;
   }
 }
 
-void report_failure(std::unique_lock<std::mutex>& hold) {
-  if (queue.failure.empty()) return;
-  std::string failed = queue.failure;
-  hold.unlock();
-  fatal_error("cannot write %s (disk full?)", failed.c_str());
+// Waits until no helper thread is left; the first failure, if any.
+std::string wait_for_commits() {
+  Hold hold;
+  while (queue.threads > 0) hold.wait();
+  return queue.failure;
 }
 
 }  // namespace
@@ -106,28 +118,37 @@ void report_failure(std::unique_lock<std::mutex>& hold) {
 void PartFile::commit_in_background() {
   std::FILE* file = file_;
   file_ = nullptr;
-  std::unique_lock<std::mutex> hold(queue.lock);
-  report_failure(hold);
-  queue.changed.wait(hold, [] { return queue.jobs.size() < COMMIT_QUEUE_MAX; });
-  queue.jobs.push_back({file, part_, target_});
-  if (queue.threads < COMMIT_THREADS) {
-    ++queue.threads;
-    if (!host_thread_start(commit_thread, nullptr, "data-commit")) {
-      --queue.threads;
-      Commit job = std::move(queue.jobs.back());
-      queue.jobs.pop_back();
-      hold.unlock();
-      if (const char* failed = finish_part(job.file, job.part.c_str(), job.target.c_str()))
-        fatal_error("cannot write %s (disk full?)", failed);
-      return;
+  std::string failure;
+  bool started = true;
+  {
+    Hold hold;
+    failure = queue.failure;
+    if (failure.empty()) {
+      while (queue.jobs.size() >= COMMIT_QUEUE_MAX) hold.wait();
+      queue.jobs.push_back({file, part_, target_});
+      if (queue.threads < COMMIT_THREADS) {
+        ++queue.threads;
+        if (!host_thread_start(commit_thread, nullptr, "data-commit")) {
+          --queue.threads;
+          queue.jobs.pop_back();
+          started = false;
+        }
+      }
     }
+  }
+  if (!failure.empty()) {
+    std::fclose(file);
+    file_delete(part_);
+    extraction_fatal("cannot write %s (disk full?)", failure.c_str());
+  }
+  if (!started) {  // no helper thread: commit it here
+    if (const char* failed = finish_part(file, part_, target_)) extraction_fatal("cannot write %s (disk full?)", failed);
   }
 }
 
 void part_files_finish() {
-  std::unique_lock<std::mutex> hold(queue.lock);
-  queue.changed.wait(hold, [] { return queue.threads == 0; });
-  report_failure(hold);
+  std::string failure = wait_for_commits();
+  if (!failure.empty()) fatal_error("cannot write %s (disk full?)", failure.c_str());
 }
 
 void extraction_fatal(const char* format, ...) {
@@ -136,9 +157,6 @@ void extraction_fatal(const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(text, sizeof text, format, args);
   va_end(args);
-  {
-    std::unique_lock<std::mutex> hold(queue.lock);
-    queue.changed.wait(hold, [] { return queue.threads == 0; });
-  }
+  wait_for_commits();
   fatal_error("%s", text);
 }

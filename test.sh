@@ -1,10 +1,25 @@
 #!/usr/bin/env bash
-# Builds everything and runs the tests (under a virtual X display, for the window and OpenGL
-# tests; sound through SDL's dummy driver). Extra arguments go to ctest, e.g. -L window or -LE slow.
-set -euo pipefail
+# Builds both programs and runs the tests of each: zept (Linux) and zept.exe (Windows, run
+# under Wine), under a virtual X display for the window and OpenGL tests, with sound through
+# SDL's dummy driver. Extra arguments go to both ctest runs, e.g. -LE slow or -L window.
+set -uo pipefail
 cd "$(dirname "$0")"
-cmake -S . -B build -G Ninja
-cmake --build build
-export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
 jobs=$(nproc 2>/dev/null || echo 4)
-exec xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs" "$@"
+export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+
+cmake -S . -B build -G Ninja >/dev/null && cmake --build build || exit 1
+
+# The Windows program: SDL2 from Debian's source package, a Wine prefix of its own.
+export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
+.ci/build-sdl2-windows build-win/sdl2 || exit 1
+[ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake \
+  -DSDL2_DIR="$PWD/build-win/sdl2/install/lib/cmake/SDL2" >/dev/null && cmake --build build-win || exit 1
+
+status=0
+echo "== zept (Linux)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs" "$@" || status=1
+echo "== zept.exe (Windows, under Wine)"
+xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-win --output-on-failure -j"$jobs" "$@" || status=1
+wineserver -k >/dev/null 2>&1
+exit $status

@@ -100,8 +100,11 @@ function(zept_test name)
   zept_link_core(${name})
   target_link_libraries(${name} PRIVATE zept_test_support)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
-    DISCOVERY_TIMEOUT 60)
+  if(T_LABELS)
+    gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
+      PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 120)
+  else()
+    gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
+      PROPERTIES TIMEOUT 300 DISCOVERY_TIMEOUT 120)
+  endif()
 endfunction()

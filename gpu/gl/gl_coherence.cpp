@@ -228,11 +228,13 @@ void gl_before_vram_load(s32 x, s32 y, s32 w, s32 h) {
   gl_flush_if_any();
   gl_split_vram_rect(x, y, w, h, [](s32 x0, s32 y0, s32 x1, s32 y1) {
     if (!any_in(x0, y0, x1, y1, CELL_GPU_NEWER)) return;
-    for_cells(x0, y0, x1, y1, [&](int col, int row) {
-      if (!(gl_cells.flags[row][col] & CELL_GPU_NEWER)) return;
-      const bool whole = x0 <= col * 16 && x1 >= col * 16 + 15 && y0 <= row * 16 && y1 >= row * 16 + 15;
-      if (!whole) gl_read_back(col * 16, row * 16, col * 16 + 15, row * 16 + 15);
-    });
+    // The cells covered partly are those of the border rows and columns whose edge does not
+    // fall on a cell edge: at most four strips, one read-back each.
+    const s32 cx0 = x0 & ~15, cy0 = y0 & ~15, cx1 = x1 | 15, cy1 = y1 | 15;
+    if (y0 & 15) gl_read_back(cx0, cy0, cx1, cy0 + 15);
+    if ((y1 & 15) != 15) gl_read_back(cx0, y1 & ~15, cx1, cy1);
+    if (x0 & 15) gl_read_back(cx0, cy0, cx0 + 15, cy1);
+    if ((x1 & 15) != 15) gl_read_back(x1 & ~15, cy0, cx1, cy1);
   });
 }
 

@@ -91,6 +91,20 @@ TEST_F(Surfaces, LoadsReadBackOnlyTheCellsTheyCoverPartly) {
     const u16 want = x < 16 ? red : x < 32 ? 0x03E0 : x < 40 ? 0x7C00 : red;
     EXPECT_EQ(row[x], want) << x;
   }
+
+  // A load off the cell edges on all four sides: its border cells are read back, in at most
+  // four strips, and what lies around it survives.
+  gp0({0x020000F8, xy(0, 64), 64 << 16 | 64});
+  gl_counters().readbacks = 0;
+  load_fill(8, 72, 44, 44, 0x03E0);
+  EXPECT_GE(gl_counters().readbacks, 1);
+  EXPECT_LE(gl_counters().readbacks, 4);
+  const std::vector<u16> block = store(0, 64, 64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) {
+      const bool loaded = x >= 8 && x < 52 && y >= 8 && y < 52;
+      ASSERT_EQ(block[y * 64 + x], loaded ? 0x03E0 : red) << x << "," << y;
+    }
 }
 
 TEST_F(Surfaces, StoresOfADrawnAreaCarryTheMaskBitOfPixelsDrawnWithIt) {

@@ -12,8 +12,8 @@ void gte_reset();                  // every register zero
 u32 gte_state_size();              // 212
 void* gte_save_state(void* buffer);
 
-// The coprocessor's reciprocal of h / sz3 (for h < 2 * sz3), at most 0x1FFFF.
-u32 gte_divide(u32 h, u32 sz3);
+// gte_divide(h, sz3): the coprocessor's reciprocal of h / sz3 (for h < 2 * sz3), at most 0x1FFFF.
+#include "gpu/gte/gte_divide.h"
 
 // True while frame_number lies in the ZEPT_GPUDUMP range ("first-last").
 bool gte_dump_frame();

@@ -82,7 +82,7 @@ SVECTOR* ApplyMatrixSV(MATRIX* m, SVECTOR* v0, SVECTOR* v1) {
 PSX_HLE(0x8009730c, "ApplyMatrixSV", ApplyMatrixSV);
 
 VECTOR* ApplyMatrixLV(MATRIX* m, VECTOR* v0, VECTOR* v1) {
-  // Two passes over 15-bit pieces of each 32-bit component, both keeping the sign.
+  // Two passes over 15-bit chunks of each 32-bit component, both keeping the sign.
   SetRotMatrix(m);
   s32 c[3] = {v0->vx, v0->vy, v0->vz};
   s32 high[3], low[3];

@@ -33,72 +33,62 @@ void build_idct_when_missing() {
 
 inline int signed10(u16 code) { return static_cast<s16>(code << 6) >> 6; }
 
-// The coefficients of one block as the codes give them: positions (row-major) and values.
-struct Coefficients {
-  s16 dc;
-  int count;  // AC coefficients (a position given twice keeps the later value)
-  u8 position[64];
-  s16 value[64];
-};
+}  // namespace
 
-// Reads one block's codes from the stream.
-void parse_block(Coefficients& k) {
-  k.count = 0;
+// One block: its codes are read and each coefficient goes straight into the first pass of the
+// inverse DCT, out = T C T^transposed. Both passes use the symmetry of the basis, T[7 - x][u] =
+// (-1)^u T[x][u]: even and odd frequencies are summed apart for half the positions, and the
+// other half follows from their sum and difference.
+void mdec_decode_block(float out[64]) {
+  build_idct_when_missing();
+  const __m128 zero = _mm_setzero_ps();
   const u16* read = psx_ptr<const u16>(mdec.read);
   const u16* const end = psx_ptr<const u16>(mdec.end);
   while (read < end && *read == MDEC_END_OF_BLOCK) ++read;
   if (read >= end) {
-    k.dc = -1024;
-  } else {
-    const u16 dc = *read++;
-    const int q = dc >> 10;
-    k.dc = static_cast<s16>(signed10(dc) * 2);
-    int n = 0;
-    for (int pos = 0; read < end;) {
-      const u16 code = *read++;
-      if (code == MDEC_END_OF_BLOCK) break;
-      pos += (code >> 10) + 1;
-      if (pos > 63) break;
-      const int p = mdec_zigzag[pos];
-      int level = (signed10(code) * q * mdec_quant[p] + 4) / 8;
-      level = level < -1024 ? -1024 : level > 1023 ? 1023 : level;
-      k.position[n] = static_cast<u8>(p);
-      k.value[n] = static_cast<s16>(level);
-      ++n;
-    }
-    k.count = n;
-  }
-  mdec.read = psx_addr(read);
-}
-
-// out = T C T^transposed: a pass over the rows of C that hold coefficients, then over columns.
-// Both passes use the symmetry of the basis, T[7 - x][u] = (-1)^u T[x][u]: the even and odd
-// frequencies are summed apart for half the positions, and the other half follows from their
-// sum and difference.
-void inverse_dct(const Coefficients& k, float out[64]) {
-  const __m128 zero = _mm_setzero_ps();
-  if (k.count == 0) {
-    // DC alone: every pixel is T[x][0] C00 T[y][0].
-    const __m128 v = _mm_set1_ps(idct_t[0][0] * static_cast<float>(k.dc) * idct_t[0][0]);
+    // The stream has ended: a block of DC -1024 alone.
+    mdec.read = psx_addr(read);
+    const __m128 v = _mm_set1_ps(idct_t[0][0] * -1024.0f * idct_t[0][0]);
     for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
     return;
   }
+  const u16 dc = *read++;
+  const int q = dc >> 10;
+  const float dc_value = static_cast<float>(signed10(dc) * 2);
+
   // First pass, row u of C: rows[u][c] = sum over v of C[u][v] T[c][v], for c = 0..3 from the
-  // even and odd v apart.
+  // even and odd v apart. Positions in a block never repeat (the scan only moves on).
   alignas(16) float even[8][4], odd[8][4];
   u8 row_used = 1;
-  _mm_store_ps(even[0], _mm_mul_ps(_mm_set1_ps(static_cast<float>(k.dc)), _mm_load_ps(&idct_basis[0][0])));
+  bool any_ac = false;
+  _mm_store_ps(even[0], _mm_mul_ps(_mm_set1_ps(dc_value), _mm_load_ps(&idct_basis[0][0])));
   _mm_store_ps(odd[0], zero);
-  for (int i = 0; i < k.count; ++i) {
-    const int u = k.position[i] >> 3, v = k.position[i] & 7;
+  for (int pos = 0; read < end;) {
+    const u16 code = *read++;
+    if (code == MDEC_END_OF_BLOCK) break;
+    pos += (code >> 10) + 1;
+    if (pos > 63) break;
+    const int p = mdec_zigzag[pos];
+    int level = (signed10(code) * q * mdec_quant[p] + 4) / 8;
+    level = level < -1024 ? -1024 : level > 1023 ? 1023 : level;
+    if (level == 0) continue;
+    any_ac = true;
+    const int u = p >> 3, v = p & 7;
     if (!(row_used & (1u << u))) {
       row_used |= static_cast<u8>(1u << u);
       _mm_store_ps(even[u], zero);
       _mm_store_ps(odd[u], zero);
     }
     float* acc = (v & 1) ? odd[u] : even[u];
-    const __m128 cv = _mm_set1_ps(static_cast<float>(k.value[i]));
+    const __m128 cv = _mm_set1_ps(static_cast<float>(level));
     _mm_store_ps(acc, _mm_add_ps(_mm_load_ps(acc), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0]))));
+  }
+  mdec.read = psx_addr(read);
+  if (!any_ac) {
+    // DC alone: every pixel is T[x][0] C00 T[y][0].
+    const __m128 v = _mm_set1_ps(idct_t[0][0] * dc_value * idct_t[0][0]);
+    for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
+    return;
   }
   alignas(16) float rows[8][8];
   int used_even[4], used_odd[4], n_even = 0, n_odd = 0;
@@ -131,15 +121,6 @@ void inverse_dct(const Coefficients& k, float out[64]) {
     _mm_storeu_ps(&out[(7 - x) * 8], _mm_sub_ps(e_lo, o_lo));
     _mm_storeu_ps(&out[(7 - x) * 8 + 4], _mm_sub_ps(e_hi, o_hi));
   }
-}
-
-}  // namespace
-
-void mdec_decode_block(float out[64]) {
-  build_idct_when_missing();
-  Coefficients k;
-  parse_block(k);
-  inverse_dct(k, out);
 }
 
 void mdec_decode_macroblock() {

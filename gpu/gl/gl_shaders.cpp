@@ -63,13 +63,8 @@ void main() {
   uint info = v_clut_info.y;
   bool native3d = (info & 0x4000u) != 0u;
   bool raw = (info & 0x400u) != 0u;
-  vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
-  vec2 fix = u_uvfix.x * dx + u_uvfix.y * dy;
-  if (!native3d) fix = clamp(fix, vec2(-0.5), vec2(0.5));
-  vec2 uv = v_uv - fix + 0.5;
-  if (native3d || v_range != uvec4(0u, 0u, 255u, 255u))
-    uv = clamp(uv, vec2(v_range.xy), vec2(v_range.zw) + 0.999);
-
+  // The info word is flat, so every branch on it is taken alike by a whole primitive (and the
+  // derivatives inside stay defined); untextured fragments skip the texel work.
   bool semi = (info & 0x800u) != 0u;
   uint abr = (info >> 5) & 3u;
   float mask = (info & 0x1000u) != 0u ? 1.0 : 0.0;
@@ -77,35 +72,43 @@ void main() {
   bool blended = semi;
   float a = 1.0;
 
-  if ((info & 0x380u) == 0x380u) {
-    vec4 s = textureGrad(u_hd, v_uv / 256.0, dx / 256.0, dy / 256.0);
-    if (s.a < 0.03) discard;
-    c = raw ? s.rgb : min(s.rgb * v_colour * (255.0 / 128.0), vec3(1.0));
-    a = s.a;
-  } else if ((info & 0x200u) != 0u) {
-    int u = (int(floor(uv.x)) & 255 & int(v_window.x)) | int(v_window.z);
-    int v = (int(floor(uv.y)) & 255 & int(v_window.y)) | int(v_window.w);
-    int px = int(info & 15u) * 64, py = int((info >> 4) & 1u) * 256;
-    int cx = int(clut & 63u) * 16, cy = int((clut >> 6) & 511u);
-    uint depth = (info >> 7) & 3u;
-    uint texel;
-    if (depth == 0u) {
-      uint w = fetch(px + u / 4, py + v);
-      texel = fetch(cx + int((w >> uint((u & 3) * 4)) & 15u), cy);
-    } else if (depth == 1u) {
-      uint w = fetch(px + u / 2, py + v);
-      texel = fetch(cx + int((w >> uint((u & 1) * 8)) & 255u), cy);
+  if ((info & 0x200u) != 0u) {
+    vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
+    if ((info & 0x380u) == 0x380u) {
+      vec4 s = textureGrad(u_hd, v_uv / 256.0, dx / 256.0, dy / 256.0);
+      if (s.a < 0.03) discard;
+      c = raw ? s.rgb : min(s.rgb * v_colour * (255.0 / 128.0), vec3(1.0));
+      a = s.a;
     } else {
-      texel = fetch(px + u, py + v);
-    }
-    if (texel == 0u) discard;
-    vec3 t = vec3(float(texel & 31u), float((texel >> 5) & 31u), float((texel >> 10) & 31u)) / 31.0;
-    c = raw ? t : min(t * v_colour * (255.0 / 128.0), vec3(1.0));
-    if ((texel & 0x8000u) != 0u) {
-      blended = semi;
-      mask = 1.0;
-    } else {
-      blended = false;
+      vec2 fix = u_uvfix.x * dx + u_uvfix.y * dy;
+      if (!native3d) fix = clamp(fix, vec2(-0.5), vec2(0.5));
+      vec2 uv = v_uv - fix + 0.5;
+      if (native3d || v_range != uvec4(0u, 0u, 255u, 255u))
+        uv = clamp(uv, vec2(v_range.xy), vec2(v_range.zw) + 0.999);
+      int u = (int(floor(uv.x)) & 255 & int(v_window.x)) | int(v_window.z);
+      int v = (int(floor(uv.y)) & 255 & int(v_window.y)) | int(v_window.w);
+      int px = int(info & 15u) * 64, py = int((info >> 4) & 1u) * 256;
+      int cx = int(clut & 63u) * 16, cy = int((clut >> 6) & 511u);
+      uint depth = (info >> 7) & 3u;
+      uint texel;
+      if (depth == 0u) {
+        uint w = fetch(px + u / 4, py + v);
+        texel = fetch(cx + int((w >> uint((u & 3) * 4)) & 15u), cy);
+      } else if (depth == 1u) {
+        uint w = fetch(px + u / 2, py + v);
+        texel = fetch(cx + int((w >> uint((u & 1) * 8)) & 255u), cy);
+      } else {
+        texel = fetch(px + u, py + v);
+      }
+      if (texel == 0u) discard;
+      vec3 t = vec3(float(texel & 31u), float((texel >> 5) & 31u), float((texel >> 10) & 31u)) / 31.0;
+      c = raw ? t : min(t * v_colour * (255.0 / 128.0), vec3(1.0));
+      if ((texel & 0x8000u) != 0u) {
+        blended = semi;
+        mask = 1.0;
+      } else {
+        blended = false;
+      }
     }
   }
 

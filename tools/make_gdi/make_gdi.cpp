@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+#if defined(_WIN32)
+#include <chrono>
+#include <thread>
+#endif
+
 namespace {
 
 unsigned char bcd(unsigned v) { return static_cast<unsigned char>((v / 10) << 4 | (v % 10)); }
@@ -44,6 +49,47 @@ bool write_track(const std::string& path, unsigned first_lba, const std::vector<
   return std::fclose(f) == 0 && ok;
 }
 
+#if defined(_WIN32)
+bool file_present(const std::string& path) {
+  if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+    std::fclose(f);
+    return true;
+  }
+  return false;
+}
+
+// Wine shows the Unix root as drive Z:.
+std::string unix_path(std::string path) {
+  if (path.size() >= 2 && (path[0] == 'Z' || path[0] == 'z') && path[1] == ':') path = path.substr(2);
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
+#endif
+
+// The ISO 9660 image of `folder` with its addresses from `lba` on, by xorriso, into `iso`.
+bool run_xorriso(const std::string& folder, const std::string& iso, unsigned lba) {
+  std::string options = "-as mkisofs -quiet -V ZEPTIVA_DC -C 0," + std::to_string(lba);
+#if defined(_WIN32)
+  // Under Wine the host's xorriso starts as a Unix program that Wine does not wait for: the
+  // image gets its name only when it is whole, and this waits for that name.
+  std::string done = iso + ".done";
+  std::remove(done.c_str());
+  std::string command = "start /unix /bin/sh -c \"/usr/bin/xorriso " + options + " -o '" + unix_path(iso) + "' '" +
+                        unix_path(folder) + "' >/dev/null 2>&1 && mv '" + unix_path(iso) + "' '" + unix_path(done) +
+                        "'\"";
+  if (std::system(command.c_str()) != 0) return false;
+  for (int waited = 0; !file_present(done); ++waited) {
+    if (waited > 600) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return std::rename(done.c_str(), iso.c_str()) == 0;
+#else
+  std::string command = "xorriso " + options + " -o '" + iso + "' '" + folder + "' 2>&1";
+  return std::system(command.c_str()) == 0;
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -62,9 +108,7 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   std::string iso = out + "/track03.iso.part";
-  std::string command = "xorriso -as mkisofs -quiet -V ZEPTIVA_DC -C 0," + std::to_string(data_lba) + " -o '" + iso +
-                        "' '" + folder + "' 2>&1";
-  if (std::system(command.c_str()) != 0) {
+  if (!run_xorriso(folder, iso, data_lba)) {
     std::fprintf(stderr, "make_gdi: xorriso failed\n");
     return 1;
   }

@@ -6,11 +6,19 @@
 #include <string>
 #include <vector>
 
+#include "runtime/host/host.h"
 #include "tests/support/run_program.h"
 
 namespace fs = std::filesystem;
 
-inline std::string tool(const char* name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name; }
+inline std::string tool(const char* name) { return tool_program(name); }
+
+// A path as the program prints it: every separator the host's own.
+inline std::string native(std::string path) {
+  for (char& c : path)
+    if (c == '/' || c == '\\') c = HOST_SEP;
+  return path;
+}
 
 inline void run_tool(const std::vector<std::string>& args) {
   ProgramRun r = run_program(args);

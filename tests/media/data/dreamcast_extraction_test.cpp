@@ -46,7 +46,7 @@ TEST(DreamcastExtraction, FilesByExtensionAndEightMegabytesOfRam) {
 
   ProgramRun r = run_data_step(data, gdi, args);
   ASSERT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find("extracting 14 game files from the Dreamcast disc " + gdi + " to " + data), std::string::npos)
+  EXPECT_NE(r.output.find("extracting 14 game files from the Dreamcast disc " + gdi + " to " + native(data)), std::string::npos)
       << r.output;
   EXPECT_NE(r.output.find("dreamcast 1 ram_end 80800000 files 15"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("using the Dreamcast version's files"), std::string::npos);

@@ -43,8 +43,8 @@ TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
 
   ProgramRun first = run_data_step(data, disc.image, args);
   ASSERT_EQ(first.exit_code, 0) << first.output;
-  EXPECT_NE(first.output.find("extracting 3 movies and songs from the disc to " + data), std::string::npos);
-  EXPECT_NE(first.output.find("extracting 300 game files from the disc to " + data), std::string::npos);
+  EXPECT_NE(first.output.find("extracting 3 movies and songs from the disc to " + native(data)), std::string::npos);
+  EXPECT_NE(first.output.find("extracting 300 game files from the disc to " + native(data)), std::string::npos);
   EXPECT_NE(first.output.find("dreamcast 0 ram_end 80200000"), std::string::npos) << first.output;
 
   // Every CD.WAD file byte for byte, in the folder of its extension.
@@ -96,7 +96,7 @@ TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
   ASSERT_EQ(second.exit_code, 0) << second.output;
   EXPECT_EQ(second.output.find("extracting"), std::string::npos) << second.output;
   EXPECT_NE(second.output.find("image from data: yes"), std::string::npos);
-  EXPECT_NE(second.output.find("lookup \\DATA\\SKWARE.PSX;1 -> " + data + "/Levels/SKWARE.PSX"), std::string::npos);
+  EXPECT_NE(second.output.find("lookup \\DATA\\SKWARE.PSX;1 -> " + native(data + "/Levels/SKWARE.PSX")), std::string::npos);
   fs::rename(dir + "/away.bin", disc.image);
 
   // A deleted file is extracted again, alone; a stale part file is overwritten and removed; a
@@ -129,7 +129,7 @@ TEST(Ps1Extraction, AStoppedRunLeavesNoHalfFileAndTheNextCompletesIt) {
   fs::create_directories(data + "/Text/F0009.TXT.part");
   ProgramRun stopped = run_data_step(data, disc.image, disc.movie_args);
   EXPECT_EQ(stopped.exit_code, 1);
-  EXPECT_NE(stopped.output.find("cannot create " + data + "/Text/F0009.TXT.part"), std::string::npos) << stopped.output;
+  EXPECT_NE(stopped.output.find("cannot create " + native(data + "/Text/F0009.TXT.part")), std::string::npos) << stopped.output;
   EXPECT_EQ(read_file(data + "/Textures/F0001.BMP"), read_file(disc.files + "/F0001.BMP"));
   EXPECT_FALSE(fs::exists(data + "/Manifest.txt"));
   for (const fs::path& p : files_under(data)) EXPECT_NE(p.extension(), ".part") << p;

@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string tool(const char* name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name; }
+std::string tool(const char* name) { return tool_program(name); }
 
 std::string pattern(std::size_t size, unsigned seed) {
   std::string s(size, '\0');
@@ -49,8 +49,12 @@ TEST(GdiImage, WalkAndReadsMatchTheFolderXorrisoWasGiven) {
                                               {"SUB/B.PSX", pattern(4096, 2)},
                                               {"SUB/DEEP/C.DAT", pattern(70000, 3)}};
   for (auto& [name, bytes] : files) write_file(src + "/" + name, bytes);
-  // What xorriso itself lists of the same folder: path and size of every file.
+  // What xorriso itself lists of the same folder: path and size of every file. (Under Wine the
+  // host's xorriso cannot be run from the test: there the source folder stands for it.)
   std::map<std::string, u32> listed;
+#if defined(_WIN32)
+  for (auto& [name, bytes] : files) listed[name] = static_cast<u32>(bytes.size());
+#else
   ASSERT_EQ(run_program({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-o", dir + "/plain.iso", src}).exit_code, 0);
   ProgramRun report = run_program({"/usr/bin/xorriso", "-indev", dir + "/plain.iso", "-find", "/", "-type", "f", "-exec",
                                    "report_lba", "--"});
@@ -64,6 +68,7 @@ TEST(GdiImage, WalkAndReadsMatchTheFolderXorrisoWasGiven) {
         static_cast<u32>(std::stoul(line.substr(size_start, size_comma - size_start)));
   }
   ASSERT_EQ(listed.size(), files.size()) << report.output;
+#endif
   for (const char* sectors : {"2352", "2048"}) {
     std::string out = dir + "/img" + sectors;
     ASSERT_EQ(run_program({tool("make_gdi"), src, out, "--data-sectors", sectors}).exit_code, 0);

@@ -46,6 +46,22 @@ bool write_pattern(const std::string& path, u64 size, u32 seed) {
   return std::fclose(f) == 0;
 }
 
+// The plain copy beside which extraction is measured, through to the disk.
+bool plain_copy(const std::string& from, const std::string& to) {
+#if defined(_WIN32)
+  std::error_code ec;
+  return fs::copy_file(from, to, ec);
+#else
+  return run({"/bin/cp", from, to}) && run({"/bin/sync"});
+#endif
+}
+
+void sync_disk() {
+#if !defined(_WIN32)
+  sync_disk();
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -86,10 +102,10 @@ int main(int argc, char** argv) {
 
   // The plain copy first, then the extraction: both read the image from the same cache.
   s64 start = host_counter();
-  if (!run({"/bin/cp", image, work + "/copy.bin"}) || !run({"/bin/sync"})) return 1;
+  if (!plain_copy(image, work + "/copy.bin")) return 1;
   double copy_seconds = seconds_since(start);
   fs::remove(work + "/copy.bin");
-  run({"/bin/sync"});
+  sync_disk();
 
   std::string data = work + "/Data";
   setenv("ZEPT_DATA_DIR", data.c_str(), 1);
@@ -97,7 +113,7 @@ int main(int argc, char** argv) {
   data_folder_forget();
   start = host_counter();
   prepare_game_data();
-  run({"/bin/sync"});
+  sync_disk();
   double extract_seconds = seconds_since(start);
   u64 extracted = 0;
   for (auto& e : fs::recursive_directory_iterator(data))

@@ -58,7 +58,7 @@ bool plain_copy(const std::string& from, const std::string& to) {
 
 void sync_disk() {
 #if !defined(_WIN32)
-  sync_disk();
+  run({"/bin/sync"});
 #endif
 }
 

@@ -5,6 +5,7 @@
 // steady state.
 #include <SDL.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 
@@ -149,12 +150,18 @@ int main() {
       glFinish();
     };
     for (int i = 0; i < 5; ++i) frame();  // warm up: surfaces at the window's size, caches
-    gl_counters() = GlCounters{};
-    const int frames = table.small || table.primitives == 0 ? 60 : 4;
-    const auto start = std::chrono::steady_clock::now();
-    for (int i = 0; i < frames; ++i) frame();
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count() / frames;
-    const GlCounters c = gl_counters();
+    // The best of three runs, so that other work on the machine counts as little as possible.
+    const int frames = table.small || table.primitives == 0 ? 30 : 3;
+    double ms = 1e30;
+    GlCounters c{};
+    for (int run = 0; run < 3; ++run) {
+      gl_counters() = GlCounters{};
+      const auto start = std::chrono::steady_clock::now();
+      for (int i = 0; i < frames; ++i) frame();
+      const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+      ms = std::min(ms, took.count() / frames);
+      c = gl_counters();
+    }
     std::printf("gl frame, %s, at %dx%d: %.2f ms a frame (%.0f%% of the %.1f ms of a game frame), "
                 "%.1f draw calls, %.1f read-backs, %.1f texture uploads a frame\n",
                 table.name, size[0], size[1], ms, ms / GAME_FRAME_MS * 100, GAME_FRAME_MS,

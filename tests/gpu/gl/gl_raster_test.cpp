@@ -197,3 +197,35 @@ TEST_F(Raster, LinesCoverBothEndsWhicheverWayTheyRun) {
 }
 
 }  // namespace
+
+namespace {
+
+// A flat triangle handed straight to the emitter, with precise positions half a pixel and more
+// to the right of its integer ones.
+void emit_precise_triangle() {
+  PrimState s{};
+  s.win_mask_x = s.win_mask_y = 0xFF;
+  s.clip = GpuClip{0, 0, 1023, 511};
+  GpuVertex a{}, b{}, c{};
+  a.x = 10, a.y = 10, b.x = 40, b.y = 10, c.x = 10, c.y = 40;
+  for (GpuVertex* v : {&a, &b, &c}) {
+    v->r = v->g = v->b = 255;
+    v->px = static_cast<float>(v->x) + 0.75f;
+    v->py = static_cast<float>(v->y);
+    v->pz = 500.0f;
+  }
+  gl_emit_triangle(s, a, b, c);
+}
+
+TEST_F(Raster, PrecisePositionsAreUsedUnlessSwitchedOff) {
+  emit_precise_triangle();
+  EXPECT_EQ(store(10, 20, 1, 1)[0], 0) << "the precise left edge lies right of x = 10";
+  EXPECT_NE(store(11, 20, 1, 1)[0], 0);
+  setenv("ZEPT_GL_PRECISE", "0", 1);
+  start(1);
+  unsetenv("ZEPT_GL_PRECISE");
+  emit_precise_triangle();
+  EXPECT_NE(store(10, 20, 1, 1)[0], 0) << "integer positions";
+}
+
+}  // namespace

@@ -161,3 +161,17 @@ TEST(Mdec, CallbackRunsAfterEveryReadOutAndNeverNests) {
 }
 
 }  // namespace
+
+namespace {
+TEST(Mdec, ALengthWordPastItsMemoryReadsNoFurther) {
+  // A stream at the end of the scratchpad whose length word claims 65,535 words.
+  const u32 stream = PSX_SCRATCHPAD + PSX_SCRATCHPAD_SIZE - 8;
+  psx_ref<u32>(stream) = 0xFFFF | 0x3800u << 16;
+  psx_ref<u16>(stream + 4) = 0;
+  psx_ref<u16>(stream + 6) = 0xFE00;
+  DecDCTin(stream, 1);
+  EXPECT_EQ(mdec.end, PSX_SCRATCHPAD + PSX_SCRATCHPAD_SIZE);
+  DecDCTReadOut(kOut, 192 * 3);  // the rest decodes as the end of the stream
+  EXPECT_EQ(psx_ref<u8>(kOut + 768 * 2 + 1), 135);
+}
+}  // namespace

@@ -32,7 +32,9 @@ void extract_movies(const DataMovieList& movies) {
   for (int i = 0; i < movies.count; ++i) {
     const DataMovie& m = movies.movies[i];
     if (!disc_name_is_safe(m.name)) {
-      log_line("movie name \"%s\" is not a usable file name; skipped", m.name);
+      char shown[64];
+      printable_name(m.name, shown, sizeof shown);
+      log_line("movie name \"%s\" is not a usable file name; skipped", shown);
       continue;
     }
     char relative[80];
@@ -68,7 +70,7 @@ void extract_movies(const DataMovieList& movies) {
   part_files_finish();
 }
 
-// The user data of `count` sectors from `lba` into `out`, in runs.
+// The `size` bytes of user data from `lba` on into `out`, read in runs of whole sectors.
 bool read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
   u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
   for (u32 done = 0; done < sectors; done += RUN_SECTORS) {

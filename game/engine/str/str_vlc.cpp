@@ -278,7 +278,10 @@ u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
   StrVlcSaved& saved = StrVlcState;
   if (frame != 0) {
     const u32 in_end = end_within(frame, input_bytes);
-    if (in_end - frame < 8 || psx_room_from(output) < 4) return 0;  // no header: nothing to decode
+    if (in_end - frame < 8 || psx_room_from(output) < 4) {
+      saved.phase = STR_VLC_DONE;  // no header: nothing to decode, and nothing to go on with
+      return 0;
+    }
     const u32 word0 = *psx_ptr<const u32>(frame);
     const u32 word1 = *psx_ptr<const u32>(frame + 4);
     *psx_ptr<u32>(output) = word0;

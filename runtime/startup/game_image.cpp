@@ -97,8 +97,7 @@ void game_image_load_from_disc() {
   if (!system_cnf_boot_name(cnf.data(), cnf.size(), boot, sizeof boot))
     fatal_error(kWrongDisc, disc, "its SYSTEM.CNF names no BOOT executable");
   if (!iso9660_find(boot, &lba, &size)) fatal_error(kWrongDisc, disc, "the executable its SYSTEM.CNF names is missing");
-  if (size != PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE && size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE))
-    fatal_error(kWrongDisc, disc, "its executable has the wrong size");
+  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) fatal_error(kWrongDisc, disc, "its executable is far too large");
   std::vector<u8> exe(size);
   if (!cd_read_image_file(lba, size, exe.data())) fatal_error(kWrongDisc, disc, "its executable cannot be read");
   const char* why = nullptr;

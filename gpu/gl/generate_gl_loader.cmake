@@ -31,6 +31,8 @@ if(count LESS 300)
 endif()
 
 set(h "// Generated from glcorearb.h by gpu/gl/generate_gl_loader.cmake; do not edit.\n#pragma once\n\n")
+# On Windows glcorearb.h would include windows.h unless the calling convention is given first.
+string(APPEND h "#if defined(_WIN32) && !defined(APIENTRY)\n#define APIENTRY __stdcall\n#endif\n")
 string(APPEND h "#include \"GL/glcorearb.h\"\n\n")
 string(APPEND h "struct ZglEntry {\n  const char* name;\n  void** slot;\n};\n")
 string(APPEND h "extern const ZglEntry zgl_entries[];\ninline constexpr int zgl_entry_count = ${count};\n\n")

@@ -229,3 +229,20 @@ TEST_F(Raster, PrecisePositionsAreUsedUnlessSwitchedOff) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Raster, TheTextureWindowRepeatsAndOffsetsTexels) {
+  // A 15-bit page whose texel u holds u + 1 (never transparent).
+  std::vector<u16> row(256);
+  for (int u = 0; u < 256; ++u) row[u] = static_cast<u16>(u + 1);
+  for (int v = 0; v < 4; ++v) load(640, v, 256, 1, row);
+  // Mask x 31 (u keeps its low 3 bits), offset x 2 (16 added).
+  gp0({0xE1000000 | tpage(640, 0, 0, 2), 0xE2000000 | 2 << 10 | 31});
+  gp0({0x65808080, xy(0, 0), 5, 4 << 16 | 40});
+  const std::vector<u16> got = store(0, 0, 40, 1);
+  for (int i = 0; i < 40; ++i) EXPECT_EQ(got[i], (((5 + i) & 7) | 16) + 1) << i;
+  gp0({0xE2000000});
+}
+
+}  // namespace

@@ -210,7 +210,7 @@ void gl_fill_rect(s32 x, s32 y, s32 w, s32 h, u32 colour) {
 }
 
 void gl_draw_picture(s32 x, s32 y, s32 w, s32 h, const u16* pixels, s32 pw, s32 ph) {
-  if (!gl.on || !pixels || pw < 1 || ph < 1 || w < 1 || h < 1) return;
+  if (!gl.on || !pixels || pw < 1 || ph < 1 || w < 1 || h < 1 || pw > gl.max_texture || ph > gl.max_texture) return;
   u8* rgba = static_cast<u8*>(std::malloc(static_cast<size_t>(pw) * ph * 4));
   if (!rgba) return;
   for (s32 i = 0; i < pw * ph; ++i) {

@@ -137,7 +137,7 @@ void sfd_load_callback(MpegBitBuffer* buffer, void* user) {
 s32 movie_open() {
   MovieState& m = movie_state;
   if (m.reader) movie_close();
-  const u32 lba = MovieStreamLba;
+  const u32 lba = StreamLba;
   const char* path = cd_mount_name(lba);
   if (!path || !ends_with_sfd(path)) return 0;
   SfdReader* reader = sfd_open(path);

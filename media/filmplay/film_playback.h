@@ -10,10 +10,8 @@
 #include "media/mpeg/mpeg_video_decoder.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
+#include "media/playlist/stream_words.h"  // StreamLba: the LBA of the selected movie
 #include "runtime/memory/psx_memory.h"
-
-// The LBA of the selected movie, written by the game's stream selection.
-PSX_VAR(u32, MovieStreamLba, 0x800d165c);
 
 inline constexpr u32 MOVIE_FRAME_WIDTH = 320, MOVIE_FRAME_HEIGHT = 240;
 inline constexpr u32 MOVIE_FRAME_BYTES = MOVIE_FRAME_WIDTH * MOVIE_FRAME_HEIGHT * 3;

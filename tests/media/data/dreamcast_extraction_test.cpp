@@ -48,7 +48,7 @@ TEST(DreamcastExtraction, FilesByExtensionAndEightMegabytesOfRam) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find("extracting 14 game files from the Dreamcast disc " + gdi + " to " + native(data)), std::string::npos)
       << r.output;
-  EXPECT_NE(r.output.find("dreamcast 1 ram_end 80800000 files 15"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("dreamcast 1 ram_end 80800000 files 16"), std::string::npos) << r.output;  // with the playlist
   EXPECT_NE(r.output.find("using the Dreamcast version's files"), std::string::npos);
   EXPECT_NE(r.output.find("lookup \\MOVIES\\LOGO.STR;1 -> none"), std::string::npos);  // only its film
   EXPECT_NE(r.output.find("roster 0: SKATER1"), std::string::npos) << r.output;
@@ -70,7 +70,7 @@ TEST(DreamcastExtraction, FilesByExtensionAndEightMegabytesOfRam) {
   }
   EXPECT_EQ(listed, 14);
   EXPECT_EQ(count_of(manifest, "\n"), 15);
-  EXPECT_EQ(files_under(data).size(), 15u);
+  EXPECT_EQ(files_under(data).size(), 16u);  // the 15 of the manifest and Music/Playlist.m3u
 
   // The manifest alone says Dreamcast data: the image is not needed again.
   fs::rename(gdi, dir + "/gdi/away.gdi");

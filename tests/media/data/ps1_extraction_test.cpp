@@ -155,7 +155,8 @@ TEST(Ps1Extraction, HostileNamesAreSkippedAndDamageStopsWithAMessage) {
   EXPECT_NE(r.output.find("CD.HED entry \"?BAD.TXT\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/Data/EVIL.TXT"));
   EXPECT_FALSE(fs::exists(dir + "/EVIL.TXT"));
-  EXPECT_EQ(files_under(dir + "/Data").size(), 8u + 1 + 3 + 1 + 1);  // files, 31-char name, movies, exe, manifest
+  // files, 31-char name, movies, exe, manifest, playlist
+  EXPECT_EQ(files_under(dir + "/Data").size(), 8u + 1 + 3 + 1 + 1 + 1);
   EXPECT_EQ(read_file(data + "/Textures/F0001.BMP"), read_file(disc.files + "/F0001.BMP"));
   EXPECT_EQ(read_file(data + "/Misc/" + std::string(31, 'L')).size(), 3u);
 

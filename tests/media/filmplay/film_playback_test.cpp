@@ -84,7 +84,7 @@ Film make_film(const char* name, int width, int height, int pictures, size_t cut
 class FilmPlayback : public testing::Test {
  protected:
   void SetUp() override {
-    psx_test_clear(MovieStreamLba_addr & ~3u, 16);
+    psx_test_clear(StreamLba_addr & ~3u, 16);
     script = Script{};
     saved_ = {movie_vsync, movie_film_clock, movie_load_image};
     movie_vsync = scripted_vsync;
@@ -102,7 +102,7 @@ class FilmPlayback : public testing::Test {
   void open(const Film& film) {
     u32 lba = 0, sectors = 0;
     ASSERT_TRUE(cd_mount_file(film.path.c_str(), &lba, &sectors));
-    MovieStreamLba = lba;
+    StreamLba = lba;
     ASSERT_EQ(movie_open(), 1);
     ASSERT_EQ(script.uploads.size(), 1u);
     EXPECT_EQ(script.uploads[0], Frame(MOVIE_FRAME_BYTES, 0)) << "the frame starts black";
@@ -202,9 +202,9 @@ TEST_F(FilmPlayback, OnlySfdMountsOpen) {
   ASSERT_TRUE(write_file(dir + "/movie.str", std::string(4096, '\0')));
   u32 lba = 0, sectors = 0;
   ASSERT_TRUE(cd_mount_file((dir + "/movie.str").c_str(), &lba, &sectors));
-  MovieStreamLba = lba;
+  StreamLba = lba;
   EXPECT_EQ(movie_open(), 0);
-  MovieStreamLba = 0;
+  StreamLba = 0;
   EXPECT_EQ(movie_open(), 0);
   EXPECT_EQ(movie_step(), 0);
 }

@@ -2,10 +2,12 @@
 // Builds an ISO 9660 image of FOLDER with xorriso, then wraps every 2048-byte sector into a raw
 // 2352-byte CD-ROM XA Mode 2 Form 1 sector (sync, BCD header, subheader, user data, EDC; the
 // ECC is left zero), as a PS1 disc image stores it.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 static unsigned char bcd(unsigned v) { return static_cast<unsigned char>((v / 10) << 4 | (v % 10)); }
@@ -26,8 +28,6 @@ static unsigned edc(const unsigned char* p, std::size_t n) {
 }
 
 #if defined(_WIN32)
-#include <windows.h>
-
 static bool file_present(const std::string& path) {
   if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
     std::fclose(f);
@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "make_ps1_disc: xorriso failed\n");
       return 1;
     }
-    Sleep(100);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
   iso = done;
 #else

@@ -57,9 +57,9 @@ int name_rank(BindTable t) {
 const Gathered& gathered() {
   static Gathered g = [] {
     Gathered r;
-    auto problem = [&](const char* fmt, u32 a, const char* x) {
-      char text[256];
-      std::snprintf(text, sizeof text, fmt, a, x);
+    auto problem = [&](u32 address, const char* what) {
+      char text[128];
+      std::snprintf(text, sizeof text, "%08x %s", address, what);
       r.problem_texts.emplace_back(text);
     };
     for (int t = 0; t < static_cast<int>(BindTable::Count); ++t) {
@@ -67,7 +67,7 @@ const Gathered& gathered() {
       std::stable_sort(rows.begin(), rows.end(), [](const Declared& a, const Declared& b) { return a.address < b.address; });
       for (std::size_t i = 0; i < rows.size(); ++i) {
         if (i > 0 && rows[i].address == rows[i - 1].address) {
-          problem("%08x (%s) is declared twice in one binding table", rows[i].address, rows[i].name);
+          problem(rows[i].address, "is declared twice in one binding table");
           continue;
         }
         r.tables[t].push_back({rows[i].address, rows[i].native});
@@ -82,10 +82,10 @@ const Gathered& gathered() {
     };
     for (const auto& row : r.tables[static_cast<int>(BindTable::Stub)])
       if (row.address && (in(BindTable::C, row.address) || in(BindTable::Hle, row.address)))
-        problem("%08x%s is both a stub and implemented", row.address, "");
+        problem(row.address, "is both a stub and implemented");
     for (const auto& row : r.tables[static_cast<int>(BindTable::Hle)])
       if (row.address && in(BindTable::C, row.address) && !in(BindTable::Override, row.address))
-        problem("%08x%s is bound as hle and c without being an override", row.address, "");
+        problem(row.address, "is bound as hle and c without being an override");
 
     std::vector<DeclaredName> names = declared_names();
     std::stable_sort(names.begin(), names.end(), [](const DeclaredName& a, const DeclaredName& b) {

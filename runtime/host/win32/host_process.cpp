@@ -1,6 +1,8 @@
 // Win32 time, process and thread services.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 
@@ -36,6 +38,19 @@ bool host_redirect_stderr(const char* path) {
   std::FILE* probe = std::fopen(path, "w");
   if (!probe) return false;  // standard error stays as it was
   std::fclose(probe);
+  if (_fileno(stderr) < 0) {
+    // Started without a standard-error handle (from Explorer, or with it closed), the C runtime
+    // marks the stream as having no descriptor, and freopen then refuses it: descriptor 2 is
+    // given the file first, so the stream has one to reopen.
+    int fd = _open(path, _O_WRONLY | _O_CREAT | _O_TRUNC | _O_TEXT, _S_IREAD | _S_IWRITE);
+    if (fd < 0) return false;
+    bool given = _dup2(fd, 2) == 0;
+    _close(fd);
+    if (!given) return false;
+#if !defined(_UCRT)
+    stderr->_file = 2;
+#endif
+  }
   if (!std::freopen(path, "w", stderr)) return false;
   SetStdHandle(STD_ERROR_HANDLE, reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))));
   return true;

@@ -8,16 +8,20 @@
 
 #include "runtime/host/host.h"
 
+static std::string without_cr_lf(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (std::size_t i = 0; i < bytes.size(); ++i)
+    if (!(bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')) text += bytes[i];
+  return text;
+}
+
 ProgramRun run_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
                        const std::string& working_dir, unsigned timeout_ms, bool no_stderr) {
   ProgramRun run;
   run.exit_code = host_run_program(args, env, working_dir, &run.output, timeout_ms, no_stderr);
   // Windows programs end their text lines with CR LF; the tests compare lines as "\n".
-  std::string text;
-  text.reserve(run.output.size());
-  for (std::size_t i = 0; i < run.output.size(); ++i)
-    if (!(run.output[i] == '\r' && i + 1 < run.output.size() && run.output[i + 1] == '\n')) text += run.output[i];
-  run.output.swap(text);
+  run.output = without_cr_lf(run.output);
   return run;
 }
 
@@ -54,6 +58,14 @@ std::string read_file(const std::string& path) {
   std::stringstream s;
   s << in.rdbuf();
   return s.str();
+}
+
+std::string read_text_file(const std::string& path) {
+#if defined(_WIN32)
+  return without_cr_lf(read_file(path));
+#else
+  return read_file(path);
+#endif
 }
 
 bool write_file(const std::string& path, const std::string& bytes) {

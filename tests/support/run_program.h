@@ -25,4 +25,7 @@ std::string tool_program(const std::string& name);
 std::string test_temp_dir(const std::string& name);
 // Whole file as a string; empty when it cannot be read.
 std::string read_file(const std::string& path);
+// A text file the system wrote in the platform's text mode, its line ends read as "\n" (on
+// Windows only CR LF is folded, so a bare CR or LF still shows).
+std::string read_text_file(const std::string& path);
 bool write_file(const std::string& path, const std::string& bytes);

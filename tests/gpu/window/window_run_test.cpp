@@ -24,13 +24,35 @@ ProgramRun run_driver(const std::string& home, std::vector<std::string> env, con
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
+// Where a run with this home keeps Settings.ini. The Windows program keeps it under the known
+// folder for saved games, which the environment cannot move: one folder for every test there.
+std::string settings_path_of(const std::string& home) {
+#if defined(_WIN32)
+  char base[HOST_PATH_MAX];
+  return host_user_data_folder(base, sizeof base) ? std::string(base) + "\\Brelmoint\\Zeptiva\\Settings.ini"
+                                                  : std::string();
+#else
+  return home + "/Brelmoint/Zeptiva/Settings.ini";
+#endif
+}
+
+// The run's settings line for a file that was missing. Tests running beside this one share the
+// Windows folder and may write the file first, so there the line of a file found is as good.
+bool wrote_default_settings(const std::string& output, const std::string& path) {
+#if defined(_WIN32)
+  if (contains(output, "settings: " + path + "\n")) return true;
+#endif
+  return contains(output, "settings: wrote the defaults to " + path + "\n");
+}
+
 TEST(WindowRun, HeadlessRunStopsAfterItsFramesWithShots) {
   std::string home = test_temp_dir("window_run_headless");
+  const std::string settings = settings_path_of(home);
+  file_delete(settings.c_str());
   ProgramRun run = run_driver(home, {"ZEPT_HEADLESS=1", "ZEPT_SCALE=2", "ZEPT_FRAMES=6", "ZEPT_SHOT=2,5,9",
                                      "ZEPT_SHOTDIR=" + home + "/shots", "ZEPT_WINDOW"});
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_TRUE(contains(run.output, "settings: wrote the defaults to " + home + "/Brelmoint/Zeptiva/Settings.ini"))
-      << run.output;
+  EXPECT_TRUE(wrote_default_settings(run.output, settings)) << run.output;
   EXPECT_TRUE(contains(run.output, "video: 640x480 window (hidden), OpenGL ")) << run.output;
   EXPECT_TRUE(contains(run.output, "frame 2: dumped display\n")) << run.output;
   EXPECT_TRUE(contains(run.output, "frame 5: dumped display\n")) << run.output;
@@ -48,7 +70,7 @@ TEST(WindowRun, HeadlessRunStopsAfterItsFramesWithShots) {
     EXPECT_EQ(vram.width, 1024);
     EXPECT_EQ(vram.height, 512);
   }
-  EXPECT_TRUE(file_is_regular((home + "/Brelmoint/Zeptiva/Settings.ini").c_str()));
+  EXPECT_TRUE(file_is_regular(settings.c_str()));
 }
 
 TEST(WindowRun, QuitEventEndsTheRunAtItsTick) {

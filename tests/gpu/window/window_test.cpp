@@ -44,7 +44,7 @@ struct Window : testing::Test {
     return e;
   }
   std::string written_mode() const {
-    std::string text = read_file(settings);
+    std::string text = read_text_file(settings);
     size_t at = text.find("\nMode = ");
     return at == std::string::npos ? "" : text.substr(at + 8, text.find('\n', at + 1) - at - 8);
   }
@@ -181,7 +181,7 @@ TEST_F(Window, AppliedAndResizedWindowSizesAreKept) {
   EXPECT_EQ(video_settings().window_width, 1024);
   EXPECT_EQ(video_settings().window_height, 700);
   ASSERT_TRUE(video_save_settings());
-  EXPECT_NE(read_file(settings).find("\nWindowSize = 1024x700\n"), std::string::npos);
+  EXPECT_NE(read_text_file(settings).find("\nWindowSize = 1024x700\n"), std::string::npos);
 }
 
 }  // namespace

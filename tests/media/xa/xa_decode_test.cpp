@@ -8,6 +8,7 @@
 
 #include "media/xa/xa_decode.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -47,10 +48,13 @@ TEST(XaDecode, MatchesFfmpegForFourBitSectors) {
                                   std::to_string(c.channels), "--rate", std::to_string(c.rate), "--sectors", "8",
                                   "--mode", c.mode});
     ASSERT_EQ(enc.exit_code, 0) << enc.output;
-    ProgramRun ff = run_program(
-        {"/usr/bin/ffmpeg", "-nostdin", "-loglevel", "error", "-y", "-f", "psxstr", "-i", str, "-f", "s16le", raw});
+    const std::string ff_log = dir + "/ffmpeg.log";
+    const int ff = run_unix_command("/usr/bin/ffmpeg -nostdin -loglevel error -y -f psxstr -i " +
+                                    shell_quoted(unix_path(str)) + " -f s16le " + shell_quoted(unix_path(raw)) +
+                                    " >" + shell_quoted(unix_path(ff_log)) + " 2>&1");
+    ASSERT_EQ(ff, 0) << read_file(ff_log);
     const std::vector<s16> expected = as_samples(read_file(raw));
-    ASSERT_EQ(expected.size(), 8u * 4032u) << ff.output;
+    ASSERT_EQ(expected.size(), 8u * 4032u) << read_file(ff_log);
 
     const std::string file = read_file(str);
     ASSERT_EQ(file.size(), 8u * XA_SECTOR_BYTES);

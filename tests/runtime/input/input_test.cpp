@@ -174,7 +174,17 @@ struct VirtualPad {
   }
 };
 
+// SDL's virtual pads stand for real ones only where SDL reads the pads: the Windows program reads
+// them through XInput, which nothing in a test process can feed.
+#if defined(_WIN32)
+constexpr bool kVirtualPadsReachTheGame = false;
+#else
+constexpr bool kVirtualPadsReachTheGame = true;
+#endif
+constexpr const char* kNoVirtualPads = "the Windows program reads pads through XInput, not SDL's virtual pads";
+
 TEST_F(Input, TwoGamepadsPlayTheirOwnPlayers) {
+  if (!kVirtualPadsReachTheGame) GTEST_SKIP() << kNoVirtualPads;
   VirtualPad one, two;  // input has started (and with it the game controllers)
   ASSERT_TRUE(one.joystick && two.joystick) << SDL_GetError();
   poll_at(2);
@@ -264,6 +274,10 @@ TEST_F(Input, PadRecordsShowDigitalPads) {
   EXPECT_EQ(std::memcmp(psx_ptr<u8>(one), present, 8), 0);
   EXPECT_EQ(psx_ref<u8>(two), 0xFF);
   EXPECT_EQ(psx_ref<u8>(two + 1), 0x00) << "no second pad";
+  if (!kVirtualPadsReachTheGame) {
+    pad_library_reset();
+    GTEST_SKIP() << kNoVirtualPads;
+  }
   VirtualPad a, b;
   poll_at(1);
   pad_tick();

@@ -8,6 +8,7 @@
 #include "runtime/input/control_bindings.h"
 #include "runtime/settings/settings_file.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ struct SettingsFile : testing::Test {
 TEST_F(SettingsFile, MissingFileGetsTheDefaults) {
   std::string log = read_logged();
   EXPECT_NE(log.find("settings: wrote the defaults to " + path), std::string::npos) << log;
-  std::string text = read_file(path);
+  std::string text = read_text_file(path);
   EXPECT_EQ(text.rfind("; Zeptiva (PC) settings. Options > Graphics edits the display,\n"
                        "; Options > Player 1/2 Controls the controls.\n\n;", 0),
             0u);
@@ -86,7 +87,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
   EXPECT_EQ(input_get_binding(0, false, 13, 1), -1);
   EXPECT_EQ(input_get_binding(1, true, 7, 1), 23);
   ASSERT_TRUE(settings_write_file());
-  std::string written = read_file(path);
+  std::string written = read_text_file(path);
   for (const char* line :
        {"\nMode = Fullscreen\nWindowSize = 1280x960\nFullscreenResolution = 1920x1080\nWidescreen = Off\n"
         "DrawDistance = Full\nObjectDistance = 250\nFog = Light\n",
@@ -100,7 +101,7 @@ TEST_F(SettingsFile, EveryKeyRoundTrips) {
   settings_use_path(path.c_str());
   read_logged();
   ASSERT_TRUE(settings_write_file());
-  EXPECT_EQ(read_file(path), written);
+  EXPECT_EQ(read_text_file(path), written);
 }
 
 TEST_F(SettingsFile, GrammarOfSectionsKeysAndLines) {
@@ -156,7 +157,7 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   read_logged();
   // The temporary file lands on a full disk: every write after the first buffer fails.
   std::string temp = path + ".tmp";
-  ASSERT_EQ(std::system(("ln -s /dev/full '" + temp + "'").c_str()), 0);
+  ASSERT_EQ(run_unix_command("ln -s /dev/full " + shell_quoted(unix_path(temp))), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(settings_write_file());
   std::string log = testing::internal::GetCapturedStderr();

@@ -7,6 +7,7 @@
 #include "game/engine/heap/heap.h"
 #include "runtime/bind/psx_bind.h"
 #include "tests/support/psx_test_memory.h"
+#include "tests/support/regex_matcher.h"
 
 namespace {
 
@@ -178,7 +179,7 @@ TEST_F(Heap, FatalExhaustionEndsInBang) {
       "  heap 1: 2 free blocks, [0-9]+ bytes free, largest [0-9]+; used 12\n"
       "\\*\\*\\* Bang\n    backtrace:\n(      [0-9a-f]{8}\n)+"
       "FATAL: Bang\\(128, 0, 0\\)";
-  EXPECT_EXIT(Mem_NewX(heap1_size, 1, 1), ::testing::ExitedWithCode(1), report);
+  EXPECT_EXIT(Mem_NewX(heap1_size, 1, 1), ::testing::ExitedWithCode(1), contains_regex(report));
   EXPECT_EXIT(Mem_NewTop(heap1_size), ::testing::ExitedWithCode(1), "FATAL: Bang\\(128, 0, 0\\)");
   Mem_NewX(heap1_size - 8 - 12 - 112, 1, 0);
   Mem_NewX(100, 1, 0);

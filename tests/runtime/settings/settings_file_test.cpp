@@ -157,13 +157,16 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   read_logged();
   // The temporary file lands on a full disk: every write after the first buffer fails.
   std::string temp = path + ".tmp";
-  ASSERT_EQ(run_unix_command("ln -s /dev/full " + shell_quoted(unix_path(temp))), 0);
+  // (-f: under Wine a link to a device cannot be removed from the Windows side, so a former run's
+  // link may still be there.)
+  ASSERT_EQ(run_unix_command("ln -sf /dev/full " + shell_quoted(unix_path(temp))), 0);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(settings_write_file());
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("cannot write " + path), std::string::npos) << log;
   EXPECT_EQ(read_file(path), old_text);
   EXPECT_FALSE(file_exists(temp.c_str()));
+  run_unix_command("rm -f " + shell_quoted(unix_path(temp)));
 
   // A folder that cannot take the temporary file: the message names it.
   std::string missing = dir + "/no such folder/Settings.ini";

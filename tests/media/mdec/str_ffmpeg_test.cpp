@@ -15,6 +15,7 @@
 #include "media/stream/stream_ring.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 #include "tools/str_encode/str_movie.h"
 
 namespace {
@@ -28,12 +29,15 @@ struct Case {
   int version, width, height, q, frames;
 };
 
-std::string run_ffmpeg(const std::string& movie, const std::vector<std::string>& output_args) {
-  std::vector<std::string> args = {kFfmpeg, "-nostdin", "-v", "error", "-y", "-f", "psxstr", "-i", movie, "-map", "0:v:0"};
-  args.insert(args.end(), output_args.begin(), output_args.end());
-  ProgramRun run = run_program(args);
-  EXPECT_EQ(run.exit_code, 0) << run.output;
-  return run.output;
+// ffmpeg is a program of the Linux host: under Wine it runs as a Unix program, so its paths are
+// the Unix side's and what it prints goes to a log beside its output.
+void run_ffmpeg(const std::string& movie, const std::vector<std::string>& output_args, const std::string& output) {
+  const std::string log = output + ".log";
+  std::string script = std::string(kFfmpeg) + " -nostdin -v error -y -f psxstr -i " + shell_quoted(unix_path(movie)) +
+                       " -map 0:v:0";
+  for (const std::string& arg : output_args) script += " " + shell_quoted(arg);
+  script += " " + shell_quoted(unix_path(output)) + " >" + shell_quoted(unix_path(log)) + " 2>&1";
+  EXPECT_EQ(run_unix_command(script), 0) << read_file(log);
 }
 
 // Packet sizes from ffmpeg's frame checksum listing.
@@ -118,9 +122,9 @@ TEST_P(StrAgainstFfmpeg, FramesAndPicturesMatch) {
   const std::vector<uint8_t> file = str_write_movie(o);
   ASSERT_TRUE(str_write_file(movie, file));
 
-  run_ffmpeg(movie, {"-c", "copy", "-f", "framecrc", dir + "/packets.txt"});
-  run_ffmpeg(movie, {"-c", "copy", "-f", "data", dir + "/packets.bin"});
-  run_ffmpeg(movie, {"-f", "rawvideo", "-pix_fmt", "yuvj420p", dir + "/frames.yuv"});
+  run_ffmpeg(movie, {"-c", "copy", "-f", "framecrc"}, dir + "/packets.txt");
+  run_ffmpeg(movie, {"-c", "copy", "-f", "data"}, dir + "/packets.bin");
+  run_ffmpeg(movie, {"-f", "rawvideo", "-pix_fmt", "yuvj420p"}, dir + "/frames.yuv");
   const std::vector<size_t> sizes = packet_sizes(read_file(dir + "/packets.txt"));
   const std::string packets = read_file(dir + "/packets.bin");
   const std::string yuv = read_file(dir + "/frames.yuv");

@@ -12,6 +12,7 @@
 #include "media/data/data_folder.h"
 #include "media/playlist/playlist.h"
 #include "media/playlist/stream_words.h"
+#include "runtime/host/host.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 #include "tools/str_encode/str_movie.h"
@@ -26,7 +27,7 @@ class PlaylistTest : public testing::Test {
  protected:
   void SetUp() override {
     data_ = test_temp_dir("Data");
-    music_ = data_ + "/Music";
+    music_ = data_ + HOST_SEP + "Music";
     fs::create_directories(music_);
     setenv("ZEPT_DATA_DIR", data_.c_str(), 1);
     data_folder_forget();
@@ -178,7 +179,7 @@ TEST_F(PlaylistTest, TheSelectionPlaysTheNextSongUnlessAStreamRuns) {
   StreamPlaying = 0;
   const u32 lba = GameFMV_SelectPlaylistStream(0);
   EXPECT_EQ(lba, StreamLba);
-  EXPECT_EQ(cd_mount_name(lba), music_ + "/one.str");
+  EXPECT_EQ(cd_mount_name(lba), music_ + HOST_SEP + "one.str");
 
   // The end of a film's audio finishes a running song, not a full-screen movie.
   StreamPlaying = 1;

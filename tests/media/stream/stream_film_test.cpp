@@ -21,7 +21,7 @@ std::string make_film(const std::string& dir) {
   EXPECT_TRUE(encode_test_film({96, 64, 20, 10, 0, 6, "testsrc2", "", ""}, video));
   EXPECT_TRUE(run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=32000:duration=2", "-ac", "2", "-c:a",
                           "adpcm_adx", "-f", "adx", audio}));
-  const ProgramRun run = run_program({std::string(ZEPT_TOOLS_DIR) + "/sfd_mux", video, audio, film});
+  const ProgramRun run = run_program({tool_program("sfd_mux"), video, audio, film});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   return film;
 }

@@ -81,6 +81,13 @@ Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int roun
 
 // ffmpeg's own account of its decoding time (-benchmark: user time, start-up left out).
 double ffmpeg_fps(const std::string& movie, int frames) {
+#if defined(_WIN32)
+  // ffmpeg is a program of the Linux host: under Wine it is neither waited for nor given our
+  // folder, so the reference figure comes from the Linux build.
+  (void)movie;
+  (void)frames;
+  return -1.0;
+#endif
   std::string output;
   int code = host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-threads", "1", "-f", "psxstr", "-i",
                                movie, "-map", "0:v:0", "-f", "null", "-"},
@@ -126,7 +133,11 @@ int main() {
     std::printf("mdec: ffmpeg -threads 1 on the same file: %.0f frames/s (ours at 24-bit: %.2fx)\n", best,
                 f24.total_fps / best);
   else
+#if defined(_WIN32)
+    std::printf("mdec: the ffmpeg reference figure is measured by the Linux build\n");
+#else
     std::printf("mdec: ffmpeg could not be run for the reference figure\n");
+#endif
   file_delete(long_path.c_str());
   return 0;
 }

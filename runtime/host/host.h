@@ -90,6 +90,8 @@ using HostThread = void*;
 bool host_thread_start(void (*body)(void*), void* arg, const char* name);
 // A handle of the calling thread that other threads can sample.
 HostThread host_current_thread();
+// How many threads the process has now, those still starting included (0 when unknown).
+u32 host_thread_count();
 
 // The registers of a stopped thread or of a faulting instruction.
 struct CpuContext {

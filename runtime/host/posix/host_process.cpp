@@ -80,6 +80,16 @@ bool host_thread_start(void (*body)(void*), void* arg, const char* name) {
   return true;
 }
 
+u32 host_thread_count() {
+  DirListing* tasks = dir_open("/proc/self/task");
+  if (!tasks) return 0;
+  u32 count = 0;
+  DirEntry entry;
+  while (dir_next(tasks, &entry)) ++count;
+  dir_close(tasks);
+  return count;
+}
+
 HostThread host_current_thread() { return reinterpret_cast<HostThread>(pthread_self()); }
 
 // Sampling: a signal to the thread captures its registers in its own handler, which runs the

@@ -1,5 +1,6 @@
 // Win32 time, process and thread services.
 #include <windows.h>
+#include <tlhelp32.h>
 #include <fcntl.h>
 #include <io.h>
 #include <sys/stat.h>
@@ -78,6 +79,19 @@ bool host_thread_start(void (*body)(void*), void* arg, const char*) {
   }
   CloseHandle(t);
   return true;
+}
+
+u32 host_thread_count() {
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return 0;
+  const DWORD self = GetCurrentProcessId();
+  u32 count = 0;
+  THREADENTRY32 entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+    if (entry.th32OwnerProcessID == self) ++count;
+  CloseHandle(snapshot);
+  return count;
 }
 
 HostThread host_current_thread() {

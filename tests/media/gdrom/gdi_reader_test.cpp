@@ -8,6 +8,7 @@
 
 #include "media/gdrom/gdi_reader.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 
 namespace fs = std::filesystem;
 
@@ -49,26 +50,28 @@ TEST(GdiImage, WalkAndReadsMatchTheFolderXorrisoWasGiven) {
                                               {"SUB/B.PSX", pattern(4096, 2)},
                                               {"SUB/DEEP/C.DAT", pattern(70000, 3)}};
   for (auto& [name, bytes] : files) write_file(src + "/" + name, bytes);
-  // What xorriso itself lists of the same folder: path and size of every file. (Under Wine the
-  // host's xorriso cannot be run from the test: there the source folder stands for it.)
+  // What xorriso itself lists of the same folder: path and size of every file. (xorriso is a
+  // program of the Linux host: under Wine it runs as a Unix program on Unix paths.)
   std::map<std::string, u32> listed;
-#if defined(_WIN32)
-  for (auto& [name, bytes] : files) listed[name] = static_cast<u32>(bytes.size());
-#else
-  ASSERT_EQ(run_program({"/usr/bin/xorriso", "-as", "mkisofs", "-quiet", "-o", dir + "/plain.iso", src}).exit_code, 0);
-  ProgramRun report = run_program({"/usr/bin/xorriso", "-indev", dir + "/plain.iso", "-find", "/", "-type", "f", "-exec",
-                                   "report_lba", "--"});
-  for (std::size_t at = report.output.find("File data lba:"); at != std::string::npos;
-       at = report.output.find("File data lba:", at + 1)) {
-    std::string line = report.output.substr(at, report.output.find('\n', at) - at);
+  const std::string iso = dir + "/plain.iso", report_path = dir + "/report.txt";
+  ASSERT_EQ(run_unix_command("/usr/bin/xorriso -as mkisofs -quiet -o " + shell_quoted(unix_path(iso)) + " " +
+                             shell_quoted(unix_path(src)) + " >" + shell_quoted(unix_path(report_path)) + " 2>&1"),
+            0)
+      << read_file(report_path);
+  ASSERT_EQ(run_unix_command("/usr/bin/xorriso -indev " + shell_quoted(unix_path(iso)) +
+                             " -find / -type f -exec report_lba -- >" + shell_quoted(unix_path(report_path)) + " 2>&1"),
+            0);
+  const std::string report = read_file(report_path);
+  for (std::size_t at = report.find("File data lba:"); at != std::string::npos;
+       at = report.find("File data lba:", at + 1)) {
+    std::string line = report.substr(at, report.find('\n', at) - at);
     std::size_t quote = line.find("'/");
     std::size_t size_comma = line.rfind(',', quote);
     std::size_t size_start = line.rfind(',', size_comma - 1) + 1;
     listed[line.substr(quote + 2, line.find('\'', quote + 2) - quote - 2)] =
         static_cast<u32>(std::stoul(line.substr(size_start, size_comma - size_start)));
   }
-  ASSERT_EQ(listed.size(), files.size()) << report.output;
-#endif
+  ASSERT_EQ(listed.size(), files.size()) << report;
   for (const char* sectors : {"2352", "2048"}) {
     std::string out = dir + "/img" + sectors;
     ASSERT_EQ(run_program({tool("make_gdi"), src, out, "--data-sectors", sectors}).exit_code, 0);

@@ -43,9 +43,29 @@ int run_unix_command(const std::string& script, unsigned timeout_ms) {
   return text.empty() ? -1 : std::atoi(text.c_str());
 }
 
+int run_unix_program(const std::vector<std::string>& args, std::string* output, unsigned timeout_ms) {
+  static int runs = 0;
+  const std::string log = test_temp_dir("unix_program_" + std::to_string(runs++)) + "\\output";
+  std::string script;
+  for (const std::string& arg : args) {
+    const bool windows_path = arg.size() >= 3 && (arg[0] == 'Z' || arg[0] == 'z') && arg[1] == ':' &&
+                              (arg[2] == '\\' || arg[2] == '/');
+    script += (script.empty() ? "" : " ") + shell_quoted(windows_path ? unix_path(arg) : arg);
+  }
+  const int status = run_unix_command(script + " >" + shell_quoted(unix_path(log)) + " 2>&1", timeout_ms);
+  if (output) *output = read_file(log);
+  return status;
+}
+
 #else
 
 std::string unix_path(const std::string& path) { return path; }
+
+int run_unix_program(const std::vector<std::string>& args, std::string* output, unsigned timeout_ms) {
+  const ProgramRun run = run_program(args, {}, "", timeout_ms);
+  if (output) *output = run.output;
+  return run.exit_code;
+}
 
 int run_unix_command(const std::string& script, unsigned timeout_ms) {
   const int status = run_program({"/bin/sh", "-c", script}, {}, "", timeout_ms).exit_code;

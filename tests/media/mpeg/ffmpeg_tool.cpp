@@ -5,8 +5,17 @@
 
 #include "runtime/host/host.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 
 std::string ffmpeg_path(const char* program) {
+#if defined(_WIN32)
+  // ffmpeg is a program of the Linux host, whose folders the Windows build sees under Z:.
+  for (const char* dir : {"/usr/local/bin", "/usr/bin"}) {
+    const std::string candidate = std::string(dir) + "/" + program;
+    if (file_is_regular(("Z:" + candidate).c_str())) return candidate;
+  }
+  return "";
+#else
   const char* path = std::getenv("PATH");
   std::stringstream dirs(path ? path : "/usr/bin");
   std::string dir;
@@ -15,21 +24,22 @@ std::string ffmpeg_path(const char* program) {
     if (file_is_regular(candidate.c_str())) return candidate;
   }
   return "";
+#endif
 }
 
 bool run_ffmpeg(const std::vector<std::string>& args, std::string* output) {
   std::vector<std::string> all = {ffmpeg_path(), "-hide_banner", "-loglevel", "error", "-nostdin", "-y"};
   all.insert(all.end(), args.begin(), args.end());
-  const ProgramRun run = run_program(all);
-  if (output) *output = run.output;
-  return run.exit_code == 0;
+  return run_unix_program(all, output) == 0;
 }
 
 std::string ffprobe_picture_types(const std::string& path) {
-  const ProgramRun run = run_program({ffmpeg_path("ffprobe"), "-v", "error", "-select_streams", "v",
-                                      "-show_entries", "frame=pict_type", "-of", "csv=p=0", path});
+  std::string output;
+  run_unix_program({ffmpeg_path("ffprobe"), "-v", "error", "-select_streams", "v", "-show_entries",
+                    "frame=pict_type", "-of", "csv=p=0", path},
+                   &output);
   std::string types;
-  for (char c : run.output)
+  for (char c : output)
     if (c == 'I' || c == 'P' || c == 'B') types += c;
   return types;
 }

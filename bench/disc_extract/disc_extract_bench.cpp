@@ -121,7 +121,12 @@ int main(int argc, char** argv) {
 
   double mb = 1024.0 * 1024.0;
   std::printf("disc image: %.0f MB (%llu bytes extracted)\n", image_bytes / mb, static_cast<unsigned long long>(extracted));
-  std::printf("plain copy of the image (cp + sync): %.2f s, %.1f MB/s\n", copy_seconds, image_bytes / mb / copy_seconds);
+#if defined(_WIN32)
+  const char* const copy_kind = "copy_file";
+#else
+  const char* const copy_kind = "cp + sync";
+#endif
+  std::printf("plain copy of the image (%s): %.2f s, %.1f MB/s\n", copy_kind, copy_seconds, image_bytes / mb / copy_seconds);
   std::printf("extraction into an empty Data folder: %.2f s, %.1f MB/s of image, %.0f%% of the plain copy (goal 70%%)\n",
               extract_seconds, image_bytes / mb / extract_seconds, 100.0 * copy_seconds / extract_seconds);
   fs::remove_all(work, ec);

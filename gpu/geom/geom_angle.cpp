@@ -2,7 +2,7 @@
 // ratan2.
 #include "gpu/geom/geom.h"
 #include "gpu/geom/geom_tables.h"
-#include "gpu/geom/mips_arith.h"
+#include "runtime/core/mips_arith.h"
 #include "runtime/bind/psx_bind.h"
 
 s32 catan(s32 a) {

@@ -1,7 +1,7 @@
 // CVector and CSVector operators.
 #include "game/engine/math/vector.h"
 
-#include "gpu/geom/mips_arith.h"
+#include "runtime/core/mips_arith.h"
 #include "gpu/gte/gte.h"
 #include "runtime/memory/psx_memory.h"
 

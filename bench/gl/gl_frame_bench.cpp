@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/support/primitive_frame.h"
 #include "gpu/command/gpu.h"
 #include "gpu/gl/gl_api.h"
 #include "gpu/gl/gl_backend.h"
@@ -22,63 +23,6 @@ constexpr int ENTRIES = 4096;
 constexpr u32 PACKETS = 0x80110000;
 constexpr int PRIMITIVES = 3000;
 constexpr double GAME_FRAME_MS = 1000.0 / 30.0;
-
-u32 rng = 12345;
-u32 next_random() {
-  rng = rng * 1103515245u + 12345u;
-  return rng >> 8;
-}
-// Spread over the whole screen (as the GPU benchmark's frame), or within 24 pixels of an
-// anchor, closer to the game's own polygons.
-u32 anchor_x = 0, anchor_y = 0;
-bool small = false;
-u32 xy() {
-  if (small) return (anchor_x + next_random() % 24) | (anchor_y + next_random() % 24) << 16;
-  return (next_random() % 320) | (next_random() % 240) << 16;
-}
-
-u32 primitive(u32 at, int kind) {
-  anchor_x = next_random() % 296;
-  anchor_y = next_random() % 216;
-  u32* p = psx_ptr<u32>(at);
-  u32 n = 0;
-  auto put = [&](u32 w) { p[1 + n++] = w; };
-  switch (kind) {
-    case 0:
-      put(0x20804020);
-      for (int i = 0; i < 3; ++i) put(xy());
-      break;
-    case 1:
-      put(0x24808080);
-      put(xy()), put(0x7FC00000);
-      put(xy()), put(0x00090020);
-      put(xy()), put(0x2000);
-      break;
-    case 2:
-      put(0x2A204080);  // semi-transparent quad
-      for (int i = 0; i < 4; ++i) put(xy());
-      break;
-    case 3:
-      put(0x2C808080);
-      put(xy()), put(0x7FC00000);
-      put(xy()), put(0x00090020);
-      put(xy()), put(0x2000);
-      put(xy()), put(0x2020);
-      break;
-    case 4:
-      put(0x7C808080);
-      put(xy());
-      put(0x7FC01010);
-      break;
-    default:
-      put(0x40FFFFFF);
-      put(xy());
-      put(xy());
-      break;
-  }
-  p[0] = n << 24;
-  return 4 * (n + 1);
-}
 
 void gp0(u32 w) { gpu_write_gp0(w); }
 
@@ -107,15 +51,10 @@ int main() {
   u32* ot = psx_ptr<u32>(TABLE);
   const u32 first = psx_addr(&ot[ENTRIES - 1]);
   auto build = [&](int primitives, bool small_ones) {
-    small = small_ones;
-    rng = 12345;
-    ClearOTagR(ot, ENTRIES);
-    u32 at = PACKETS;
-    for (int i = 0; i < primitives; ++i) {
-      const u32 size = primitive(at, i % 6);
-      AddPrim(&ot[next_random() % ENTRIES], psx_ptr<void>(at));
-      at += size;
-    }
+    PrimitiveFrame frame;
+    frame.small = small_ones;
+    frame.semi_transparent_quads = true;
+    frame.build(ot, ENTRIES, PACKETS, primitives);
   };
   struct Table {
     const char* name;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "bench/support/primitive_frame.h"
 #include "gpu/command/gpu.h"
 #include "gpu/command/recording_backend.h"
 #include "gpu/libgpu/libgpu.h"
@@ -16,56 +17,6 @@ constexpr int ENTRIES = 4096;
 constexpr u32 PACKETS = 0x80110000;
 constexpr int PRIMITIVES = 3000;
 constexpr double TICK_MS = 1000.0 / 60.0;
-
-u32 rng = 12345;
-u32 next_random() {
-  rng = rng * 1103515245u + 12345u;
-  return rng >> 8;
-}
-
-u32 xy() { return (next_random() % 320) | (next_random() % 240) << 16; }
-
-// Writes one primitive at `at` and returns its size in bytes.
-u32 primitive(u32 at, int kind) {
-  u32* p = psx_ptr<u32>(at);
-  u32 n = 0;
-  auto put = [&](u32 w) { p[1 + n++] = w; };
-  switch (kind) {
-    case 0:  // flat triangle
-      put(0x20804020);
-      for (int i = 0; i < 3; ++i) put(xy());
-      break;
-    case 1:  // textured triangle
-      put(0x24808080);
-      put(xy()), put(0x7FC00000 | 0x0000);
-      put(xy()), put(0x00090000 | 0x0020);
-      put(xy()), put(0x2000);
-      break;
-    case 2:  // flat quad
-      put(0x28204080);
-      for (int i = 0; i < 4; ++i) put(xy());
-      break;
-    case 3:  // textured quad
-      put(0x2C808080);
-      put(xy()), put(0x7FC00000);
-      put(xy()), put(0x00090020);
-      put(xy()), put(0x2000);
-      put(xy()), put(0x2020);
-      break;
-    case 4:  // 16 x 16 sprite
-      put(0x7C808080);
-      put(xy());
-      put(0x7FC01010);
-      break;
-    default:  // line
-      put(0x40FFFFFF);
-      put(xy());
-      put(xy());
-      break;
-  }
-  p[0] = n << 24;
-  return 4 * (n + 1);
-}
 
 // The best of five batches, so that other work on the machine counts as little as possible.
 template <class F>
@@ -97,15 +48,11 @@ int main() {
   u32* ot = psx_ptr<u32>(TABLE);
   const u32* first = &ot[ENTRIES - 1];
 
-  ClearOTagR(ot, ENTRIES);
+  PrimitiveFrame frame;
+  frame.build(ot, ENTRIES, PACKETS, 0);
   const double empty = seconds_per_run(2000, [&] { DrawChain(psx_addr(first)); });
 
-  u32 at = PACKETS;
-  for (int i = 0; i < PRIMITIVES; ++i) {
-    const u32 size = primitive(at, i % 6);
-    AddPrim(&ot[next_random() % ENTRIES], psx_ptr<void>(at));
-    at += size;
-  }
+  frame.build(ot, ENTRIES, PACKETS, PRIMITIVES);
   const double full = seconds_per_run(500, [&] {
     backend.recorder.calls.clear();
     DrawChain(psx_addr(first));

@@ -166,15 +166,21 @@ inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level,
   // (-f, f) pairs in the vector unit, their whole parts move the sample pointer.
   const __m128i steps = _mm_set_epi32(4 * step, 3 * step, 2 * step, step);
   const __m128i fraction_mask = _mm_set1_epi32(4095), low_half = _mm_set1_epi32(0xFFFF);
-  for (; run >= 4; run -= 4, frame += 8) {
+  // The (-f, f) fraction pairs and the sample pairs of the four frames after `pitch_counter`.
+  auto gather = [&](__m128i& f, __m128i& a) {
     const s32 c1 = pitch_counter + step, c2 = c1 + step, c3 = c2 + step, c4 = c3 + step;
     const __m128i fraction = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(pitch_counter), steps), fraction_mask);
-    const __m128i f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
-                                   _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
-    const __m128i a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
-                                    static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
-                                    static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
-                                    static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+    f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
+                     _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
+    a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
+                      static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
+                      static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
+                      static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+  };
+  for (; run >= 4; run -= 4, frame += 8) {
+    const s32 c4 = pitch_counter + 4 * step;
+    __m128i f, a;
+    gather(f, a);
     sample += c4 >> 12;
     pitch_counter = c4 & 4095;
     const __m128i all = _mm_set1_epi32(-1);
@@ -183,15 +189,9 @@ inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level,
   if (run == 0) return;
   // One to three frames left: a last group of four whose extra frames are masked out (their
   // reads land in the window's spare room, their sums add zeros to the buffer's spare room).
-  const s32 c1 = pitch_counter + step, c2 = c1 + step, c3 = c2 + step, c4 = c3 + step;
-  const s32 last = run == 1 ? c1 : run == 2 ? c2 : c3;
-  const __m128i fraction = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(pitch_counter), steps), fraction_mask);
-  const __m128i f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
-                                 _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
-  const __m128i a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
-                                  static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
-                                  static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
-                                  static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+  const s32 last = pitch_counter + run * step;
+  __m128i f, a;
+  gather(f, a);
   const __m128i wanted = _mm_set1_epi32(run);
   mix_group(a, f, level_lanes, volumes, reinterpret_cast<__m128i*>(frame),
             _mm_cmpgt_epi32(wanted, _mm_set_epi32(1, 1, 0, 0)), _mm_cmpgt_epi32(wanted, _mm_set_epi32(3, 3, 2, 2)));

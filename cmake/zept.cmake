@@ -98,7 +98,7 @@ function(zept_test name)
   cmake_parse_arguments(T "" "" "SOURCES;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   zept_link_core(${name})
-  target_link_libraries(${name} PRIVATE zept_test_support)
+  target_link_libraries(${name} PRIVATE zept_test_support zept_game_image)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
   if(T_LABELS)
     gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
+#include "runtime/bind/psx_vslot.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -34,6 +36,10 @@ std::vector<Declared>& declared(BindTable t) {
 std::vector<DeclaredName>& declared_names() {
   static std::vector<DeclaredName> names;
   return names;
+}
+std::vector<PsxCallTarget>& declared_call_targets() {
+  static std::vector<PsxCallTarget> targets;
+  return targets;
 }
 
 struct Gathered {
@@ -112,6 +118,16 @@ const Gathered& gathered() {
 }
 
 std::vector<BindingIndexEntry> index_rows;
+// Names of the methods bound through table rows, known only once the executable is in memory.
+std::vector<PsxName> row_names;
+
+// The native that a binding table (not the stubs) gives an address, or null.
+void* declared_native(u32 address) {
+  for (BindTable t : {BindTable::Override, BindTable::C, BindTable::Hle, BindTable::Mips})
+    for (const PsxBinding* row = binding_table(t); row->address; ++row)
+      if (row->address == address) return row->native;
+  return nullptr;
+}
 
 }  // namespace
 
@@ -122,6 +138,18 @@ PsxBindingRegistrar::PsxBindingRegistrar(BindTable table, u32 address, void* nat
 
 PsxNameRegistrar::PsxNameRegistrar(u32 address, const char* name, bool function) {
   declared_names().push_back({address, name, function ? 5 : 6, function, false});
+}
+
+PsxCallTargetRegistrar::PsxCallTargetRegistrar(u32 address, const char* name, void* stub) {
+  declared_call_targets().push_back({address, name, stub});
+  // A target that can be stubbed is always bound; one that returns a record by value traps
+  // while nothing implements it.
+  declared_names().push_back({address, name, 4, true, stub != nullptr});
+}
+
+const PsxCallTarget* psx_call_targets(u32* count) {
+  *count = static_cast<u32>(declared_call_targets().size());
+  return declared_call_targets().data();
 }
 
 const PsxBinding* binding_table(BindTable table) { return gathered().tables[static_cast<int>(table)].data(); }
@@ -197,9 +225,39 @@ BindingCounts bindings_write_jumps() {
 }
 
 BindingCounts bindings_install() {
-  for (int t = 0; t < static_cast<int>(BindTable::Count); ++t)
+  bindings_index_clear();
+  // Called functions that nothing implements run the missing-function stub under their name:
+  // appended first, so that every table wins over them.
+  std::vector<PsxBinding> target_stubs;
+  for (const PsxCallTarget& t : declared_call_targets())
+    if (t.stub) target_stubs.push_back({t.address, t.stub});
+  target_stubs.push_back({0, nullptr});
+  bindings_index_add(target_stubs.data(), "stub");
+  for (int t = 0; t < static_cast<int>(BindTable::Override); ++t)
     bindings_index_add(binding_table(static_cast<BindTable>(t)), binding_kind_name(static_cast<BindTable>(t)));
+  // Methods bound through their classes' table rows, before the overrides (which win).
+  u32 row_count = 0;
+  const PsxResolvedRow* rows = psx_resolve_table_rows(&row_count, declared_native);
+  std::vector<PsxBinding> row_bindings;
+  row_names.clear();
+  for (u32 i = 0; i < row_count; ++i) {
+    row_bindings.push_back({rows[i].address, rows[i].native});
+    if (rows[i].name) row_names.push_back({rows[i].address, rows[i].name});
+  }
+  row_bindings.push_back({0, nullptr});
+  std::sort(row_names.begin(), row_names.end(), [](const PsxName& a, const PsxName& b) { return a.address < b.address; });
+  bindings_index_add(row_bindings.data(), "c");
+  bindings_index_add(binding_table(BindTable::Override), binding_kind_name(BindTable::Override));
   bindings_index_merge();
+  u32 unwritten = 0;
+  for (const PsxCallTarget& t : declared_call_targets()) {
+    void* bound = bindings_find(t.address);
+    if (!t.stub && !bound)
+      log_line("note: %08x (%s) returns a record by value and is not written: a call of it traps", t.address, t.name);
+    else if (t.stub && bound == t.stub)
+      ++unwritten;
+  }
+  if (unwritten) log_line("note: %u called functions are not written yet and run the missing-function stub", unwritten);
   if (env_value("ZEPT_MIPS")) log_line("ZEPT_MIPS: %d game functions run as translated retail code", 0);
   return bindings_write_jumps();
 }
@@ -209,10 +267,7 @@ const PsxName* psx_name_table(u32* count) {
   return gathered().names.data();
 }
 
-const char* psx_name_lookup(u32 address) {
-  u32 count;
-  const PsxName* names = psx_name_table(&count);
-  if (count == 0) return nullptr;
+static const char* find_name(const PsxName* names, u32 count, u32 address) {
   int low = 0, high = static_cast<int>(count) - 1;
   while (low <= high) {
     int mid = (low + high) / 2;
@@ -222,6 +277,13 @@ const char* psx_name_lookup(u32 address) {
     else low = mid + 1;
   }
   return nullptr;
+}
+
+const char* psx_name_lookup(u32 address) {
+  u32 count;
+  const PsxName* names = psx_name_table(&count);
+  if (const char* name = find_name(names, count, address)) return name;
+  return find_name(row_names.data(), static_cast<u32>(row_names.size()), address);
 }
 
 const char* psx_function_name(u32 address) {

@@ -1,0 +1,128 @@
+// Calls through declared PS1 addresses and methods bound through their classes' table rows.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "runtime/bind/psx_call.h"
+#include "runtime/bind/psx_vslot.h"
+#include "runtime/vcall/psx_vcall.h"
+#include "tests/support/psx_test_memory.h"
+
+namespace {
+
+struct TestRecord {
+  s32 a, b, c;
+};
+
+}  // namespace
+
+// Targets declared as a module header would, one of them written.
+PSX_FN(0x800F1000, TestTarget_NotWritten, u32(s32, s32));
+PSX_FN(0x800DA200, TestTarget_Written, s32(s32, s32));
+PSX_FN(0x800F1020, TestTarget_ByValue, TestRecord(s32));
+
+namespace {
+
+s32 written_target(s32 a, s32 b) { return a * 10 + b; }
+PSX_C(0x800DA200, "TestTarget_Written", written_target);
+
+// Inside the executable's image, where nothing else is bound.
+// A class whose table the executable carries (rows written by the test) and one whose table
+// the program builds.
+constexpr u32 kTable = 0x800DA000;
+constexpr u32 kRowAddress = 0x800DA100;
+s32 method_ai(void* self, s32 x) { return x + 1; }
+PSX_VSLOT(kTable, 3, "TestClass::AI", method_ai);
+s32 owned_move(void* self, s32 x) { return x - 3; }
+PSX_OWN_VSLOT("TestOwned", 2, "TestOwned::Move", owned_move);
+PSX_OWN_VROW("TestOwned", 3, 0x800DA200);
+
+// Compiled, never run: the call records the target.
+[[maybe_unused]] TestRecord call_by_value() { return at::TestTarget_ByValue(1); }
+
+void seed_table(u32 row3) {
+  psx_test_clear(kTable, 0x40);
+  psx_ref<PsxVtableEntry>(kTable + 8 * 3) = {0, 0, row3};
+}
+
+int count_of(const std::string& text, const std::string& needle) {
+  int n = 0;
+  for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) ++n;
+  return n;
+}
+
+}  // namespace
+
+TEST(CallTarget, UnwrittenTargetIsTheNamedStubAndWrittenOneRuns) {
+  seed_table(0);
+  testing::internal::CaptureStderr();
+  bindings_install();
+  missing_functions_forget();
+  EXPECT_EQ(at::TestTarget_NotWritten(1, 2), 0u);
+  EXPECT_EQ(at::TestTarget_NotWritten(3, 4), 0u);
+  EXPECT_EQ(at::TestTarget_Written(4, 2), 42);
+  std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(out, "missing function 800f1000 (TestTarget_NotWritten) called; returning 0\n"), 1);
+  EXPECT_EQ(count_of(out, "800f1020 (TestTarget_ByValue) returns a record by value and is not written"), 1);
+  EXPECT_NE(out.find("called functions are not written yet and run the missing-function stub"), std::string::npos);
+  EXPECT_STREQ(psx_name_lookup(0x800F1000), "TestTarget_NotWritten");
+  EXPECT_STREQ(psx_name_lookup(0x800DA200), "TestTarget_Written");
+  EXPECT_EQ(at::TestTarget_Written.address, 0x800DA200u);
+}
+
+TEST(CallTarget, ByValueTargetTrapsInsteadOfRunningAStub) {
+  seed_table(0);
+  bindings_install();
+  static const u8 trap[5] = {0x0F, 0x0B, 0x0F, 0x0B, 0xCC};
+  EXPECT_EQ(std::memcmp(psx_ptr<u8>(0x800F1020), trap, 5), 0);
+}
+
+TEST(TableRows, RowOfTheExecutableIsBoundAndCalledThroughTheTable) {
+  seed_table(kRowAddress);
+  bindings_install();
+  EXPECT_EQ(psx_fn<s32(void*, s32)>(kRowAddress)(nullptr, 41), 42);
+  EXPECT_STREQ(psx_function_name(kRowAddress), "TestClass::AI");
+  // An object pointing at the table reaches the native through vcall.
+  u32 object = 0x800F3000;
+  psx_test_clear(object, 0x100);
+  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kTable;
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 10);
+}
+
+TEST(TableRows, OwnedTableHoldsEntryPointsAndInheritedRows) {
+  seed_table(0);
+  bindings_install();
+  const u32 table = psx_owned_table("TestOwned");
+  EXPECT_GE(table, PSX_OWNED_AREA);
+  EXPECT_LT(table, PSX_OWNED_AREA + PSX_OWNED_AREA_SIZE);
+  const PsxVtableEntry& move = psx_ref<PsxVtableEntry>(table + 8 * 2);
+  EXPECT_EQ(move.this_adjust, 0);
+  EXPECT_STREQ(psx_function_name(move.function), "TestOwned::Move");
+  EXPECT_EQ(psx_ref<PsxVtableEntry>(table + 8 * 3).function, 0x800DA200u);
+  u32 object = 0x800F3000;
+  psx_test_clear(object, 0x100);
+  psx_ref<u32>(object + VTABLE_AT_EFFECT) = table;
+  EXPECT_EQ((vcall<VTABLE_AT_EFFECT, 2, s32>(psx_ptr(object), 10)), 7);
+  // The layout is the same at every installation.
+  bindings_install();
+  EXPECT_EQ(psx_owned_table("TestOwned"), table);
+}
+
+TEST(TableRowsDeathTest, RowOutsideTheExecutableOrClaimedIsFatal) {
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        seed_table(0x800F2100);
+        bindings_install();
+      },
+      testing::ExitedWithCode(1), "TestClass::AI: row 3 of the table at 800da000 points at 800f2100, outside");
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        seed_table(0x800DA200);  // TestTarget_Written's address
+        bindings_install();
+      },
+      testing::ExitedWithCode(1), "TestClass::AI: row 3 of the table at 800da000 points at 800da200, which another");
+  seed_table(0);  // PS1 memory is shared with the dying children
+}

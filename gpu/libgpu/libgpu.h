@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gpu/libgpu/libgpu_types.h"
+#include "runtime/bind/psx_call.h"
 
 using DrawDoneCallback = void (*)();
 
@@ -57,3 +58,9 @@ void libgpu_run_drawsync_callback();
 // For tests: the draw queue, the callback and the debug level back to their start.
 void libgpu_reset_state();
 bool libgpu_drawdone_pending();
+
+// Game code calls the library at its PS1 addresses.
+PSX_FN(0x8008C468, DrawSync, int(int));
+PSX_FN(0x8008C714, LoadImage, int(const RECT*, const u32*));
+PSX_FN(0x8008F72C, GetTPage, u16(int, int, int, int));
+PSX_FN(0x8008F70C, GetClut, u16(int, int));

@@ -3,6 +3,7 @@
 // say that every load has already finished, so the game's own polling keeps working.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -27,6 +28,10 @@ int FileIO_Open(const char* name);
 int FileIO_Load(void* destination);
 int FileIO_Continue();
 void FileIO_Sync();
+PSX_FN(0x8004c8a4, FileIO_Open, int(const char*));
+PSX_FN(0x8004cb10, FileIO_Load, int(void*));
+PSX_FN(0x8004cc18, FileIO_Continue, int());
+PSX_FN(0x8004cdd0, FileIO_Sync, void());
 
 inline constexpr u32 SOUNDLESS_VAB_SIZE = 19008;
 // A bank of 32 programs whose every tone plays one silent sample.

@@ -3,6 +3,7 @@
 // heap 1 requests from its bottom, so the two kinds grow from opposite ends of one region.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -56,3 +57,10 @@ void* Mem_CheckHandle(SMemHandle* ref);
 u32 Mem_GetFree(u8 heap);
 void Mem_Copy(void* dst, const void* src, s32 bytes);
 [[noreturn]] void Bang(u8 r, u8 g, u8 b);  // the host's report and fatal error
+
+PSX_FN(0x8004d068, Mem_NewX, void*(u32, s32, s32));
+PSX_FN(0x8004d3a4, Mem_NewTop, void*(u32));
+PSX_FN(0x8004d5d0, Mem_Delete, void(void*));
+PSX_FN(0x8004d6a0, Mem_Shrink, void(void*, u32));
+PSX_FN(0x8004d878, Mem_GetFree, u32(u8));
+PSX_FN(0x8004d8b4, Mem_Copy, void(void*, const void*, s32));

@@ -43,3 +43,15 @@ std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& 
   files.insert(files.end(), extra.begin(), extra.end());
   return make_test_disc(dir, files);
 }
+
+std::string make_synthetic_game_disc(const std::string& dir, std::string* log) {
+  std::string root = dir + "/game_root";
+  host_remove_tree(root.c_str());
+  ProgramRun made = run_program({tool_program("make_game_disc"), root});
+  if (log) *log = made.output;
+  if (made.exit_code != 0) return {};
+  std::string image = dir + "/zept1.bin";
+  ProgramRun run = run_program({tool_program("make_ps1_disc"), root, image});
+  if (log) *log += run.output;
+  return run.exit_code == 0 ? image : std::string();
+}

@@ -23,3 +23,7 @@ std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& 
 // The usual game disc: SYSTEM.CNF, the executable and an empty CD.HED/CD.WAD, plus `extra` files.
 std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra = {},
                            const std::string& exe_fault = "");
+
+// The synthetic game disc (tools/make_game_disc: the executable with every table of
+// tools/game_image, and every file of the synthetic game), as `dir`/zept1.bin.
+std::string make_synthetic_game_disc(const std::string& dir, std::string* log = nullptr);

@@ -16,7 +16,7 @@ GAME_IMAGE_SEED("test_module", seed_test_module);
 
 }  // namespace
 
-TEST(GameImage, SeedsByModuleAndAll) {
+TEST(GameImageTables, SeedsByModuleAndAll) {
   seeded = 0;
   game_image_seed("test_module");
   EXPECT_EQ(seeded, 1);
@@ -24,7 +24,7 @@ TEST(GameImage, SeedsByModuleAndAll) {
   EXPECT_EQ(seeded, 2);
 }
 
-TEST(GameImage, CodeAddressesAreStableDistinctAndClearOfBoundFunctions) {
+TEST(GameImageTables, CodeAddressesAreStableDistinctAndClearOfBoundFunctions) {
   std::set<u32> seen;
   for (int i = 0; i < 300; ++i) {
     std::string name = "CTest::Method" + std::to_string(i);
@@ -38,7 +38,7 @@ TEST(GameImage, CodeAddressesAreStableDistinctAndClearOfBoundFunctions) {
   }
 }
 
-TEST(GameImageDeathTest, UnknownModuleIsFatal) {
+TEST(GameImageTablesDeathTest, UnknownModuleIsFatal) {
   EXPECT_EXIT(
       {
         setenv("ZEPT_HEADLESS", "1", 1);

@@ -1,0 +1,24 @@
+// The synthetic game's files: every game file the written code reads, made by the writer of its
+// format (the same writers the tests build their fixtures with). A module registers the files
+// of the synthetic game beside its tables:
+//
+//   static std::string write_level_region() { return RegionWriter(...).bytes(); }
+//   GAME_DISC_FILE("SKPARK.PSX", write_level_region);
+//
+// Plain names go into the game's file pack (CD.HED and CD.WAD); names with a folder
+// ("MOVIES/INTRO.STR") are files of their own on the disc.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+using GameFileWriter = std::string (*)();
+
+struct GameFileRegistrar {
+  GameFileRegistrar(const char* name, GameFileWriter writer);
+};
+#define GAME_DISC_FILE(name, fn) static const ::GameFileRegistrar ZEPT_UNIQUE(game_disc_file_)(name, fn)
+
+// Every registered file, made now, in name order.
+std::vector<std::pair<std::string, std::string>> game_disc_files();

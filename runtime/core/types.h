@@ -16,9 +16,13 @@ using s64 = std::int64_t;
 // PS1 addresses are native pointers: the program is a 32-bit process.
 static_assert(sizeof(void*) == 4, "the program must be built for 32-bit x86");
 
-// Checks the layout of a game record where it is declared.
-#define ZEPT_OFFSET(type, field, offset) \
-  static_assert(offsetof(type, field) == (offset), #type "::" #field " is not at " #offset)
+// Checks the layout of a game record where it is declared. Records of derived classes
+// (CBody : CItem) are not standard-layout, but a base without virtual functions and without
+// tail padding is laid out first, so offsetof is exact for them.
+#define ZEPT_OFFSET(type, field, offset)                                                      \
+  _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Winvalid-offsetof\"")    \
+  static_assert(offsetof(type, field) == (offset), #type "::" #field " is not at " #offset); \
+  _Pragma("GCC diagnostic pop") static_assert(true, "")
 #define ZEPT_SIZE(type, size) static_assert(sizeof(type) == (size), "sizeof(" #type ") is not " #size)
 
 #define ZEPT_CAT2(a, b) a##b

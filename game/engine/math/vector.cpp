@@ -2,6 +2,7 @@
 #include "game/engine/math/vector.h"
 
 #include "runtime/core/mips_arith.h"
+#include "game/world/geom/geom.h"
 #include "gpu/gte/gte.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -69,7 +70,7 @@ s32 CVector_Length(const CVector* self) {
   gte_mtc2(11, static_cast<u32>(self->z >> 12));
   gte_command(0x00A00428);  // SQR, sf 0, lm 1
   u32 sum = gte_mfc2(25) + gte_mfc2(26) + gte_mfc2(27);
-  return static_cast<s32>(psx_fn<u32(u32)>(M3dAsm_SquareRoot_addr)(sum));
+  return static_cast<s32>(at::M3dAsm_SquareRoot(sum));
 }
 
 void CVector_Normalize(CVector* self) {

@@ -62,6 +62,3 @@ s32 Mips_FixMul(s32 a, s32 b);
 s32 Mips_DotProd2(s32 a, s32 b, s32 c, s32 d);
 s32 Mips_DotProd2Sign(s32 a, s32 b, s32 c, s32 d);  // -1, 0 or 1 of the unshifted sum
 s32 Mips_CVecDotProd(CVector* a, CVector* b);
-
-// The integer square root the length uses, reached at its PS1 address (the renderer's module).
-inline constexpr u32 M3dAsm_SquareRoot_addr = 0x8008b5dc;

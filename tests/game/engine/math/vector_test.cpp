@@ -7,6 +7,7 @@
 #include <random>
 
 #include "game/engine/math/vector.h"
+#include "game/world/geom/geom.h"
 #include "gpu/gte/gte.h"
 #include "tests/support/psx_test_memory.h"
 
@@ -132,7 +133,7 @@ TEST(Vector, EdgeCases) {
 }
 
 TEST(Vector, LengthAndNormalizeUseTheGteSquares) {
-  jump_to(M3dAsm_SquareRoot_addr, &exact_root);
+  jump_to(at::M3dAsm_SquareRoot.address, &exact_root);
   gte_reset();
   CVector tiny{4095, 4095, 4095}, v{3 * 4096, 4 * 4096, 0};
   EXPECT_EQ(CVector_Length(&tiny), 0);

@@ -1,0 +1,354 @@
+// The game's object model: the base classes every game object derives from (CItem, CBody,
+// CSuper; CClass for front-end objects), their PS1 memory layout and virtual tables, the
+// object lists, and the per-step passes that update, interpolate, suspend, wake and destroy the
+// objects of a list. Every object starts with the renderer's 72-byte Item, so the world
+// renderer and the collision code read objects as items.
+#pragma once
+
+#include "game/engine/math/vector.h"
+#include "gpu/geom/geom_types.h"
+#include "runtime/bind/psx_call.h"
+#include "runtime/core/hook.h"
+#include "runtime/memory/psx_memory.h"
+#include "runtime/vcall/psx_vtable.h"
+
+struct CBody;
+struct CQuadBit;  // the shadow's effect bit (game/world/bits)
+
+// Front-end objects (widgets, menus, font data): only the table pointer.
+struct CClass {
+  u32 vtable;  // PS1 address of the class's table
+};
+ZEPT_SIZE(CClass, 4);
+
+// The lighting record of a lit item: the GTE's light and colour matrices and back colour.
+struct SLighting {
+  s16 light[10];   // light-matrix control words
+  s16 colour[10];  // colour-matrix control words
+  s32 back[3];     // back colour
+};
+ZEPT_OFFSET(SLighting, colour, 20);
+ZEPT_SIZE(SLighting, 52);
+
+// Item flags (+0).
+inline constexpr u16 ITEM_HIDDEN_VIEW1 = 0x0001;
+inline constexpr u16 ITEM_ANIMATED = 0x0002;       // a CSuper
+inline constexpr u16 ITEM_STATIC_PARTS = 0x0004;   // part transforms from the static table (+388)
+inline constexpr u16 ITEM_WATER_SPLIT = 0x0008;
+inline constexpr u16 ITEM_NOT_COLLIDABLE = 0x0020;
+inline constexpr u16 ITEM_HIDDEN_VIEW2 = 0x0040;
+inline constexpr u16 ITEM_LIT = 0x0080;
+inline constexpr u16 ITEM_SCALED = 0x0200;
+inline constexpr u16 ITEM_COLOUR_OVERRIDE = 0x0400;
+inline constexpr u16 ITEM_SEMI_TRANSPARENT = 0x0800;
+inline constexpr u16 ITEM_HIDDEN_BOTH = ITEM_HIDDEN_VIEW1 | ITEM_HIDDEN_VIEW2;
+
+// The first 72 bytes of every game object; a level's placed item (in its region file) is the
+// part up to +35.
+struct Item {
+  u16 flags;            // 0
+  u16 stamp;            // 2: inquiry stamp of the last line query that finished with it
+  CVector position;     // 4: 20.12
+  CSVector angles;      // 16: 4096 per turn
+  u16 model;            // 22: model index within its region
+  s8 sort_offset_a;     // 24
+  u8 pad25;
+  s8 sort_offset_b;     // 26
+  u8 region;            // 27: region slot (SpoolRegion)
+  Item* next;           // 28: next of the same list
+  u32 colour;           // 32: 0x00BBGGRR
+  s16 scale[3];         // 36: 4096 = 1
+  u16 pad42;
+  s16 semi_transparency;  // 44
+  u16 pad46;
+  CBody* prev;          // 48: previous of the same list (CBody and below)
+  u32 saved_colour;     // 52: colour saved during a flash (FLASH_SAVED, FLASH_HAD_OVERRIDE)
+  u32 pad56;
+  SLighting* lighting;  // 60
+  s16 flash_frames;     // 64: flash frames left
+  s16 flash_step[3];    // 66: red, green, blue step per frame
+};
+ZEPT_OFFSET(Item, position, 4);
+ZEPT_OFFSET(Item, angles, 16);
+ZEPT_OFFSET(Item, model, 22);
+ZEPT_OFFSET(Item, region, 27);
+ZEPT_OFFSET(Item, next, 28);
+ZEPT_OFFSET(Item, colour, 32);
+ZEPT_OFFSET(Item, scale, 36);
+ZEPT_OFFSET(Item, semi_transparency, 44);
+ZEPT_OFFSET(Item, prev, 48);
+ZEPT_OFFSET(Item, saved_colour, 52);
+ZEPT_OFFSET(Item, lighting, 60);
+ZEPT_OFFSET(Item, flash_frames, 64);
+ZEPT_OFFSET(Item, flash_step, 66);
+ZEPT_SIZE(Item, 72);
+
+inline constexpr u32 FLASH_SAVED = 1u << 24;         // saved_colour holds a colour
+inline constexpr u32 FLASH_HAD_OVERRIDE = 1u << 25;  // the colour override was on before
+
+struct CItem : Item {
+  u32 vtable;  // 72
+};
+ZEPT_OFFSET(CItem, vtable, 72);
+ZEPT_SIZE(CItem, 76);
+
+// CBody state flags (+82).
+inline constexpr u16 BODY_SUSPENDED = 0x01;
+inline constexpr u16 BODY_SUSPENDABLE = 0x02;  // suspended by distance
+inline constexpr u16 BODY_TRIGGER_MADE = 0x04;  // made by the trigger object creator
+inline constexpr u16 BODY_SHADOW = 0x08;
+inline constexpr u16 BODY_CONSTRUCTED = 0x10;
+inline constexpr u16 BODY_KEEP = 0x20;          // kept by DeleteList
+inline constexpr u16 BODY_DEAD = 0x40;
+inline constexpr u16 BODY_DELETE_NEXT = 0x80;   // destroyed on the next pass
+// CBody input flags (+80).
+inline constexpr u16 BODY_SIGNAL = 0x01;
+
+struct CBody : CItem {
+  CBody** home_list;      // 76: remembered while suspended
+  u16 input_flags;        // 80
+  u16 state_flags;        // 82
+  u8 pad84[49];
+  u8 triple_a[3];         // 133: each 1 at construction
+  u8 pad136[12];
+  u8 triple_b[3];         // 148: each 1 at construction
+  u8 pad151;
+  s16 field152;           // 152: 0 at construction
+  u8 pad154[34];
+  CVector ground_point;   // 188: below the object (for the shadow)
+  s16 ground_normal[3];   // 200: 4.12, y growing downward
+  u16 pad206;
+  CQuadBit* shadow;       // 208
+  s16 shadow_size;        // 212
+  s16 height;             // 214: above the ground
+  s16 fade_height;        // 216: the shadow has faded out at this height
+  u16 pad218;
+  s32 field220;           // 220: 10 at construction
+  s16 radius;             // 224: 50 at construction (collision sphere, whole units)
+  s16 trigger_node;       // 226: -1 = none
+  u32 pad228;
+  u32 distance;           // 232: to the nearest skater, whole units
+  u8 pad236;
+  u8 ai_interval;         // 237: 0 or 1 = every frame
+  u8 ai_counter;          // 238: frames since the last AI call
+  u8 pad239;
+  CVector pos_before;     // 240: before the last AI call
+  CVector start_pos;      // 252: from the trigger data
+  CVector pos_after;      // 264: after the last AI call
+  CVector pos_step;       // 276: per frame
+  CSVector angles_before; // 288
+  CSVector angles_after;  // 294
+  CSVector angles_step;   // 300
+  u16 pad306;
+};
+ZEPT_OFFSET(CBody, home_list, 76);
+ZEPT_OFFSET(CBody, input_flags, 80);
+ZEPT_OFFSET(CBody, state_flags, 82);
+ZEPT_OFFSET(CBody, triple_a, 133);
+ZEPT_OFFSET(CBody, triple_b, 148);
+ZEPT_OFFSET(CBody, field152, 152);
+ZEPT_OFFSET(CBody, ground_point, 188);
+ZEPT_OFFSET(CBody, ground_normal, 200);
+ZEPT_OFFSET(CBody, shadow, 208);
+ZEPT_OFFSET(CBody, shadow_size, 212);
+ZEPT_OFFSET(CBody, height, 214);
+ZEPT_OFFSET(CBody, fade_height, 216);
+ZEPT_OFFSET(CBody, field220, 220);
+ZEPT_OFFSET(CBody, radius, 224);
+ZEPT_OFFSET(CBody, trigger_node, 226);
+ZEPT_OFFSET(CBody, distance, 232);
+ZEPT_OFFSET(CBody, ai_interval, 237);
+ZEPT_OFFSET(CBody, ai_counter, 238);
+ZEPT_OFFSET(CBody, pos_before, 240);
+ZEPT_OFFSET(CBody, start_pos, 252);
+ZEPT_OFFSET(CBody, pos_after, 264);
+ZEPT_OFFSET(CBody, pos_step, 276);
+ZEPT_OFFSET(CBody, angles_before, 288);
+ZEPT_OFFSET(CBody, angles_after, 294);
+ZEPT_OFFSET(CBody, angles_step, 300);
+ZEPT_SIZE(CBody, 308);
+
+// CSuper animation modes (+328).
+inline constexpr u8 ANIM_TO_TARGET = 0;  // once or ping-pong
+inline constexpr u8 ANIM_LOOP = 1;
+
+struct CSuper : CBody {
+  u32 display_flags;        // 308: 0 at construction; 0x1 orientation from the skater's matrix, 0x2 mirrored
+  void* block312;           // 312: heap blocks owned by the object
+  void* block316;           // 316
+  u32 pad320;
+  s16 frame;                // 324: current frame
+  u16 anim;                 // 326: animation number
+  u8 mode;                  // 328: ANIM_TO_TARGET or ANIM_LOOP
+  s8 direction;             // 329: 1, -1 or 0
+  s8 target;                // 330: target frame
+  s8 next_target;           // 331: for ping-pong (0 or below = none)
+  u16 fraction;             // 332: low half of the 16.16 frame position
+  u8 frame_count;           // 334
+  u8 finished;              // 335
+  s32 rate;                 // 336: 16.16 frames per 30 fps frame
+  s16 frame_after;          // 340: after the last AI call
+  s16 frame_before;         // 342: before the last AI call
+  u8 anim_after;            // 344: low byte of the animation number after the last AI call
+  s8 direction_after;       // 345
+  u8 shadow_count;          // 346
+  u8 pad347;
+  void* shadow_records;     // 348: 8 bytes each
+  void* shadow_colours;     // 352: one word each
+  MATRIX matrix;            // 356: rotation and scale; translation = position in whole units
+  void* static_parts;       // 388: static part transforms (ITEM_STATIC_PARTS); owned
+  void* block392;           // 392: owned
+  u32 pad396[2];
+  u32 hidden_parts;         // 404: bit i hides part i
+};
+ZEPT_OFFSET(CSuper, display_flags, 308);
+ZEPT_OFFSET(CSuper, block312, 312);
+ZEPT_OFFSET(CSuper, block316, 316);
+ZEPT_OFFSET(CSuper, frame, 324);
+ZEPT_OFFSET(CSuper, anim, 326);
+ZEPT_OFFSET(CSuper, mode, 328);
+ZEPT_OFFSET(CSuper, direction, 329);
+ZEPT_OFFSET(CSuper, target, 330);
+ZEPT_OFFSET(CSuper, next_target, 331);
+ZEPT_OFFSET(CSuper, fraction, 332);
+ZEPT_OFFSET(CSuper, frame_count, 334);
+ZEPT_OFFSET(CSuper, finished, 335);
+ZEPT_OFFSET(CSuper, rate, 336);
+ZEPT_OFFSET(CSuper, frame_after, 340);
+ZEPT_OFFSET(CSuper, frame_before, 342);
+ZEPT_OFFSET(CSuper, anim_after, 344);
+ZEPT_OFFSET(CSuper, direction_after, 345);
+ZEPT_OFFSET(CSuper, shadow_count, 346);
+ZEPT_OFFSET(CSuper, shadow_records, 348);
+ZEPT_OFFSET(CSuper, shadow_colours, 352);
+ZEPT_OFFSET(CSuper, matrix, 356);
+ZEPT_OFFSET(CSuper, static_parts, 388);
+ZEPT_OFFSET(CSuper, block392, 392);
+ZEPT_OFFSET(CSuper, hidden_parts, 404);
+ZEPT_SIZE(CSuper, 408);
+
+// A region's animation table (SpoolRegion +24): a count, then one entry per animation.
+struct SAnimEntry {
+  u32 word0;
+  u8 frame_count;  // 4
+  u8 pad5[3];
+};
+ZEPT_OFFSET(SAnimEntry, frame_count, 4);
+ZEPT_SIZE(SAnimEntry, 8);
+struct SAnimTable {
+  u32 count;
+  SAnimEntry entries[1];  // count entries
+};
+ZEPT_OFFSET(SAnimTable, entries, 4);
+// Animation played when a number is past the region's table.
+inline constexpr u32 ANIM_FALLBACK = 46;
+
+// ---- the classes' tables (game data) -------------------------------------------------------
+PSX_VAR(PsxVtableEntry[2], CClass_vtable, 0x8009e548);
+PSX_VAR(PsxVtableEntry[2], CItem_vtable, 0x800a05f4);
+PSX_VAR(PsxVtableEntry[8], CBody_vtable, 0x800a05b4);
+PSX_VAR(PsxVtableEntry[8], CSuper_vtable, 0x800a0574);
+
+// ---- object lists: heads of lists linked through next (+28) and prev (+48), newest first ----
+PSX_VAR(CBody*, SkaterList, 0x800d19a4);      // CRindo; in two-player games player 2 first
+PSX_VAR(CBody*, BaddyList, 0x800d1998);       // script actors and cars
+PSX_VAR(CBody*, PlatformList, 0x800d19b0);    // moving platforms
+PSX_VAR(CBody*, SuspendedList, 0x800d19b4);   // suspended bodies of any list
+PSX_VAR(CBody*, PowerUpList, 0x800d1618);     // pick-ups, tapes, medals
+PSX_VAR(CBody*, BackgroundList, 0x800d1fe4);  // background models
+PSX_VAR(CBody*, CameraList, 0x800d2044);      // CCamera
+// The skater whose physics, triggers or replay step is running; 0 outside it.
+PSX_VAR(CBody*, ActiveSkater, 0x800d199c);
+
+PSX_VAR(u32, SuspendDistance, 0x800d19c0);   // whole units; 13,000 after every clean-up
+PSX_VAR(CVector, ZeroVector, 0x800a824c);     // cleared by Ob_StaticInit
+PSX_VAR(CSVector, ZeroAngles, 0x800d19b8);    // cleared by Ob_StaticInit
+PSX_VAR(SLighting, DefaultLighting, 0x800c5acc);
+
+inline constexpr u32 SUSPEND_DISTANCE_DEFAULT = 13000;
+inline constexpr u32 SUPER_SIZE = sizeof(CSuper);
+
+// ---- operations ------------------------------------------------------------------------------
+void* CClass_New(u32 size);
+void CClass_Delete(void* p);
+void CClass_Destructor(CClass* self, s32 flags);
+void* CItem_New(u32 size);
+void CItem_Delete(void* p);
+void CItem_CItem(CItem* self);
+void CItem_Destructor(CItem* self, s32 flags);
+void CItem_InitItem(CItem* self, const char* region_name);
+void CItem_Flash(CItem* self, s32 frames, u8 r, u8 g, u8 b);
+void CItem_FlashUpdate(CItem* self);
+void CBody_CBody(CBody* self);
+void CBody_Destructor(CBody* self, s32 flags);
+void CBody_AttachTo(CBody* self, CBody** list);
+void CBody_DeleteFrom(CBody* self, CBody** list);
+const void* CBody_SquirtPos(CBody* self, const void* data);     // three s32 whole units
+const void* CBody_SquirtAngles(CBody* self, const void* data);  // three s16 angles
+void CBody_Suspend(CBody* self, CBody** list);
+void CBody_UnSuspend(CBody* self);
+void CBody_ShadowOn(CBody* self);
+void CBody_KillShadow(CBody* self);
+void CBody_UpdateShadow(CBody* self);
+void CBody_Die(CBody* self);
+s32 CBody_IsDead(CBody* self);
+void CBody_AI(CBody* self);               // the empty defaults
+void CBody_EveryFrame(CBody* self);
+void CBody_LightingChanged(CBody* self);
+void CBody_DeleteStuff(CBody* self);
+s32 CBody_Hit(CBody* self, s16 damage, const CVector* direction, s32 strength);  // 1
+void CSuper_CSuper(CSuper* self);
+void CSuper_Destructor(CSuper* self, s32 flags);
+void CSuper_RunAnim(CSuper* self, u32 anim, s32 from, s32 to, s32 next);
+void CSuper_CycleAnim(CSuper* self, u32 anim, s8 direction);
+void CSuper_UpdateAnim(CSuper* self);
+void Ob_UpdateObject(CBody* body);
+void Ob_ClearInputFlags(CBody* first);
+void Ob_AI(CBody** list);
+void Ob_QuickAI(CBody** list);
+void Ob_MaybeUnSuspendOrCull();
+void Ob_StaticInit();
+
+PSX_FN(0x800241dc, CClass_New, void*(u32));
+PSX_FN(0x80024238, CClass_Delete, void(void*));
+PSX_FN(0x8001d21c, CClass_Destructor, void(CClass*, s32));
+PSX_FN(0x800434d4, CItem_New, void*(u32));
+PSX_FN(0x80043530, CItem_Delete, void(void*));
+PSX_FN(0x80043550, CItem_CItem, void(CItem*));
+PSX_FN(0x80043584, CItem_Destructor, void(CItem*, s32));
+PSX_FN(0x800435b8, CItem_InitItem, void(CItem*, const char*));
+PSX_FN(0x800435e8, CItem_Flash, void(CItem*, s32, u8, u8, u8));
+PSX_FN(0x80043728, CItem_FlashUpdate, void(CItem*));
+PSX_FN(0x800437d4, CBody_CBody, void(CBody*));
+PSX_FN(0x80043860, CBody_Destructor, void(CBody*, s32));
+PSX_FN(0x800438dc, CBody_AttachTo, void(CBody*, CBody**));
+PSX_FN(0x80043908, CBody_DeleteFrom, void(CBody*, CBody**));
+PSX_FN(0x800439ac, CBody_SquirtPos, const void*(CBody*, const void*));
+PSX_FN(0x800439ec, CBody_SquirtAngles, const void*(CBody*, const void*));
+PSX_FN(0x80043a14, CBody_Suspend, void(CBody*, CBody**));
+PSX_FN(0x80043a80, CBody_UnSuspend, void(CBody*));
+PSX_FN(0x80043ae0, CBody_ShadowOn, void(CBody*));
+PSX_FN(0x80043af4, CBody_KillShadow, void(CBody*));
+PSX_FN(0x80043b50, CBody_UpdateShadow, void(CBody*));
+PSX_FN(0x80043cac, CBody_Die, void(CBody*));
+PSX_FN(0x80043ce8, CBody_IsDead, s32(CBody*));
+PSX_FN(0x80043cfc, CBody_Hit, s32(CBody*, s16, const CVector*, s32));
+PSX_FN(0x800447ec, CBody_AI, void(CBody*));
+PSX_FN(0x800447e4, CBody_EveryFrame, void(CBody*));
+PSX_FN(0x800447dc, CBody_LightingChanged, void(CBody*));
+PSX_FN(0x800447d4, CBody_DeleteStuff, void(CBody*));
+PSX_FN(0x80043d04, CSuper_CSuper, void(CSuper*));
+PSX_FN(0x80043d5c, CSuper_Destructor, void(CSuper*, s32));
+PSX_FN(0x80043e0c, CSuper_RunAnim, void(CSuper*, u32, s32, s32, s32));
+PSX_FN(0x80043f24, CSuper_CycleAnim, void(CSuper*, u32, s8));
+PSX_FN(0x80043f70, CSuper_UpdateAnim, void(CSuper*));
+PSX_FN(0x800440ec, Ob_UpdateObject, void(CBody*));
+PSX_FN(0x80044484, Ob_ClearInputFlags, void(CBody*));
+PSX_FN(0x800444bc, Ob_AI, void(CBody**));
+PSX_FN(0x80044620, Ob_QuickAI, void(CBody**));
+PSX_FN(0x800446d4, Ob_MaybeUnSuspendOrCull, void());
+PSX_FN(0x800447ac, Ob_StaticInit, void());
+
+// The region slot of a loaded region by name, -1 when none is loaded (filled by the streaming
+// module).
+ZEPT_HOOK(s32, object_find_region, const char* name);

@@ -1,11 +1,12 @@
 // The game's object model: the base classes every game object derives from (CItem, CBody,
 // CSuper; CClass for front-end objects), their PS1 memory layout and virtual tables, the
 // object lists, and the per-step passes that update, interpolate, suspend, wake and destroy the
-// objects of a list. Every object starts with the renderer's 72-byte Item, so the world
+// objects of a list. Every object starts with the renderer's Item, so the world
 // renderer and the collision code read objects as items.
 #pragma once
 
 #include "game/engine/math/vector.h"
+#include "game/engine/spool/spool.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/hook.h"
@@ -43,54 +44,39 @@ inline constexpr u16 ITEM_COLOUR_OVERRIDE = 0x0400;
 inline constexpr u16 ITEM_SEMI_TRANSPARENT = 0x0800;
 inline constexpr u16 ITEM_HIDDEN_BOTH = ITEM_HIDDEN_VIEW1 | ITEM_HIDDEN_VIEW2;
 
-// The first 72 bytes of every game object; a level's placed item (in its region file) is the
-// part up to +35.
-struct Item {
-  u16 flags;            // 0
-  u16 stamp;            // 2: inquiry stamp of the last line query that finished with it
-  CVector position;     // 4: 20.12
-  CSVector angles;      // 16: 4096 per turn
-  u16 model;            // 22: model index within its region
-  s8 sort_offset_a;     // 24
-  u8 pad25;
-  s8 sort_offset_b;     // 26
-  u8 region;            // 27: region slot (SpoolRegion)
-  Item* next;           // 28: next of the same list
-  u32 colour;           // 32: 0x00BBGGRR
-  s16 scale[3];         // 36: 4096 = 1
+// The 36-byte Item of a region file (game/engine/spool) begins every game object; the object
+// carries the rest of the renderer's 72 bytes and its table pointer.
+struct CItem : Item {
+  s16 scale[3];           // 36: 4096 = 1 (with ITEM_SCALED)
   u16 pad42;
-  s16 semi_transparency;  // 44
+  s16 semi_transparency;  // 44: bits 7-8 the blending mode (with ITEM_SEMI_TRANSPARENT)
   u16 pad46;
-  CBody* prev;          // 48: previous of the same list (CBody and below)
-  u32 saved_colour;     // 52: colour saved during a flash (FLASH_SAVED, FLASH_HAD_OVERRIDE)
+  CBody* prev;            // 48: previous of the same list (CBody and below)
+  u32 saved_colour;       // 52: colour saved during a flash, with FLASH_SAVED, FLASH_HAD_OVERRIDE
   u32 pad56;
-  SLighting* lighting;  // 60
-  s16 flash_frames;     // 64: flash frames left
-  s16 flash_step[3];    // 66: red, green, blue step per frame
+  SLighting* lighting;    // 60
+  s16 flash_frames;       // 64: flash frames left
+  s16 flash_step[3];      // 66: red, green, blue step per frame
+  u32 vtable;             // 72
 };
-ZEPT_OFFSET(Item, position, 4);
-ZEPT_OFFSET(Item, angles, 16);
-ZEPT_OFFSET(Item, model, 22);
-ZEPT_OFFSET(Item, region, 27);
-ZEPT_OFFSET(Item, next, 28);
-ZEPT_OFFSET(Item, colour, 32);
-ZEPT_OFFSET(Item, scale, 36);
-ZEPT_OFFSET(Item, semi_transparency, 44);
-ZEPT_OFFSET(Item, prev, 48);
-ZEPT_OFFSET(Item, saved_colour, 52);
-ZEPT_OFFSET(Item, lighting, 60);
-ZEPT_OFFSET(Item, flash_frames, 64);
-ZEPT_OFFSET(Item, flash_step, 66);
-ZEPT_SIZE(Item, 72);
+ZEPT_OFFSET(CItem, scale, 36);
+ZEPT_OFFSET(CItem, semi_transparency, 44);
+ZEPT_OFFSET(CItem, prev, 48);
+ZEPT_OFFSET(CItem, saved_colour, 52);
+ZEPT_OFFSET(CItem, lighting, 60);
+ZEPT_OFFSET(CItem, flash_frames, 64);
+ZEPT_OFFSET(CItem, flash_step, 66);
+ZEPT_OFFSET(CItem, vtable, 72);
+ZEPT_SIZE(CItem, 76);
 
 inline constexpr u32 FLASH_SAVED = 1u << 24;         // saved_colour holds a colour
 inline constexpr u32 FLASH_HAD_OVERRIDE = 1u << 25;  // the colour override was on before
 
-struct CItem : Item {
-  u32 vtable;  // 72
-};
-ZEPT_OFFSET(CItem, vtable, 72);
-ZEPT_SIZE(CItem, 76);
+// An item's position, angles and list link as the object code uses them.
+inline CVector& item_position(Item* item) { return *reinterpret_cast<CVector*>(item->pos); }
+inline const CVector& item_position(const Item* item) { return *reinterpret_cast<const CVector*>(item->pos); }
+inline CSVector& item_angles(Item* item) { return *reinterpret_cast<CSVector*>(item->angles); }
+inline CBody* next_body(const Item* item) { return psx_ptr<CBody>(item->next); }
 
 // CBody state flags (+82).
 inline constexpr u16 BODY_SUSPENDED = 0x01;

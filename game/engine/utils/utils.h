@@ -6,10 +6,10 @@
 
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
-#include "runtime/clock/game_vblank_count.h"  // VblankCount (0x800d1a20)
+#include "game/engine/game/game.h"             // GameClock and the run state
+#include "runtime/clock/game_vblank_count.h"  // VblankCount
 #include "runtime/memory/psx_memory.h"
 
-PSX_VAR(u32, GameClock, 0x800d1a24);          // blanks counted while neither paused nor in a menu
 PSX_VAR(s32, VblankExtrasOn, 0x800d1a30);     // 1 in the game's data: MyVSync runs the countdowns
 PSX_VAR(s32, StrobeCountdown, 0x800d1a1c);    // blanks of the full-screen strobe still to draw
 PSX_VAR(s32, ReverbCountdown, 0x800d1ac4);    // blanks until the reverb depth is restored

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gpu/geom/geom_types.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 void InitGeom();
@@ -38,3 +39,7 @@ inline constexpr u32 sqr_lm = 0xA00428;          // SQR, sf 0, lm 1
 inline constexpr u32 gpf = 0x190003D;            // GPF, sf 0
 inline constexpr u32 gpf_sf = 0x198003D;         // GPF, sf 1
 }  // namespace geom_cmd
+
+// Game code calls the library at its PS1 addresses.
+PSX_FN(0x800971a4, InitGeom, void());
+PSX_FN(0x80093100, TransMatrix, MATRIX*(MATRIX*, VECTOR*));

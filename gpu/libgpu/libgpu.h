@@ -60,7 +60,22 @@ void libgpu_reset_state();
 bool libgpu_drawdone_pending();
 
 // Game code calls the library at its PS1 addresses.
+PSX_FN(0x8008C1A0, ResetGraph, int(int));
+PSX_FN(0x8008C314, SetGraphDebug, int(int));
+PSX_FN(0x8008C370, DrawSyncCallback, DrawDoneCallback(DrawDoneCallback));
+PSX_FN(0x8008C3D0, SetDispMask, void(int));
 PSX_FN(0x8008C468, DrawSync, int(int));
+PSX_FN(0x8008C5EC, ClearImage, int(const RECT*, int, int, int));
+PSX_FN(0x8008C67C, ClearImage2, int(const RECT*, int, int, int));
+PSX_FN(0x8008C7D4, ClearOTagR, u32*(u32*, int));
+PSX_FN(0x8008C8DC, DrawOTag, void(const u32*));
+PSX_FN(0x80099498, AddPrim, void(u32*, void*));
+PSX_FN(0x80091F7C, SetPolyF4, void(POLY_F4*));
+PSX_FN(0x8008C94C, PutDrawEnv, void(DRAWENV*));
+PSX_FN(0x80092E70, SetDefDrawEnv, DRAWENV*(DRAWENV*, int, int, int, int));
+PSX_FN(0x8008CA0C, PutDispEnv, DISPENV*(DISPENV*));
+PSX_FN(0x800914FC, SetDefDispEnv, DISPENV*(DISPENV*, int, int, int, int));
+PSX_FN(0x8008CF34, SetDrawArea, void(DR_AREA*, const RECT*));
 PSX_FN(0x8008C714, LoadImage, int(const RECT*, const u32*));
 PSX_FN(0x8008F72C, GetTPage, u16(int, int, int, int));
 PSX_FN(0x8008F70C, GetClut, u16(int, int));

@@ -2,6 +2,7 @@
 // and the quit request.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/host/host_gamepads.h"
 
@@ -55,3 +56,11 @@ void pad_tick();
 void PadInitMtap(u8* buffer1, u8* buffer2);
 int PadStartCom();
 void pad_library_reset();  // for tests
+
+// The pad library as the game calls it, at its PS1 addresses: ports 0x00 and 0x10.
+PSX_FN(0x800923F0, PadStartCom, int());
+PSX_FN(0x800920B4, PadEnableCom, int(int));
+PSX_FN(0x80096090, PadGetState, int(int));
+PSX_FN(0x800962B0, PadSetAct, void(int, u8*, int));
+PSX_FN(0x80096230, PadSetActAlign, int(int, const u8*));
+PSX_FN(0x80096268, PadSetMainMode, int(int, int, int));

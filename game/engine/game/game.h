@@ -242,7 +242,6 @@ PSX_VAR(s32, ScriptWord, 0x800d1768);
 inline constexpr u32 HEAP1_STACK_GAP = 8192;  // heap 1 ends this far below the top of RAM
 inline constexpr s32 CLEANUP_SUSPEND_DISTANCE = 13000;
 inline constexpr s32 NO_WATER = 0x7fffffff;
-inline constexpr s32 RUN_SEED = 0x12A6CC58;
 
 void Init_AtStart();
 void Init_AtStartWrapper(s32 ignored);

@@ -64,3 +64,4 @@ PSX_FN(0x8004d5d0, Mem_Delete, void(void*));
 PSX_FN(0x8004d6a0, Mem_Shrink, void(void*, u32));
 PSX_FN(0x8004d878, Mem_GetFree, u32(u8));
 PSX_FN(0x8004d8b4, Mem_Copy, void(void*, const void*, s32));
+PSX_FN(0x8004cf7c, Mem_Init, void());

@@ -1,0 +1,12 @@
+// Grind rails and trick objects.
+#pragma once
+
+#include "runtime/bind/psx_call.h"
+#include "runtime/core/types.h"
+
+PSX_FN(0x8004f8a0, Rail_UpdateSkaters, void());
+PSX_FN(0x8004f624, Rail_DeleteAll, void());
+PSX_FN(0x8004f5d0, Rail_DeleteAllAtCleanup, void());
+PSX_FN(0x8004f374, TrickOb_Update, void());
+PSX_FN(0x8004ee78, TrickOb_DeleteAll, void());
+PSX_FN(0x8004ee24, TrickOb_DeleteAllAtCleanup, void());

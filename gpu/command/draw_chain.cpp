@@ -21,7 +21,8 @@ bool front_most_overlay_entry(u32 p) {
   return p == 0x800A89A0u || p == 0x800A89A4u || p == 0x800B0A4Cu || p == 0x800B0A50u;
 }
 
-u32 next_packet(u32 tag) { return (tag & 0xFFFFFF) | PSX_KSEG0; }
+// The DMA engine works on whole words: the low two bits of a link are not part of the address.
+u32 next_packet(u32 tag) { return (tag & 0xFFFFFC) | PSX_KSEG0; }
 
 bool oversized_reported = false;
 bool cycle_reported = false;  // shared by the cycle and the step-cap messages
@@ -42,8 +43,8 @@ void DrawChain(u32 first) {
   // A walk started from inside a walk (a nested DrawOTag) leaves the outer walk as it found it.
   const bool outer_precise_off = gpu_precise_off;
   ++walk_depth;
-  u32 p = first;
-  u32 slow = first;
+  u32 p = first & ~3u;
+  u32 slow = p;
   for (u32 step = 0;; ++step) {
     if (!packet_inside(p, 1)) break;
     const u32 tag = psx_ref<u32>(p);

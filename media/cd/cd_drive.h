@@ -45,19 +45,25 @@ struct CdMount {
   u32 film_lba;              // the position the stream pump last derived from the film reader
 };
 
-// Gives a host file its own range of LBAs (the same file, by any spelling, keeps its first
-// range). False when the path does not fit, the table is full, the file cannot be opened or no
-// positions are left.
+// Gives a host file its own range of LBAs for the process's life (the same file, by any
+// spelling, keeps its first range). False when the path does not fit, the table is full, the
+// file cannot be opened or no positions are left.
 bool cd_mount_file(const char* path, u32* first_lba, u32* sectors);
+// Mounts the playlist's song at the top of the positions, apart from the files above: the song
+// mounted before it (if another) is unmounted first, its file, film reader and positions given
+// back. False when the path does not fit, the file cannot be opened or the song does not fit
+// the positions left.
+bool cd_mount_song(const char* path, u32* first_lba, u32* sectors);
+CdMount* cd_song_mount();  // null when no song is mounted
 // The mount whose range holds the LBA (the first match), or null.
 CdMount* cd_mount_at(u32 lba);
 // Its path, or null.
 const char* cd_mount_name(u32 lba);
-u32 cd_mount_count();
+u32 cd_mount_count();           // the files' mounts, not the song's
 CdMount* cd_mount(u32 index);  // index < cd_mount_count()
 // The LBA the next mount would start at (for tests and the stream pump's reports).
 u32 cd_next_mount_lba();
-// For tests: closes every mount and empties the table.
+// For tests: closes every mount (the song's too) and empties the table.
 void cd_mounts_reset();
 
 // ---- sectors ----------------------------------------------------------------------------------

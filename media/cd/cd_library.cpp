@@ -27,7 +27,9 @@ CdFileEntry* CdSearchFile(CdFileEntry* entry, const char* name) {
   if (data_find_file(name, path, sizeof path) && cd_mount_file(path, &first, &sectors)) {
     lba = first;
     size = sectors * CD_USER_SIZE;
-  } else if (!iso9660_find(name, &lba, &size)) {
+  } else if (!cd_disc_image_ready() || !iso9660_find(name, &lba, &size)) {
+    // Without a disc image (or with a full mount table) a file is simply not there: the game
+    // handles that, where ending the program would lose the play.
     log_line("CdSearchFile(%s): not found", name);
     return nullptr;
   }

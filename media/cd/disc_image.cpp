@@ -15,12 +15,6 @@ std::FILE* image;
 u32 image_sectors;
 bool no_disc;
 
-#if defined(_WIN32)
-constexpr const char* kProgramName = "zept.exe";
-#else
-constexpr const char* kProgramName = "zept";
-#endif
-
 bool ends_with_gdi(const char* path) {
   std::size_t n = std::strlen(path);
   if (n <= 3) return false;
@@ -59,21 +53,34 @@ bool cd_find_disc_image(char* path, int size) {
   return false;
 }
 
-int cd_open_disc_image() {
-  if (image) return 1;
+// Opens the image; without one (or when it cannot be opened) false, or with `fatal` the end.
+static bool open_image(bool fatal) {
+  if (image) return true;
   char path[HOST_PATH_MAX];
-  if (!cd_find_disc_image(path, sizeof path))
+  if (!cd_find_disc_image(path, sizeof path)) {
+    if (!fatal) return false;
     fatal_error(
         "The game data has to be extracted from your disc first, and no disc image was found. Put a raw .bin "
         "image (MODE2/2352) of Zeptiva (USA) next to %s as zept1.bin, or set ZEPT_DISC.",
-        kProgramName);
+        HOST_PROGRAM_NAME);
+  }
   image = file_open_read(path);
-  if (!image) fatal_error("cannot open %s", path);
+  if (!image) {
+    if (!fatal) return false;
+    fatal_error("cannot open %s", path);
+  }
   u64 sectors = file_size(path) / CD_SECTOR_SIZE;
   image_sectors = sectors > 0xFFFFFFFFull ? 0xFFFFFFFFu : static_cast<u32>(sectors);
   log_line("disc image %s (%u sectors)", path, image_sectors);
+  return true;
+}
+
+int cd_open_disc_image() {
+  open_image(true);
   return 1;
 }
+
+bool cd_disc_image_ready() { return image || (!no_disc && open_image(false)); }
 
 void cd_set_no_disc(bool flag) { no_disc = flag; }
 bool cd_disc_image_open() { return image != nullptr; }

@@ -16,6 +16,8 @@ int cd_open_disc_image();
 // With the Dreamcast data there is no PS1 image: image reads then fail without looking.
 void cd_set_no_disc(bool no_disc);
 bool cd_disc_image_open();
+// Whether the image can be read: open, or found and opened now. Never ends the process.
+bool cd_disc_image_ready();
 u32 cd_disc_image_sectors();  // 0 until opened
 // `count` whole 2352-byte sectors from `lba` into `buffer`; false when any lies past the end.
 bool cd_read_image_sectors(u32 lba, u32 count, u8* buffer);

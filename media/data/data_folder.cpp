@@ -55,7 +55,8 @@ bool data_is_dreamcast() { return dreamcast_data; }
 void data_set_dreamcast(bool dreamcast) { dreamcast_data = dreamcast; }
 
 bool disc_name_is_safe(const char* name) {
-  if (!name[0] || std::strstr(name, "..")) return false;
+  // A leading dot is the part files' mark (and the index passes such names over).
+  if (!name[0] || name[0] == '.' || std::strstr(name, "..")) return false;
   for (const char* p = name; *p; ++p) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
@@ -67,7 +68,7 @@ void printable_name(const char* name, char* out, int size) {
   int n = 0;
   for (; name[n] && n < size - 1; ++n) {
     unsigned char c = static_cast<unsigned char>(name[n]);
-    out[n] = c < 0x20 || c == 0x7F ? '?' : name[n];
+    out[n] = c < 0x20 || c >= 0x7F ? '?' : name[n];  // names on the disc are ASCII
   }
   out[n] = 0;
 }

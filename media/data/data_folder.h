@@ -19,10 +19,10 @@ void base_name(const char* path, char* buffer, int size);
 bool data_is_dreamcast();
 void data_set_dreamcast(bool dreamcast);
 
-// A name taken from a disc may become a file name of the Data folder: not empty, no separator,
-// no ':', no "..", no control character.
+// A name taken from a disc may become a file name of the Data folder: not empty, no leading
+// dot, no separator, no ':', no "..", no control character.
 bool disc_name_is_safe(const char* name);
-// A name for a log line: control characters shown as '?'.
+// A name for a log line: control characters and bytes past ASCII shown as '?'.
 void printable_name(const char* name, char* out, int size);
 
 // ASCII case-insensitive comparisons (file names are compared the way Windows does).

@@ -12,7 +12,19 @@ static std::vector<DataIndexEntry> index_entries;
 
 const std::vector<DataIndexEntry>& data_index() { return index_entries; }
 
+// Folders already listed, by what they are rather than by path: a link back to a folder above
+// (or two links to the same one) is listed once, not again and again.
+static std::vector<HostFileId> listed_folders;
+
 static void list_folder(const std::string& folder) {
+  HostFileId id;
+  if (host_file_id(folder.c_str(), &id)) {
+    if (std::find(listed_folders.begin(), listed_folders.end(), id) != listed_folders.end()) {
+      log_line("note: %s is a folder already listed (through a link); the game sees it once", folder.c_str());
+      return;
+    }
+    listed_folders.push_back(id);
+  }
   DirListing* listing = dir_open(folder.c_str());
   if (!listing) return;
   DirEntry entry;
@@ -32,7 +44,9 @@ static void list_folder(const std::string& folder) {
 void data_index_build() {
   index_entries.clear();
   index_entries.reserve(1024);
+  listed_folders.clear();
   list_folder(data_folder());
+  listed_folders.clear();
   std::stable_sort(index_entries.begin(), index_entries.end(), [](const DataIndexEntry& a, const DataIndexEntry& b) {
     return name_compare(a.name.c_str(), b.name.c_str()) < 0;
   });

@@ -21,6 +21,9 @@ bool find_gdi(const char* folder, char* path /* HOST_PATH_MAX */, int depth);
 
 // The host path of a file of the Data folder (FOLDER\NAME); a path too long stops the extraction.
 std::string data_target(const char* relative);
+// Whether a target is a file of the size the disc gives it (a note says why not, when it is
+// there but wrong).
+bool data_target_complete(const std::string& target, u64 size);
 
 // Reads the Data folder's copy of the executable (false when missing, unreadable or larger
 // than any executable of the game).

@@ -96,11 +96,12 @@ void extract_dreamcast(const DataMovieList& movies) {
   if (!locate_gdi(gdi))
     extraction_fatal(
         "The Dreamcast disc image is gone, and some files are missing from the Data folder. Put the .gdi of Zeptiva "
-        "(Dreamcast) and its track files next to zept.exe, or set ZEPT_DISC to the .gdi.");
+        "(Dreamcast) and its track files next to %s, or set ZEPT_DISC to the .gdi.",
+        HOST_PROGRAM_NAME);
   if (!gdi_open(gdi)) extraction_fatal("%s is not a Dreamcast disc image of Zeptiva", gdi);
   std::vector<DiscFileEntry> files;
   files.reserve(1024);
-  gdi_list_files(dc_collect_root_file, &files);
+  gdi_list_files(dc_collect_root_file, &files, true);  // only the root's files are kept
 
   LevelCodes codes;
   for (const DiscFileEntry& f : files) {
@@ -139,7 +140,7 @@ void extract_dreamcast(const DataMovieList& movies) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].target[0]) continue;
     targets[i] = data_target(files[i].target);
-    if (file_exists(targets[i].c_str())) targets[i].clear();
+    if (data_target_complete(targets[i], files[i].size)) targets[i].clear();
     else ++missing;
   }
   log_line("extracting %d game files from the Dreamcast disc %s to %s", missing, gdi, data_folder());

@@ -26,7 +26,7 @@ void make_folder_of(const std::string& path) {
 }
 
 // 1. Movies and songs, copied as whole raw sectors.
-void extract_movies(const DataMovieList& movies) {
+void extract_movies(const DataMovieList& movies, bool disc) {
   std::vector<const DataMovie*> missing;
   std::vector<std::string> targets;
   for (int i = 0; i < movies.count; ++i) {
@@ -40,7 +40,14 @@ void extract_movies(const DataMovieList& movies) {
     char relative[80];
     std::snprintf(relative, sizeof relative, "%s\\%.63s", m.song ? "Music" : "Movies", m.name);
     std::string target = data_target(relative);
-    if (file_exists(target.c_str())) continue;
+    if (file_exists(target.c_str())) {
+      // With the disc at hand, the copy is checked against it too.
+      u32 lba = 0, size = 0;
+      if (!disc || !iso9660_find(m.disc_name, &lba, &size) ||
+          data_target_complete(target, static_cast<u64>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE) *
+                                      CD_SECTOR_SIZE))
+        continue;
+    }
     missing.push_back(&m);
     targets.push_back(target);
   }
@@ -85,37 +92,61 @@ bool read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
   return true;
 }
 
-std::vector<WadEntry> read_cd_hed() {
+// CD.HED's entries. A missing or damaged CD.HED ends the extraction, or, where the Data folder is
+// only being checked against the disc (`checking`), leaves it as it is (false).
+bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
   const char* name = "\\CD.HED;1";
+  const char* problem = nullptr;
   u32 lba = 0, size = 0;
-  if (!iso9660_find(name, &lba, &size)) extraction_fatal(WRONG_DISC, name);
-  if (size > CD_HED_SIZE_MAX) extraction_fatal("CD.HED is damaged");
-  std::vector<u8> hed(size), run(RUN_SECTORS * CD_SECTOR_SIZE);
-  if (!read_user_data(lba, size, hed.data(), run)) extraction_fatal("cannot read %s from the disc image", name);
-  std::vector<WadEntry> entries;
-  if (!cd_hed_parse(hed.data(), size, &entries)) extraction_fatal("CD.HED is damaged");
-  return entries;
+  std::vector<u8> hed, run(RUN_SECTORS * CD_SECTOR_SIZE);
+  if (!iso9660_find(name, &lba, &size)) {
+    if (!checking) extraction_fatal(WRONG_DISC, name);
+    problem = "has no CD.HED";
+  } else if (size > CD_HED_SIZE_MAX) {
+    problem = "CD.HED is damaged";
+  } else {
+    hed.resize(size);
+    if (!read_user_data(lba, size, hed.data(), run)) {
+      if (!checking) extraction_fatal("cannot read %s from the disc image", name);
+      problem = "cannot be read";
+    } else if (!cd_hed_parse(hed.data(), size, entries)) {
+      problem = "CD.HED is damaged";
+    }
+  }
+  if (!problem) return true;
+  if (!checking) extraction_fatal("%s", problem);
+  log_line("note: the Data folder is not checked against the disc image: %s", problem);
+  return false;
 }
 
 // 5. The CD.WAD files whose targets are missing.
-void extract_wad(const std::vector<WadEntry>& entries) {
-  u32 wad_lba = 0, wad_size = 0;
-  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) extraction_fatal("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
+std::string shown_name(const char* name) {
+  char shown[HOST_PATH_MAX];
+  printable_name(name, shown, sizeof shown);
+  return shown;
+}
+
+// How many were extracted. With `checking` (a valid manifest) nothing is said when nothing is
+// missing.
+int extract_wad(const std::vector<WadEntry>& entries, bool checking) {
   std::vector<const WadEntry*> missing;
   std::vector<std::string> targets;
   for (const WadEntry& e : entries) {
     std::string target = data_target(e.target);
-    if (file_exists(target.c_str())) continue;
+    if (data_target_complete(target, e.size)) continue;
     missing.push_back(&e);
     targets.push_back(target);
   }
+  if (checking && missing.empty()) return 0;
+  u32 wad_lba = 0, wad_size = 0;
+  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) extraction_fatal("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
   log_line("extracting %d game files from the disc to %s", static_cast<int>(missing.size()), data_folder());
   std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE), user(RUN_SECTORS * CD_USER_SIZE);
   std::string made_folder;
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const WadEntry& e = *missing[i];
     if (e.offset % CD_USER_SIZE != 0 || static_cast<u64>(e.offset) + e.size > wad_size)
-      extraction_fatal("CD.HED entry %s is outside CD.WAD", e.name);
+      extraction_fatal("CD.HED entry %s is outside CD.WAD", shown_name(e.name).c_str());
     std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
     if (folder != made_folder) {
       make_folder_of(targets[i]);
@@ -123,7 +154,7 @@ void extract_wad(const std::vector<WadEntry>& entries) {
     }
     int count = static_cast<int>(i + 1);
     if (count % 50 == 0 || i + 1 == missing.size())
-      log_line("  [%d/%d] %s", count, static_cast<int>(missing.size()), e.target);
+      log_line("  [%d/%d] %s", count, static_cast<int>(missing.size()), shown_name(e.target).c_str());
     // Run by run, so that no entry needs more memory than a run whatever size it claims.
     PartFile out(targets[i].c_str());
     u32 first = wad_lba + e.offset / CD_USER_SIZE;
@@ -131,13 +162,14 @@ void extract_wad(const std::vector<WadEntry>& entries) {
       u32 n = static_cast<u32>(e.size - done < RUN_SECTORS * CD_USER_SIZE ? e.size - done : RUN_SECTORS * CD_USER_SIZE);
       if (!read_user_data(first + static_cast<u32>(done / CD_USER_SIZE), n, user.data(), run)) {
         out.abandon();
-        extraction_fatal("cannot read %s from the disc image", e.name);
+        extraction_fatal("cannot read %s from the disc image", shown_name(e.name).c_str());
       }
       out.write(user.data(), n);
     }
     out.commit_in_background();
   }
   part_files_finish();
+  return static_cast<int>(missing.size());
 }
 
 // Whether the Data folder's copy of the executable passes the game image's checks.
@@ -194,7 +226,10 @@ bool read_game_image_copy(const char* path, std::vector<u8>* exe) {
 }
 
 void extract_ps1(const DataMovieList& movies) {
-  extract_movies(movies);
+  // A valid manifest needs no disc; with the disc at hand every file is still checked against
+  // it, so that a short file that a damaged image left behind is mended.
+  bool disc = cd_disc_image_ready();
+  extract_movies(movies, disc);
   // A damaged copy of the executable is copied again (the manifest lists it, so removing it
   // makes the check below fail).
   std::string exe = data_target(DATA_GAME_IMAGE);
@@ -202,14 +237,18 @@ void extract_ps1(const DataMovieList& movies) {
     log_line("note: %s is not the game's executable; it is copied from the disc again", exe.c_str());
     file_delete(exe.c_str());
   }
-  if (!manifest_valid()) {
-    std::vector<WadEntry> entries = read_cd_hed();
-    extract_wad(entries);
-    std::vector<std::string> listed;
-    listed.reserve(entries.size() + 1);
-    for (const WadEntry& e : entries) listed.push_back(e.target);
-    if (extract_game_image()) listed.push_back(DATA_GAME_IMAGE);
-    manifest_write(MANIFEST_PS1_HEADER, listed);
+  bool listed = manifest_valid();
+  std::vector<WadEntry> entries;
+  if (!listed || (disc && read_cd_hed(true, &entries))) {
+    if (!listed) read_cd_hed(false, &entries);
+    int extracted = extract_wad(entries, listed);
+    if (!listed || extracted > 0) {
+      std::vector<std::string> targets;
+      targets.reserve(entries.size() + 1);
+      for (const WadEntry& e : entries) targets.push_back(e.target);
+      if (extract_game_image()) targets.push_back(DATA_GAME_IMAGE);
+      manifest_write(MANIFEST_PS1_HEADER, targets);
+    }
   }
   zept_call(data_write_playlist, &movies);
 }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstring>
 #include <deque>
@@ -9,11 +10,59 @@
 
 #include "runtime/log/log.h"
 
-PartFile::PartFile(const char* target) {
+std::string part_file_path(const char* target) {
+  std::string t = target;
+  std::size_t slash = t.find_last_of("\\/");
+  std::size_t name = slash == std::string::npos ? 0 : slash + 1;
+  return t.substr(0, name) + "." + t.substr(name) + ".part";
+}
+
+namespace {
+
+// What the system said, in the words a user can act on.
+std::string reason(int error) {
+  switch (error) {
+    case ENOSPC: return "no space left on the disk";
+#if defined(EDQUOT)
+    case EDQUOT: return "the disk quota is used up";
+#endif
+    case EROFS: return "the disk is read-only";
+    case EACCES:
+    case EPERM: return "permission denied";
+    case EISDIR: return "a folder is in the way";
+    case ENOENT: return "its folder is missing";
+    default: return error ? std::strerror(error) : "unknown error";
+  }
+}
+
+// Flushes, closes and renames; on failure the part file is removed and the message comes back.
+std::string finish_part(std::FILE* file, const char* part, const char* target) {
+  errno = 0;
+  bool flushed = file_sync(file);
+  int flush_error = errno;
+  bool closed = std::fclose(file) == 0;
+  int close_error = errno;
+  if (!flushed || !closed) {
+    file_delete(part);
+    return std::string("cannot write ") + part + ": " + reason(flushed ? close_error : flush_error);
+  }
+  errno = 0;
+  if (file_replace(part, target)) return {};
+  int replace_error = errno;
+  file_delete(part);
+  if (file_exists(target) && !file_is_regular(target))
+    return std::string("cannot replace ") + target + ": a folder or something else that is not a file is in the way";
+  return std::string("cannot replace ") + target + " with " + part + ": " + reason(replace_error);
+}
+
+}  // namespace
+
+PartFile::PartFile(const char* target, PartFailure on_failure) : on_failure_(on_failure) {
   std::snprintf(target_, sizeof target_, "%s", target);
-  std::snprintf(part_, sizeof part_, "%s.part", target);
+  std::snprintf(part_, sizeof part_, "%s", part_file_path(target).c_str());
+  errno = 0;
   file_ = std::fopen(part_, "wb");
-  if (!file_) extraction_fatal("cannot create %s", part_);
+  if (!file_) fail(std::string("cannot create ") + part_ + ": " + reason(errno));
 }
 
 PartFile::~PartFile() { abandon(); }  // never committed: leave no half-written file behind
@@ -25,33 +74,29 @@ void PartFile::abandon() {
   file_delete(part_);
 }
 
-void PartFile::fail(const char* name) {
-  if (file_) std::fclose(file_);
-  file_ = nullptr;
-  file_delete(part_);
-  extraction_fatal("cannot write %s (disk full?)", name);
+void PartFile::fail(const std::string& message) {
+  abandon();
+  failed_ = true;
+  if (on_failure_ == PartFailure::Fatal) extraction_fatal("%s", message.c_str());
+  log_line("%s", message.c_str());
 }
 
 void PartFile::write(const void* data, std::size_t size) {
-  if (size && std::fwrite(data, 1, size, file_) != size) fail(part_);
+  if (!file_ || !size) return;
+  errno = 0;
+  if (std::fwrite(data, 1, size, file_) != size) fail(std::string("cannot write ") + part_ + ": " + reason(errno));
 }
 
 void PartFile::print(const char* text) { write(text, std::strlen(text)); }
 
-// Flushes, closes and renames; on failure the part file is removed and the name to report
-// (the part file for a failed flush, the target for a failed close or rename) comes back.
-static const char* finish_part(std::FILE* file, const char* part, const char* target) {
-  bool synced = file_sync(file);
-  bool closed = std::fclose(file) == 0;
-  if (synced && closed && file_replace(part, target)) return nullptr;
-  file_delete(part);
-  return synced ? target : part;
-}
-
-void PartFile::commit() {
+bool PartFile::commit() {
+  if (!file_) return false;
   std::FILE* file = file_;
   file_ = nullptr;
-  if (const char* failed = finish_part(file, part_, target_)) extraction_fatal("cannot write %s (disk full?)", failed);
+  std::string failed = finish_part(file, part_, target_);
+  if (failed.empty()) return true;
+  fail(failed);
+  return false;
 }
 
 namespace {
@@ -71,7 +116,7 @@ struct CommitQueue {
   SDL_cond* changed = nullptr;
   std::deque<Commit> jobs;
   int threads = 0;
-  std::string failure;  // the first file that could not be written
+  std::string failure;  // what went wrong first
 };
 CommitQueue queue;
 
@@ -100,9 +145,9 @@ void commit_thread(void*) {
     queue.jobs.pop_front();
     SDL_CondBroadcast(queue.changed);
     SDL_UnlockMutex(queue.lock);
-    const char* failed = finish_part(job.file, job.part.c_str(), job.target.c_str());
+    std::string failed = finish_part(job.file, job.part.c_str(), job.target.c_str());
     SDL_LockMutex(queue.lock);
-    if (failed && queue.failure.empty()) queue.failure = failed;
+    if (!failed.empty() && queue.failure.empty()) queue.failure = failed;
   }
 }
 
@@ -116,6 +161,7 @@ std::string wait_for_commits() {
 }  // namespace
 
 void PartFile::commit_in_background() {
+  if (!file_) return;
   std::FILE* file = file_;
   file_ = nullptr;
   std::string failure;
@@ -139,16 +185,17 @@ void PartFile::commit_in_background() {
   if (!failure.empty()) {
     std::fclose(file);
     file_delete(part_);
-    extraction_fatal("cannot write %s (disk full?)", failure.c_str());
+    extraction_fatal("%s", failure.c_str());
   }
   if (!started) {  // no helper thread: commit it here
-    if (const char* failed = finish_part(file, part_, target_)) extraction_fatal("cannot write %s (disk full?)", failed);
+    std::string failed = finish_part(file, part_, target_);
+    if (!failed.empty()) extraction_fatal("%s", failed.c_str());
   }
 }
 
 void part_files_finish() {
   std::string failure = wait_for_commits();
-  if (!failure.empty()) fatal_error("cannot write %s (disk full?)", failure.c_str());
+  if (!failure.empty()) fatal_error("%s", failure.c_str());
 }
 
 void extraction_fatal(const char* format, ...) {

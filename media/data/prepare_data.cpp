@@ -71,6 +71,19 @@ std::string data_target(const char* relative) {
   return path;
 }
 
+// A target is complete when it is a file of the size the disc gives it: one that a damaged
+// image wrote short (or a folder, a FIFO in its place) is extracted again.
+bool data_target_complete(const std::string& target, u64 size) {
+  if (!file_exists(target.c_str())) return false;
+  u64 have = file_is_regular(target.c_str()) ? file_size(target.c_str()) : ~0ull;
+  if (have == size) return true;
+  if (have == ~0ull) log_line("note: %s is not a file; it is extracted again", target.c_str());
+  else
+    log_line("note: %s has %llu bytes where the disc gives %llu; it is extracted again", target.c_str(),
+             static_cast<unsigned long long>(have), static_cast<unsigned long long>(size));
+  return false;
+}
+
 bool find_gdi(const char* folder, char* path, int depth) {
   std::vector<Listed> entries = list_sorted(folder);
   for (const Listed& e : entries) {
@@ -113,8 +126,9 @@ void prepare_game_data() {
       if (!locate_gdi(gdi))
         fatal_error(
             "The game data has to be extracted from your disc first, and no disc image was found. Put a raw .bin "
-            "image (MODE2/2352) of Zeptiva (USA) for the PlayStation next to zept.exe as zept1.bin, or the .gdi and "
-            "track files of the Dreamcast version next to zept.exe; or set ZEPT_DISC to either.");
+            "image (MODE2/2352) of Zeptiva (USA) for the PlayStation next to %s as zept1.bin, or the .gdi and "
+            "track files of the Dreamcast version next to %s; or set ZEPT_DISC to either.",
+            HOST_PROGRAM_NAME, HOST_PROGRAM_NAME);
       dreamcast = true;
     }
   }

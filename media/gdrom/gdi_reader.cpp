@@ -75,7 +75,7 @@ static bool find_file_system(const char* gdi_path) {
 
 bool gdi_open(const char* path) {
   gdi_close();
-  std::FILE* list = std::fopen(path, "r");
+  std::FILE* list = file_open_read(path);
   if (!list) return false;
   std::string folder = path;
   std::size_t cut = folder.find_last_of("\\/");
@@ -141,27 +141,21 @@ bool gdi_read(u32 lba, u32 length, void* destination) {
 }
 
 namespace {
-// The directories being walked, so that a directory that refers to itself or to a folder above
-// it is not walked again.
-struct WalkChain {
-  u32 lbas[GDI_DEPTH_MAX + 1];
-  u32 count = 0;
-  bool holds(u32 lba) const {
-    for (u32 i = 0; i < count; ++i)
-      if (lbas[i] == lba) return true;
-    return false;
-  }
-};
-WalkChain walk_chain;
+// The directory extents walked so far in this listing: each is walked once, so that folders
+// that all name one another (or the same child) cannot multiply the walk.
+std::vector<u32> walked;
+bool walk_root_only = false;
 }  // namespace
 
 void gdi_walk_directory(u32 lba, u32 size, const char* prefix, GdiFileCallback callback, void* user,
                         int depth) {
   if (depth < 0 || static_cast<u32>(depth) >= GDI_DEPTH_MAX || size > GDI_DIRECTORY_MAX) return;
+  if (depth == 0) walked.clear();
+  for (u32 seen : walked)
+    if (seen == lba) return;
+  walked.push_back(lba);
   std::vector<u8> dir(static_cast<std::size_t>(size) + SECTOR);
   if (!gdi_read(lba, size, dir.data())) return;
-  if (depth == 0) walk_chain.count = 0;
-  walk_chain.lbas[walk_chain.count++] = lba;
 
   u32 offset = 0;
   while (offset < size) {
@@ -186,8 +180,11 @@ void gdi_walk_directory(u32 lba, u32 size, const char* prefix, GdiFileCallback c
     u32 extent = read_le32(rec + 2);
     u32 data_length = read_le32(rec + 10);
     if (rec[25] & 0x02) {
-      if (walk_chain.holds(extent)) {
-        log_line("dc: the folder %s refers back to a folder above it; not walked", path.c_str());
+      if (walk_root_only) continue;
+      bool seen = false;
+      for (u32 w : walked) seen |= w == extent;
+      if (seen) {
+        log_line("dc: the folder %s is a folder already listed; not walked again", path.c_str());
         continue;
       }
       gdi_walk_directory(extent, data_length, (path + "/").c_str(), callback, user, depth + 1);
@@ -195,10 +192,11 @@ void gdi_walk_directory(u32 lba, u32 size, const char* prefix, GdiFileCallback c
       callback(path.c_str(), extent, data_length, user);
     }
   }
-  --walk_chain.count;
 }
 
-void gdi_list_files(GdiFileCallback callback, void* user) {
+void gdi_list_files(GdiFileCallback callback, void* user, bool root_only) {
   if (gdi_image.track_count == 0) return;
+  walk_root_only = root_only;
   gdi_walk_directory(gdi_image.root_lba, gdi_image.root_size, "", callback, user, 0);
+  walk_root_only = false;
 }

@@ -38,8 +38,10 @@ bool gdi_read_sector(u32 lba, u8* buffer);
 bool gdi_read(u32 lba, u32 length, void* destination);
 
 using GdiFileCallback = void (*)(const char* path, u32 lba, u32 size, void* user);
-// Every file from the root; paths use '/' between folders and carry no version suffix.
-void gdi_list_files(GdiFileCallback callback, void* user);
+// Every file from the root; paths use '/' between folders and carry no version suffix. Each
+// directory extent is walked once, however many records name it; with `root_only` no
+// sub-folder is entered.
+void gdi_list_files(GdiFileCallback callback, void* user, bool root_only = false);
 void gdi_walk_directory(u32 lba, u32 size, const char* prefix, GdiFileCallback callback, void* user,
                         int depth);
 void gdi_close();

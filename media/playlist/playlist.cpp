@@ -141,7 +141,7 @@ void playlist_read() {
   }
   char line[PLAYLIST_LINE_MAX + 1];
   bool too_long;
-  int number = 0;
+  int number = 0, left_out = 0;
   while (read_line(f, line, &too_long)) {
     ++number;
     if (too_long) {
@@ -150,7 +150,11 @@ void playlist_read() {
       continue;
     }
     const char* song = song_of(line);
-    if (!song || playlist.count >= PLAYLIST_MAX_SONGS) continue;
+    if (!song) continue;
+    if (playlist.count >= PLAYLIST_MAX_SONGS) {
+      ++left_out;
+      continue;
+    }
     const std::size_t n = std::strlen(song);
     char* copy = static_cast<char*>(std::malloc(n + 1));
     if (!copy) break;
@@ -159,6 +163,7 @@ void playlist_read() {
   }
   std::fclose(f);
   log_line("playlist %s: %d songs", path, playlist.count);
+  if (left_out) log_line("playlist: %d songs after the first %d are left out", left_out, PLAYLIST_MAX_SONGS);
 }
 
 bool playlist_next_song() {
@@ -171,7 +176,7 @@ bool playlist_next_song() {
     char path[HOST_PATH_MAX];
     // A song is only ever opened for reading, as a file to play.
     if (resolve_song(candidate, path, sizeof path) && file_is_regular(path) &&
-        cd_mount_file(path, &first_lba, &sectors) && sectors > 0) {
+        cd_mount_song(path, &first_lba, &sectors) && sectors > 0) {
       song = candidate;
     } else {
       log_line("playlist: cannot open %s, skipped", candidate);
@@ -238,11 +243,20 @@ PSX_OVERRIDE(0x80023168, "GameFMV_SelectStream", GameFMV_SelectPlaylistStream);
 
 void write_playlist(const DataMovieList* movies) {
   char path[HOST_PATH_MAX];
-  if (!playlist_path(path, sizeof path)) fatal_error("cannot create %s", kPlaylistName);
+  // The game plays without it (its own order): a Data folder that cannot take it is no reason
+  // to stop.
+  static const char* const without = "the default playlist is not written; songs play in the original order";
+  if (!playlist_path(path, sizeof path)) {
+    log_line("the Data folder's path is too long for %s: %s", kPlaylistName, without);
+    return;
+  }
   if (file_exists(path)) return;
   char folder[HOST_PATH_MAX];
-  if (!data_path(folder, sizeof folder, "Music") || !make_directories(folder)) fatal_error("cannot create %s", path);
-  PartFile out(path);
+  if (!data_path(folder, sizeof folder, "Music") || !make_directories(folder)) {
+    log_line("cannot create %s: %s", folder, without);
+    return;
+  }
+  PartFile out(path, PartFailure::Report);
   out.print("#EXTM3U\n");
   for (int i = 0; i < movies->count; ++i) {
     const DataMovie& m = movies->movies[i];
@@ -266,6 +280,6 @@ void write_playlist(const DataMovieList* movies) {
     std::snprintf(entry, sizeof entry, "#EXTINF:%d,%s\n%s\n", static_cast<int>(seconds), title_of(m.name), file);
     out.print(entry);
   }
-  out.commit();
-  log_line("wrote %s", path);
+  if (out.commit()) log_line("wrote %s", path);
+  else log_line("%s", without);
 }

@@ -10,8 +10,10 @@
 inline constexpr int HOST_PATH_MAX = 260;
 #if defined(_WIN32)
 inline constexpr char HOST_SEP = '\\';
+inline constexpr const char* HOST_PROGRAM_NAME = "zept.exe";  // as messages name the program
 #else
 inline constexpr char HOST_SEP = '/';
+inline constexpr const char* HOST_PROGRAM_NAME = "zept";
 #endif
 
 // ---- memory ---------------------------------------------------------------------------------
@@ -46,6 +48,7 @@ bool host_own_code(u32 address);
 // ---- files and folders ----------------------------------------------------------------------
 void path_fix_separators(char* path);
 bool make_directories(const char* path);
+// A regular file (not a folder, FIFO, socket or device).
 bool file_is_regular(const char* path);
 bool file_exists(const char* path);
 u64 file_size(const char* path);
@@ -56,8 +59,15 @@ bool full_path(const char* name, char* buffer, int size);
 bool exe_folder(char* buffer, int size);
 // The user's folder for application data (saved games on Windows, XDG data home elsewhere).
 bool host_user_data_folder(char* buffer, int size);
-// Opens a file for reading in binary mode; seeks with 64-bit offsets.
+// Opens a regular file for reading in binary mode (anything else gives null, at once: a FIFO
+// never makes it wait); seeks with 64-bit offsets.
 std::FILE* file_open_read(const char* path);
+// Which file or folder a path names, the same through every link to it.
+struct HostFileId {
+  u64 volume, file;
+  bool operator==(const HostFileId&) const = default;
+};
+bool host_file_id(const char* path, HostFileId* id);
 bool file_seek(std::FILE* file, u64 offset);
 // Flushes a written file through to the disk (before file_replace).
 bool file_sync(std::FILE* file);

@@ -5,6 +5,10 @@
 // unless --data-lba), as `xorriso -as mkisofs -C 0,LBA` builds it. The data track's file name
 // holds a blank, so the track list quotes it. 2352-byte data sectors are Mode 1 (user data at
 // 16); --no-cd001 spoils the volume descriptor.
+// --fanned-out N builds the file system by hand instead (no xorriso): a root that holds
+// ROOT.TXT and N folder records that all name one folder, which again holds N records naming
+// the next, eight levels down to a folder holding LEAF.TXT: nine directory sectors whose
+// walk, taken record by record, would take N^8 steps.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -90,30 +94,74 @@ bool run_xorriso(const std::string& folder, const std::string& iso, unsigned lba
 #endif
 }
 
+void put_le32(std::vector<unsigned char>& image, std::size_t at, unsigned value) {
+  for (int i = 0; i < 4; ++i) image[at + i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+// One directory record at `at` of `image`; the offset after it.
+std::size_t put_record(std::vector<unsigned char>& image, std::size_t at, const std::string& name, unsigned extent,
+                       unsigned length, bool folder) {
+  std::size_t size = 33 + name.size() + (name.size() % 2 == 0 ? 1 : 0);
+  image[at] = static_cast<unsigned char>(size);
+  put_le32(image, at + 2, extent);
+  put_le32(image, at + 10, length);
+  image[at + 25] = folder ? 2 : 0;
+  image[at + 32] = static_cast<unsigned char>(name.size());
+  std::memcpy(&image[at + 33], name.data(), name.size());
+  return at + size;
+}
+
+std::vector<unsigned char> fanned_out_image(unsigned lba, unsigned records) {
+  constexpr unsigned kLevels = 8, kRoot = 18, kFile = kRoot + kLevels + 1;
+  std::vector<unsigned char> image((kFile + 1) * 2048, 0);
+  std::memcpy(&image[16 * 2048 + 1], "CD001", 5);
+  put_le32(image, 16 * 2048 + 158, lba + kRoot);
+  put_le32(image, 16 * 2048 + 166, 2048);
+  const char text[] = "fanned out\n";
+  std::memcpy(&image[kFile * 2048], text, sizeof text - 1);
+  for (unsigned level = 0; level <= kLevels; ++level) {
+    unsigned self = kRoot + level;
+    std::size_t at = self * 2048;
+    at = put_record(image, at, std::string(1, '\0'), lba + self, 2048, true);
+    at = put_record(image, at, std::string(1, '\1'), lba + (level ? self - 1 : self), 2048, true);
+    if (level == 0) at = put_record(image, at, "ROOT.TXT;1", lba + kFile, sizeof text - 1, false);
+    if (level == kLevels) {
+      put_record(image, at, "LEAF.TXT;1", lba + kFile, sizeof text - 1, false);
+      continue;
+    }
+    for (unsigned r = 0; r < records && at + 40 <= (self + 1) * 2048; ++r)
+      at = put_record(image, at, "D" + std::to_string(r), lba + self + 1, 2048, true);
+  }
+  return image;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_gdi FOLDER OUTPUT_FOLDER [--data-sectors 2048|2352] [--data-lba N] [--no-cd001]\n");
+    std::fprintf(stderr, "usage: make_gdi FOLDER OUTPUT_FOLDER [--data-sectors 2048|2352] [--data-lba N] [--no-cd001] [--fanned-out N]\n");
     return 2;
   }
   std::string folder = argv[1], out = argv[2];
   unsigned sector_size = 2352, data_lba = 45000;
   bool spoil = false;
+  unsigned fanned_out = 0;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--data-sectors") && i + 1 < argc) sector_size = static_cast<unsigned>(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--data-lba") && i + 1 < argc) data_lba = static_cast<unsigned>(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--no-cd001")) spoil = true;
+    else if (!std::strcmp(argv[i], "--fanned-out") && i + 1 < argc) fanned_out = static_cast<unsigned>(std::atoi(argv[++i]));
   }
   std::error_code ec;
   std::filesystem::create_directories(out, ec);
   std::string iso = out + "/track03.iso.part";
-  if (!run_xorriso(folder, iso, data_lba)) {
+  std::vector<unsigned char> image;
+  if (fanned_out) image = fanned_out_image(data_lba, fanned_out);
+  else if (!run_xorriso(folder, iso, data_lba)) {
     std::fprintf(stderr, "make_gdi: xorriso failed\n");
     return 1;
   }
-  std::vector<unsigned char> image;
-  {
+  if (!fanned_out) {
     std::FILE* f = std::fopen(iso.c_str(), "rb");
     if (!f) return 1;
     unsigned char buffer[65536];

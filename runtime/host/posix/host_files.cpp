@@ -17,9 +17,11 @@ bool host_make_one_directory(const char* path) {
   return errno == EEXIST && stat(path, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// Regular files only: a FIFO, a socket or a device is no file the program reads (opening a
+// FIFO would wait for a writer for ever).
 bool file_is_regular(const char* path) {
   struct stat st;
-  return stat(path, &st) == 0 && !S_ISDIR(st.st_mode);
+  return stat(path, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool file_exists(const char* path) {
@@ -105,7 +107,31 @@ bool host_user_data_folder(char* buffer, int size) {
   return n > 0 && n < size;
 }
 
-std::FILE* file_open_read(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* file_open_read(const char* path) {
+  // Opened without waiting (a FIFO would block until a writer came), then checked on the
+  // descriptor itself, so that nothing can be swapped in between a check and the open.
+  int fd = open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return nullptr;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  int flags = fcntl(fd, F_GETFL);
+  if (flags != -1) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  std::FILE* file = fdopen(fd, "rb");
+  if (!file) close(fd);
+  return file;
+}
+
+bool host_file_id(const char* path, HostFileId* id) {
+  struct stat st;
+  if (stat(path, &st) != 0) return false;
+  id->volume = static_cast<u64>(st.st_dev);
+  id->file = static_cast<u64>(st.st_ino);
+  return true;
+}
 
 bool file_seek(std::FILE* file, u64 offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;

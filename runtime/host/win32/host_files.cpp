@@ -1,9 +1,11 @@
 // Win32 files and folders.
 #include <windows.h>
+#include <fcntl.h>
 #include <io.h>
 #include <knownfolders.h>
 #include <shlobj.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,9 +18,22 @@ bool host_make_one_directory(const char* path) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+// A handle that only asks about the file (no reading or writing), folders included.
+static HANDLE open_for_query(const char* path) {
+  return CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+// Regular files only: a pipe or a device (CON, a named pipe) is no file the program reads.
 bool file_is_regular(const char* path) {
   DWORD attributes = GetFileAttributesA(path);
-  return attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE)))
+    return false;
+  HANDLE h = open_for_query(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  bool disk = GetFileType(h) == FILE_TYPE_DISK;
+  CloseHandle(h);
+  return disk;
 }
 
 bool file_exists(const char* path) { return GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES; }
@@ -30,7 +45,17 @@ u64 file_size(const char* path) {
 }
 
 bool file_replace(const char* from, const char* to) {
-  return MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  if (MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+  // In the C library's terms, as the POSIX host gives them.
+  switch (GetLastError()) {
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL: errno = ENOSPC; break;
+    case ERROR_WRITE_PROTECT: errno = EROFS; break;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND: errno = ENOENT; break;
+    default: errno = EACCES; break;
+  }
+  return false;
 }
 
 bool file_delete(const char* path) { return DeleteFileA(path) != 0; }
@@ -73,7 +98,38 @@ bool host_user_data_folder(char* buffer, int size) {
   return false;
 }
 
-std::FILE* file_open_read(const char* path) { return std::fopen(path, "rb"); }
+std::FILE* file_open_read(const char* path) {
+  // Checked on the opened handle: only a file on a disk, never a pipe or a device.
+  HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return nullptr;
+  BY_HANDLE_FILE_INFORMATION info;
+  if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDONLY | _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(h);
+    return nullptr;
+  }
+  std::FILE* file = _fdopen(fd, "rb");
+  if (!file) _close(fd);
+  return file;
+}
+
+bool host_file_id(const char* path, HostFileId* id) {
+  HANDLE h = open_for_query(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info;
+  bool ok = GetFileInformationByHandle(h, &info) != 0;
+  CloseHandle(h);
+  if (!ok) return false;
+  id->volume = info.dwVolumeSerialNumber;
+  id->file = static_cast<u64>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+  return true;
+}
 
 bool file_seek(std::FILE* file, u64 offset) { return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0; }
 

@@ -161,6 +161,15 @@ TEST_F(Walk, PacketOutsideRamEndsTheWalk) {
   EXPECT_EQ(Hooks::ends, 3);
 }
 
+TEST_F(Walk, LinksAreWordAddresses) {
+  // The low two bits of a link (and of the start) are not followed: no word straddles two.
+  const u32 a = triangle(PACKETS, 1), b = triangle(PACKETS + 0x20, 2);
+  word(a) = 4u << 24 | ((b + 3) & 0xFFFFFF);
+  DrawChain(a + 2);
+  EXPECT_EQ(drawn_x(), (std::vector<s32>{1, 2}));
+  EXPECT_EQ(Hooks::offered, (std::vector<u32>{a, b}));
+}
+
 TEST_F(Walk, OversizedPacketIsDrawnAfterOneMessage) {
   word(PACKETS) = 17u << 24 | END;
   const u32 body[17] = {0xE1000001, 0xE1000002, 0xE1000003, 0xE1000004, 0xE1000005, 0x20000000, 7, 1, 1u << 16,

@@ -61,8 +61,8 @@ TEST(DataNames, LevelCodesAndFolders) {
 }
 
 TEST(DataNames, OnlySafeDiscNamesBecomeFiles) {
-  for (const char* ok : {"FOO.PSX", "a b.txt", "X", ".hidden"}) EXPECT_TRUE(disc_name_is_safe(ok)) << ok;
-  for (const char* bad : {"", "..", "..\\EVIL", "A/B", "A\\B", "C:X", "\x01" "BAD", "A\x7f", "x..y", "TAB\t"})
+  for (const char* ok : {"FOO.PSX", "a b.txt", "X", "X.part"}) EXPECT_TRUE(disc_name_is_safe(ok)) << ok;
+  for (const char* bad : {"", "..", "..\\EVIL", "A/B", "A\\B", "C:X", "\x01" "BAD", "A\x7f", "x..y", "TAB\t", ".hidden", ".X.part"})
     EXPECT_FALSE(disc_name_is_safe(bad)) << bad;
 }
 

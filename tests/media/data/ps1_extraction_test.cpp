@@ -102,7 +102,7 @@ TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
   // A deleted file is extracted again, alone; a stale part file is overwritten and removed; a
   // damaged copy of the executable is not used and is copied again.
   fs::remove(data + "/Textures/F0001.BMP");
-  write_file(data + "/Textures/F0001.BMP.part", "garbage from a killed run");
+  write_file(data + "/Textures/.F0001.BMP.part", "garbage from a killed run");
   write_file(data + "/Boot/GAME.EXE", "PS-X EXE but nothing more");
   std::vector<std::string> third_args = disc.movie_args;
   third_args.push_back("--image");
@@ -113,7 +113,7 @@ TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
   EXPECT_NE(third.output.find("extracting 1 game files"), std::string::npos) << third.output;
   EXPECT_EQ(third.output.find("movies and songs"), std::string::npos);
   EXPECT_EQ(read_file(data + "/Textures/F0001.BMP"), read_file(disc.files + "/F0001.BMP"));
-  EXPECT_FALSE(fs::exists(data + "/Textures/F0001.BMP.part"));
+  EXPECT_FALSE(fs::exists(data + "/Textures/.F0001.BMP.part"));
   EXPECT_EQ(read_file(data + "/Manifest.txt"), manifest);
 }
 
@@ -126,15 +126,15 @@ TEST(Ps1Extraction, AStoppedRunLeavesNoHalfFileAndTheNextCompletesIt) {
   fs::remove(data + "/Textures/F0001.BMP");
   fs::remove(data + "/Text/F0009.TXT");
   // The second file cannot be written: the run stops there, like a run killed half-way.
-  fs::create_directories(data + "/Text/F0009.TXT.part");
+  fs::create_directories(data + "/Text/.F0009.TXT.part");
   ProgramRun stopped = run_data_step(data, disc.image, disc.movie_args);
   EXPECT_EQ(stopped.exit_code, 1);
-  EXPECT_NE(stopped.output.find("cannot create " + native(data + "/Text/F0009.TXT.part")), std::string::npos) << stopped.output;
+  EXPECT_NE(stopped.output.find("cannot create " + native(data + "/Text/.F0009.TXT.part")), std::string::npos) << stopped.output;
   EXPECT_EQ(read_file(data + "/Textures/F0001.BMP"), read_file(disc.files + "/F0001.BMP"));
   EXPECT_FALSE(fs::exists(data + "/Manifest.txt"));
   for (const fs::path& p : files_under(data)) EXPECT_NE(p.extension(), ".part") << p;
 
-  fs::remove(data + "/Text/F0009.TXT.part");
+  fs::remove(data + "/Text/.F0009.TXT.part");
   ProgramRun next = run_data_step(data, disc.image, disc.movie_args);
   ASSERT_EQ(next.exit_code, 0) << next.output;
   EXPECT_NE(next.output.find("extracting 1 game files"), std::string::npos) << next.output;

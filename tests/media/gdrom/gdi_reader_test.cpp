@@ -184,4 +184,31 @@ TEST(GdiImage, LoopsAndOverlongNamesAreNotFollowed) {
   gdi_close();
 }
 
+// Forty folder records in each of nine directories, all naming the same child: each directory
+// is walked once, so the walk ends at once with the root's file and the one leaf.
+TEST(GdiImage, FannedOutFoldersAreWalkedOnce) {
+  std::string dir = test_temp_dir("fanned");
+  ASSERT_EQ(run_program({tool("make_gdi"), dir, dir + "/img", "--fanned-out", "40"}).exit_code, 0);
+  ASSERT_TRUE(gdi_open((dir + "/img/disc.gdi").c_str()));
+  std::map<std::string, std::pair<u32, u32>> found;
+  int calls = 0;
+  auto count = [](const char* path, u32 lba, u32 size, void* user) {
+    auto* c = static_cast<std::pair<int*, std::map<std::string, std::pair<u32, u32>>*>*>(user);
+    ++*c->first;
+    (*c->second)[path] = {lba, size};
+  };
+  std::pair<int*, std::map<std::string, std::pair<u32, u32>>*> both{&calls, &found};
+  gdi_list_files(count, &both);
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(found.count("ROOT.TXT"));
+  EXPECT_TRUE(found.count("D0/D0/D0/D0/D0/D0/D0/D0/LEAF.TXT"));
+  // Where only the root's files are wanted, no folder is entered at all.
+  calls = 0;
+  found.clear();
+  gdi_list_files(count, &both, true);
+  EXPECT_EQ(calls, 1);
+  EXPECT_TRUE(found.count("ROOT.TXT"));
+  gdi_close();
+}
+
 }  // namespace

@@ -114,8 +114,11 @@ TEST_F(PlaylistTest, SongsPlayInTurnAndOnesThatCannotBeOpenedAreSkipped) {
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(lbas[0], lbas[2]);
   EXPECT_EQ(lbas[1], lbas[3]);
-  EXPECT_NE(lbas[0], lbas[1]);
-  EXPECT_EQ(cd_mount_count(), 2u);  // each song mounted once
+  // One song is mounted at a time, in the song's own positions above the files' mounts.
+  EXPECT_EQ(cd_mount_count(), 0u);
+  ASSERT_NE(cd_song_mount(), nullptr);
+  EXPECT_EQ(std::string(cd_song_mount()->path), music_ + HOST_SEP + "three.str");
+  EXPECT_EQ(cd_mount_name(lbas[3]), cd_song_mount()->path);
   size_t skips = 0;
   for (size_t at = log.find("playlist: cannot open missing.str, skipped"); at != std::string::npos;
        at = log.find("playlist: cannot open missing.str, skipped", at + 1))
@@ -205,7 +208,7 @@ TEST_F(PlaylistTest, WrittenWhenMissingWithTheDiscsSongs) {
   write_playlist(&movies);
   EXPECT_EQ(read_file(music_ + "/Playlist.m3u"),
             "#EXTM3U\n#EXTINF:10,SONG1.STR\nSONG1.STR\n#EXTINF:0,SONG2.STR\nSONG2.STR\n");
-  EXPECT_FALSE(fs::exists(music_ + "/Playlist.m3u.part"));
+  EXPECT_FALSE(fs::exists(music_ + "/.Playlist.m3u.part"));
   // An existing playlist is the user's: it stays as it is.
   write_playlist_file("mine.str\n");
   write_playlist(&movies);

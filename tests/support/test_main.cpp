@@ -4,7 +4,20 @@
 #include <atomic>
 
 #include "runtime/host/host.h"
+#include "runtime/settings/settings_file.h"
 #include "tests/support/psx_test_memory.h"
+#include "tests/support/run_program.h"
+
+namespace {
+// Every test reads and writes a Settings.ini of its own, never the developer's: keys someone
+// rebound at home change no test's result.
+class OwnSettings : public testing::EmptyTestEventListener {
+  void OnTestStart(const testing::TestInfo&) override {
+    std::string path = test_temp_dir("own_settings") + HOST_SEP + "Settings.ini";
+    settings_use_path(path.c_str());
+  }
+};
+}  // namespace
 
 #if defined(_WIN32)
 // Wine cannot end a process while one of its threads is still starting: the process dies of a
@@ -35,6 +48,7 @@ static void wait_for_starting_threads() {
 int main(int argc, char** argv) {
   psx_test_memory();
   testing::InitGoogleTest(&argc, argv);
+  testing::UnitTest::GetInstance()->listeners().Append(new OwnSettings);
   int result = RUN_ALL_TESTS();
 #if defined(_WIN32)
   wait_for_starting_threads();

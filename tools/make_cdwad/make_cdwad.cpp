@@ -4,13 +4,17 @@
 // the game uses (and one it does not, and none); level scripts and level files whose names make
 // level codes come first. Sizes are pseudo-random up to 9000 bytes (times --scale), including
 // empty files and exact multiples of 2048. Each --entry appends a raw CD.HED entry with the
-// given name, offset and size and no data of its own (hostile names, wrapping offsets).
+// given name, offset and size and no data of its own (hostile names, wrapping offsets). Each
+// --file NAME SIZE adds a packed file of that name and size after the others (names that
+// collide with others' temporary names). --short NAME makes CD.HED give that file half its
+// size, as a damaged image would (the file in OUTPUT_FOLDER/files stays whole).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -43,7 +47,8 @@ bool write_all(const std::string& path, const std::vector<unsigned char>& data) 
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::fprintf(stderr, "usage: make_cdwad OUTPUT_FOLDER COUNT [--seed N] [--scale N] [--entry NAME OFFSET SIZE]...\n");
+    std::fprintf(stderr, "usage: make_cdwad OUTPUT_FOLDER COUNT [--seed N] [--scale N] [--entry NAME OFFSET SIZE]... "
+                 "[--file NAME SIZE]... [--short NAME]\n");
     return 2;
   }
   std::string out = argv[1];
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
   uint32_t scale = 1;
   std::vector<Entry> entries;
   std::vector<Entry> raw_entries;
+  std::vector<std::pair<std::string, uint32_t>> extra_files;
+  std::string shortened;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) rng_state = static_cast<uint32_t>(std::atoi(argv[++i]));
     else if (!std::strcmp(argv[i], "--scale") && i + 1 < argc) scale = static_cast<uint32_t>(std::atoi(argv[++i]));
@@ -59,6 +66,11 @@ int main(int argc, char** argv) {
               static_cast<uint32_t>(std::strtoul(argv[i + 3], nullptr, 0)), {}, true};
       raw_entries.push_back(e);
       i += 3;
+    } else if (!std::strcmp(argv[i], "--file") && i + 2 < argc) {
+      extra_files.emplace_back(argv[i + 1], static_cast<uint32_t>(std::strtoul(argv[i + 2], nullptr, 0)));
+      i += 2;
+    } else if (!std::strcmp(argv[i], "--short") && i + 1 < argc) {
+      shortened = argv[++i];
     }
   }
 
@@ -86,6 +98,12 @@ int main(int argc, char** argv) {
     offset += (e.size + 2047) / 2048 * 2048;
     entries.push_back(std::move(e));
   }
+  for (const auto& [name, size] : extra_files) {
+    Entry e{name, offset, size, std::vector<unsigned char>(size), false};
+    for (auto& b : e.data) b = static_cast<unsigned char>(rng());
+    offset += (e.size + 2047) / 2048 * 2048;
+    entries.push_back(std::move(e));
+  }
 
   std::vector<unsigned char> hed, wad;
   auto add_header = [&](const Entry& e) {
@@ -93,7 +111,7 @@ int main(int argc, char** argv) {
     hed.push_back(0);
     while (hed.size() % 4) hed.push_back(0);
     put32(hed, e.offset);
-    put32(hed, e.size);
+    put32(hed, e.name == shortened ? e.size / 2 : e.size);
   };
   for (const Entry& e : entries) {
     add_header(e);

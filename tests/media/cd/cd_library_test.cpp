@@ -129,4 +129,29 @@ TEST(CdSearchFile, DataFilesAreMountedWithWholeSectorSizes) {
   data_folder_forget();
 }
 
+// More Data files than mounts, and no disc image at all (not even the Dreamcast's no-disc
+// mode): the file that finds no mount is simply not found; the program goes on.
+TEST(CdSearchFile, AFullMountTableWithoutADiscIsNotFoundNotTheEnd) {
+  drive_without_disc();
+  cd_set_no_disc(false);
+  std::string dir = test_temp_dir("many");
+  make_directories((dir + "/Movies").c_str());
+  for (u32 i = 0; i <= CD_MOUNTS_MAX; ++i) make_sector_file(dir + "/Movies", "M" + std::to_string(i) + ".STR", 1);
+  setenv("ZEPT_DATA_DIR", dir.c_str(), 1);
+  data_folder_forget();
+  data_index_build();
+  auto* entry = psx_ptr<CdFileEntry>(kBuffer);
+  for (u32 i = 0; i < CD_MOUNTS_MAX; ++i)
+    ASSERT_EQ(CdSearchFile(entry, ("\\MOVIES\\M" + std::to_string(i) + ".STR;1").c_str()), entry) << i;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(CdSearchFile(entry, "\\MOVIES\\M256.STR;1"), nullptr);
+  EXPECT_EQ(CdSearchFile(entry, "\\MOVIES\\M0.STR;1"), entry);  // mounted ones are still found
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("files are mounted already"), std::string::npos) << log;
+  EXPECT_NE(log.find("CdSearchFile(\\MOVIES\\M256.STR;1): not found"), std::string::npos) << log;
+  cd_set_no_disc(true);
+  unsetenv("ZEPT_DATA_DIR");
+  data_folder_forget();
+}
+
 }  // namespace

@@ -64,6 +64,11 @@ class PlaylistTest : public testing::Test {
     str_write_file(music_ + "/" + name, str_write_movie(o));
   }
   std::vector<std::string> songs() { return {playlist.songs, playlist.songs + playlist.count}; }
+  static int count_of_text(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+  }
 
   std::string data_, music_;
 };
@@ -217,6 +222,55 @@ TEST_F(PlaylistTest, WrittenWhenMissingWithTheDiscsSongs) {
   fs::remove_all(music_);
   write_playlist(&movies);
   EXPECT_TRUE(fs::exists(music_ + "/Playlist.m3u"));
+}
+
+// Three hundred songs of 8 MB (2.4 GB in all, sparse) by the fixture tool: the first 256 are
+// kept, with a line for the rest; each takes the one song mount over from the last, so every
+// song plays however many came before it, and Data files still find positions afterwards.
+TEST_F(PlaylistTest, ALongPlaylistOfLargeSongsPlaysOnAndOn) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "sparse files are made by the Linux fixture tool";
+#endif
+  ASSERT_EQ(run_program({tool_program("make_bad_input"), "sparse-songs", music_, "300", "8"}).exit_code, 0);
+  testing::internal::CaptureStderr();
+  playlist_read();
+  ASSERT_EQ(playlist.count, PLAYLIST_MAX_SONGS);
+  for (int round = 0; round < PLAYLIST_MAX_SONGS + 10; ++round) {
+    ASSERT_TRUE(playlist_next_song()) << round;
+    ASSERT_NE(cd_song_mount(), nullptr);
+    char name[32];
+    std::snprintf(name, sizeof name, "song%04d.str", round % PLAYLIST_MAX_SONGS);
+    ASSERT_EQ(std::string(cd_song_mount()->path), music_ + HOST_SEP + name);
+    ASSERT_EQ(cd_mount_name(StreamLba), cd_song_mount()->path);
+    ASSERT_EQ(cd_mount_count(), 0u);
+  }
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("playlist: 44 songs after the first 256 are left out"), std::string::npos) << log;
+  EXPECT_EQ(log.find("skipped"), std::string::npos) << log;
+  // The files' mounts keep their own positions below the song's.
+  std::string movie = music_ + "/movie.str";
+  write_file(movie, std::string(10 * 2352, 'm'));
+  u32 first = 0, sectors = 0;
+  ASSERT_TRUE(cd_mount_file(movie.c_str(), &first, &sectors));
+  EXPECT_LT(first + sectors, cd_song_mount()->first_lba);
+}
+
+// A Data folder that takes no writes (nothing may be made in its Music folder): the default
+// playlist is left out with a line, and the start goes on.
+TEST_F(PlaylistTest, NotWrittenWhereTheDataFolderRefusesIt) {
+  DataMovieList movies;
+  movies.count = 1;
+  movies.movies[0] = {"SONG1.STR", "\\SONG1.STR;1", true};
+  fs::create_directories(music_ + "/.Playlist.m3u.part");  // in the part file's way
+  testing::internal::CaptureStderr();
+  write_playlist(&movies);
+  fs::remove_all(music_);
+  write_file(music_, "a file where the Music folder should be");
+  write_playlist(&movies);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of_text(log, "the default playlist is not written; songs play in the original order"), 2) << log;
+  EXPECT_NE(log.find("cannot create " + music_ + HOST_SEP + ".Playlist.m3u.part: "), std::string::npos) << log;
+  fs::remove(music_);
 }
 
 }  // namespace

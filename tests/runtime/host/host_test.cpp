@@ -20,6 +20,39 @@ TEST(HostFiles, MakeDirectoriesCreatesEveryLevelWhateverTheSeparators) {
   EXPECT_EQ(file_size((root + "/missing").c_str()), 0u);
 }
 
+// Only regular files are files to read: a FIFO (made by the fixture tool) is refused at once,
+// by the check and by the open, where opening it would wait for a writer for ever.
+TEST(HostFiles, OnlyRegularFilesOpen) {
+  std::string root = test_temp_dir("regular");
+  ASSERT_TRUE(write_file(root + "/file", "1234"));
+  std::FILE* f = file_open_read((root + "/file").c_str());
+  ASSERT_NE(f, nullptr);
+  char text[5] = {};
+  EXPECT_EQ(std::fread(text, 1, 4, f), 4u);
+  EXPECT_STREQ(text, "1234");
+  std::fclose(f);
+  EXPECT_EQ(file_open_read(root.c_str()), nullptr);
+  HostFileId a, b;
+  ASSERT_TRUE(host_file_id(root.c_str(), &a));
+  ASSERT_TRUE(host_file_id((root + "/.").c_str(), &b));
+  EXPECT_TRUE(a == b);
+  ASSERT_TRUE(host_file_id((root + "/file").c_str(), &b));
+  EXPECT_FALSE(a == b);
+#if !defined(_WIN32)
+  std::string fifo = root + "/fifo";
+  ASSERT_EQ(run_program({tool_program("make_bad_input"), "fifo", fifo}).exit_code, 0);
+  EXPECT_TRUE(file_exists(fifo.c_str()));
+  EXPECT_FALSE(file_is_regular(fifo.c_str()));
+  EXPECT_EQ(file_open_read(fifo.c_str()), nullptr);
+  EXPECT_FALSE(file_is_regular("/dev/null"));
+  EXPECT_EQ(file_open_read("/dev/zero"), nullptr);
+#else
+  EXPECT_FALSE(file_is_regular("NUL"));
+  EXPECT_EQ(file_open_read("NUL"), nullptr);
+  EXPECT_EQ(file_open_read("CON"), nullptr);
+#endif
+}
+
 TEST(HostFiles, ListingSkipsDotEntries) {
   std::string root = test_temp_dir("listing");
   DirListing* empty = dir_open(root.c_str());

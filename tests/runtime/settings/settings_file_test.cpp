@@ -188,4 +188,21 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   EXPECT_TRUE(file_exists((blocked + "/inside").c_str()));
 }
 
+// A FIFO in the settings file's place (made by the fixture tool): read at once as unreadable,
+// the defaults used, the FIFO left as it is.
+TEST(SettingsFifo, IsNotWaitedOn) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "FIFOs are made by the Linux fixture tool";
+#endif
+  std::string path = test_temp_dir("fifo") + "/Settings.ini";
+  ASSERT_EQ(run_program({tool_program("make_bad_input"), "fifo", path}).exit_code, 0);
+  settings_use_path(path.c_str());
+  testing::internal::CaptureStderr();
+  settings_read();
+  std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("settings: cannot read " + path + "; using the defaults"), std::string::npos) << log;
+  EXPECT_FALSE(file_is_regular(path.c_str()));
+  EXPECT_TRUE(file_exists(path.c_str()));
+}
+
 }  // namespace

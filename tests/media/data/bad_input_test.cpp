@@ -1,0 +1,115 @@
+// Starts on what a user can put in the program's way: FIFOs, a damaged image before the good
+// one, CD.HED names that look like part files, link loops and a read-only Data folder. Each
+// start ends in the sound behaviour, never a hang or a wrong file kept as complete.
+#include <gtest/gtest.h>
+
+#include "tests/media/data/data_fixtures.h"
+
+namespace {
+
+#if defined(_WIN32)
+#define LINUX_ONLY() GTEST_SKIP() << "FIFOs, links and read-only mounts are made by the Linux fixture tool"
+#else
+#define LINUX_ONLY() (void)0
+#endif
+
+void bad_input(const std::vector<std::string>& args) {
+  std::vector<std::string> all = {tool("make_bad_input")};
+  all.insert(all.end(), args.begin(), args.end());
+  run_tool(all);
+}
+
+TEST(BadInput, AFifoIsNoFileAndNeverMakesTheStartWait) {
+  LINUX_ONLY();
+  std::string dir = test_temp_dir("fifo");
+  Ps1Disc disc = make_ps1_disc(dir, 5);
+  std::string data = dir + "/Data";
+  // The disc image itself: no image, said at once.
+  bad_input({"fifo", dir + "/fifo.bin"});
+  ProgramRun no_image = run_data_step(data, dir + "/fifo.bin", {});
+  EXPECT_EQ(no_image.exit_code, 1);
+  EXPECT_NE(no_image.output.find("FATAL: The game data has to be extracted from your disc first"), std::string::npos)
+      << no_image.output;
+  EXPECT_EQ(no_image.output.find("zept.exe"), std::string::npos) << "the Linux program names itself";
+  // The Data folder's executable and one of its game files: copied again from the disc.
+  ASSERT_EQ(run_data_step(data, disc.image, disc.movie_args).exit_code, 0);
+  bad_input({"fifo", data + "/Boot/GAME.EXE"});
+  bad_input({"fifo", data + "/Levels/SKWARE.PSX"});
+  std::vector<std::string> args = disc.movie_args;
+  args.push_back("--image");
+  ProgramRun again = run_data_step(data, disc.image, args);
+  ASSERT_EQ(again.exit_code, 0) << again.output;
+  EXPECT_NE(again.output.find("image from data: no"), std::string::npos) << again.output;
+  EXPECT_EQ(read_file(data + "/Boot/GAME.EXE"), read_file(disc.exe));
+  EXPECT_EQ(read_file(data + "/Levels/SKWARE.PSX"), read_file(disc.files + "/SKWARE.PSX"));
+}
+
+TEST(BadInput, AShortFileFromADamagedImageIsMendedByTheGoodOne) {
+  std::string dir = test_temp_dir("damaged");
+  Ps1Disc damaged = make_ps1_disc(dir + "/damaged", 12, {"--short", "F0003.TRG"});
+  Ps1Disc good = make_ps1_disc(dir + "/good", 12);
+  std::string data = dir + "/Data", target = data + "/Scripts/F0003.TRG";
+  const std::string whole = read_file(good.files + "/F0003.TRG");
+  ASSERT_GT(whole.size(), 1u);
+  ASSERT_EQ(run_data_step(data, damaged.image, damaged.movie_args).exit_code, 0);
+  ASSERT_EQ(read_file(target).size(), whole.size() / 2);
+
+  ProgramRun mended = run_data_step(data, good.image, good.movie_args);
+  ASSERT_EQ(mended.exit_code, 0) << mended.output;
+  EXPECT_NE(mended.output.find("note: " + native(target) + " has " + std::to_string(whole.size() / 2) +
+                               " bytes where the disc gives " + std::to_string(whole.size())),
+            std::string::npos)
+      << mended.output;
+  EXPECT_NE(mended.output.find("extracting 1 game files"), std::string::npos) << mended.output;
+  EXPECT_EQ(read_file(target), whole);
+  // A start with nothing to mend says nothing of extraction.
+  ProgramRun quiet = run_data_step(data, good.image, good.movie_args);
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.output;
+  EXPECT_EQ(quiet.output.find("extracting"), std::string::npos) << quiet.output;
+}
+
+TEST(BadInput, ANameEndingInPartNeverMeetsAnotherFilesPartFile) {
+  std::string dir = test_temp_dir("part");
+  Ps1Disc disc = make_ps1_disc(dir, 3, {"--file", "X.TXT", "70000", "--file", "X.TXT.part", "50000"});
+  std::string data = dir + "/Data";
+  ProgramRun r = run_data_step(data, disc.image, disc.movie_args);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(read_file(data + "/Text/X.TXT"), read_file(disc.files + "/X.TXT"));
+  EXPECT_EQ(read_file(data + "/Misc/X.TXT.part"), read_file(disc.files + "/X.TXT.part"));
+  for (const fs::path& p : files_under(data)) EXPECT_NE(p.filename().string()[0], '.') << p;
+}
+
+TEST(BadInput, LinkLoopsInTheDataFolderAreListedOnce) {
+  LINUX_ONLY();
+  std::string dir = test_temp_dir("links");
+  Ps1Disc disc = make_ps1_disc(dir, 5);
+  std::string data = dir + "/Data";
+  ASSERT_EQ(run_data_step(data, disc.image, disc.movie_args).exit_code, 0);
+  bad_input({"link-loops", data});
+  ProgramRun r = run_data_step(data, disc.image, {"--lookup", "LOOPED.TXT", "--lookup", "SKWARE.PSX"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("lookup LOOPED.TXT -> " + native(data + "/Loops/LOOPED.TXT")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("is a folder already listed (through a link)"), std::string::npos) << r.output;
+  EXPECT_EQ(count_of(r.output, "have the same name"), 0) << r.output;
+}
+
+TEST(BadInput, AReadOnlyCompleteDataFolderStartsWithoutItsPlaylist) {
+  LINUX_ONLY();
+  std::string dir = test_temp_dir("readonly");
+  Ps1Disc disc = make_ps1_disc(dir, 5);
+  std::string data = dir + "/Data";
+  ASSERT_EQ(run_data_step(data, disc.image, disc.movie_args).exit_code, 0);
+  fs::remove(data + "/Music/Playlist.m3u");
+  fs::rename(disc.image, dir + "/away.bin");  // complete: no disc needed
+  std::vector<std::string> args = {tool("make_bad_input"), "read-only", data, DATA_DRIVER_PATH};
+  args.insert(args.end(), disc.movie_args.begin(), disc.movie_args.end());
+  ProgramRun r = run_program(args, {"ZEPT_DATA_DIR=" + data, "ZEPT_DISC=" + disc.image, "ZEPT_HEADLESS=1"});
+  if (r.exit_code == 4) GTEST_SKIP() << r.output;  // the system lets root write anywhere
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("the default playlist is not written; songs play in the original order"), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("dreamcast 0"), std::string::npos) << r.output;
+  EXPECT_FALSE(fs::exists(data + "/Music/Playlist.m3u"));
+}
+
+}  // namespace

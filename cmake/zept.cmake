@@ -9,6 +9,22 @@ set(ZEPT_DEFINES _FILE_OFFSET_BITS=64 _TIME_BITS=64)
 set(ZEPT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 add_compile_options(${ZEPT_CODEGEN_FLAGS})
+
+# The sanitizer build (./test.sh's third): AddressSanitizer and UndefinedBehaviorSanitizer in
+# every translation unit, an undefined behaviour ends the test that met it. With ZEPT_FUZZ
+# (clang only) the code is also instrumented for libFuzzer and tests/fuzz builds its targets.
+option(ZEPT_SANITIZE "Build with AddressSanitizer and UndefinedBehaviorSanitizer" OFF)
+option(ZEPT_FUZZ "Build the libFuzzer targets of tests/fuzz (clang; implies ZEPT_SANITIZE)" OFF)
+if(ZEPT_FUZZ)
+  set(ZEPT_SANITIZE ON)
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()
+if(ZEPT_SANITIZE)
+  set(ZEPT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  add_compile_options(${ZEPT_SANITIZER_FLAGS})
+  add_link_options(${ZEPT_SANITIZER_FLAGS})
+  add_compile_definitions(ZEPT_SANITIZED=1)
+endif()
 add_compile_definitions(${ZEPT_DEFINES})
 if(WIN32)
   # ISO C99 printf and scanf in the C runtime, as on every host.

@@ -38,7 +38,7 @@ inline T& psx_ref(u32 address) {
 // A game global at its PS1 address: PSX_VAR(s32, EndCode, 0x800d16e0) declares `EndCode` (a
 // reference into PS1 memory) and `EndCode_addr`.
 #define PSX_VAR(type, name, address)                              \
-  inline constexpr u32 name##_addr = (address);                   \
+  [[maybe_unused]] inline constexpr u32 name##_addr = (address); \
   inline std::type_identity_t<type>& name = ::psx_ref<std::type_identity_t<type>>(address)
 
 // A call of a PS1 address, reaching whatever is bound there: psx_fn<int(int)>(0x8008eebc)(0).

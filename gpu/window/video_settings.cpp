@@ -122,6 +122,13 @@ bool video_write_settings(std::FILE* f) {
   return ok;
 }
 
+static bool read_video_entry(const char* section, const char* key, char* value) {
+  return video_parse_setting(section, key, value);
+}
+// [Video] comes first in the file, before the controls.
+static const bool video_section_registered =
+    settings_register_owner({10, video_default_settings, read_video_entry, video_write_settings});
+
 void video_get_settings(VideoSettings* out) { *out = settings; }
 
 void video_apply_settings(const VideoSettings* in) {

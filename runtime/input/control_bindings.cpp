@@ -254,3 +254,6 @@ bool input_write_controls(std::FILE* f) {
   }
   return ok;
 }
+
+static const bool controls_sections_registered =
+    settings_register_owner({20, input_default_bindings, input_read_controls_entry, input_write_controls});

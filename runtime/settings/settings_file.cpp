@@ -6,14 +6,46 @@
 #include <cstdio>
 #include <cstring>
 
-#include "gpu/window/video_settings.h"
 #include "runtime/host/host.h"
-#include "runtime/input/control_bindings.h"
 #include "runtime/log/log.h"
 #include "runtime/startup/host_startup.h"
 
 static char path[HOST_PATH_MAX];
 static bool already_read = false;
+
+static constexpr int OWNERS_MAX = 8;
+struct Owners {
+  SettingsOwner list[OWNERS_MAX];
+  int count;
+};
+// Filled by the owners' static objects, in any order of the translation units.
+static Owners& owners() {
+  static Owners table{};
+  return table;
+}
+
+bool settings_register_owner(const SettingsOwner& owner) {
+  Owners& o = owners();
+  if (o.count == OWNERS_MAX) {
+    log_line("settings: more than %d owners of sections; one is left out", OWNERS_MAX);
+    return false;
+  }
+  int at = o.count++;
+  while (at > 0 && o.list[at - 1].order > owner.order) {
+    o.list[at] = o.list[at - 1];
+    --at;
+  }
+  o.list[at] = owner;
+  return true;
+}
+
+// The entry went to the owner of its section; false when no owner takes the section.
+static bool read_entry(const char* section, const char* key, char* value) {
+  const Owners& o = owners();
+  for (int i = 0; i < o.count; ++i)
+    if (o.list[i].read_entry(section, key, value)) return true;
+  return false;
+}
 
 const char* settings_path() {
   if (!path[0]) {
@@ -88,8 +120,7 @@ static void read_lines(std::FILE* f) {
     *eq = 0;
     char* key = trim_spaces(line);
     char* value = eq + 1;
-    if (video_parse_setting(section, key, value)) continue;
-    if (input_read_controls_entry(section, key, value)) continue;
+    if (read_entry(section, key, value)) continue;
     if (!reported) {
       log_line("Settings.ini: unknown section [%s]", section);
       reported = true;
@@ -100,8 +131,8 @@ static void read_lines(std::FILE* f) {
 void settings_read() {
   if (already_read) return;
   already_read = true;
-  input_default_bindings();
-  video_default_settings();
+  const Owners& o = owners();
+  for (int i = 0; i < o.count; ++i) o.list[i].defaults();
   const char* p = settings_path();
   std::FILE* f = file_open_read(p);
   if (!f) {
@@ -135,8 +166,8 @@ bool settings_write_file() {
     return false;
   }
   bool ok = std::fputs(header_comment, f) >= 0;
-  ok = ok && video_write_settings(f);
-  ok = ok && input_write_controls(f);
+  const Owners& o = owners();
+  for (int i = 0; i < o.count; ++i) ok = ok && o.list[i].write(f);
   ok = ok && std::ferror(f) == 0;
   ok = ok && file_sync(f);
   ok = (std::fclose(f) == 0) && ok;

@@ -1,14 +1,14 @@
 #include "runtime/startup/game_image.h"
 
 #include <cctype>
+#include <cstdio>
 #include <cstring>
-#include <vector>
 
-#include "media/cd/disc_image.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
 
 ZEPT_HOOK_DEFINE(startup_load_game_image_from_data);
+ZEPT_HOOK_DEFINE(startup_read_disc_executable);
 
 static u32 text_word(const u8* exe, u32 address) {
   u32 v;
@@ -84,26 +84,14 @@ static const char kWrongDisc[] =
     "next to the program as zept1.bin, or set ZEPT_DISC to it.";
 
 void game_image_load_from_disc() {
-  cd_open_disc_image();
-  char disc[HOST_PATH_MAX] = "the disc image";
-  cd_find_disc_image(disc, sizeof disc);
-  u32 lba = 0, size = 0;
-  if (!iso9660_find("SYSTEM.CNF", &lba, &size)) fatal_error(kWrongDisc, disc, "it has no SYSTEM.CNF");
-  if (size == 0 || size > 4096) fatal_error(kWrongDisc, disc, "its SYSTEM.CNF is not a PS1 boot file");
-  std::vector<char> cnf(size);
-  if (!cd_read_image_file(lba, size, reinterpret_cast<u8*>(cnf.data())))
-    fatal_error(kWrongDisc, disc, "its SYSTEM.CNF cannot be read");
-  char boot[64];
-  if (!system_cnf_boot_name(cnf.data(), cnf.size(), boot, sizeof boot))
-    fatal_error(kWrongDisc, disc, "its SYSTEM.CNF names no BOOT executable");
-  if (!iso9660_find(boot, &lba, &size)) fatal_error(kWrongDisc, disc, "the executable its SYSTEM.CNF names is missing");
-  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) fatal_error(kWrongDisc, disc, "its executable is far too large");
-  std::vector<u8> exe(size);
-  if (!cd_read_image_file(lba, size, exe.data())) fatal_error(kWrongDisc, disc, "its executable cannot be read");
+  DiscExecutable exe{};
+  std::snprintf(exe.disc, sizeof exe.disc, "the disc image");
+  exe.why = "this program cannot read disc images";
+  if (!zept_call(startup_read_disc_executable, &exe)) fatal_error(kWrongDisc, exe.disc, exe.why);
   const char* why = nullptr;
-  if (!game_image_place(exe.data(), exe.size(), &why)) {
+  if (!game_image_place(exe.bytes.data(), exe.bytes.size(), &why)) {
     char reason[160];
-    std::snprintf(reason, sizeof reason, "its executable %s %s", boot, why);
-    fatal_error(kWrongDisc, disc, reason);
+    std::snprintf(reason, sizeof reason, "its executable %s %s", exe.boot, why);
+    fatal_error(kWrongDisc, exe.disc, reason);
   }
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
+#include "runtime/host/host.h"
 
 inline constexpr u32 PSX_EXE_HEADER_SIZE = 0x800;
 inline constexpr u32 PSX_STACK_SIZE_WORD = 0x800D0544;  // 0x8000 in the game's image
@@ -35,6 +37,17 @@ bool game_image_place(const u8* exe, std::size_t size, const char** why);
 // The name of the boot executable in a SYSTEM.CNF text ("BOOT = cdrom:\NAME;1", spaces, case
 // and the version suffix tolerated) into `name`; false when there is no BOOT line.
 bool system_cnf_boot_name(const char* text, std::size_t length, char* name, std::size_t size);
+
+// The boot executable of the user's disc image, as the disc module reads it.
+struct DiscExecutable {
+  char disc[HOST_PATH_MAX];  // the image's path, for messages
+  char boot[64];             // the executable's name in SYSTEM.CNF
+  std::vector<u8> bytes;
+  const char* why;           // on failure: what is wrong with the disc ("it has no SYSTEM.CNF")
+};
+// The disc module opens the image (ending the process with a message when there is none) and
+// reads the executable that its SYSTEM.CNF names; false with `why` set when it cannot.
+ZEPT_HOOK(bool, startup_read_disc_executable, DiscExecutable* out);
 
 // Reads the executable named by the disc's SYSTEM.CNF, checks and places it; every failure is
 // fatal with a message that says what to do.

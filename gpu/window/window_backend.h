@@ -40,4 +40,3 @@ ZEPT_HOOK(const u16*, window_gpu_vram_pixels);
 
 // Native 3D renderer.
 ZEPT_HOOK(bool, window_r3d_enabled);
-ZEPT_HOOK(void, window_r3d_dump_faces, const char* path);

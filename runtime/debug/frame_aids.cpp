@@ -4,13 +4,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gpu/window/bmp_dump.h"
-#include "gpu/window/window_backend.h"
 #include "runtime/clock/tick_steps.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
+
+ZEPT_HOOK_DEFINE(debug_dump_display);
+ZEPT_HOOK_DEFINE(debug_dump_vram);
+ZEPT_HOOK_DEFINE(debug_dump_r3d_faces);
 
 static constexpr int POKE_MAX = 256;
 static bool switches_read = false;
@@ -59,12 +61,12 @@ static void take_shots(int tick) {
   make_directories(folder);
   char path[HOST_PATH_MAX + 32];
   std::snprintf(path, sizeof path, "%s/frame%05d.bmp", folder, tick);
-  video_dump_display(path);
+  zept_call(debug_dump_display, static_cast<const char*>(path));
   std::snprintf(path, sizeof path, "%s/vram%05d.bmp", folder, tick);
-  video_dump_vram(path);
+  zept_call(debug_dump_vram, static_cast<const char*>(path));
   if (env_present("ZEPT_R3D_DUMP")) {
     std::snprintf(path, sizeof path, "%s/faces%05d.txt", folder, tick);
-    zept_call(window_r3d_dump_faces, static_cast<const char*>(path));
+    zept_call(debug_dump_r3d_faces, static_cast<const char*>(path));
   }
   log_line("frame %d: dumped display", tick);
 }

@@ -2,9 +2,16 @@
 // ZEPT_SHOT dumps the picture and video memory at chosen ticks, ZEPT_FRAMES ends the run.
 #pragma once
 
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 
 void frame_debug_aids();
+
+// What ZEPT_SHOT asks of the modules that draw (0, or -1 on failure); an empty hook writes
+// nothing. The window fills the first two, the native 3D renderer the third (ZEPT_R3D_DUMP).
+ZEPT_HOOK(int, debug_dump_display, const char* path);
+ZEPT_HOOK(int, debug_dump_vram, const char* path);
+ZEPT_HOOK(void, debug_dump_r3d_faces, const char* path);
 
 struct PokeItem {
   u32 address, value;

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "gpu/window/window.h"
 #include "runtime/core/frame_state.h"
 #include "runtime/input/input_state.h"
 #include "runtime/log/log.h"
 #include "runtime/settings/settings_file.h"
+
+ZEPT_HOOK_DEFINE(input_window_event);
 
 InputState input = {};
 static bool init_started = false;
@@ -35,7 +36,7 @@ void input_pump_events() {
   SDL_Event e;
   while (SDL_PollEvent(&e)) {
     if (e.type == SDL_QUIT) quit_requested = 1;
-    video_handle_event(&e);
+    zept_call(input_window_event, static_cast<const SDL_Event*>(&e));
   }
 }
 

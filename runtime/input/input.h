@@ -3,13 +3,18 @@
 #pragma once
 
 #include "runtime/bind/psx_call.h"
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/host/host_gamepads.h"
+
+union SDL_Event;
 
 // Host start-up and PadInitMtap: input_init on the first call.
 void input_init_once();
 // Every vertical-blank tick: every pending window event; a quit event requests the quit.
 void input_pump_events();
+// The window's own handling of each event (Alt+Return, resizing); filled by the window.
+ZEPT_HOOK(void, input_window_event, const SDL_Event* event);
 bool input_quit_requested();
 // The front end's QUIT entry: the next tick ends the process.
 void input_request_quit();

@@ -42,6 +42,10 @@ inline constexpr u16 ITEM_LIT = 0x0080;
 inline constexpr u16 ITEM_SCALED = 0x0200;
 inline constexpr u16 ITEM_COLOUR_OVERRIDE = 0x0400;
 inline constexpr u16 ITEM_SEMI_TRANSPARENT = 0x0800;
+inline constexpr u16 ITEM_NOT_DRAWN = 0x1000;  // set by the renderer's fix-up: its model draws nothing
+inline constexpr u16 ITEM_NO_FOG = 0x2000;     // no fog and no far clipping
+inline constexpr u16 ITEM_REFLECTION = 0x4000; // reflection-mapped like model flag 0x1
+inline constexpr u16 ITEM_CULLED = 0x8000;     // culled in the current view (written by every cull pass)
 inline constexpr u16 ITEM_HIDDEN_BOTH = ITEM_HIDDEN_VIEW1 | ITEM_HIDDEN_VIEW2;
 
 // The 36-byte Item of a region file (game/engine/spool) begins every game object; the object

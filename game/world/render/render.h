@@ -1,37 +1,192 @@
-// The game's own 3D renderer: per-view set-up, culling, level of detail, transforms and the
-// polygon emitters that fill a view's ordering table.
+// The game's world renderer: its start-up (screen size, aspect factors, fog, the wibble table),
+// the fix-up of a loaded region's models and items for drawing and collision, and the per-view
+// set-up (projection, view planes, view matrices, reflection map, water plane) that every
+// later renderer call of a view relies on. The renderer's globals are declared here, once.
+//
+// Records shared with the engine live below it: `Item`, `SModel`, `SFace` and `SpoolRegion` in
+// game/engine/spool/spool.h, `Texture` in game/engine/texture/texture.h, `SViewport` in
+// game/engine/display/display.h, the objects' fields of the first 72 bytes (`CItem`) in
+// game/engine/object/object.h. The water heights that the view set-up and the
+// item lists read are `WaterLevels` in game/engine/game/game.h ([0] player 1's surface, used for
+// the view's water plane and the first skater; [1] player 2's, for every other animated object).
 #pragma once
 
+#include "game/engine/display/display.h"
 #include "game/engine/spool/spool.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
-struct SViewport;
+// ---- views ---------------------------------------------------------------------------------
 
-// The camera of one view.
+// The camera of one view: written by the game camera, read by the renderer.
 struct SCamera {
   u32 word0;
   s32 position[3];      // +4 whole units
-  u8 unknown16[36];
-  MATRIX view;          // +52
-  u8 unknown84[32];
-  MATRIX gte_rotation;  // +116 the aspect-scaled view rotation loaded into the GTE
+  u32 word16;
+  s32 focus[3];         // +20 whole units
+  u8 unknown32[20];
+  MATRIX view;          // +52 the camera's orientation, camera to world
+  MATRIX transposed;    // +84 world to camera (the transpose of view), written by the view set-up
+  MATRIX gte_rotation;  // +116 the aspect-scaled view rotation loaded into the GTE (the set-up's)
   u8 unknown148[16];
 };
 ZEPT_OFFSET(SCamera, position, 4);
+ZEPT_OFFSET(SCamera, focus, 20);
 ZEPT_OFFSET(SCamera, view, 52);
+ZEPT_OFFSET(SCamera, transposed, 84);
 ZEPT_OFFSET(SCamera, gte_rotation, 116);
 ZEPT_SIZE(SCamera, 164);
 
-PSX_VAR(SCamera[2], SCameras, 0x800c119c);
+PSX_VAR(SCamera[2], SCameras, 0x800c119c);  // one per view, indexed by CurViewport
 
+// ---- model records ----------------------------------------------------------------------
+
+// Model flags (SModel::flags).
+enum : u16 {
+  MODEL_REFLECTION = 0x0001,     // file: per-vertex texture coordinates from the reflection map
+  MODEL_LIT = 0x0004,            // some face is lit (face flag 0x4)
+  MODEL_NO_COLLISION = 0x0010,   // no face, or no collidable face
+  MODEL_NOTHING_DRAWN = 0x0020,  // no face has face flag 0x40 or 0x80
+  MODEL_FACE_1000 = 0x0040,      // some face has face flag 0x1000
+  MODEL_VERTEX_10 = 0x0100,      // some vertex has vertex flag 0x10: never the fast path
+  MODEL_MOVIE_SCREEN = 0x0200,   // file: drawing it shows the movie player its screen
+};
+
+// A vertex, and a normal (4096 = unit length), of a model: 8 bytes.
+struct SVertex {
+  s16 x, y, z;
+  u16 flags;
+};
+ZEPT_SIZE(SVertex, 8);
+
+// Vertex (and normal) flags.
+enum : u16 {
+  VERTEX_PUSH = 0x1,    // pushed onto the shared-vertex stack after transforming
+  VERTEX_SHARED = 0x2,  // not transformed: taken from the stack (x = byte offset into it, y = 0)
+  VERTEX_FLAG_10 = 0x10,
+};
+
+// Face flags (SFace::flags).
+enum : u16 {
+  FACE_TEXTURED = 0x0003,  // both bits
+  FACE_LIT = 0x0004,
+  FACE_TRIANGLE = 0x0010,  // the fourth vertex index repeats the third
+  FACE_WINDOW = 0x0020,    // texture-window face: coordinates stay relative, window word at +28
+  FACE_KIND_40 = 0x0040,   // drawing kind bits; 0x80 is stored inverted in the file when 0x40 is clear
+  FACE_KIND_80 = 0x0080,
+  FACE_KEEP_CODE = 0x0800,  // keep the colour's top byte
+  FACE_FLAG_1000 = 0x1000,
+  FACE_SORT_A = 0x2000,    // depth offset from the item's (or the list's) first sort offset
+  FACE_SORT_B = 0x4000,
+};
+inline constexpr u16 FACE_COLLISION_OFF = 0x1;  // SFace::collision bit 0: not collidable
+
+// A textured face as it is drawn: the face and its three texture words, then, with face flag
+// 0x20, the texture-window word. Before the fix-up `face.texture` is the Texture pointer and
+// the words hold the corners' coordinates u + (v << 8) (+20 corners 0 and 1, +24 corners 2 and
+// 3); after it:
+//   +16 palette word << 16 | corner 0,  +20 page word << 16 | corner 1,  +24 corner 3 << 16 | corner 2.
+struct SFaceTextured {
+  SFace face;
+  u32 texture1;  // +20
+  u32 texture2;  // +24
+  u32 window;    // +28
+};
+ZEPT_OFFSET(SFaceTextured, texture1, 20);
+ZEPT_OFFSET(SFaceTextured, window, 28);
+ZEPT_SIZE(SFaceTextured, 32);
+
+inline SVertex* model_vertices(SModel* m) { return reinterpret_cast<SVertex*>(m + 1); }
+inline SVertex* model_normals(SModel* m) { return model_vertices(m) + m->vertex_count; }
+inline u8* model_faces(SModel* m) { return reinterpret_cast<u8*>(model_normals(m) + m->normal_count); }
+
+// ---- items ------------------------------------------------------------------------------
+
+// Item flags are declared with the object model (game/engine/object/object.h): every object
+// begins with an Item.
+// A region file's items: the header's count, 36 bytes each from +12.
+inline Item* region_items(PsxFileHeader* file) { return reinterpret_cast<Item*>(file + 1); }
+
+// ---- renderer start-up and fix-up (render_init.cpp, render_parse.cpp) ---------------------
+
+PSX_VAR(u32, M3d_ScreenWidth, 0x800d2188);   // pixels
+PSX_VAR(u32, M3d_ScreenHeight, 0x800d218c);
+PSX_VAR(s32, M3d_AspectY, 0x800d2190);       // 4.12
+PSX_VAR(s32, M3d_AspectX, 0x800d2194);       // 4.12; 6553 at 512 x 240 (x stretched by 1.6)
+PSX_VAR(s32, M3d_FogStart, 0x800d216c);      // whole units
+PSX_VAR(s32, M3d_FogEnd, 0x800d2168);        // = the far distance
+PSX_VAR(s32, M3d_FogShift, 0x800d2170);      // signed: brings the fog range into 2049..4096
+PSX_VAR(s32, M3d_FogEndCopy, 0x800d2134);    // copies for other modules (the replay camera)
+PSX_VAR(s32, M3d_FogStartCopy, 0x800d2138);
+PSX_VAR(s32, M3d_FogShiftCopy, 0x800d213c);
+inline constexpr u32 wibble_rows = 16, wibble_columns = 64;
+PSX_VAR(s16[wibble_rows][wibble_columns], M3d_WibbleTable, 0x800c7400);  // row d: d x sine >> 4
+PSX_VAR(s16, M3d_DefaultLODDistance, 0x800d2158);  // 6000 in the executable; nothing writes it
+PSX_VAR(s32, M3d_BigModelIndex, 0x800d2120);       // model enlarged in the next parsed region, -1 none
+PSX_VAR(u32, M3d_EmitterFlags, 0x800d2174);        // copied to the emitters' flag word each list
+
+inline constexpr s16 default_lod_distance = 6000;
+inline constexpr u32 emitter_flags_at_start = 0x80000000u;
+
+void M3dInit_Init();
+PSX_FN(0x80082054, M3dInit_Init, void());
+void M3dInit_SetResolution(u32 width, u32 height);
+PSX_FN(0x800820e4, M3dInit_SetResolution, void(u32, u32));
+void M3dInit_SetFoggingParams(s32 ignored, s32 start, u32 range);
+PSX_FN(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
+void M3dInit_ParsePSX(s32 region);
+PSX_FN(0x800821f8, M3dInit_ParsePSX, void(s32));
+
+// ---- per-view set-up (render_setup.cpp) ---------------------------------------------------
+
+// A view plane: p of camera space is inside when normal . p / 4096 + distance >= 0.
+struct ViewPlane {
+  s16 nx, ny, nz;  // 4096 = unit
+  s16 distance;
+};
+ZEPT_SIZE(ViewPlane, 8);
+
+// 0 far, 1 near, 2/3 top and bottom and 4/5 left and right for the world test (the top and
+// bottom pair use the half width, so the test is wider than the picture), 6/7 top and bottom
+// and 8/9 left and right in screen space.
+inline constexpr u32 view_plane_count = 10;
+enum : u32 {
+  PLANE_FAR = 0, PLANE_NEAR = 1, PLANE_WORLD_TOP = 2, PLANE_WORLD_BOTTOM = 3, PLANE_WORLD_LEFT = 4,
+  PLANE_WORLD_RIGHT = 5, PLANE_SCREEN_TOP = 6, PLANE_SCREEN_BOTTOM = 7, PLANE_SCREEN_LEFT = 8,
+  PLANE_SCREEN_RIGHT = 9,
+};
+PSX_VAR(ViewPlane[view_plane_count], M3d_ViewPlanes, 0x800c7c00);
+// The normals of planes 0-2 (A) and 3-5 (B) rotated into world space, a row each: the cull pass
+// loads A as the GTE light matrix and B as the colour matrix.
+PSX_VAR(s16[3][3], M3d_WorldPlanesA, 0x800c7c50);
+PSX_VAR(s16[3][3], M3d_WorldPlanesB, 0x800c7c70);
+
+PSX_VAR(SCamera*, M3d_CurrentCamera, 0x800d217c);
+PSX_VAR(SViewport*, M3d_CurrentViewport, 0x800d2178);
+PSX_VAR(u32*, M3d_CurrentOT, 0x800d21a0);       // the view's 4096 ordering-table entries
+PSX_VAR(s32, M3d_LastGameClock, 0x800d21b0);    // GameClock at the last set-up
+PSX_VAR(s32, M3d_PreviousGameClock, 0x800d2154);
+PSX_VAR(s32, M3d_ClockFrameCount, 0x800d2150);  // +1 per set-up that sees a new GameClock
+PSX_VAR(u32, M3d_ReflectClut, 0x800d21a4);      // reflection texture's palette word << 16
+PSX_VAR(u32, M3d_ReflectPage, 0x800d21a8);      // its page word << 16
+PSX_VAR(u32, M3d_ReflectUV, 0x800d21ac);        // (v << 8) | u of its top-left corner
+PSX_VAR(s16[4], M3d_WaterPlane, 0x800d2180);    // normal x, y, z and distance, camera space
+
+inline constexpr u32 reflection_checksum = 0xcce0187c;  // the reflection map's texture
+
+void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot);
 PSX_FN(0x800831f8, M3d_RenderSetup, void(SCamera*, SViewport*, u32*));
+
+// The animated-texture passes the set-up runs per view (slot -1: nothing).
+void M3d_PreprocessPulsingColours(s32 region);
+PSX_FN(0x800856d4, M3d_PreprocessPulsingColours, void(s32));
+void M3d_PreprocessWibblyTextures(s32 region);
+PSX_FN(0x8008528c, M3d_PreprocessWibblyTextures, void(s32));
+
+// ---- drawing (written with the item lists) -----------------------------------------------
 PSX_FN(0x80083838, M3d_Render, void(Item*));
 PSX_FN(0x800844b4, M3d_RenderBackground, void(Item*));
 PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
 PSX_FN(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
-PSX_FN(0x80082054, M3dInit_Init, void());
-PSX_FN(0x800820e4, M3dInit_SetResolution, void(u32, u32));
-PSX_FN(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, s32));

@@ -1,0 +1,20 @@
+// The renderer's initialised data: the default level-of-detail distance, no model to enlarge,
+// and the engine's words that hold the addresses of the renderer's two vertex blocks.
+#include "game/engine/game/game.h"
+#include "game/world/render/render.h"
+#include "tools/game_image/game_image.h"
+
+namespace {
+
+constexpr u32 big_vertex_buffer = 0x800c5b00;  // 3200 bytes: 400 vertices
+constexpr u32 lit_colour_buffer = 0x800c6780;  // its extras
+
+void seed_render() {
+  M3d_DefaultLODDistance = default_lod_distance;
+  M3d_BigModelIndex = -1;
+  VertexWorkBuffers[0] = big_vertex_buffer;
+  VertexWorkBuffers[1] = lit_colour_buffer;
+}
+
+}  // namespace
+GAME_IMAGE_SEED("render", seed_render);

@@ -17,9 +17,9 @@
 // table read.
 inline u32 formula_square_root(u32 a) {
   if (a == 0) return 0;
-  if (a >= 0x80000000u) return M3dAsm_SqrtTable[a >> 20];
+  if (a >= 0x80000000u) return SquareRootTable[(a >> 20) - SQUARE_ROOT_TABLE_FIRST];
   const u32 z = static_cast<u32>(__builtin_clz(a)), s = z & ~1u;
-  return static_cast<u32>(M3dAsm_SqrtTable[(a << s) >> 20] >> (z >> 1));
+  return static_cast<u32>(SquareRootTable[((a << s) >> 20) - SQUARE_ROOT_TABLE_FIRST] >> (z >> 1));
 }
 
 template <class F>

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "game/world/geom/m3d_gte.h"
+#include "game/engine/object/object.h"
 #include "game/world/render/render.h"
 #include "tests/game/world/geom/geom_fixture.h"
 
@@ -144,17 +145,17 @@ TEST_F(Geometry, ProductsWithTheGteMatricesScalingAndTransposes) {
     ASSERT_EQ(0, std::memcmp(still, g.m, sizeof still)) << "the GTE matrix is not changed";
   }
 
-  ObjectItem item{};
+  CItem item{};
   item.scale[0] = 8192;
   item.scale[1] = 2048;
   item.scale[2] = -4096;
   MATRIX m{{{4096, 20000, 3}, {-4096, 1000, -3}, {100, -20000, 4096}}, 0, {7, 8, 9}};
-  at::M3dAsm_ScaleMatrix(&item.item, &m);
+  at::M3dAsm_ScaleMatrix(&item, &m);
   const s16 scaled[3][3] = {{8192, 10000, -3}, {-8192, 500, 3}, {200, -10000, -4096}};
   EXPECT_EQ(0, std::memcmp(m.m, scaled, sizeof scaled));
   item.scale[0] = 32767;
   MATRIX big{{{20000, 0, 0}, {-20000, 0, 0}, {1, 0, 0}}, 0, {}};
-  at::M3dAsm_ScaleMatrix(&item.item, &big);
+  at::M3dAsm_ScaleMatrix(&item, &big);
   EXPECT_EQ(big.m[0][0], 32767) << "products saturate to 16 bits";
   EXPECT_EQ(big.m[1][0], -32768);
   EXPECT_EQ(big.m[2][0], 7);

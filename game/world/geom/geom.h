@@ -14,17 +14,10 @@
 
 struct Item;
 struct CSuper;
+struct PartTransform;  // game/engine/anim/anim.h
+struct SAnimTable;     // game/engine/object/object.h
 
 // ---- records ----------------------------------------------------------------------------
-
-// One part of an animated model in one frame: rotation 4.12, translation at 16x the precision
-// of whole units.
-struct PartTransform {
-  s16 m[3][3];
-  s16 t[3];
-};
-ZEPT_OFFSET(PartTransform, t, 18);
-ZEPT_SIZE(PartTransform, 24);
 
 // An attachment point on a part, in the part's space at the part data's 16x precision.
 struct SHook {
@@ -32,20 +25,6 @@ struct SHook {
   u16 part;
 };
 ZEPT_SIZE(SHook, 8);
-
-// The precomputed animation table of a region (region +24): a count, then one entry per
-// animation; the key data of an animation lies at the table's start + offset.
-struct AnimTableEntry {
-  u32 offset;
-  u16 frame_count;
-  u16 inbetween_count;  // the key spacing minus one; 0: every frame is a key
-};
-ZEPT_SIZE(AnimTableEntry, 8);
-struct AnimTable {
-  u32 count;
-  AnimTableEntry entries[1];  // `count` of them
-};
-ZEPT_OFFSET(AnimTable, entries, 4);
 
 // The segment test's record: the caller fills both ends, the test the rest.
 struct SSegmentTest {
@@ -75,9 +54,9 @@ ZEPT_SIZE(SSegmentTest, 96);
 PSX_VAR(u16[3072], SquareRootTable, 0x800c7c90);
 inline constexpr u32 SQUARE_ROOT_TABLE_FIRST = 1024;
 
-// The part transforms that the key-frame interpolation writes: room for 30 parts.
+// The part transforms that the key-frame interpolation writes (24 bytes each): room for 30.
 inline constexpr u32 inbetween_parts = 30;
-PSX_VAR(PartTransform[inbetween_parts], M3dUtils_InBetweenBuffer, 0x800c4b3c);
+PSX_VAR(u8[inbetween_parts * 24], M3dUtils_InBetweenBuffer, 0x800c4b3c);
 
 // ---- routines ---------------------------------------------------------------------------
 
@@ -151,6 +130,6 @@ void M3dAsm_TransformHookPoint(const SHook* hook, const PartTransform* part, con
 PSX_FN(0x80089eac, M3dAsm_TransformHookPoint, void(const SHook*, const PartTransform*, const MATRIX*));
 void M3dUtils_InBetween(CSuper* obj);
 PSX_FN(0x80081448, M3dUtils_InBetween, void(CSuper*));
-void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const AnimTable* table, CSuper* obj, s32 part,
+void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table, CSuper* obj, s32 part,
                                  s32 part_count);
-PSX_FN(0x800814b0, M3dUtils_InterpolateVectors, void(s32, s32, const AnimTable*, CSuper*, s32, s32));
+PSX_FN(0x800814b0, M3dUtils_InterpolateVectors, void(s32, s32, const SAnimTable*, CSuper*, s32, s32));

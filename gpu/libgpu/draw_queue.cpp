@@ -3,7 +3,7 @@
 
 #include "gpu/command/gpu.h"
 #include "gpu/libgpu/libgpu.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/tick_steps.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/core/env.h"
@@ -100,7 +100,7 @@ PSX_HLE(0x8008C8DC, "DrawOTag", DrawOTag);
 void libgpu_run_drawsync_callback() {
   if (!queue.pending) return;
   queue.pending = false;
-  if (queue.callback) queue.callback();
+  if (queue.callback) psx_callee<void()>(static_cast<u32>(reinterpret_cast<std::uintptr_t>(queue.callback)))();
 }
 ZEPT_FILL_HOOK(tick_draw_done, libgpu_run_drawsync_callback);
 

@@ -6,7 +6,7 @@
 #include "media/cd/cd_drive.h"
 #include "media/data/data_index.h"
 #include "media/spu/spu.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
@@ -114,7 +114,7 @@ int CdRead(int sectors, u32* destination, int mode) {
   if (cd_drive.read_callback) {
     static u8 callback_result[8];
     callback_result[0] = 2;
-    psx_fn<void(int, u8*)>(cd_drive.read_callback)(2, callback_result);
+    psx_callee<void(int, u8*)>(cd_drive.read_callback)(2, callback_result);
   }
   return 1;
 }

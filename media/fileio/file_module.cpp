@@ -9,7 +9,7 @@
 #include "media/data/data_index.h"
 #include "media/data/data_names.h"
 #include "media/fileio/dreamcast_assets.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
@@ -19,9 +19,10 @@ ZEPT_HOOK_DEFINE(fileio_dc_convert_model);
 
 namespace {
 
-// Game code and words of the in-game movie player that a load stops and resets.
-constexpr u32 PREManager_getFile = 0x800663d8;
-constexpr u32 GameFMV_StopFMV = 0x800233d0;
+// Game code: the front end's pack manager, and the in-game movie player that a load stops and
+// whose words it resets.
+PSX_FN_ABOVE(0x800663d8, PREManager_getFile, u32(u32 manager, const char* name, u32 size_out));
+PSX_FN_ABOVE(0x800233d0, GameFMV_StopFMV, void());
 PSX_VAR(u32, FmvStreamWord0, 0x800d1698);
 PSX_VAR(u32, FmvStreamWord1, 0x800d169c);
 PSX_VAR(u32, FmvStreamWord2, 0x800d16a0);
@@ -119,7 +120,7 @@ int FileIO_Open(const char* name) {
   FileIO_BytesLoaded = 0;
   FileIO_PackHit = 0;
   if (GPREManager) {
-    u32 data = psx_fn<u32(u32, const char*, u32)>(PREManager_getFile)(GPREManager, name, FileIO_PackSize_addr);
+    u32 data = above::PREManager_getFile(GPREManager, name, FileIO_PackSize_addr);
     if (data) {
       FileIO_PackData = data;
       FileIO_PackHit = 1;
@@ -192,7 +193,7 @@ int FileIO_Load(void* destination) {
     FileIO_Busy = 0;
     return static_cast<int>(psx_addr(destination));
   }
-  psx_fn<void()>(GameFMV_StopFMV)();
+  above::GameFMV_StopFMV();
   FileIO_Destination = psx_addr(destination);
   FmvStreamWord0 = 0;
   FmvStreamWord1 = 1;

@@ -7,7 +7,7 @@
 #include "media/cd/cd_drive.h"
 #include "media/data/data_index.h"
 #include "media/data/movie_list.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
@@ -21,7 +21,7 @@ MovieState movie_state;
 
 namespace {
 
-constexpr u32 GAME_FMV_PLAY_MOVIE = 0x80022c1c;
+PSX_FN_ABOVE(0x80022c1c, GameFMV_PlayMovie, s32(s32));  // the game's own movie player
 constexpr u32 MOVIE_NAME_MAX = 64;
 
 double film_clock_seconds(u32 lba) { return double(cd_film_clock(lba)); }
@@ -40,12 +40,7 @@ bool movie_disc_name(s32 n, char* name) {
   return name[0] != 0;
 }
 
-bool game_player_bound() {
-  for (BindTable t : {BindTable::C, BindTable::Mips})
-    for (const PsxBinding* row = binding_table(t); row->address; ++row)
-      if (row->address == GAME_FMV_PLAY_MOVIE) return true;
-  return false;
-}
+bool game_player_bound() { return c_implementation_find(above::GameFMV_PlayMovie.address) != nullptr; }
 
 void upload_frame() {
   // 480 halfwords per row of video memory carry 320 pixels of 24 bits.
@@ -114,7 +109,7 @@ s32 GameFMV_PlayOrSkipMovie(s32 n) {
     log_line("movie %d skipped: the game's movie player is not built", n);
     return 0;
   }
-  return c_implementation<s32(s32)>(GAME_FMV_PLAY_MOVIE)(n);
+  return c_implementation(above::GameFMV_PlayMovie)(n);
 }
 PSX_OVERRIDE(0x80022c1c, "GameFMV_PlayMovie", GameFMV_PlayOrSkipMovie);
 

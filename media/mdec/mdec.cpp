@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "media/mdec/mdec_tables.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -248,7 +248,7 @@ void DecDCTReadOut(u32 destination, s32 words) {
   while (mdec.pending > 0) {
     mdec.pending -= 1;
     u32 fn = mdec.callback;
-    if (fn) psx_fn<void()>(fn)();
+    if (fn) psx_callee<void()>(fn)();
   }
   mdec.in_callback = false;
 }

@@ -12,7 +12,7 @@
 #include "media/film/sfd_reader.h"
 #include "media/playlist/stream_words.h"
 #include "media/stream/stream_ring.h"
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
@@ -22,7 +22,7 @@ namespace {
 
 constexpr const char* kPlaylistName = "Music/Playlist.m3u";
 constexpr u16 kSongWidth = 96;
-constexpr u32 GAME_FMV_SELECT_STREAM = 0x80023168;  // the game's own stream selection
+PSX_FN_ABOVE(0x80023168, GameFMV_SelectStream, u32(s32));  // the game's own stream selection
 
 // Display titles of the disc's songs by file name; a song without a row is listed under its
 // file name.
@@ -237,7 +237,7 @@ u32 GameFMV_SelectPlaylistStream(s32 n) {
   if (StreamPlaying) return 0;
   if (!playlist.read) playlist_read();
   if (n >= 0 && playlist_next_song()) return StreamLba;
-  return c_implementation<u32(s32)>(GAME_FMV_SELECT_STREAM)(n);
+  return c_implementation(above::GameFMV_SelectStream)(n);
 }
 PSX_OVERRIDE(0x80023168, "GameFMV_SelectStream", GameFMV_SelectPlaylistStream);
 

@@ -226,10 +226,17 @@ BindingCounts bindings_write_jumps() {
 
 BindingCounts bindings_install() {
   bindings_index_clear();
-  // Called functions that nothing implements run the missing-function stub under their name:
-  // appended first, so that every table wins over them.
+  // Declared functions that nothing implements run the missing-function stub under their
+  // name: appended first, so that every table wins over them. A function may be declared by its
+  // owner and by lower floors that call it: one address each.
+  std::vector<PsxCallTarget> targets = declared_call_targets();
+  std::stable_sort(targets.begin(), targets.end(),
+                   [](const PsxCallTarget& a, const PsxCallTarget& b) { return a.address < b.address; });
+  targets.erase(std::unique(targets.begin(), targets.end(),
+                            [](const PsxCallTarget& a, const PsxCallTarget& b) { return a.address == b.address; }),
+                targets.end());
   std::vector<PsxBinding> target_stubs;
-  for (const PsxCallTarget& t : declared_call_targets())
+  for (const PsxCallTarget& t : targets)
     if (t.stub) target_stubs.push_back({t.address, t.stub});
   target_stubs.push_back({0, nullptr});
   bindings_index_add(target_stubs.data(), "stub");
@@ -250,14 +257,14 @@ BindingCounts bindings_install() {
   bindings_index_add(binding_table(BindTable::Override), binding_kind_name(BindTable::Override));
   bindings_index_merge();
   u32 unwritten = 0;
-  for (const PsxCallTarget& t : declared_call_targets()) {
+  for (const PsxCallTarget& t : targets) {
     void* bound = bindings_find(t.address);
     if (!t.stub && !bound)
       log_line("note: %08x (%s) returns a record by value and is not written: a call of it traps", t.address, t.name);
     else if (t.stub && bound == t.stub)
       ++unwritten;
   }
-  if (unwritten) log_line("note: %u called functions are not written yet and run the missing-function stub", unwritten);
+  if (unwritten) log_line("note: %u declared functions are not written yet and run the missing-function stub", unwritten);
   if (env_value("ZEPT_MIPS")) log_line("ZEPT_MIPS: %d game functions run as translated retail code", 0);
   return bindings_write_jumps();
 }
@@ -295,9 +302,33 @@ const char* psx_function_name(u32 address) {
   return b;
 }
 
-void* c_implementation_of(u32 address) {
+void* c_implementation_find(u32 address) {
   for (BindTable t : {BindTable::C, BindTable::Mips})
     for (const PsxBinding* row = binding_table(t); row->address; ++row)
       if (row->address == address) return row->native;
+  return nullptr;
+}
+
+void* c_implementation_of(u32 address) {
+  if (void* body = c_implementation_find(address)) return body;
   fatal_error("no implementation of %08x", address);
+}
+
+namespace {
+// What a call of an address with nothing bound gives instead of running the executable's code.
+u32 unbound_entry() { return 0; }
+}  // namespace
+
+void* psx_bound_entry(u32 address, bool returns_record) {
+  if (address >= PSX_KSEG0 && address < PSX_KSEG0 + PSX_RAM_SIZE) {
+    const u8* code = psx_ptr<const u8>(address);
+    const bool jump = code[0] == 0xE9, trap = code[0] == 0x0F && code[1] == 0x0B;
+    if (!jump && !trap) {
+      if (returns_record)
+        fatal_error("%08x (%s) returns a record by value and is not written", address, psx_function_name(address));
+      missing_function_called(address);
+      return psx_native(&unbound_entry);
+    }
+  }
+  return psx_ptr(address);
 }

@@ -63,7 +63,7 @@ inline void* psx_native(F* f) {
 // a crash report rather than a run through zeroed memory.
 #define PSX_KNOWN_FUNCTION(address, name) \
   static const ::PsxNameRegistrar ZEPT_UNIQUE(psx_name_)(address, name, true)
-// A data label for the name table.
+// A data label for the name table (a global declared with PSX_VAR has its label already).
 #define PSX_LABEL(address, name) static const ::PsxNameRegistrar ZEPT_UNIQUE(psx_name_)(address, name, false)
 
 // ---- missing functions --------------------------------------------------------------------
@@ -104,11 +104,9 @@ const char* psx_name_lookup(u32 address);
 const char* psx_function_name(u32 address);
 
 // The game's own body at an address (also where an override is bound); fatal when there is none.
+// Code that falls back on the game's body uses c_implementation (runtime/bind/psx_call.h), which
+// is the missing-function stub while the body is not written.
 void* c_implementation_of(u32 address);
-template <class F>
-F* c_implementation(u32 address) {
-  return reinterpret_cast<F*>(c_implementation_of(address));
-}
 
 // Problems found while gathering the tables (an address declared twice in one table, a name
 // given twice): one text per problem, for the start-up check and the tests.

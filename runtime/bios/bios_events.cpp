@@ -83,3 +83,7 @@ PSX_HLE(0x8008f0dc, "EnterCriticalSection", psx::EnterCriticalSection);
 void ExitCriticalSection() {}
 PSX_HLE(0x8008eac8, "ExitCriticalSection", psx::ExitCriticalSection);
 }  // namespace psx
+
+// Nothing delivers an event, so nothing can be waited for: the game's wait is a missing
+// function (reported once, answering 0).
+PSX_STUB(0x8009d0d0, "WaitEvent");

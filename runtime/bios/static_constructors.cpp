@@ -1,6 +1,6 @@
 #include "runtime/bios/static_constructors.h"
 
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 
 namespace psx {
 
@@ -9,7 +9,7 @@ u32 builtin_main() {
   StaticConstructorsDone = 1;
   for (u32 entry = StaticConstructorTable_addr; entry < StaticConstructorTableEnd_addr; entry += 4) {
     u32 constructor = psx_ref<u32>(entry);
-    if (constructor != 0) psx_fn<void()>(constructor)();  // through the bound jump
+    if (constructor != 0) psx_callee<void()>(constructor)();  // through the bound jump
   }
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "runtime/clock/vblank_clock.h"
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/tick_steps.h"
 #include "runtime/core/env.h"
 #include "runtime/core/frame_state.h"
@@ -60,7 +61,7 @@ void vblank_tick() {
   zept_call(tick_draw_done);
   if (vblank_callback != 0 && !vblank_callback_running) {
     vblank_callback_running = true;
-    psx_fn<void()>(vblank_callback)();
+    psx_callee<void()>(vblank_callback)();
     vblank_callback_running = false;
   }
   zept_call(tick_present);

@@ -4,6 +4,7 @@
 
 #include <type_traits>
 
+#include "runtime/bind/psx_bind.h"
 #include "runtime/core/types.h"
 
 inline constexpr u32 PSX_KSEG0 = 0x80000000u;
@@ -36,9 +37,10 @@ inline T& psx_ref(u32 address) {
 }
 
 // A game global at its PS1 address: PSX_VAR(s32, EndCode, 0x800d16e0) declares `EndCode` (a
-// reference into PS1 memory) and `EndCode_addr`.
-#define PSX_VAR(type, name, address)                              \
-  [[maybe_unused]] inline constexpr u32 name##_addr = (address); \
+// reference into PS1 memory) and `EndCode_addr`, and names the address in the name table.
+#define PSX_VAR(type, name, address)                                                       \
+  [[maybe_unused]] inline constexpr u32 name##_addr = (address);                           \
+  inline const ::PsxNameRegistrar name##_label{(address), #name, false};                   \
   inline std::type_identity_t<type>& name = ::psx_ref<std::type_identity_t<type>>(address)
 
 // A call of a PS1 address, reaching whatever is bound there: psx_fn<int(int)>(0x8008eebc)(0).

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/bios/bios_heap.h"
 #include "runtime/bios/mips_registers.h"
 #include "runtime/core/env.h"
@@ -32,7 +32,7 @@ ZEPT_HOOK_DEFINE(startup_arm_write_watch);
 
 namespace {
 
-constexpr u32 kGameMain = 0x80026D44;           // Game_Main
+PSX_FN_ABOVE(0x80026d44, Game_Main, s32());  // the game's main entry
 constexpr u32 kUninitialisedData = 0x800D21C8;  // the game's .bss, up to 0x800dc94c
 constexpr u32 kUninitialisedSize = 0xA784;
 constexpr u32 kHeapStart = 0x800DC950;
@@ -116,8 +116,8 @@ int zept_main(int, char**) {
   host_startup();
   heap_and_stack_set_up();
   zept_call(startup_arm_write_watch);
-  log_line("starting game main at %08x", kGameMain);
-  psx_fn<void()>(kGameMain)();
+  log_line("starting game main at %08x", above::Game_Main.address);
+  above::Game_Main();
   log_line("game main returned");
   return 0;
 }

@@ -1,11 +1,13 @@
 // Virtual calls, deletes and base-class destruction of game objects through their PS1 virtual
 // tables. Each call goes to the PS1 address in the table, so the bound jump there decides what
-// runs (the game's body, a host override, a counter, a stub). A null object makes no call and
-// gives 0, as deleting null does in C++.
+// runs (the game's body, a host override, a counter, a stub); a row whose address nothing binds
+// is reported as a missing function and gives 0. A null object makes no call and gives 0, as
+// deleting null does in C++.
 #pragma once
 
 #include <type_traits>
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
 
@@ -25,7 +27,7 @@ inline R vcall(void* object, Args... args) {
   }
   const PsxVtableEntry& e = vtable_entry<TableAt, Slot>(object);
   void* self = psx_ptr(psx_addr(object) + static_cast<u32>(static_cast<s32>(e.this_adjust)));
-  return psx_fn<R(void*, Args...)>(e.function)(self, args...);
+  return psx_callee<R(void*, Args...)>(e.function)(self, args...);
 }
 
 // Deletes an object through its table: row k + 1 (callers pass k = 0: the destructor) with

@@ -79,7 +79,7 @@ TEST(Binding, LaterTableWinsAndTheGameBodyStaysReachable) {
   // The real tables: a call through the PS1 address runs the override, the body is still there.
   install_bindings();
   EXPECT_EQ(psx_fn<int()>(kOverridden)(), 5);
-  EXPECT_EQ(c_implementation<int()>(kOverridden)(), 4);
+  EXPECT_EQ(reinterpret_cast<int (*)()>(c_implementation_of(kOverridden))(), 4);
   const u8* jump = psx_ptr<const u8>(kOverridden);
   EXPECT_EQ(jump[0], 0xE9);
 }
@@ -97,6 +97,29 @@ TEST(Binding, NamesAndNamelessFunctions) {
   EXPECT_STREQ(a, "FUN_80000001");
   EXPECT_STREQ(d, "FUN_80000004");
   EXPECT_NE(b, c);
+}
+
+// The program's own tables: a written game function, a system-library internal that nothing
+// replaces, a global of the game's data.
+TEST(Binding, NameTableOfTheProgram) {
+  EXPECT_STREQ(psx_name_lookup(0x8004d068), "Mem_NewX(unsigned int, int, int)");
+  EXPECT_STREQ(psx_name_lookup(0x8009d0d0), "WaitEvent");
+  EXPECT_STREQ(psx_name_lookup(0x800d1b50), "MemLow");
+  EXPECT_STREQ(psx_function_name(0x8009cf78), "FUN_8009cf78");
+}
+
+TEST(Binding, EveryStubIsCountedAsMissing) {
+  bindings_index_clear();
+  const BindingCounts counts = bindings_install();
+  u32 count = 0, stubs = 0;
+  const BindingIndexEntry* index = bindings_index(&count);
+  for (u32 i = 0; i < count; ++i) stubs += !std::strcmp(index[i].kind, "stub");
+  EXPECT_EQ(counts.stub, static_cast<int>(stubs));
+  EXPECT_EQ(counts.c + counts.hle + counts.mips + counts.stub, static_cast<int>(count));
+  for (u32 address : {0x8009d0d0u, 0x8009cf78u, 0x80087668u, 0x80026d44u}) {
+    EXPECT_NE(bindings_find(address), nullptr) << std::hex << address;
+    EXPECT_EQ(psx_ptr<const u8>(address)[0], 0xE9) << std::hex << address;
+  }
 }
 
 TEST(MissingFunction, ReportedOncePerAddressAndReturnsZero) {

@@ -17,15 +17,22 @@ struct TestRecord {
 
 }  // namespace
 
-// Targets declared as a module header would, one of them written.
+// Targets declared as a module header would, one of them written, one overridden, one that
+// nothing here calls through its name.
 PSX_FN(0x800F1000, TestTarget_NotWritten, u32(s32, s32));
 PSX_FN(0x800DA200, TestTarget_Written, s32(s32, s32));
 PSX_FN(0x800F1020, TestTarget_ByValue, TestRecord(s32));
+PSX_FN(0x800DA240, TestTarget_Overridden, s32(s32));
+PSX_FN(0x800F1040, TestTarget_DeclaredOnly, u32());
 
 namespace {
 
 s32 written_target(s32 a, s32 b) { return a * 10 + b; }
 PSX_C(0x800DA200, "TestTarget_Written", written_target);
+s32 game_body(s32 a) { return a + 100; }
+s32 host_override(s32 a) { return c_implementation(at::TestTarget_Overridden)(a) + 1000; }
+PSX_C(0x800DA240, "TestTarget_Overridden", game_body);
+PSX_OVERRIDE(0x800DA240, "TestTarget_Overridden", host_override);
 
 // Inside the executable's image, where nothing else is bound.
 // A class whose table the executable carries (rows written by the test) and one whose table
@@ -65,10 +72,74 @@ TEST(CallTarget, UnwrittenTargetIsTheNamedStubAndWrittenOneRuns) {
   std::string out = testing::internal::GetCapturedStderr();
   EXPECT_EQ(count_of(out, "missing function 800f1000 (TestTarget_NotWritten) called; returning 0\n"), 1);
   EXPECT_EQ(count_of(out, "800f1020 (TestTarget_ByValue) returns a record by value and is not written"), 1);
-  EXPECT_NE(out.find("called functions are not written yet and run the missing-function stub"), std::string::npos);
+  EXPECT_NE(out.find("declared functions are not written yet and run the missing-function stub"), std::string::npos);
   EXPECT_STREQ(psx_name_lookup(0x800F1000), "TestTarget_NotWritten");
   EXPECT_STREQ(psx_name_lookup(0x800DA200), "TestTarget_Written");
   EXPECT_EQ(at::TestTarget_Written.address, 0x800DA200u);
+}
+
+TEST(CallTarget, DeclaredTargetIsNamedAndStubbedWithoutACall) {
+  seed_table(0);
+  bindings_install();
+  missing_functions_forget();
+  EXPECT_STREQ(psx_name_lookup(0x800F1040), "TestTarget_DeclaredOnly");
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(psx_fn<u32()>(0x800F1040)(), 0u);
+  EXPECT_EQ(count_of(testing::internal::GetCapturedStderr(), "missing function 800f1040 (TestTarget_DeclaredOnly)"), 1);
+}
+
+TEST(CallTarget, GameBodyBehindAnOverrideOrItsStub) {
+  seed_table(0);
+  bindings_install();
+  missing_functions_forget();
+  EXPECT_EQ(at::TestTarget_Overridden(1), 1101);  // the override, falling back on the body
+  EXPECT_EQ(c_implementation(at::TestTarget_Overridden)(2), 102);
+  // Without a body, the fallback is the named stub, not a fatal error.
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(c_implementation(at::TestTarget_NotWritten)(5, 6), 0u);
+  EXPECT_EQ(c_implementation(at::TestTarget_NotWritten)(5, 6), 0u);
+  EXPECT_EQ(count_of(testing::internal::GetCapturedStderr(),
+                     "missing function 800f1000 (TestTarget_NotWritten) called; returning 0\n"),
+            1);
+  EXPECT_EQ(c_implementation_find(0x800F1000), nullptr);
+}
+
+// A row or callback that points at the executable's own code (here the MIPS words of a
+// function's start, addiu sp,sp,-24 and sw ra,20(sp); their first byte is an x86 call) never
+// runs it: the call is a missing function and gives 0.
+TEST(CallTarget, AddressFromMemoryWithNothingBoundGivesZero) {
+  constexpr u32 kCode = 0x800DA300, kUndeclaredTable = 0x800DA080;
+  seed_table(0);
+  bindings_install();
+  psx_test_clear(kCode, 16);
+  psx_ref<u32>(kCode) = 0x27BDFFE8;
+  psx_ref<u32>(kCode + 4) = 0xAFBF0014;
+  psx_test_clear(kUndeclaredTable, 0x40);
+  psx_ref<PsxVtableEntry>(kUndeclaredTable + 8 * 3) = {0, 0, kCode};
+  missing_functions_forget();
+  u32 object = 0x800F3000;
+  psx_test_clear(object, 0x100);
+  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kUndeclaredTable;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 0);
+  EXPECT_EQ(psx_vcall_AI_Ob_QuickAI(psx_ptr(object)), 0u);  // the call sites' helpers (row 3)
+  EXPECT_EQ(psx_callee<u32(s32)>(kCode)(4), 0u);
+  const std::string out = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(count_of(out, "missing function 800da300 (FUN_800da300) called; returning 0\n"), 1) << out;
+  // A bound address is called as it is.
+  EXPECT_EQ(psx_callee<s32(s32, s32)>(0x800DA200)(4, 2), 42);
+  psx_test_clear(kCode, 16);
+  psx_test_clear(kUndeclaredTable, 0x40);
+}
+
+TEST(CallTargetDeathTest, AddressFromMemoryReturningARecordIsFatal) {
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        psx_ref<u32>(0x800DA300) = 0x27BDFFE8;
+        psx_callee<TestRecord(s32)>(0x800DA300)(1);
+      },
+      testing::ExitedWithCode(1), "800da300 \\(FUN_800da300\\) returns a record by value and is not written");
 }
 
 TEST(CallTarget, ByValueTargetTrapsInsteadOfRunningAStub) {

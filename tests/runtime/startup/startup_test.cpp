@@ -1,8 +1,9 @@
 // The real program, started on synthetic discs.
 #include <gtest/gtest.h>
 
-#include <string>
 #include <algorithm>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "runtime/host/host.h"
@@ -59,6 +60,17 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
                                        "game main returned\n",
                                    }));
   EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;
+  // The stubs are counted: the library's and every declared function not written yet.
+  const std::size_t functions = run.output.find("functions: ");
+  ASSERT_NE(functions, std::string::npos);
+  const std::string line = run.output.substr(functions, run.output.find('\n', functions) - functions);
+  int c = 0, hle = 0, mips = -1, stubs = 0;
+  ASSERT_EQ(std::sscanf(line.c_str(), "functions: %d decompiled C, %d HLE, %d translated MIPS, %d missing (stubs)", &c,
+                        &hle, &mips, &stubs),
+            4)
+      << line;
+  EXPECT_EQ(mips, 0);
+  EXPECT_GE(stubs, 4) << line;  // at least WaitEvent, two nameless internals and Game_Main
 #if !defined(_WIN32)
   EXPECT_FALSE(file_exists((settings_folder_of(dir) + "/zept.log").c_str())) << "a console keeps the log";
 #endif

@@ -136,7 +136,7 @@ void video_apply_settings(const VideoSettings* in) {
   if (settings.mode < VIDEO_WINDOWED || settings.mode > VIDEO_FULLSCREEN) settings.mode = VIDEO_WINDOWED;
   if (settings.fog < FOG_NORMAL || settings.fog > FOG_OFF) settings.fog = FOG_NORMAL;
   if (settings.mode != VIDEO_WINDOWED) last_fullscreen_mode = settings.mode;
-  zept_call(window_gl_set_widescreen, settings.widescreen);
+  zept_call(window_gl_set_widescreen, video_widescreen_in_use());
   video_apply_display_mode();
 }
 

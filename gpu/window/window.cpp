@@ -24,8 +24,8 @@ int video_window_display() {
   return d < 0 ? 0 : d;
 }
 
-static int env_widescreen_or(int setting) {
-  return env_present("ZEPT_WIDESCREEN") ? env_number_on("ZEPT_WIDESCREEN") : setting;
+int video_widescreen_in_use() {
+  return env_present("ZEPT_WIDESCREEN") ? env_number_on("ZEPT_WIDESCREEN") : video_settings().widescreen;
 }
 
 [[noreturn]] static void window_failed() {
@@ -83,7 +83,7 @@ void video_open_window(int scale) {
   video_apply_display_mode();
   int dw = 0, dh = 0;
   SDL_GL_GetDrawableSize(window, &dw, &dh);
-  zept_call(window_gl_set_widescreen, env_widescreen_or(s.widescreen));
+  zept_call(window_gl_set_widescreen, video_widescreen_in_use());
   if (window_gl_init && window_gl_init(gl_scale, dw, dh) < 0) window_failed();
   const char* version = gl_minimal_version();
   log_line("video: %dx%d window%s, OpenGL %s", dw, dh, headless ? " (hidden)" : "", version ? version : "?");
@@ -132,7 +132,7 @@ void video_handle_event(const SDL_Event* e) {
     } else {
       s.mode = VIDEO_WINDOWED;
     }
-    zept_call(window_gl_set_widescreen, s.widescreen);
+    zept_call(window_gl_set_widescreen, video_widescreen_in_use());
     video_apply_display_mode();
     settings_write_file();
   } else if (e->type == SDL_WINDOWEVENT && e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED &&
@@ -156,8 +156,7 @@ void video_present() {
   VideoDisplayArea area{0, 0, 0, 0, false, false};
   zept_call(window_gpu_display_geometry, &area);
   if (gpudump_on && static_cast<s64>(frame_number) >= gpudump_first && static_cast<s64>(frame_number) <= gpudump_last) {
-    std::fprintf(stderr, "present f%u disp_x=%d disp_y=%d\n", static_cast<unsigned>(frame_number), area.x, area.y);
-    std::fflush(stderr);
+    log_line("present f%u disp_x=%d disp_y=%d", static_cast<unsigned>(frame_number), area.x, area.y);
   }
   if (!window) return;
   if (window_gl_present) {

@@ -9,6 +9,9 @@
 void video_open_window(int scale);
 // Windowed, Borderless or Fullscreen as the settings say; the mouse cursor only in a window.
 void video_apply_display_mode();
+// Widescreen as the run shows it: ZEPT_WIDESCREEN (non-zero on, zero off) when set, for the
+// whole run, else the setting.
+int video_widescreen_in_use();
 // Every event of the event pump: Alt+Return switches the mode, a resized window is remembered.
 void video_handle_event(const SDL_Event* event);
 // Once per tick: hands the displayed area to the back end, which draws and swaps.

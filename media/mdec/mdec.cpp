@@ -126,6 +126,10 @@ void mdec_decode_block(float out[64]) {
 void mdec_decode_macroblock() {
   alignas(16) float blocks[6][64];  // Cr, Cb, Y0 .. Y3
   for (auto& b : blocks) mdec_decode_block(b);
+  mdec_macroblock_pixels(blocks);
+}
+
+void mdec_macroblock_pixels(const float (*blocks)[64]) {
   const __m128 kRCr = _mm_set1_ps(1.402f), kGCb = _mm_set1_ps(-0.3437f), kGCr = _mm_set1_ps(-0.7143f),
                kBCb = _mm_set1_ps(1.772f);
   const __m128i k128 = _mm_set1_epi16(128);
@@ -166,9 +170,9 @@ void mdec_decode_macroblock() {
       }
       // Below -128 -> 0, above 127 -> 255, else + 128: saturations do it (here to 16 bits,
       // then to 0..255).
-      r16[half] = _mm_add_epi16(_mm_packs_epi32(ri[0], ri[1]), k128);
-      g16[half] = _mm_add_epi16(_mm_packs_epi32(gi[0], gi[1]), k128);
-      b16[half] = _mm_add_epi16(_mm_packs_epi32(bi[0], bi[1]), k128);
+      r16[half] = _mm_adds_epi16(_mm_packs_epi32(ri[0], ri[1]), k128);
+      g16[half] = _mm_adds_epi16(_mm_packs_epi32(gi[0], gi[1]), k128);
+      b16[half] = _mm_adds_epi16(_mm_packs_epi32(bi[0], bi[1]), k128);
     }
     if (rgb24) {
       const __m128i zero = _mm_setzero_si128();

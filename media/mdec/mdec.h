@@ -27,6 +27,8 @@ extern MdecState mdec;
 void mdec_decode_block(float out[64]);
 // The next macroblock into mdec.pixels in the current depth; out_pos = 0.
 void mdec_decode_macroblock();
+// The pixels of six decoded blocks (Cr, Cb, Y0 .. Y3; 16-byte aligned) into mdec.pixels.
+void mdec_macroblock_pixels(const float (*blocks)[64]);
 
 // ---- libpress, bound at the game's PS1 addresses --------------------------------------------
 void DecDCTReset(s32 mode);

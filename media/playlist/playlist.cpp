@@ -59,11 +59,13 @@ bool is_sfd(const char* name) {
   return n > 4 && name_ends_with(name, ".sfd");
 }
 
-// The part of a movie-table name that a song's name is compared with: without the leading '\',
-// cut at ';' and, for a film, at its last '.'.
+// The part of a movie-table name that a song's name is compared with: the file name without
+// its folders (the table names them: \MUSIC\SONG1.STR;1), cut at ';' and, for a film, at its
+// last '.'.
 int table_name(u32 address, bool film, char* out, int size) {
   const char* name = psx_ptr<const char>(address);
-  if (*name == '\\') ++name;
+  for (const char* p = name; *p && *p != ';' && p - name < 255; ++p)
+    if (*p == '\\' || *p == '/') name = p + 1;
   int n = 0;
   while (name[n] && name[n] != ';' && n < size - 1) {
     out[n] = name[n];
@@ -265,7 +267,7 @@ void write_playlist(const DataMovieList* movies) {
     char song_path[HOST_PATH_MAX + 8];
     u32 seconds = 0;
     if (data_is_dreamcast()) {
-      film_name(m.disc_name, file);
+      film_name(m.name, file);  // the song's name, not the table's path
       char relative[128];
       std::snprintf(relative, sizeof relative, "Music/%s", file);
       if (data_path(song_path, sizeof song_path, relative)) seconds = sfd_duration(song_path);

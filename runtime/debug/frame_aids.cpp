@@ -37,8 +37,7 @@ int poke_parse(const char* text, PokeItem* items, int capacity) {
       }
       items[count++] = {address, value};
     }
-    // The next item follows a ","; anything else ends the list.
-    while (*end && *end != ',') ++end;
+    // The next item follows a "," right after this one; anything else ends the list.
     p = *end == ',' ? end + 1 : nullptr;
   }
   return count;

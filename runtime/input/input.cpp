@@ -68,6 +68,12 @@ static void trace_player_one() {
   trace_line("player 1 at vblank %u:%s", static_cast<unsigned>(vblank_counter), mask ? text : " -");
 }
 
+void keys_seen_by_game(u8* held, const char* script, u32 vblank) {
+  // Alt+Return switches the display mode; the game must not take it as Return too.
+  if (held[SDL_SCANCODE_LALT] || held[SDL_SCANCODE_RALT]) held[SDL_SCANCODE_RETURN] = 0;
+  if (script) scripted_keys_at(script, vblank, held);
+}
+
 void input_poll_vblank() {
   input_init_once();
   SDL_PumpEvents();
@@ -76,9 +82,7 @@ void input_poll_vblank() {
   if (const Uint8* state = SDL_GetKeyboardState(&count))
     std::memcpy(held, state, static_cast<size_t>(count < KEY_SCANCODES ? count : KEY_SCANCODES));
   if (!input.scripts_read) read_scripts();
-  if (input.scripted_keys) scripted_keys_at(input.scripted_keys, vblank_counter, held);
-  // Alt+Return switches the display mode; the game must not take it as Return too.
-  if (held[SDL_SCANCODE_LALT] || held[SDL_SCANCODE_RALT]) held[SDL_SCANCODE_RETURN] = 0;
+  keys_seen_by_game(held, input.scripted_keys, vblank_counter);
   for (int k = 0; k < KEY_SCANCODES; ++k) {
     input.keys_pressed[k] = held[k] && !input.keys_held[k];
     input.keys_held[k] = held[k];

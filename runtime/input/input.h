@@ -43,6 +43,10 @@ int input_player_pad(int player);
 // ---- scripted input ---------------------------------------------------------------------------
 // ZEPT_KEYS: the keys the script holds at a vertical-blank count (held[512], set to 1).
 void scripted_keys_at(const char* script, u32 vblank, u8* held);
+// The keys the game sees, from the real keyboard's (held[512], changed in place): Return is up
+// while either Alt key is held (Alt+Return belongs to the window), then the script's keys at
+// the vertical-blank count are held too (a null script holds none).
+void keys_seen_by_game(u8* held, const char* script, u32 vblank);
 // ZEPT_INPUT: the PS1 button word at a vertical-blank count.
 struct ScriptedPadEntry {
   u32 vblank;

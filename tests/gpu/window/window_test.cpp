@@ -158,6 +158,33 @@ TEST_F(Window, AltReturnSwitchesBetweenWindowAndFullscreenAndSaves) {
   EXPECT_FALSE(SDL_GetWindowFlags(video_window()) & SDL_WINDOW_FULLSCREEN);
 }
 
+// ZEPT_WIDESCREEN holds for the whole run: Alt+Enter and applied settings keep it.
+TEST_F(Window, WidescreenOverrideOutlastsModeSwitchesAndAppliedSettings) {
+  static int shown = -1;
+  const auto gl_set_widescreen = window_gl_set_widescreen;
+  window_gl_set_widescreen = [](int on) { shown = on; };
+  struct Case {
+    const char* env;
+    int setting, expect;
+  } cases[] = {{"1", 0, 1}, {"0", 1, 0}, {nullptr, 1, 1}, {nullptr, 0, 0}};
+  for (const Case& c : cases) {
+    if (c.env) setenv("ZEPT_WIDESCREEN", c.env, 1);
+    else unsetenv("ZEPT_WIDESCREEN");
+    video_settings().widescreen = c.setting;
+    shown = -1;
+    send(alt_return());
+    EXPECT_EQ(shown, c.expect) << "Alt+Enter, ZEPT_WIDESCREEN " << (c.env ? c.env : "unset");
+    send(alt_return());
+    VideoSettings s;
+    video_get_settings(&s);
+    shown = -1;
+    video_apply_settings(&s);
+    EXPECT_EQ(shown, c.expect) << "applied, ZEPT_WIDESCREEN " << (c.env ? c.env : "unset");
+  }
+  unsetenv("ZEPT_WIDESCREEN");
+  window_gl_set_widescreen = gl_set_widescreen;
+}
+
 TEST_F(Window, AppliedAndResizedWindowSizesAreKept) {
   VideoSettings s;
   video_get_settings(&s);

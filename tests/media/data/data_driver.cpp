@@ -2,18 +2,23 @@
 // stays open for a process's life): sets up the game's movie table and skater roster in PS1
 // memory from the arguments, runs start-up's data step and prints what the game would see.
 //   data_driver [--movie DISCNAME WIDTH]... [--roster MODEL FRONTEND]... [--image]
-//               [--lookup NAME]... [--search NAME]...
+//               [--lookup NAME]... [--search NAME]... [--play COUNT]
+// --play asks the game's stream selection for the next song COUNT times, as the game does when
+// a song ends.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "media/cd/cd_drive.h"
 #include "media/cd/cd_library.h"
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
 #include "media/data/extract.h"
 #include "media/data/movie_list.h"
+#include "media/playlist/playlist.h"
+#include "media/playlist/stream_words.h"
 #include "runtime/memory/psx_memory.h"
 
 namespace {
@@ -36,6 +41,7 @@ int main(int argc, char** argv) {
   std::memset(psx_ptr(kRoster), 0, 11 * 340);
   int movies = 0, skaters = 0;
   bool image = false;
+  int plays = 0;
   std::vector<std::string> lookups, searches;
   for (int i = 1; i < argc; ++i) {
     std::string a = argv[i];
@@ -54,6 +60,8 @@ int main(int argc, char** argv) {
       lookups.push_back(argv[++i]);
     } else if (a == "--search" && i + 1 < argc) {
       searches.push_back(argv[++i]);
+    } else if (a == "--play" && i + 1 < argc) {
+      plays = std::atoi(argv[++i]);
     }
   }
   if (image) std::printf("image from data: %s\n", data_load_game_image() ? "yes" : "no");
@@ -71,6 +79,11 @@ int main(int argc, char** argv) {
   }
   for (int k = 0; k < skaters; ++k)
     std::printf("roster %d: %s\n", k, psx_ptr<const char>(psx_ptr<u32>(kRoster + 340 * k)[2]));
+  for (int k = 0; k < plays; ++k) {
+    const u32 lba = GameFMV_SelectPlaylistStream(0);
+    std::printf("song %d: lba %u entry %u end frame %u -> %s\n", k, lba, StreamEntry, StreamEndFrame,
+                lba ? cd_mount_name(lba) : "none");
+  }
   std::fflush(stdout);
   return 0;
 }

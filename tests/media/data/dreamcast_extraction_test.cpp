@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <tuple>
 
 #include "tests/media/data/data_fixtures.h"
+#include "tests/media/mpeg/ffmpeg_tool.h"
 
 namespace {
 
@@ -83,6 +85,40 @@ TEST(DreamcastExtraction, FilesByExtensionAndEightMegabytesOfRam) {
   ProgramRun gone = run_data_step(data, gdi, args);
   EXPECT_EQ(gone.exit_code, 1);
   EXPECT_NE(gone.output.find("FATAL: The Dreamcast disc image is gone"), std::string::npos) << gone.output;
+}
+
+// The playlist written at the first start names the disc's songs by their film names, with the
+// films' lengths, and the game's requests for music then play them.
+TEST(DreamcastExtraction, DefaultPlaylistPlaysTheDiscsSongs) {
+  std::string dir = test_temp_dir("dcsongs");
+  std::string src = dir + "/src";
+  fs::create_directories(src);
+  write_file(src + "/SKMEDALS.PSX", "m");
+  write_file(src + "/DASK.PSX", "d");
+  const std::string video = dir + "/v.m1v", audio = dir + "/a.adx";
+  ASSERT_TRUE(encode_test_film({96, 64, 20, 10, 0, 6, "testsrc2", "", ""}, video));
+  ASSERT_TRUE(run_ffmpeg({"-f", "lavfi", "-i", "sine=frequency=440:sample_rate=32000:duration=3", "-ac", "2", "-c:a",
+                          "adpcm_adx", "-f", "adx", audio}));
+  for (const char* song : {"SONG1.SFD", "SONG2.SFD"}) run_tool({tool("sfd_mux"), video, audio, src + "/" + song});
+  run_tool({tool("make_gdi"), src, dir + "/gdi"});
+  const std::string data = dir + "/Data";
+  ProgramRun r = run_data_step(data, dir + "/gdi/disc.gdi",
+                               {"--movie", "\\MOVIES\\INTRO.STR;1", "320", "--movie", "\\MUSIC\\SONG1.STR;1", "96",
+                                "--movie", "\\MUSIC\\SONG2.STR;1", "96", "--play", "3"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_EQ(read_file(data + "/Music/Playlist.m3u"),
+            "#EXTM3U\n#EXTINF:3,SONG1.STR\nsong1.sfd\n#EXTINF:3,SONG2.STR\nsong2.sfd\n");
+  EXPECT_EQ(r.output.find("cannot open"), std::string::npos) << r.output;
+  // Each poses as its own song entry, in turn.
+  const std::string music = native(data + "/Music/");
+  for (const auto& [k, entry, song] : {std::tuple{0, 1, "song1.sfd"}, {1, 2, "song2.sfd"}, {2, 1, "song1.sfd"}}) {
+    const std::string line = "song " + std::to_string(k) + ": lba ";
+    const std::size_t at = r.output.find(line);
+    ASSERT_NE(at, std::string::npos) << r.output;
+    const std::string rest = r.output.substr(at, r.output.find('\n', at) - at);
+    EXPECT_NE(rest.find(" entry " + std::to_string(entry) + " "), std::string::npos) << rest;
+    EXPECT_NE(rest.find(" -> " + music + song), std::string::npos) << rest;
+  }
 }
 
 TEST(DreamcastExtraction, AnotherDiscIsRefused) {

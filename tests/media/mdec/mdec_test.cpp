@@ -67,6 +67,48 @@ TEST(Mdec, FlatMacroblocksAtBothDepths) {
   }
 }
 
+TEST(Mdec, ExtremeCoefficientsSaturate) {
+  // Every coefficient of every block at its limit (q 63, level 511, DC 511): at the first
+  // pixel Y, Cr and Cb are each about 7140, so R and B are far above 127 and G far below -128.
+  std::vector<u16> codes;
+  for (int block = 0; block < 6; ++block) {
+    codes.push_back(0xFDFF);
+    codes.insert(codes.end(), 63, 0x01FF);
+    codes.push_back(0xFE00);
+  }
+  put_stream(codes);
+  DecDCTin(kStream, 1);
+  DecDCTReadOut(kOut, 192);
+  EXPECT_EQ(psx_ref<u8>(kOut + 0), 255);
+  EXPECT_EQ(psx_ref<u8>(kOut + 1), 0);
+  EXPECT_EQ(psx_ref<u8>(kOut + 2), 255);
+
+  // Beyond the 16-bit range on the way to the bytes: still 255 and 0, at both depths.
+  alignas(16) float blocks[6][64];
+  for (const float sign : {1.0f, -1.0f}) {
+    for (int i = 0; i < 64; ++i) {
+      blocks[0][i] = blocks[1][i] = 10000.0f * sign;
+      for (int y = 2; y < 6; ++y) blocks[y][i] = 20000.0f * sign;
+    }
+    const u8 expect = sign > 0 ? 255 : 0;
+    for (const bool rgb24 : {true, false}) {
+      mdec.rgb24 = rgb24;
+      mdec.stp = false;
+      mdec_macroblock_pixels(blocks);
+      for (int p = 0; p < 256; ++p) {
+        if (rgb24) {
+          for (int c = 0; c < 3; ++c) ASSERT_EQ(mdec.pixels[p * 3 + c], expect) << "pixel " << p << " channel " << c;
+        } else {
+          u16 px;
+          std::memcpy(&px, mdec.pixels + p * 2, 2);
+          ASSERT_EQ(px, sign > 0 ? 0x7FFF : 0) << "pixel " << p;
+        }
+      }
+    }
+  }
+  DecDCTReset(0);
+}
+
 TEST(Mdec, ACoefficientLandsWhereTheScanPutsIt) {
   // One AC code, level 5 at q 2, as the first or second coefficient of the scan: position 1
   // (row 0, column 1, matrix 16) or position 8 (row 1, column 0, matrix 16). (5 x 2 x 16 + 4) / 8 = 20.

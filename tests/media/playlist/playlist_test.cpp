@@ -12,6 +12,7 @@
 #include "media/data/data_folder.h"
 #include "media/playlist/playlist.h"
 #include "media/playlist/stream_words.h"
+#include "runtime/bind/psx_bind.h"
 #include "runtime/host/host.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
@@ -42,7 +43,7 @@ class PlaylistTest : public testing::Test {
     psx_test_clear(kNames, 256);
     add_entry(0, "\\INTRO.STR;1", 320, 0, 128);
     add_entry(1, "\\SONG1.STR;1", 96, 0x10000 + 1234, 100);
-    add_entry(2, "\\SONG2.STR;1", 96, 555, 90);
+    add_entry(2, "\\MUSIC\\SONG2.STR;1", 96, 555, 90);  // the table names folders too
   }
   void TearDown() override {
     playlist_forget();
@@ -198,6 +199,16 @@ TEST_F(PlaylistTest, TheSelectionPlaysTheNextSongUnlessAStreamRuns) {
   playlist_song_finished();
   EXPECT_EQ(StreamFinished, 1u);
   StreamPlaying = 0;
+
+  // No song that can be opened: the game's own selection runs, a missing function while it is
+  // not written.
+  write_playlist_file("missing.str\n");
+  playlist_forget();
+  missing_functions_forget();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(GameFMV_SelectPlaylistStream(0), 0u);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("missing function 80023168 (GameFMV_SelectStream) called; returning 0"), std::string::npos) << log;
 }
 
 TEST_F(PlaylistTest, WrittenWhenMissingWithTheDiscsSongs) {

@@ -36,6 +36,8 @@ TEST_F(FrameAids, PokeItemsAndTheirLimits) {
   EXPECT_EQ(items[3].address, 0x80100010u);
   EXPECT_EQ(items[3].value, 0u);  // no value
   EXPECT_EQ(poke_parse("0x80100000:1;0x80100004:2", items, 8), 1) << "only a comma leads to the next item";
+  EXPECT_EQ(poke_parse("0x80100000:1 ,0x80100004:2", items, 8), 1) << "right after the item";
+  EXPECT_EQ(poke_parse("0x80100000:0x1g,0x80100004:2", items, 8), 1);
   EXPECT_EQ(poke_parse("0x80100000:1,0x80100004:2,0x80100008:3", items, 2), 2);
 }
 

@@ -72,24 +72,44 @@ TEST_F(Input, ScriptedKeysFollowTheVerticalBlankCount) {
   EXPECT_EQ(input_action_held(0, OLLIE), 0);
 }
 
-TEST_F(Input, KeyboardReachesEveryActionAndAltHidesReturn) {
+TEST_F(Input, KeyboardReachesEveryAction) {
   std::string script;
   for (int a = 0; a < INPUT_ACTIONS; ++a) {
     // Action a's first default key alone, at vertical blank 10 a.
     script += std::to_string(10 * (a + 1)) + ":" + input_key_name(input_get_binding(0, false, a, 0)) + ",";
   }
-  script += "1000:Left Alt+Return,1010:Return";
+  script += "1000:Return";
   setenv("ZEPT_KEYS", script.c_str(), 1);
   for (int a = 0; a < INPUT_ACTIONS; ++a) {
     poll_at(10 * (a + 1));
     EXPECT_EQ(input_action_held(0, a), 1) << input_actions[a].name;
   }
   poll_at(1000);
-  EXPECT_EQ(input_action_held(0, MENU_ACCEPT), 0) << "Alt+Return belongs to the window";
-  poll_at(1010);
   EXPECT_EQ(input_action_held(0, MENU_ACCEPT), 1);
   EXPECT_EQ(input_action_held(0, 20), 0);
   EXPECT_EQ(input_action_held(2, OLLIE), 0);
+}
+
+// A held Alt hides the real keyboard's Return; the script's keys come after that.
+TEST_F(Input, AltHidesTheKeyboardsReturnBeforeTheScriptedKeys) {
+  struct Case {
+    std::vector<SDL_Scancode> real;
+    const char* script;
+    bool return_seen;
+  } cases[] = {
+      {{SDL_SCANCODE_RETURN}, nullptr, true},
+      {{SDL_SCANCODE_LALT, SDL_SCANCODE_RETURN}, nullptr, false},
+      {{SDL_SCANCODE_RETURN, SDL_SCANCODE_RALT}, "0:Space", false},
+      {{SDL_SCANCODE_RETURN}, "0:Left Alt", true},   // a scripted Alt hides no real Return
+      {{SDL_SCANCODE_LALT}, "0:Return", true},       // nor a scripted one
+      {{}, "0:Left Alt+Return", true},
+  };
+  for (const Case& c : cases) {
+    u8 held[KEY_SCANCODES] = {};
+    for (SDL_Scancode k : c.real) held[k] = 1;
+    keys_seen_by_game(held, c.script, 10);
+    EXPECT_EQ(held[SDL_SCANCODE_RETURN] != 0, c.return_seen) << (c.script ? c.script : "(no script)");
+  }
 }
 
 TEST_F(Input, TraceNamesPlayerOnesActionsWhenTheyChange) {

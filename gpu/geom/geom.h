@@ -43,3 +43,7 @@ inline constexpr u32 gpf_sf = 0x198003D;         // GPF, sf 1
 // Game code calls the library at its PS1 addresses.
 PSX_FN(0x800971a4, InitGeom, void());
 PSX_FN(0x80093100, TransMatrix, MATRIX*(MATRIX*, VECTOR*));
+PSX_FN(0x800934e4, VectorNormal, s32(VECTOR*, VECTOR*));
+PSX_FN(0x8009722c, SquareRoot0, s32(s32));
+PSX_FN(0x80093604, catan, s32(s32));
+PSX_FN(0x800936d4, ratan2, s32(s32, s32));

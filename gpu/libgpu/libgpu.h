@@ -65,6 +65,7 @@ PSX_FN(0x8008C314, SetGraphDebug, int(int));
 PSX_FN(0x8008C370, DrawSyncCallback, DrawDoneCallback(DrawDoneCallback));
 PSX_FN(0x8008C3D0, SetDispMask, void(int));
 PSX_FN(0x8008C468, DrawSync, int(int));
+PSX_FN(0x8008C880, DrawPrim, void(const void*));
 PSX_FN(0x8008C5EC, ClearImage, int(const RECT*, int, int, int));
 PSX_FN(0x8008C67C, ClearImage2, int(const RECT*, int, int, int));
 PSX_FN(0x8008C7D4, ClearOTagR, u32*(u32*, int));

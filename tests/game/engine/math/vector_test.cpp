@@ -9,18 +9,10 @@
 #include "game/engine/math/vector.h"
 #include "game/world/geom/geom.h"
 #include "gpu/gte/gte.h"
+#include "tests/support/psx_redirect.h"
 #include "tests/support/psx_test_memory.h"
 
 namespace {
-
-// Writes a 5-byte jump at a PS1 address, as start-up binds functions.
-template <class F>
-void jump_to(u32 address, F* target) {
-  u8* p = psx_ptr<u8>(address);
-  u32 displacement = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - address - 5;
-  p[0] = 0xE9;
-  std::memcpy(p + 1, &displacement, 4);
-}
 
 u32 exact_root(u32 a) { return static_cast<u32>(std::sqrt(static_cast<double>(a))); }
 
@@ -133,7 +125,7 @@ TEST(Vector, EdgeCases) {
 }
 
 TEST(Vector, LengthAndNormalizeUseTheGteSquares) {
-  jump_to(at::M3dAsm_SquareRoot.address, &exact_root);
+  psx_test_redirect(at::M3dAsm_SquareRoot.address, &exact_root);
   gte_reset();
   CVector tiny{4095, 4095, 4095}, v{3 * 4096, 4 * 4096, 0};
   EXPECT_EQ(CVector_Length(&tiny), 0);
@@ -158,10 +150,10 @@ TEST(Vector, ResultsByValueAgreeThroughAPs1Address) {
   // hidden result pointer there exactly as in a call compiled here.
   constexpr u32 add_at = 0x801f8000, neg_at = 0x801f8010, shift_at = 0x801f8020, sv_at = 0x801f8030;
   psx_test_clear(add_at, 0x40);
-  jump_to(add_at, static_cast<CVector (*)(const CVector&, const CVector&)>(&operator+));
-  jump_to(neg_at, static_cast<CVector (*)(const CVector&)>(&operator-));
-  jump_to(shift_at, static_cast<CVector (*)(const CVector&, const int&)>(&operator>>));
-  jump_to(sv_at, static_cast<CSVector (*)(const CSVector&, const CSVector&)>(&operator-));
+  psx_test_redirect(add_at, static_cast<CVector (*)(const CVector&, const CVector&)>(&operator+));
+  psx_test_redirect(neg_at, static_cast<CVector (*)(const CVector&)>(&operator-));
+  psx_test_redirect(shift_at, static_cast<CVector (*)(const CVector&, const int&)>(&operator>>));
+  psx_test_redirect(sv_at, static_cast<CSVector (*)(const CSVector&, const CSVector&)>(&operator-));
   CVector a{1, -2, 0x7FFFFFFF}, b{10, 20, 1};
   int n = 1;
   CVector sum = psx_fn<CVector(const CVector&, const CVector&)>(add_at)(a, b);

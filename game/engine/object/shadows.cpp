@@ -25,8 +25,10 @@ constexpr u8 kShadowDisplayFlag = 4;  // drawn subtractively
 constexpr u16 kShadowDepthBias = 32;
 constexpr s16 kFloorFacingUp = -128;  // ground normals' y below this are floors
 
+// Null when no bit could be made (the bit system may be missing): the body goes without.
 CQuadBit* make_shadow() {
   auto* bit = static_cast<CQuadBit*>(at::CBit_New(kShadowBitSize));
+  if (!bit) return nullptr;
   at::CQuadBit_CQuadBit(bit);
   at::CQuadBit_SetTexture(bit, "Shadow", 0);
   at::CQuadBit_FlagOn(bit, kShadowDisplayFlag);
@@ -45,6 +47,7 @@ void CBody_UpdateShadow(CBody* self) {
   }
   if (!self->shadow) self->shadow = make_shadow();
   CQuadBit* bit = self->shadow;
+  if (!bit) return;
   if (self->ground_normal[1] < kFloorFacingUp)
     at::CQuadBit_OrientUsing(bit, &self->ground_point, reinterpret_cast<const SVECTOR*>(self->ground_normal),
                              self->shadow_size, self->shadow_size, 0);

@@ -489,6 +489,14 @@ TEST_F(Shadows, ShadowIsMadeLaidOnTheFloorAndFadesWithHeight) {
   EXPECT_EQ(at::Mem_GetFree(1), free);
 }
 
+TEST_F(Objects, NoShadowWhenNoBitCanBeMade) {
+  psx_test_redirect(at::CBit_New.address, +[](u32) -> void* { return nullptr; });
+  CBody* body = make_body(nullptr, {});
+  at::CBody_ShadowOn(body);
+  at::CBody_UpdateShadow(body);
+  EXPECT_EQ(body->shadow, nullptr);
+}
+
 TEST_F(Objects, TriggerDataReadersAndStaticInit) {
   CBody* body = make_body(nullptr, {});
   const s32 pos[4] = {3, -2, 1000, 99};

@@ -1,0 +1,149 @@
+// The region file's tables and the check of a loaded file.
+#include "game/engine/spool/spool_file.h"
+
+#include <cstring>
+
+#include "game/engine/heap/heap.h"
+#include "game/engine/texture/texture.h"
+
+namespace {
+
+u32 word_at(const u8* p) {
+  u32 v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Bounds of a file of `size` bytes; every test in 64 bits.
+struct Bounds {
+  const u8* file;
+  u64 size;
+  bool holds(u64 offset, u64 bytes) const { return offset <= size && bytes <= size - offset; }
+  u32 word(u64 offset) const { return word_at(file + offset); }
+};
+
+const char* check_faces(const Bounds& b, u64 model_offset, u32 texture_count) {
+  const SModel* m = reinterpret_cast<const SModel*>(b.file + model_offset);
+  u64 at = model_offset + sizeof(SModel) + u64(model_vertex_size) * (u64(m->vertex_count) + m->normal_count);
+  if (!b.holds(model_offset + sizeof(SModel), at - model_offset - sizeof(SModel))) return "a model's vertices run past the file";
+  for (u32 f = 0; f < m->face_count; ++f) {
+    if (!b.holds(at, 4)) return "a model's faces run past the file";
+    u32 first = b.word(at);
+    u64 bytes = u64(face_words(first)) * 4;
+    if (bytes == 0) return "a face has size 0";
+    if (!b.holds(at, bytes)) return "a model's faces run past the file";
+    if (first & face_textured_bit) {
+      if (bytes < sizeof(SFace)) return "a textured face is too short for its texture index";
+      if (b.word(at + offsetof(SFace, texture)) >= texture_count) return "a face names a texture past the texture table";
+    }
+    at += bytes;
+  }
+  return nullptr;
+}
+
+// A texture animation packet within its chunk.
+const char* check_texture_anims(const u8* data, u64 size) {
+  if (size < 4) return "a texture animation packet is cut short";
+  u32 count = word_at(data);
+  u64 at = 4;
+  for (u32 a = 0; a < count; ++a) {
+    if (size - at < sizeof(TextureAnimHeader)) return "a texture animation packet is cut short";
+    u64 frames = word_at(data + at + offsetof(TextureAnimHeader, frame_count));
+    at += sizeof(TextureAnimHeader);
+    if (frames * sizeof(TextureAnimFrame) > size - at) return "a texture animation packet is cut short";
+    at += frames * sizeof(TextureAnimFrame);
+  }
+  return nullptr;
+}
+
+const char* check_record(const Bounds& b, u64 offset) {
+  if (!b.holds(offset, sizeof(PsxTextureRecord))) return "a texture record lies past the file";
+  const PsxTextureRecord* r = reinterpret_cast<const PsxTextureRecord*>(b.file + offset);
+  if (r->kind != texture_kind_4bit && r->kind != texture_kind_8bit) return nullptr;
+  u64 pixels = u64(texture_row_bytes(r->kind, r->width)) * r->height;
+  if (!b.holds(offset + sizeof(PsxTextureRecord), pixels)) return "a texture's pixels run past the file";
+  return nullptr;
+}
+
+}  // namespace
+
+RegionTail region_tail(const u8* file) {
+  RegionTail t{};
+  u32 item_count = reinterpret_cast<const PsxFileHeader*>(file)->item_count;
+  t.model_count = word_at(file + sizeof(PsxFileHeader) + sizeof(Item) * item_count);
+  const u8* at = Spool_SkipPackets(file);
+  t.model_checksums = reinterpret_cast<u32*>(const_cast<u8*>(at));
+  at += 4 * t.model_count;
+  t.texture_count = word_at(at);
+  t.textures = reinterpret_cast<u32*>(const_cast<u8*>(at + 4));
+  at += 4 + 4 * t.texture_count;
+  t.pal16_count = word_at(at);
+  t.pal16 = reinterpret_cast<PsxPalette16*>(const_cast<u8*>(at + 4));
+  at += 4 + sizeof(PsxPalette16) * t.pal16_count;
+  t.pal256_count = word_at(at);
+  t.pal256 = reinterpret_cast<PsxPalette256*>(const_cast<u8*>(at + 4));
+  at += 4 + sizeof(PsxPalette256) * t.pal256_count;
+  t.record_count = word_at(at);
+  t.records = reinterpret_cast<u32*>(const_cast<u8*>(at + 4));
+  return t;
+}
+
+RegionTables region_tables(const SpoolRegion& region) {
+  RegionTables t{};
+  t.model_checksums = psx_ptr<u32>(region.model_checksums);
+  t.model_count = psx_ref<u32>(region.models - 4);
+  const u32* table = t.model_checksums + t.model_count;
+  t.texture_count = table[0];
+  t.textures = const_cast<u32*>(table + 1);
+  return t;
+}
+
+u32 region_block_size(const void* data) { return block_size(block_of(const_cast<void*>(data))); }
+
+const char* psx_file_problem(const u8* file, u32 size) {
+  Bounds b{file, size};
+  if (!b.holds(0, sizeof(PsxFileHeader))) return "the file is shorter than its header";
+  const PsxFileHeader* h = reinterpret_cast<const PsxFileHeader*>(file);
+  u64 models_at = sizeof(PsxFileHeader) + u64(sizeof(Item)) * h->item_count;
+  if (!b.holds(models_at, 4)) return "the item count runs past the file";
+  u64 model_count = b.word(models_at);
+  if (!b.holds(models_at + 4, 4 * model_count)) return "the model count runs past the file";
+
+  // The chunk list and what lies behind its end tag.
+  u64 at = h->chunk_list;
+  for (;;) {
+    if (!b.holds(at, 4)) return "the chunk list has no end tag";
+    u32 tag = b.word(at);
+    if (tag == chunk_end) break;
+    if (!b.holds(at, sizeof(PsxChunk))) return "the chunk list has no end tag";
+    u64 chunk_size = b.word(at + 4);
+    if (!b.holds(at + sizeof(PsxChunk), chunk_size)) return "a chunk runs past the file";
+    if (tag == chunk_texture_anims)
+      if (const char* p = check_texture_anims(file + at + sizeof(PsxChunk), chunk_size)) return p;
+    at += sizeof(PsxChunk) + chunk_size;
+  }
+  at += 4;
+  if (!b.holds(at, 4 * model_count + 4)) return "the model checksums run past the file";
+  at += 4 * model_count;
+  u64 texture_count = b.word(at);
+  if (!b.holds(at + 4, 4 * texture_count + 4)) return "the texture checksums run past the file";
+  at += 4 + 4 * texture_count;
+  u64 pal16 = b.word(at);
+  if (!b.holds(at + 4, sizeof(PsxPalette16) * pal16 + 4)) return "the 16-colour palettes run past the file";
+  at += 4 + sizeof(PsxPalette16) * pal16;
+  u64 pal256 = b.word(at);
+  if (!b.holds(at + 4, sizeof(PsxPalette256) * pal256 + 4)) return "the 256-colour palettes run past the file";
+  at += 4 + sizeof(PsxPalette256) * pal256;
+  u64 records = b.word(at);
+  if (!b.holds(at + 4, 4 * records)) return "the texture record table runs past the file";
+  for (u64 i = 0; i < records; ++i)
+    if (const char* p = check_record(b, b.word(at + 4 + 4 * i))) return p;
+
+  // The models and their faces.
+  for (u64 i = 0; i < model_count; ++i) {
+    u64 offset = b.word(models_at + 4 + 4 * i);
+    if (!b.holds(offset, sizeof(SModel))) return "a model lies past the file";
+    if (const char* p = check_faces(b, offset, u32(texture_count))) return p;
+  }
+  return nullptr;
+}

@@ -164,9 +164,11 @@ inline constexpr u8 ANIM_LOOP = 1;
 
 struct CSuper : CBody {
   u32 display_flags;        // 308: 0 at construction; 0x1 orientation from the skater's matrix, 0x2 mirrored
-  void* block312;           // 312: heap blocks owned by the object
-  void* block316;           // 316
-  u32 pad320;
+  void* block312;           // 312: heap blocks owned by the object: the animation cache
+  void* block316;           // 316: and the order in which its parts are built
+  u16 anim_root;            // 320: root part of the hierarchy
+  u8 anim_cached;           // 322: the animation held in the cache
+  s8 anim_built_frame;      // 323: the frame whose part transforms were built last
   s16 frame;                // 324: current frame
   u16 anim;                 // 326: animation number
   u8 mode;                  // 328: ANIM_TO_TARGET or ANIM_LOOP
@@ -194,6 +196,9 @@ struct CSuper : CBody {
 ZEPT_OFFSET(CSuper, display_flags, 308);
 ZEPT_OFFSET(CSuper, block312, 312);
 ZEPT_OFFSET(CSuper, block316, 316);
+ZEPT_OFFSET(CSuper, anim_root, 320);
+ZEPT_OFFSET(CSuper, anim_cached, 322);
+ZEPT_OFFSET(CSuper, anim_built_frame, 323);
 ZEPT_OFFSET(CSuper, frame, 324);
 ZEPT_OFFSET(CSuper, anim, 326);
 ZEPT_OFFSET(CSuper, mode, 328);
@@ -219,11 +224,13 @@ ZEPT_SIZE(CSuper, 408);
 
 // A region's animation table (SpoolRegion +24): a count, then one entry per animation.
 struct SAnimEntry {
-  u32 word0;
+  u32 word0;       // offset of the animation's data from the table's start
   u8 frame_count;  // 4
-  u8 pad5[3];
+  u8 pad5;
+  s16 in_between;  // 6: part-transform tables (chunk 42): the frames are interpolated
 };
 ZEPT_OFFSET(SAnimEntry, frame_count, 4);
+ZEPT_OFFSET(SAnimEntry, in_between, 6);
 ZEPT_SIZE(SAnimEntry, 8);
 struct SAnimTable {
   u32 count;

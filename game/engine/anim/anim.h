@@ -1,0 +1,41 @@
+// Animation decompression: the compressed channels of animated hierarchical models (three
+// angles and three translations per part and frame) are decoded into a per-object cache when
+// the animation changes, and each part's transform is built from them when the frame changes.
+// Sets of precomputed part transforms (chunk 42) are read in place.
+//
+// Compressed set: u32 animation count, per animation {u32 offset of its data from the set's
+// start, u32 frame count}, then each animation's channels: per part six of them (x, y, z angle,
+// x, y, z translation). A channel: byte 0 = n << 4 | mode (a key every n + 1 frames; mode 15
+// all zero, 14 one constant s16, 0 raw s16 keys, 1-13 a first s16 key and then signed
+// (mode + 1)-bit differences, most significant bit first, to the byte's end).
+#pragma once
+
+#include "game/engine/object/object.h"
+#include "gpu/geom/geom_types.h"
+#include "runtime/core/hook.h"
+#include "runtime/core/types.h"
+
+// The transform of one part of a model, as the renderer reads it.
+struct PartTransform {
+  s16 m[3][3];  // rotation, 4.12
+  s16 t[3];     // translation, 16x precision
+};
+ZEPT_OFFSET(PartTransform, t, 18);
+ZEPT_SIZE(PartTransform, 24);
+
+inline constexpr u32 anim_channels = 6;
+inline constexpr u32 anim_in_between_parts = 30;  // the world's in-between buffer holds 30 parts
+
+// ---- what the decompression calls in the world's geometry -------------------------------------
+
+// M3dAsm_RotMatrix (angles x, y, z, out): the rotation part of out; its translation untouched.
+ZEPT_HOOK(void, anim_hook_rot_matrix, const SVECTOR* angles, MATRIX* out);
+// M3dUtils_InBetween (object): the interpolated part transforms of its frame; returns the
+// world's in-between buffer that holds them.
+ZEPT_HOOK(PartTransform*, anim_hook_in_between, CSuper* obj);
+
+u8* DecompressStream(u8* data, s16* out, s32 stride, s32 count);
+PartTransform* Decomp_GetAnimTransform(CSuper* obj);
+
+// DecompressStream within [data, end): null when the channel would read past end.
+u8* decompress_channel(u8* data, const u8* end, s16* out, s32 stride, s32 count);

@@ -1,0 +1,183 @@
+// The part transforms of an animated object's current frame.
+#include <cstring>
+
+#include "game/engine/anim/anim.h"
+#include "game/engine/heap/heap.h"
+#include "game/engine/spool/spool.h"
+#include "gpu/gte/gte.h"
+#include "runtime/log/log.h"
+
+ZEPT_HOOK_DEFINE(anim_hook_rot_matrix);
+ZEPT_HOOK_DEFINE(anim_hook_in_between);
+
+namespace {
+
+constexpr u32 precomputed_tag_offset = 8;  // the chunk's tag word lies 8 bytes before its data
+
+// What an object without usable animation data is drawn with: every part at rest.
+PartTransform* rest_transforms() {
+  static PartTransform rest[256];
+  static bool made = false;
+  if (!made) {
+    for (PartTransform& p : rest) p = PartTransform{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
+    made = true;
+  }
+  return rest;
+}
+
+ReportedSites<16> reported_regions;
+void report_once(u32 region, const char* what) {
+  if (reported_regions.contains(region) || !reported_regions.add(region)) return;
+  log_line("anim: region %u (%.9s): %s; its objects are drawn at rest", region, SpoolRegions[region].name, what);
+}
+
+u32 chunk_size_of(u32 data) { return psx_ref<u32>(data - 4); }
+
+const SAnimEntry* entries(u32 set) { return psx_ptr<SAnimEntry>(set + 4); }
+
+// Builds the breadth-first order from the root; false when the parents form no tree.
+bool build_order(const u16* parent, u32 parts, u16* order, u16* root_out) {
+  s32 root = -1;
+  for (u32 p = 0; p < parts; ++p) {
+    if (parent[p] >= parts) return false;
+    if (parent[p] == p) root = s32(p);
+  }
+  if (root < 0) return false;
+  u32 filled = 0;
+  order[filled++] = u16(root);
+  for (u32 i = 0; i < filled; ++i)
+    for (u32 p = 0; p < parts; ++p)
+      if (p != u32(root) && parent[p] == order[i] && p != order[i]) order[filled++] = u16(p);
+  if (filled != parts) return false;
+  *root_out = u16(root);
+  return true;
+}
+
+void rotate(const s16* angles, PartTransform* out) {
+  SVECTOR v{angles[0], angles[1], angles[2], 0};
+  zept_call(anim_hook_rot_matrix, &v, reinterpret_cast<MATRIX*>(out));
+}
+
+// (parent rotation x translation) >> 12 through the GTE, plus the parent's translation.
+void place_child(const PartTransform& parent, const s16* translation, PartTransform* out) {
+  const s16* m = &parent.m[0][0];
+  auto pack = [](s16 lo, s16 hi) { return u32(u16(lo)) | u32(u16(hi)) << 16; };
+  gte_ctc2(0, pack(m[0], m[1]));
+  gte_ctc2(1, pack(m[2], m[3]));
+  gte_ctc2(2, pack(m[4], m[5]));
+  gte_ctc2(3, pack(m[6], m[7]));
+  gte_ctc2(4, u32(u16(m[8])));
+  gte_mtc2(0, pack(translation[0], translation[1]));
+  gte_mtc2(1, u32(u16(translation[2])));
+  gte_command(0x00486012);
+  for (u32 i = 0; i < 3; ++i) out->t[i] = s16(s16(gte_mfc2(9 + i)) + parent.t[i]);
+}
+
+PartTransform* precomputed(CSuper* obj, const SpoolRegion& r, u32 set) {
+  u32 count = psx_ref<u32>(set);
+  u32 parts = r.part_count;
+  if (count == 0 || parts == 0) return rest_transforms();
+  u32 anim = obj->anim < count ? obj->anim : 0;
+  const SAnimEntry& e = entries(set)[anim];
+  s32 frames = e.frame_count, frame = obj->frame;
+  if (frame >= frames) frame = frames - 1;
+  if (frame < 0) frame = 0;
+  if (e.in_between) {
+    if (parts <= anim_in_between_parts)
+      if (PartTransform* t = zept_call(anim_hook_in_between, obj)) return t;
+    frame -= frame % (e.in_between + 1);  // the key at or before the frame
+  }
+  u64 end = u64(e.word0) + (u64(frame) + 1) * parts * sizeof(PartTransform);
+  if (end > chunk_size_of(set)) {
+    report_once(obj->region, "an animation's transforms run past their chunk");
+    return rest_transforms();
+  }
+  return psx_ptr<PartTransform>(set + e.word0 + u32(frame) * parts * sizeof(PartTransform));
+}
+
+// Decodes every channel of the animation into the cache's frames.
+bool decompress(CSuper* obj, u32 set, u32 anim, u32 parts) {
+  const SAnimEntry& e = entries(set)[anim];
+  u32 size = chunk_size_of(set);
+  if (e.word0 >= size) return false;
+  u8* at = psx_ptr<u8>(set + e.word0);
+  const u8* end = psx_ptr<u8>(set + size);
+  s16* frames = reinterpret_cast<s16*>(static_cast<u8*>(obj->block312) + parts * sizeof(PartTransform));
+  for (u32 p = 0; p < parts; ++p)
+    for (u32 c = 0; c < anim_channels; ++c) {
+      at = decompress_channel(at, end, frames + anim_channels * p + c, s32(anim_channels * parts), e.frame_count);
+      if (!at) return false;
+    }
+  obj->anim_cached = u8(anim);
+  obj->anim_built_frame = -1;  // the next call builds the frame from the new channels
+  return true;
+}
+
+// The cache and the processing order, made at the first use.
+bool make_cache(CSuper* obj, const SpoolRegion& r, u32 set, u32 count, u32 parts) {
+  if (!r.hierarchy || chunk_size_of(r.hierarchy) < 2 * parts) return false;
+  u32 longest = 0;
+  for (u32 a = 0; a < count; ++a)
+    if (entries(set)[a].frame_count > longest) longest = entries(set)[a].frame_count;
+  u16* order = static_cast<u16*>(at::Mem_NewTop(2 * parts));
+  u16 root;
+  if (!build_order(psx_ptr<u16>(r.hierarchy), parts, order, &root)) {
+    at::Mem_Delete(order);
+    return false;
+  }
+  u32 bytes = (longest * anim_channels * 2 + sizeof(PartTransform)) * parts;
+  void* cache = at::Mem_NewX(bytes, 1, 1);
+  std::memcpy(cache, rest_transforms(), parts * sizeof(PartTransform));
+  obj->block312 = cache;
+  obj->block316 = order;
+  obj->anim_root = root;
+  return true;
+}
+
+}  // namespace
+
+PartTransform* Decomp_GetAnimTransform(CSuper* obj) {
+  SpoolRegion* r = spool_region(obj->region);
+  if (!r || !r->anim_table) return rest_transforms();
+  u32 set = r->anim_table;
+  if (psx_ref<u32>(set - precomputed_tag_offset) == chunk_anims_precomputed) return precomputed(obj, *r, set);
+
+  u32 count = psx_ref<u32>(set), parts = r->part_count;
+  if (count == 0 || parts == 0 || parts > 256) return rest_transforms();
+  if (u64(count) * sizeof(SAnimEntry) + 4 > chunk_size_of(set)) {
+    report_once(obj->region, "its animation table runs past its chunk");
+    return rest_transforms();
+  }
+  bool first_use = !obj->block312;
+  if (first_use && !make_cache(obj, *r, set, count, parts)) {
+    report_once(obj->region, "its hierarchy has no root part or its parents form a loop");
+    return rest_transforms();
+  }
+  PartTransform* transforms = static_cast<PartTransform*>(obj->block312);
+  u32 anim = obj->anim < count ? obj->anim : 0;
+  if ((first_use || anim != obj->anim_cached) && !decompress(obj, set, anim, parts)) {
+    report_once(obj->region, "an animation's channels run past their chunk");
+    obj->anim_cached = 0xff;
+    return rest_transforms();
+  }
+  s32 frames = entries(set)[anim].frame_count;
+  if (frames == 0) return transforms;
+  s32 frame = obj->frame;
+  if (frame >= frames) frame = frames - 1;
+  if (frame < 0) frame = 0;
+  if (frame == obj->anim_built_frame) return transforms;
+
+  const s16* f = reinterpret_cast<const s16*>(transforms + parts) + u32(frame) * parts * anim_channels;
+  const u16* order = static_cast<const u16*>(obj->block316);
+  const u16* parent = psx_ptr<u16>(r->hierarchy);
+  u32 root = obj->anim_root;
+  rotate(f + anim_channels * root, &transforms[root]);
+  for (u32 i = 0; i < 3; ++i) transforms[root].t[i] = f[anim_channels * root + 3 + i];
+  for (u32 i = 1; i < parts; ++i) {
+    u32 p = order[i];
+    rotate(f + anim_channels * p, &transforms[p]);
+    place_child(transforms[parent[p]], f + anim_channels * p + 3, &transforms[p]);
+  }
+  obj->anim_built_frame = s8(frame);
+  return transforms;
+}

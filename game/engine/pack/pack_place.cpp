@@ -69,6 +69,12 @@ TSPack* place_aligned(const Request& q, s32 width, s32 height, s32* out_x, s32* 
   s32 bw = block->w, bh = block->h;
   s32 x = (x0 + q.w - 1) & -q.w;
   s32 y = (y0 + q.h - 1) & -q.h;
+  if (x + q.w > x0 + bw || y + q.h > y0 + bh) {
+    // The block does not start where an aligned place fits inside it: the rectangle would
+    // cover its neighbours. The block goes back and there is no room.
+    Pack_Unpack(s16(x0), s16(y0));
+    return nullptr;
+  }
   block->x = s16(x);
   block->y = s16(y);
   block->w = s16(q.w);

@@ -1,0 +1,99 @@
+// The synthetic game's level: made-up boxes, checker textures and gradient palettes.
+#include "tools/make_psx_region/psx_region.h"
+
+namespace psx_region {
+
+namespace {
+
+constexpr s32 unit = 4096;
+
+Item item_at(u16 model, s32 x, s32 z) {
+  Item it;
+  it.model = model;
+  it.pos[0] = x * unit;
+  it.pos[2] = z * unit;
+  return it;
+}
+
+// The level's textures, each written by every region that lists it.
+struct Art {
+  Palette pal16 = gradient_palette(checksum_of("zpal16"), 16, 0);
+  Palette pal_a = gradient_palette(checksum_of("zpal256a"), 256, 5);
+  Palette pal_b = gradient_palette(checksum_of("zpal256b"), 256);
+  Texture brick = checker_texture(checksum_of("zbrick"), kind_8bit, 32, 32, pal_a.checksum);
+  Texture grass = checker_texture(checksum_of("zgrass"), kind_4bit, 64, 32, pal16.checksum, 1);
+  Texture sign = checker_texture(checksum_of("zsign"), kind_8bit, 13, 7, pal_b.checksum, 2);
+  Texture sky = checker_texture(checksum_of("zsky"), kind_8bit, 64, 64, pal_b.checksum, 3);
+  Texture board = checker_texture(checksum_of("zboard"), kind_8bit, 64, 32, pal_a.checksum, 4);
+  Texture skin = checker_texture(checksum_of("zskin"), kind_4bit, 16, 16, pal16.checksum, 5);
+};
+
+// An environment: a floor and two walls, textured with the region's first two textures, six
+// items in a 2 x 2 zone grid.
+Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
+                   const Palette& pb) {
+  Region r;
+  std::string n = name;
+  r.textures = {a, b};
+  r.palettes = {pa};
+  if (pb.checksum != pa.checksum) r.palettes.push_back(pb);
+  r.models.push_back(box_model(checksum_of((n + "floor").c_str()), 200, 4, 200, 0));
+  r.models.push_back(box_model(checksum_of((n + "wall").c_str()), 10, 40, 100, 1));
+  r.models.push_back(box_model(checksum_of((n + "crate").c_str()), 16, 16, 16, 0));
+  r.items = {item_at(0, x0, 0), item_at(1, x0 - 190, 0), item_at(1, x0 + 190, 0),
+             item_at(2, x0 - 50, -50), item_at(2, x0 + 50, -50), item_at(2, x0 + 50, 50)};
+  r.chunks.push_back(zone_chunk((x0 - 200) * unit, -200 * unit, (x0 + 200) * unit, 200 * unit, 2, 2,
+                                {{0, 1, 3}, {0, 2, 4}, {0, 1}, {0, 2, 5}}));
+  return r;
+}
+
+// Three parts (a body with a head and an arm), two compressed animations.
+Region animated_model(const Art& art) {
+  Region r;
+  r.textures = {art.skin};
+  r.palettes = {art.pal16};
+  r.models.push_back(box_model(checksum_of("zbody"), 8, 16, 6, 0));
+  r.models.push_back(box_model(checksum_of("zhead"), 5, 5, 5, 0));
+  r.models.push_back(box_model(checksum_of("zarm"), 3, 10, 3, 0));
+  r.chunks.push_back(hierarchy_chunk({0, 0, 0}));
+  auto still = [](s16 v) { return Channel{0, {v}}; };
+  Animation stand{8, {}};
+  stand.parts.push_back({still(0), still(0), still(0), still(0), still(0), still(0)});
+  stand.parts.push_back({still(0), still(0), still(0), still(0), still(-512), still(0)});
+  stand.parts.push_back({still(0), still(0), still(0), still(160), still(-400), still(0)});
+  Animation wave{12, {}};
+  wave.parts.push_back({still(0), Channel{3, {0, 256, 512, 768}}, still(0), still(0), still(0), still(0)});
+  wave.parts.push_back({Channel{1, {0, 64, 128, 64, 0, -64, -128}}, still(0), still(0), still(0), still(-512), still(0)});
+  wave.parts.push_back({Channel{0, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1024}}, still(0),
+                        still(0), still(160), still(-400), still(0)});
+  r.chunks.push_back(animations_chunk({stand, wave}));
+  return r;
+}
+
+}  // namespace
+
+std::vector<LevelFile> demo_level() {
+  Art art;
+  std::vector<LevelFile> files;
+
+  Region level;
+  level.textures = {art.brick, art.board};
+  level.palettes = {art.pal_a};
+  level.models.push_back(box_model(checksum_of("zramp"), 40, 20, 60, 0));
+  level.models.push_back(box_model(checksum_of("zrail"), 2, 2, 80, -1));
+  level.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}, {"Board", {{0, 1}, {0, 0}}}}));
+  files.push_back({"ZLEVEL", level});
+  files.push_back({"ZANIM", animated_model(art)});
+  files.push_back({"ZENVA", environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16)});
+  files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
+  files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
+  return files;
+}
+
+Bytes demo_level_file(const std::string& name) {
+  for (const LevelFile& f : demo_level())
+    if (f.name == name) return write_region(f.region);
+  return {};
+}
+
+}  // namespace psx_region

@@ -67,7 +67,25 @@ ZEPT_SIZE(CQuadBit, 156);
 inline constexpr u32 BIT_LIST_COUNT = 13;
 PSX_VAR(CBit*[BIT_LIST_COUNT], BitLists, 0x800d18cc);
 PSX_VAR(CBit*, NonRenderedBitList, 0x800d18cc);  // list 0: lights, ribbons, smoke trails
+PSX_VAR(CBit*, FlatBitList, 0x800d18d0);         // list 1: nothing places a bit here
+PSX_VAR(CBit*, Linked2EndedBitList, 0x800d18d4);
+PSX_VAR(CBit*, PixelBitList, 0x800d18d8);
 PSX_VAR(CBit*, QuadBitList, 0x800d18dc);         // list 4
+PSX_VAR(CBit*, GenPolyBitList, 0x800d18e0);      // list 5: nothing places a bit here
+PSX_VAR(CBit*, ChunkBitList, 0x800d18e4);
+PSX_VAR(CBit*, GlowBitList, 0x800d18e8);
+PSX_VAR(CBit*, GlassBitList, 0x800d18ec);
+PSX_VAR(CBit*, SpecialDisplayBitList, 0x800d18f0);
+PSX_VAR(CBit*, PolyLineBitList, 0x800d18f4);
+PSX_VAR(CBit*, GPolyLineBitList, 0x800d18f8);
+PSX_VAR(CBit*, GLineBitList, 0x800d18fc);
+
+PSX_VAR(s32, Bit_LiveCount, 0x800d1868);         // constructed bits; sparks stop at 200
+PSX_VAR(u32[2], Bit_SemiTransPage, 0x800d1900);  // texture-page packet for semi-transparent bits
+PSX_VAR(u32[6], Bit_AnimNames, 0x800a7220);      // "SHADOW", "SMOKE", "orbit", "ribbon", "smtile", "Buttons"
+PSX_VAR(u32[6], Bit_Anims, 0x800a7238);          // the animations of those names
+PSX_VAR(u32, Bit_ButtonsAnim, 0x800d1420);       // "Buttons" again, for the front end's prompts
+PSX_VAR(u32, Bit_ShadowTexture, 0x800d18a0);     // texture entry of checksum 0x2a3b2550
 
 PSX_FN(0x80027d08, CBit_New, void*(u32));               // zero-filled, fatal on failure
 PSX_FN(0x80028394, CQuadBit_CQuadBit, void(CQuadBit*));

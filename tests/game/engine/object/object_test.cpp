@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/bios/static_constructors.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/engine/object/object_world.h"
 #include "tests/support/psx_redirect.h"
@@ -371,6 +372,9 @@ TEST_F(Objects, InitItemTakesTheRegionSlotAndSaysOnceWhenItIsNotLoaded) {
   object_find_region = nullptr;
   EXPECT_EQ(body->region, 0xff);
   EXPECT_EQ(out, "object: region \"nowhere\" is not loaded; its objects have no animations\n");
+  body->region = 0;
+  at::CItem_InitItem(body, "SKATER");  // without the streaming module nothing is loaded
+  EXPECT_EQ(body->region, 0xff);
 }
 
 TEST_F(Objects, FlashFadesToNeutralThenRestoresTheSavedColour) {
@@ -507,9 +511,11 @@ TEST_F(Objects, TriggerDataReadersAndStaticInit) {
   EXPECT_EQ(at::CBody_SquirtAngles(body, angles), &angles[3]);
   EXPECT_EQ(item_angles(body).y, -20);
   EXPECT_EQ(at::CBody_Hit(body, 5, nullptr, 0x1f), 1);
+  // The static constructors run the object module's initialiser from the executable's table.
   ZeroVector = {1, 2, 3};
   ZeroAngles = {4, 5, 6};
-  at::Ob_StaticInit();
+  StaticConstructorsDone = 0;
+  psx::builtin_main();
   EXPECT_EQ(ZeroVector, (CVector{0, 0, 0}));
   EXPECT_EQ(ZeroAngles.z, 0);
 }

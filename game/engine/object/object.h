@@ -263,7 +263,6 @@ PSX_VAR(CSVector, ZeroAngles, 0x800d19b8);    // cleared by Ob_StaticInit
 PSX_VAR(SLighting, DefaultLighting, 0x800c5acc);
 
 inline constexpr u32 SUSPEND_DISTANCE_DEFAULT = 13000;
-inline constexpr u32 SUPER_SIZE = sizeof(CSuper);
 
 // ---- operations ------------------------------------------------------------------------------
 void* CClass_New(u32 size);

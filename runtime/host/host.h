@@ -110,6 +110,15 @@ struct CpuContext {
 };
 inline constexpr u32 CPU_TRAP_FLAG = 0x100;
 
+// The highest address of the calling thread's stack (where its first frame began); 0 when the
+// system cannot say.
+u32 host_stack_top();
+
+// Sets the calling thread's first debug address register to `dr0` and its debug control
+// register to `dr7` (x86 layout; 0 removes the watch). A hit is a SingleStep fault with bit 0
+// of dr6 set. False with the system's error in *error and the failing call's name in *call.
+bool host_set_debug_registers(u32 dr0, u32 dr7, u32* error, const char** call);
+
 // Stops `thread`, runs `sample` with its registers (inside a signal handler on POSIX: only
 // async-signal-safe work), and lets it go on. False when its registers could not be had.
 bool host_thread_sample(HostThread thread, void (*sample)(const CpuContext&, void*), void* arg);

@@ -14,6 +14,10 @@
 #include "runtime/host/host.h"
 #include "runtime/host/posix/posix_context.h"
 
+#ifndef TRAP_PERF
+#define TRAP_PERF 6
+#endif
+
 static HostFaultHandler fault_handler;
 static const int fault_signals[] = {SIGFPE, SIGSEGV, SIGBUS, SIGILL, SIGTRAP};
 
@@ -39,10 +43,11 @@ static HostFault describe(int sig, const siginfo_t* info, CpuContext* cpu, const
       f.code = info->si_code == ILL_PRVOPC ? FAULT_CODE_PRIVILEGED : FAULT_CODE_ILLEGAL;
       break;
     case SIGTRAP:
-      if (info->si_code == TRAP_TRACE || info->si_code == TRAP_HWBKPT) {
+      // The write watch is a perf_event breakpoint (TRAP_PERF), or a debugger's (TRAP_HWBKPT).
+      if (info->si_code == TRAP_TRACE || info->si_code == TRAP_HWBKPT || info->si_code == TRAP_PERF) {
         f.kind = FaultKind::SingleStep;
         f.code = FAULT_CODE_SINGLE_STEP;
-        cpu->dr6 = info->si_code == TRAP_HWBKPT ? 1u : 0u;
+        cpu->dr6 = info->si_code == TRAP_TRACE ? 0u : 1u;
       }
       break;
     default:

@@ -5,8 +5,9 @@
 #include "runtime/host/host.h"
 
 u32 host_stack_top() {
-  const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-  return static_cast<u32>(reinterpret_cast<std::uintptr_t>(tib->StackBase));
+  u32 base;  // NT_TIB::StackBase, at fs:[4] on 32-bit Windows
+  asm("movl %%fs:4, %0" : "=r"(base));
+  return base;
 }
 
 bool host_set_debug_registers(u32 dr0, u32 dr7, u32* error, const char** call) {

@@ -6,6 +6,7 @@
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
 #include "runtime/core/mips_arith.h"
+#include "runtime/log/log.h"
 
 using namespace m3d_gte;
 
@@ -160,7 +161,18 @@ void project_between(s32 t, u32* screen, s32* depth) {
   *depth = ir(3) / 8;
 }
 
-s32 entry_of(s32 depth) { return std::min<s32>(depth >> 2, 4095); }
+// The ordering-table entry of the nearer end. View coordinates beyond 4095 units wrap when the
+// interpolation takes them x 8 into 16 bits, which can leave a negative depth: such a segment
+// is not drawn rather than linked before the table's start.
+s32 entry_of(s32 depth) {
+  if (depth < 0) {
+    static bool said = false;
+    if (!said) log_line("render: a segment beyond the test's range (depth %d) is not drawn", depth);
+    said = true;
+    return -1;
+  }
+  return std::min<s32>(depth >> 2, 4095);
+}
 
 }  // namespace
 

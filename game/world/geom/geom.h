@@ -6,6 +6,7 @@
 // routine is the game's, bound at its PS1 address; results are the game's integers.
 #pragma once
 
+#include "game/engine/anim/anim.h"
 #include "game/engine/math/vector.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
@@ -14,7 +15,6 @@
 
 struct Item;
 struct CSuper;
-struct PartTransform;  // game/engine/anim/anim.h
 struct SAnimTable;     // game/engine/object/object.h
 
 // ---- records ----------------------------------------------------------------------------
@@ -54,9 +54,9 @@ ZEPT_SIZE(SSegmentTest, 96);
 PSX_VAR(u16[3072], SquareRootTable, 0x800c7c90);
 inline constexpr u32 SQUARE_ROOT_TABLE_FIRST = 1024;
 
-// The part transforms that the key-frame interpolation writes (24 bytes each): room for 30.
-inline constexpr u32 inbetween_parts = 30;
-PSX_VAR(u8[inbetween_parts * 24], M3dUtils_InBetweenBuffer, 0x800c4b3c);
+// The part transforms that the key-frame interpolation writes: room for 30 parts.
+inline constexpr u32 inbetween_parts = anim_in_between_parts;
+PSX_VAR(PartTransform[inbetween_parts], M3dUtils_InBetweenBuffer, 0x800c4b3c);
 
 // ---- routines ---------------------------------------------------------------------------
 

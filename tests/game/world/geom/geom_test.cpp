@@ -48,6 +48,14 @@ s32 angle_difference(s32 a, s32 b) {
 
 }  // namespace
 
+TEST_F(Geometry, SquareRootsOfTheTableAndExactSmallSquares) {
+  const struct {
+    u32 value, root;
+  } cases[] = {{2, 1}, {3, 1}, {4, 2}, {100, 10}, {1000000, 1000}, {1000000000, 31621}, {25000000, 4999}};
+  for (const auto& c : cases) EXPECT_EQ(at::M3dAsm_SquareRoot(c.value), c.root) << c.value;
+  for (u32 n = 0; n < 131; ++n) ASSERT_EQ(at::M3dAsm_SquareRoot(n * n), n);
+}
+
 TEST_F(Geometry, MulDivIsTheExactQuotientWhereItFitsAndAllOnesByZero) {
   struct Case {
     u32 a, b, c, want;

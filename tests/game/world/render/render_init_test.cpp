@@ -6,6 +6,7 @@
 
 #include "game/engine/object/object.h"
 #include "game/world/render/render.h"
+#include "gpu/geom/geom_tables.h"
 #include "tests/game/world/geom/geom_fixture.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/region_builder.h"

@@ -133,7 +133,7 @@ TEST_F(RenderSetup, FullScreenViewProjectionPlanesAndGte) {
   setup({254, 240, 0, 0, 10, 30000, 2275, 0, 0, 0});
   EXPECT_EQ(viewport_.half_width_scale, 142);
   EXPECT_EQ(viewport_.centre_x, 127);
-  const u32 a = 254 * 2048, b = 142 * 6553, l = formula_square_root((a >> 12) * (a >> 12) + (b >> 12) * (b >> 12));
+  const u32 a = 254 * 2048, b = 142 * 6553, l = at::M3dAsm_SquareRoot((a >> 12) * (a >> 12) + (b >> 12) * (b >> 12));
   expect_plane(PLANE_WORLD_LEFT, {static_cast<s16>(b / l), 0, static_cast<s16>(a / l), 0});
 
   // A zero field-of-view factor is the MIPS quotient, not a trap.

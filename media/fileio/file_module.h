@@ -36,3 +36,6 @@ PSX_FN(0x8004cdd0, FileIO_Sync, void());
 inline constexpr u32 SOUNDLESS_VAB_SIZE = 19008;
 // A bank of 32 programs whose every tone plays one silent sample.
 void soundless_vab(u8* out /* SOUNDLESS_VAB_SIZE bytes */);
+
+// The game's side of the module, kept: stores a load parameter that nothing reads.
+PSX_FN(0x8004c740, FileIO_SetParam, void(s32));

@@ -3,8 +3,20 @@
 
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
+#include "runtime/memory/psx_memory.h"
 
 PSX_FN(0x800109b0, Crowd_Nop, void());
 PSX_FN(0x800109b8, Crowd_Start, void());
 PSX_FN(0x80010bb8, Crowd_Update, void());
 PSX_FN(0x80010ac0, Crowd_Stop, void());
+
+// The competition's one state record and its score anchors.
+PSX_VAR(u8[304], CompetitionState, 0x800c0fdc);
+PSX_VAR(u16[5], CompAnchors, 0x800d1fc0);
+// The crowd loop: its voices, volumes, the volumes being moved towards and queued noises.
+PSX_VAR(u32, CrowdVoice, 0x800a42b8);
+PSX_VAR(s32, CrowdVolumeL, 0x800a42bc);
+PSX_VAR(s32, CrowdVolumeR, 0x800a42c0);
+PSX_VAR(s32, CrowdTargetL, 0x800a42c4);
+PSX_VAR(s32, CrowdTargetR, 0x800a42c8);
+PSX_VAR(s32, CrowdPendingNoises, 0x800d10ec);

@@ -6,6 +6,7 @@
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
+#include "runtime/vcall/psx_vtable.h"
 
 PSX_FN(0x80027b28, Bit_DeleteAll, void());
 PSX_FN(0x8002ab20, Bit_DisplayAll, void());
@@ -94,3 +95,5 @@ PSX_FN(0x80028484, CQuadBit_FlagOn, void(CQuadBit*, u8));
 PSX_FN(0x80028498, CQuadBit_SetSemiTransparent, void(CQuadBit*));
 PSX_FN(0x800284ac, CQuadBit_SetTransparency, void(CQuadBit*, u8));
 PSX_FN(0x800284d8, CQuadBit_OrientUsing, void(CQuadBit*, const CVector*, const SVECTOR*, s32, s32, s32));
+
+PSX_VAR(PsxVtableEntry[3], CBit_vtable, 0x8009f8b0);

@@ -5,6 +5,7 @@
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
+#include "runtime/vcall/psx_vtable.h"
 
 PSX_FN(0x80022440, Shatter_MaybeMakeGlassShatterSound, void());
 
@@ -30,3 +31,9 @@ PSX_FN(0x80020f1c, Split,
        void(const CVector*, const CVector*, const CVector*, s32, s32, s32, s32, s32, s32, u32, s32));
 // One face of an item's model: 0 not breakable, 1 done, 2 glass made.
 PSX_FN(0x800218a4, Shatter_Face, s32(Item*, u32*, s32, s32, s32, s32, s32));
+
+// The effect classes' tables in the executable.
+PSX_VAR(PsxVtableEntry[3], CShatterBit_vtable, 0x8009f280);
+PSX_VAR(PsxVtableEntry[3], CLight_vtable, 0x8009f0b0);
+PSX_VAR(PsxVtableEntry[4], CSmokeJet_vtable, 0x8009e2c0);
+PSX_VAR(PsxVtableEntry[3], CFlatRipple_vtable, 0x800a1308);

@@ -12,8 +12,10 @@
 #pragma once
 
 #include "game/engine/display/display.h"
+#include "game/engine/math/vector.h"
 #include "game/engine/spool/spool.h"
 #include "gpu/geom/geom_types.h"
+#include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
@@ -190,3 +192,58 @@ PSX_FN(0x80083838, M3d_Render, void(Item*));
 PSX_FN(0x800844b4, M3d_RenderBackground, void(Item*));
 PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
 PSX_FN(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
+
+struct CSuper;
+
+// Per item and per part: the fast path, the water split, the second (tinted) pass of a split,
+// close-range precision, a hidden part, and the colour far faces fade to (black: nothing
+// changes it).
+PSX_VAR(s32, M3d_FastPath, 0x800d21bc);
+PSX_VAR(s32, M3d_WaterSplit, 0x800d21b8);
+PSX_VAR(u32, M3d_WaterTintPass, 0x800d2140);  // 0xffff normally, 0 during the second pass
+PSX_VAR(s32, M3d_ClosePrecision, 0x800d21c0);
+PSX_VAR(s32, M3d_PartHidden, 0x800d21b4);
+PSX_VAR(s16[3], M3d_FarColour, 0x800d2144);
+// The shared-vertex stack's next free slot, and the region's colour table.
+PSX_VAR(u32, M3d_SharedVertexTop, 0x800d2198);
+PSX_VAR(u32, M3d_RegionColours, 0x800d219c);
+PSX_LABEL(0x80088790, "M3d_GeneratedFaces");  // faces made by the water split
+PSX_VAR(s32, M3d_WibblePhase, 0x800d21c4);
+PSX_VAR(s32, M3dElips_MinShadowAngle, 0x800d20c4);  // 1024: the least ground normal . direction
+
+// Model transforms (vertex array, count, two words) into the transformed vertices; each returns
+// the AND of the outcodes.
+PSX_FN(0x80085d28, M3dAsm_TransformItem, u32(const void*, s32, u32, u32));
+PSX_FN(0x80085e98, M3dAsm_TransformSuperScaled, u32(const void*, s32, u32, u32));
+PSX_FN(0x800860cc, M3dAsm_TransformSuper, u32(const void*, s32, u32, u32));
+PSX_FN(0x800862d4, M3dAsm_TransformSuperFastScaled, u32(const void*, s32, u32, u32));
+PSX_FN(0x80086404, M3dAsm_TransformSuperFast, u32(const void*, s32, u32, u32));
+PSX_FN(0x80089790, M3dAsm_TransformFast, u32(const void*, s32, u32, u32));
+PSX_FN(0x80086d2c, M3dAsm_TransformBlock, u32(const void*, s32, u32, u32));
+PSX_FN(0x80086590, M3dAsm_TransformBackground, u32(const void*, s32, u32, u32));
+PSX_FN(0x80086500, M3dAsm_MarkUnderwaterVertices, void(s32, s32));
+PSX_FN(0x800866cc, M3dAsm_EnvMapVertices, void(const MATRIX*, const void*, SModel*));
+PSX_FN(0x80086a4c, M3dAsm_LightNormals, void(const void*, s32));
+PSX_FN(0x80086f20, M3dAsm_SetBackColour, void(u32, u32, u32));
+// The polygon emitters (faces, a word, count).
+PSX_FN(0x80086f40, M3dAsm_ProcessPolys, void(const void*, u32, s32));
+PSX_FN(0x800898ac, M3dAsm_ProcessPolysFast, void(const void*, u32, s32));
+// Culling an item list against the view, and the model renderers.
+PSX_FN(0x800858ac, M3dAsm_CullList, void(Item*, u32));
+PSX_FN(0x80084d18, RenderModel, void(SModel*));
+PSX_FN(0x80084dc0, RenderModelFast, void(SModel*, const CVector*));
+PSX_FN(0x80085018, RenderModelNonRotated, void(SModel*, const CVector*));
+PSX_FN(0x80084ebc, RenderModelInSuper, void(SModel*));
+PSX_FN(0x80084f78, RenderModelInSuperFast, void(SModel*));
+PSX_FN(0x8008468c, RenderSuperItem, void(Item*));
+PSX_FN(0x80085130, M3d_BuildTransform, void(CSuper*));
+PSX_FN(0x80089fc8, M3dAsm_SetPartMatrix, void(const MATRIX*, const MATRIX*, const void*));
+PSX_FN(0x8008a1c8, M3dAsm_SetPartMatrixScaled, void(const MATRIX*, const MATRIX*, const void*));
+PSX_FN(0x80084e50, RenderBackgroundModel, void(SModel*));
+PSX_FN(0x800850c4, RenderBackgroundModelNonRotated, void(SModel*));
+// Wobbling texture coordinates (8.8 texels) of a corner.
+PSX_FN(0x800851ec, uWibble, s32(const void*));
+PSX_FN(0x8008523c, vWibble, s32(const void*));
+// Ground shadows and ellipsoids.
+PSX_FN(0x8007d9ac, M3dElips_RenderShadow, void(SModel*, const MATRIX*, const CSVector*, const CVector*, const SVECTOR*, u32));
+PSX_FN(0x8007e300, M3dElips_RenderEllipsoid, void(SModel*, const MATRIX*, u32, s32, s32, const void*));

@@ -106,9 +106,8 @@ inline u8* model_faces(SModel* m) { return reinterpret_cast<u8*>(model_normals(m
 
 // ---- items ------------------------------------------------------------------------------
 
-// Item flags are declared with the object model (game/engine/object/object.h): every object
-// begins with an Item.
-// A region file's items: the header's count, 36 bytes each from +12.
+// Item flags are declared with the object model (game/engine/object/object.h), which every
+// object begins with. A region file's items: the header's count, 36 bytes each from +12.
 inline Item* region_items(PsxFileHeader* file) { return reinterpret_cast<Item*>(file + 1); }
 
 // ---- renderer start-up and fix-up (render_init.cpp, render_parse.cpp) ---------------------
@@ -143,6 +142,11 @@ PSX_FN(0x800821f8, M3dInit_ParsePSX, void(s32));
 
 // ---- per-view set-up (render_setup.cpp) ---------------------------------------------------
 
+// Of a view's SViewport the set-up reads the rectangle, the near distance and the
+// field-of-view factor (`projection`, 4.12, never 0), and writes the far distance, the
+// projection distance H (`half_width_scale`) and the screen centre. The reflection map is the
+// texture of checksum texture_checksum_reflection (game/engine/texture/texture.h).
+
 // A view plane: p of camera space is inside when normal . p / 4096 + distance >= 0.
 struct ViewPlane {
   s16 nx, ny, nz;  // 4096 = unit
@@ -175,8 +179,6 @@ PSX_VAR(u32, M3d_ReflectClut, 0x800d21a4);      // reflection texture's palette 
 PSX_VAR(u32, M3d_ReflectPage, 0x800d21a8);      // its page word << 16
 PSX_VAR(u32, M3d_ReflectUV, 0x800d21ac);        // (v << 8) | u of its top-left corner
 PSX_VAR(s16[4], M3d_WaterPlane, 0x800d2180);    // normal x, y, z and distance, camera space
-
-inline constexpr u32 reflection_checksum = 0xcce0187c;  // the reflection map's texture
 
 void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot);
 PSX_FN(0x800831f8, M3d_RenderSetup, void(SCamera*, SViewport*, u32*));

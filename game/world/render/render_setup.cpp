@@ -98,7 +98,7 @@ void build_view_matrices(SCamera* camera) {
 
 // The front end's 3D screens have no reflection map loaded: the words keep their values.
 void find_reflection_map() {
-  const Texture* t = Spool_FindTextureEntry(reflection_checksum);
+  const Texture* t = Spool_FindTextureEntry(texture_checksum_reflection);
   if (!t) return;
   M3d_ReflectClut = u32{t->clut} << 16;
   M3d_ReflectPage = u32{t->tpage} << 16;
@@ -124,8 +124,6 @@ void build_water_plane(const SCamera* camera) {
 
 }  // namespace
 
-// SViewport's `projection` is the field-of-view factor (4.12) and `half_width_scale` the
-// projection distance H that this computes.
 void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot) {
   count_clock();
   M3d_CurrentCamera = camera;
@@ -134,7 +132,7 @@ void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot) {
   M3d_CurrentOT = ot;
   link_full_screen_area(ot);
 
-  // A zero field-of-view factor (never set by the engine) gives the MIPS quotient, not a trap.
+  // A zero field-of-view factor (the engine always sets one) gives the MIPS quotient, not a trap.
   SViewport& vp = *viewport;
   const s32 half_width = (vp.right - vp.left) >> 1;
   vp.half_width_scale = static_cast<s16>(mips_div(mips_div(half_width * 4096, vp.projection) * 4096, M3d_AspectX));

@@ -36,8 +36,8 @@ class RenderSetup : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     install_geometry();
-    write_jump(at::M3d_PreprocessPulsingColours.address, &record_pulse);
-    write_jump(at::M3d_PreprocessWibblyTextures.address, &record_wibble);
+    jump_to(at::M3d_PreprocessPulsingColours.address, &record_pulse);
+    jump_to(at::M3d_PreprocessWibblyTextures.address, &record_wibble);
   }
   void SetUp() override {
     game_image_seed("render");
@@ -225,8 +225,8 @@ TEST_F(RenderSetup, ReflectionMapWordsAndAnimatedTexturePasses) {
   EXPECT_EQ(M3d_ReflectPage, 0x22220000u);
   EXPECT_EQ(M3d_ReflectUV, 0x3333u);
 
-  Texture* t = make_texture(kTexture, reflection_checksum, 0x40, 0x80, 0x7c31, 0x001d);
-  TextureBuckets[reflection_checksum & (texture_bucket_count - 1)] = psx_addr(t);
+  Texture* t = make_texture(kTexture, texture_checksum_reflection, 0x40, 0x80, 0x7c31, 0x001d);
+  TextureBuckets[texture_checksum_reflection & (texture_bucket_count - 1)] = psx_addr(t);
   setup(full());
   EXPECT_EQ(M3d_ReflectClut, 0x7c310000u);
   EXPECT_EQ(M3d_ReflectPage, 0x001d0000u);

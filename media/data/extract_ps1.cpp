@@ -215,14 +215,7 @@ bool extract_game_image() {
 }  // namespace
 
 bool read_game_image_copy(const char* path, std::vector<u8>* exe) {
-  if (!file_is_regular(path)) return false;
-  u64 size = file_size(path);
-  if (size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) return false;
-  exe->resize(static_cast<std::size_t>(size));
-  std::FILE* f = file_open_read(path);
-  bool read = f && std::fread(exe->data(), 1, exe->size(), f) == exe->size();
-  if (f) std::fclose(f);
-  return read;
+  return file_read_whole(path, 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE), exe);
 }
 
 void extract_ps1(const DataMovieList& movies) {

@@ -59,26 +59,16 @@ bool bank_name_of(const char* requested, char* out, int size) {
   return true;
 }
 
-bool read_file(const char* path, std::vector<u8>* data) {
-  if (!file_is_regular(path)) return false;
-  u64 size = file_size(path);
-  if (size > kKatSizeMax) {
-    log_line("%s is too large for a sound bank", path);
-    return false;
-  }
-  std::FILE* f = file_open_read(path);
-  if (!f) return false;
-  data->resize(static_cast<std::size_t>(size));
-  bool ok = std::fread(data->data(), 1, data->size(), f) == data->size();
-  std::fclose(f);
-  return ok;
-}
-
 // Loads and registers a bank; null when it cannot be had.
 SoundBank* load_bank(const char* name) {
   char path[HOST_PATH_MAX];
   std::vector<u8> data;
-  if (!data_lookup(name, path, sizeof path) || !read_file(path, &data) || data.size() < 4) return nullptr;
+  if (!data_lookup(name, path, sizeof path)) return nullptr;
+  if (!file_read_whole(path, kKatSizeMax, &data)) {
+    if (file_size(path) > kKatSizeMax) log_line("%s is too large for a sound bank", path);
+    return nullptr;
+  }
+  if (data.size() < 4) return nullptr;
   std::vector<KatTake> takes;
   if (!kat_read(data.data(), static_cast<u32>(data.size()), name, &takes)) {
     log_line("%s is damaged", path);

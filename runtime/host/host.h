@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <vector>
 
 #include "runtime/core/types.h"
 
@@ -71,6 +72,9 @@ bool host_file_id(const char* path, HostFileId* id);
 bool file_seek(std::FILE* file, u64 offset);
 // Flushes a written file through to the disk (before file_replace).
 bool file_sync(std::FILE* file);
+// Reads a whole regular file of at most `max_size` bytes; false when it is not one, is larger
+// or cannot be read.
+bool file_read_whole(const char* path, u64 max_size, std::vector<u8>* data);
 
 struct DirEntry {
   char name[HOST_PATH_MAX];

@@ -1,4 +1,5 @@
-// Path helpers that are the same on every host: separators and folder creation level by level.
+// File helpers that are the same on every host: separators, folder creation level by level and
+// whole-file reads.
 #include <cstring>
 
 #include "runtime/host/host.h"
@@ -23,4 +24,16 @@ bool make_directories(const char* path) {
     copy[i] = HOST_SEP;
   }
   return host_make_one_directory(copy);
+}
+
+bool file_read_whole(const char* path, u64 max_size, std::vector<u8>* data) {
+  if (!file_is_regular(path)) return false;
+  const u64 size = file_size(path);
+  if (size > max_size) return false;
+  std::FILE* f = file_open_read(path);
+  if (!f) return false;
+  data->resize(static_cast<std::size_t>(size));
+  const bool ok = data->empty() || std::fread(data->data(), 1, data->size(), f) == data->size();
+  std::fclose(f);
+  return ok;
 }

@@ -49,21 +49,9 @@ void read_title(const u8* at, const u8* end, char* out) {
   out[n] = 0;
 }
 
-bool read_whole(const char* path, std::vector<u8>* data) {
-  if (!file_is_regular(path)) return false;
-  u64 size = file_size(path);
-  if (size <= kFrame || size > kMcsSizeMax) return false;
-  std::FILE* f = file_open_read(path);
-  if (!f) return false;
-  data->resize(static_cast<std::size_t>(size));
-  bool ok = std::fread(data->data(), 1, data->size(), f) == data->size();
-  std::fclose(f);
-  return ok;
-}
-
 void import_one(const char* mcs_path) {
   std::vector<u8> data;
-  if (!read_whole(mcs_path, &data)) return;
+  if (!file_read_whole(mcs_path, kMcsSizeMax, &data)) return;
   McsSave save;
   McsRead result = mcs_read(data.data(), static_cast<u32>(data.size()), &save);
   if (result == McsRead::NotACardSave) return;

@@ -25,9 +25,11 @@ PartTransform* rest_transforms() {
   return rest;
 }
 
-ReportedSites<16> reported_regions;
+// Once per animation set (its address), up to a cap.
+ReportedSites<16> reported_sets;
 void report_once(u32 region, const char* what) {
-  if (reported_regions.contains(region) || !reported_regions.add(region)) return;
+  u32 set = SpoolRegions[region].anim_table;
+  if (reported_sets.contains(set) || !reported_sets.add(set)) return;
   log_line("anim: region %u (%.9s): %s; its objects are drawn at rest", region, SpoolRegions[region].name, what);
 }
 

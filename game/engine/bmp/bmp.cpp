@@ -97,12 +97,12 @@ void ReplaceTexture(u32 checksum, char* name) {
   if (!t) return;
   const tag_S_Pal* pal = texture_palette(t);
   const TSPack* rect = used_rect_at(t->x, t->y);
-  if (texture_is_dreamcast(t) || !pal) {
-    log_line("bmp: texture %08x has no palette in video memory; %s is not shown on it", checksum, name);
+  if ((t->state & texture_state_mask) != texture_in_vram) {
+    log_line("bmp: texture %08x is not in video memory; %s is not shown on it", checksum, name);
     return;
   }
-  if ((t->state & texture_state_mask) != texture_in_vram || !rect) {
-    log_line("bmp: texture %08x is not in video memory; %s is not shown on it", checksum, name);
+  if (texture_is_dreamcast(t) || !pal || !rect) {
+    log_line("bmp: texture %08x has no palette in video memory; %s is not shown on it", checksum, name);
     return;
   }
   if (!(pal->flags & pal_256)) {

@@ -1,0 +1,127 @@
+// The region writer against the file layout, field by field, and its command-line tool.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "game/engine/spool/spool_file.h"
+#include "tests/support/run_program.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace {
+
+using namespace psx_region;
+
+u32 w32(const std::string& b, std::size_t at) {
+  u32 v;
+  std::memcpy(&v, &b[at], 4);
+  return v;
+}
+u16 w16(const std::string& b, std::size_t at) {
+  u16 v;
+  std::memcpy(&v, &b[at], 2);
+  return v;
+}
+
+TEST(RegionWriter, WritesTheFileLayoutFieldByField) {
+  Region r;
+  r.version = 3;
+  Model m;
+  m.checksum = 0xC0FFEE;
+  m.vertices = {{1, 2, 3, 0}, {-4, 5, -6, 0x10}, {7, -8, 9, 0}};
+  m.normals = {{0, -4096, 0, 0}};
+  Face flat;
+  flat.flags = 0x10;
+  flat.corners = {0, 1, 2, 2};
+  Face textured;
+  textured.flags = 0x20;
+  textured.texture = 1;
+  textured.uv = {0x0102, 0x0304, 0x0506, 0x0708};
+  textured.window = 0xE2012345;
+  m.faces = {flat, textured};
+  r.models = {m};
+  r.items = {psx_region::Item{0x41, {4096, -8192, 12288}, {1, 2, 3}, 0, 0x112233}};
+  r.palettes = {gradient_palette(0x16, 16, 0), gradient_palette(0x256, 256)};
+  r.textures = {checker_texture(0xA, kind_4bit, 5, 3, 0x16), checker_texture(0xB, kind_8bit, 3, 2, 0x256)};
+  r.chunks = {Chunk{7, "abcd"}};
+  std::string b = write_region(r);
+
+  EXPECT_EQ(w16(b, 0), 3);
+  EXPECT_EQ(w32(b, 8), 1u);                          // items
+  EXPECT_EQ(w16(b, 12), 0x41);                       // item flags
+  EXPECT_EQ(w32(b, 12 + 8), u32(-8192));             // y
+  EXPECT_EQ(w16(b, 12 + 20), 3);                     // z angle
+  EXPECT_EQ(w32(b, 12 + 32), 0x112233u);             // colour
+  EXPECT_EQ(w32(b, 48), 1u);                         // models
+  u32 model = w32(b, 52);
+  EXPECT_EQ(model, 56u);
+  EXPECT_EQ(w16(b, model + 2), 3);
+  EXPECT_EQ(w16(b, model + 4), 1);
+  EXPECT_EQ(w16(b, model + 6), 2);
+  EXPECT_EQ(s16(w16(b, model + 12)), 7);             // x maximum, then minimum
+  EXPECT_EQ(s16(w16(b, model + 14)), -4);
+  EXPECT_EQ(s16(w16(b, model + 24)), -1);            // default level-of-detail distance
+  EXPECT_EQ(w16(b, model + 28 + 8 + 6), 0x10);       // second vertex's flags
+  u32 face = model + 28 + 8 * 4;
+  EXPECT_EQ(w32(b, face) >> 18, 4u);                 // a flat face is 4 words
+  face += 16;
+  EXPECT_EQ(w32(b, face) & 0xffff, 0x23u);           // textured: 0x3 with the window bit
+  EXPECT_EQ(w32(b, face) >> 18, 8u);
+  EXPECT_EQ(w32(b, face + 16), 1u);                  // texture index
+  EXPECT_EQ(w32(b, face + 20), 0x03040102u);
+  EXPECT_EQ(w32(b, face + 28), 0xE2012345u);
+  u32 chunks = w32(b, 4);
+  EXPECT_EQ(chunks, face + 32);
+  EXPECT_EQ(w32(b, chunks), 7u);
+  EXPECT_EQ(w32(b, chunks + 4), 4u);
+  EXPECT_EQ(b.substr(chunks + 8, 4), "abcd");
+  u32 tail = chunks + 12;
+  EXPECT_EQ(w32(b, tail), 0xffffffffu);
+  EXPECT_EQ(w32(b, tail + 4), 0xC0FFEEu);            // model checksums
+  EXPECT_EQ(w32(b, tail + 8), 2u);                   // texture checksums
+  EXPECT_EQ(w32(b, tail + 16), 0xBu);
+  u32 pal16 = tail + 20;
+  EXPECT_EQ(w32(b, pal16), 1u);
+  EXPECT_EQ(w32(b, pal16 + 4), 0x16u);
+  EXPECT_EQ(w16(b, pal16 + 8), 0x7C1F);               // the key at entry 0
+  u32 pal256 = pal16 + 4 + 36;
+  EXPECT_EQ(w32(b, pal256), 1u);
+  u32 records = pal256 + 4 + 516;
+  EXPECT_EQ(w32(b, records), 2u);
+  u32 first = w32(b, records + 4), second = w32(b, records + 8);
+  EXPECT_EQ(w32(b, first + 4), 16u);
+  EXPECT_EQ(w32(b, first + 8), 0x16u);
+  EXPECT_EQ(w32(b, first + 12), 0u);
+  EXPECT_EQ(w16(b, first + 16), 5);
+  EXPECT_EQ(second, first + 20 + 4 * 3);             // 4-bit rows of ((5 + 3) / 2) & ~1 = 4 bytes
+  EXPECT_EQ(w32(b, second + 12), 1u);
+  EXPECT_EQ(b.size(), second + 20 + 4u * 2);        // 8-bit rows of 4 bytes, then none
+  // The pixels: two 4-bit pixels a byte, the first in the low nibble.
+  const psx_region::Texture& t = r.textures[0];
+  EXPECT_EQ(u8(b[first + 20]), u8(t.pixels[0] | t.pixels[1] << 4));
+
+  // The loader's check accepts it and every file of the level; the faults are refused.
+  std::string padded = b + std::string(64, '\0');
+  EXPECT_EQ(psx_file_problem(reinterpret_cast<const u8*>(padded.data()), u32(padded.size())), nullptr);
+  for (const LevelFile& f : demo_level()) {
+    std::string file = write_region(f.region);
+    EXPECT_EQ(psx_file_problem(reinterpret_cast<const u8*>(file.data()), u32(file.size())), nullptr) << f.name;
+    EXPECT_EQ(demo_level_file(f.name), file);
+  }
+}
+
+TEST(RegionWriter, TheToolWritesTheLevelAndItsDamagedFiles) {
+  std::string dir = test_temp_dir("make_psx_region");
+  ProgramRun run = run_program({tool_program("make_psx_region"), "--level", dir});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  for (const LevelFile& f : demo_level()) EXPECT_EQ(read_file(dir + "/" + f.name + ".PSX"), write_region(f.region));
+  ASSERT_EQ(run_program({tool_program("make_psx_region"), "--region", "ZANIM", dir + "/x.psx", "--fault", "no-end-tag"})
+                .exit_code,
+            0);
+  std::string cut = read_file(dir + "/x.psx");
+  EXPECT_STREQ(psx_file_problem(reinterpret_cast<const u8*>(cut.data()), u32(cut.size())), "the chunk list has no end tag");
+  ASSERT_EQ(run_program({tool_program("make_psx_region"), "--bmp", dir + "/b.bmp", "--fault", "colours"}).exit_code, 0);
+  EXPECT_EQ(w32(read_file(dir + "/b.bmp"), 0x2E), 300u);
+  EXPECT_EQ(run_program({tool_program("make_psx_region"), "--region", "ZANIM", dir + "/y.psx", "--fault", "what"}).exit_code, 2);
+}
+
+}  // namespace

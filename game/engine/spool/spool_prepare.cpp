@@ -7,6 +7,7 @@
 #include "game/engine/spool/spool_file.h"
 #include "game/engine/spool/spool_internal.h"
 #include "game/engine/texture/texture.h"
+#include "game/engine/utils/utils.h"
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
 
@@ -75,7 +76,7 @@ void ProcessNewPSX(s32 region) {
     if (!Pal_FindPaletteEntry(tail.pal256[i].checksum))
       Pal_LoadPalette(tail.pal256[i].checksum, tail.pal256[i].colours, pal_256);
 
-  s32 bits = region_name_equals(r->name, "bits");
+  s32 bits = Utils_CompareStrings(r->name, "bits", region_name_size);
   PackOptionA = bits;
   PackOptionB = bits;
   r->texture_data = 1;

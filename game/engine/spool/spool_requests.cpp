@@ -2,9 +2,11 @@
 #include <cstring>
 
 #include "game/engine/heap/heap.h"
+#include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/spool/spool_internal.h"
 #include "game/engine/texture/texture.h"
+#include "game/engine/utils/utils.h"
 #include "media/fileio/file_module.h"
 #include "runtime/log/log.h"
 
@@ -67,17 +69,6 @@ void finish_request() {
 
 }  // namespace
 
-bool region_name_equals(const char* region_name, const char* name) {
-  for (u32 i = 0; i < region_name_size; ++i) {
-    char a = region_name[i], b = name[i];
-    if (a >= 'A' && a <= 'Z') a = char(a + 32);
-    if (b >= 'A' && b <= 'Z') b = char(b + 32);
-    if (a != b) return false;
-    if (!a) return true;
-  }
-  return true;
-}
-
 void Spool_Init() {
   for (SpoolRequest& q : SpoolRequests) q.in_use = 0;
   SpoolReadIndex = 0;
@@ -107,9 +98,10 @@ void LoadNameExt(const char* name, const char* extension) {
   for (const char* s = extension; *s && n < sizeof(q.file_name); ++s) q.file_name[n++] = *s;
 }
 
+// Region names are compared within their 9 bytes: a 9-character name has no NUL there.
 s32 Spool_FindRegion(const char* name) {
   for (u32 i = 0; i < region_count; ++i)
-    if (SpoolRegions[i].name[0] && region_name_equals(SpoolRegions[i].name, name)) return s32(i);
+    if (SpoolRegions[i].name[0] && Utils_CompareStrings(SpoolRegions[i].name, name, region_name_size)) return s32(i);
   return -1;
 }
 
@@ -178,3 +170,5 @@ void Spool_Sync() {
     at::FileIO_Continue();
   }
 }
+
+ZEPT_FILL_HOOK(object_find_region, Spool_FindRegion);

@@ -57,21 +57,21 @@ void Pack_Remove(u32* list_head, TSPack* record) {
 TSPack* Pack_NewFree(s32 x, s32 y, s32 w, s32 h) { return new_record(&PackFreeList, x, y, w, h); }
 TSPack* Pack_NewUsed(s32 x, s32 y, s32 w, s32 h) { return new_record(&PackUsedList, x, y, w, h); }
 
-void Pack_Init() {
+namespace {
+
+// Both lists empty and the texture area from `left` as two free halves, the top one first.
+void init_area(s32 left) {
   PackFreeList = 0;
   PackUsedList = 0;
-  PackAreaLeft = 512;
-  Pack_NewFree(512, 256, 512, 256);
-  Pack_NewFree(512, 0, 512, 256);
+  PackAreaLeft = left;
+  Pack_NewFree(left, 256, 1024 - left, 256);
+  Pack_NewFree(left, 0, 1024 - left, 256);
 }
 
-void Pack_Init640x480() {
-  PackFreeList = 0;
-  PackUsedList = 0;
-  PackAreaLeft = 640;
-  Pack_NewFree(640, 256, 384, 256);
-  Pack_NewFree(640, 0, 384, 256);
-}
+}  // namespace
+
+void Pack_Init() { init_area(512); }
+void Pack_Init640x480() { init_area(640); }
 
 TSPack* Pack_MergeAdjacent(TSPack* a, TSPack* b) {
   s32 x, y, w, h;

@@ -148,14 +148,20 @@ class Animated : public streaming_test::StreamingTest {
     StreamingTest::SetUp();
     write_geom_tables();
     gte_reset();
+    saved_rot_ = anim_hook_rot_matrix;
+    saved_in_between_ = anim_hook_in_between;
     anim_hook_rot_matrix = &fake_rot_matrix;
+    anim_hook_in_between = nullptr;  // the key frames themselves
     obj_ = psx_ptr<CSuper>(0x801F1000);
     std::memset(obj_, 0, sizeof(CSuper));
   }
   void TearDown() override {
-    anim_hook_rot_matrix = nullptr;
+    anim_hook_rot_matrix = saved_rot_;
+    anim_hook_in_between = saved_in_between_;
     StreamingTest::TearDown();
   }
+  anim_hook_rot_matrix_fn saved_rot_ = nullptr;
+  anim_hook_in_between_fn saved_in_between_ = nullptr;
   s32 load_model(const std::vector<u16>& parents, const std::vector<Animation>& anims) {
     Region r;
     for (std::size_t i = 0; i < parents.size(); ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
@@ -168,6 +174,8 @@ class Animated : public streaming_test::StreamingTest {
   }
   CSuper* obj_ = nullptr;
 };
+
+::PartTransform in_between_buffer[30];
 
 Channel keys(u8 n, std::vector<s16> k) { return Channel{n, std::move(k)}; }
 Channel still(s16 v) { return Channel{0, {v}}; }
@@ -269,6 +277,9 @@ TEST_F(Animated, PrecomputedTransformsAreReadInPlace) {
   obj_->anim = 1;
   obj_->frame = 5;
   EXPECT_EQ(Decomp_GetAnimTransform(obj_)[0].t[0], 3);
+  // With the world's interpolation, its buffer.
+  anim_hook_in_between = [](CSuper*) { return in_between_buffer; };
+  EXPECT_EQ(Decomp_GetAnimTransform(obj_), in_between_buffer);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@ class StreamedLevel : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
+    spool_hook_parse_psx = saved_parse_;  // the world renderer's own fix-up
     level_ = demo_level();
     use_region_files(level_);
     for (const LevelFile& f : level_) by_name_[f.name] = &f.region;
@@ -122,6 +123,7 @@ TEST_F(StreamedLevel, LoadsSwapsAnimatesAndClears) {
   EXPECT_EQ(EnvModelChecksums[0], SpoolRegions[Spool_FindRegion("ZENVA")].model_checksums);
 
   // The animated model moves from frame to frame.
+  anim_hook_rot_matrix_fn saved_rot = anim_hook_rot_matrix;
   anim_hook_rot_matrix = &fake_rot_matrix;
   CSuper* skater = psx_ptr<CSuper>(0x801F1000);
   std::memset(skater, 0, sizeof(CSuper));
@@ -134,7 +136,7 @@ TEST_F(StreamedLevel, LoadsSwapsAnimatesAndClears) {
     poses.insert(std::vector<s16>(t, t + 36));
   }
   EXPECT_EQ(poses.size(), 12u);
-  anim_hook_rot_matrix = nullptr;
+  anim_hook_rot_matrix = saved_rot;
 
   // Crossing into the third environment replaces the first.
   EnvReplaceSlot = 0;

@@ -193,6 +193,8 @@ TEST_F(Spool, ZoneGridsBelongToEnvironmentSlots) {
   use_region_files({{"ENV", env}, {"PLAIN", plain}});
   zones.clear();
   cleared_zones.clear();
+  spool_hook_set_zone_fn saved_set = spool_hook_set_zone;
+  spool_hook_clear_zone_fn saved_clear = spool_hook_clear_zone;
   spool_hook_set_zone = &record_zone;
   spool_hook_clear_zone = &record_clear;
   load("ENV");  // not as an environment: its grid is not installed
@@ -204,8 +206,8 @@ TEST_F(Spool, ZoneGridsBelongToEnvironmentSlots) {
   EXPECT_EQ(zones, (std::vector<std::pair<s32, u32>>{{0, u32(-8192)}, {0, u32(-4096)}}));
   Spool_ClearEnvironmentRegions();
   EXPECT_EQ(cleared_zones, (std::vector<s32>{0, 0}));
-  spool_hook_set_zone = nullptr;
-  spool_hook_clear_zone = nullptr;
+  spool_hook_set_zone = saved_set;
+  spool_hook_clear_zone = saved_clear;
 }
 
 TEST_F(Spool, TheBitsRegionPacksWithBothOptions) {

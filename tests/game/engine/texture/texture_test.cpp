@@ -172,6 +172,8 @@ u32 fake_dc_find(u32 id) { return dc_found = id == 0xDC ? 42 : 0; }
 void fake_dc_ref(u32 number, s32 delta) { dc_refs.emplace_back(number, delta); }
 
 TEST_F(Textures, DreamcastTexturesAreCountedNotPlaced) {
+  texture_hook_dc_find_fn saved_find = texture_hook_dc_find;
+  texture_hook_dc_ref_fn saved_ref = texture_hook_dc_ref;
   texture_hook_dc_find = &fake_dc_find;
   texture_hook_dc_ref = &fake_dc_ref;
   dc_refs.clear();
@@ -190,8 +192,8 @@ TEST_F(Textures, DreamcastTexturesAreCountedNotPlaced) {
   EXPECT_EQ(used_rects(), rects);
   ClearRegion(region, 1, 0);
   EXPECT_EQ(dc_refs, (std::vector<std::pair<u32, s32>>{{42, 1}, {42, -1}}));
-  texture_hook_dc_find = nullptr;
-  texture_hook_dc_ref = nullptr;
+  texture_hook_dc_find = saved_find;
+  texture_hook_dc_ref = saved_ref;
 }
 
 TEST_F(Textures, AnimationPacketsNameTheirTexturesAndAreFoundByName) {

@@ -166,6 +166,21 @@ TEST_F(Textures, WhatCannotBePlacedIsLeftOutAndAMissingPaletteGivesClutZero) {
   EXPECT_EQ(Spool_FindTextureEntry(0x3)->state & texture_state_mask, texture_in_vram);
 }
 
+TEST_F(Textures, ARecordNamingAnEntryPastTheTableIsSkipped) {
+  Palette p = gradient_palette(0x77, 256);
+  std::string file = write_region(one_model_region({checker_texture(0x1, kind_8bit, 8, 8, 0x77)}, {p}));
+  // The one record follows its offset word; its index is 12 bytes in.
+  u32 offset;
+  std::memcpy(&offset, &file[file.size() - 20 - 64 - 4], 4);
+  ASSERT_EQ(offset, file.size() - 20 - 64);
+  file[offset + 12] = 5;
+  use_data_files({{"TEX.PSX", file}});
+  u32 rects = used_rects();
+  load("TEX");
+  EXPECT_EQ(used_rects(), rects);
+  EXPECT_EQ(Spool_FindTextureEntry(0x1)->state & texture_state_mask, 0);
+}
+
 u32 dc_found = 0;
 std::vector<std::pair<u32, s32>> dc_refs;
 u32 fake_dc_find(u32 id) { return dc_found = id == 0xDC ? 42 : 0; }

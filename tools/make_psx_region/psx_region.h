@@ -35,7 +35,9 @@ struct Vertex {
 };
 
 struct Face {
-  u16 flags = 0x0080;           // face flags; a textured face gets 0x3 as well
+  u16 flags = 0;                // face flags as the file stores them (a textured face gets 0x3 as
+                                // well): 0x80 is stored inverted while 0x40 is clear, so 0 is an
+                                // opaque face once the renderer has fixed the region up
   std::array<u8, 4> corners{0, 1, 2, 2};
   u32 colour = 0x00808080;
   u16 normal = 0;

@@ -28,6 +28,7 @@ int FileIO_Open(const char* name);
 int FileIO_Load(void* destination);
 int FileIO_Continue();
 void FileIO_Sync();
+PSX_FN(0x8004c74c, FileIO_Init, void());
 PSX_FN(0x8004c8a4, FileIO_Open, int(const char*));
 PSX_FN(0x8004cb10, FileIO_Load, int(void*));
 PSX_FN(0x8004cc18, FileIO_Continue, int());

@@ -1,7 +1,7 @@
 // make_psx_exe OUTPUT [fault]
 // Writes a synthetic PS-X EXE shaped like the game's: loaded at 0x80010000 with 0xCD000 bytes
-// of text, the stack size word 0x8000 at 0x800d0544 and the RAM size word 0x800000 at
-// 0x800d0548. Marker words let tests see what start-up kept and cleared:
+// of text, the stack size word 0x8000 at 0x800d0544, the RAM size word 0x800000 at
+// 0x800d0548 and the end-of-data word 0x800dc950 at 0x800dc94c (where the game's heap begins). Marker words let tests see what start-up kept and cleared:
 //   0x80010100 = 0x600df00d (data that survives), 0x800d3000 = 0xbadbadba (uninitialised data,
 //   which start-up clears). A fault makes it fail one check: magic, address, size, stack, ram, short.
 #include <cstdio>
@@ -28,6 +28,7 @@ int main(int argc, char** argv) {
   std::memcpy(&exe[0x4C], "Sony Computer Entertainment Inc. for North America area", 55);
   put(at(0x800D0544), fault == "stack" ? 0x4000 : 0x8000);
   put(at(0x800D0548), fault == "ram" ? 0x200000 : 0x800000);
+  put(at(0x800DC94C), 0x800DC950);
   put(at(0x80010100), 0x600DF00D);
   put(at(0x800D3000), 0xBADBADBA);
   if (fault == "short") exe.resize(exe.size() / 2);

@@ -140,6 +140,12 @@ void BlackOut(s32 x, s32 y, s32 w, s32 h);
 void Draw_Rect(s32 x0, s32 y0, s32 x1, s32 y1, s32 x2, s32 y2, s32 x3, s32 y3, u32 colour);
 void Feln_Darken();
 
+// A full-screen semi-transparent flat quadrilateral (512x240) of a colour, linked at the head
+// of an entry of the current table with a draw-mode word in front of it (the blending mode);
+// 32 bytes of primitive memory. False, drawing nothing, when they are not there or the entry
+// is outside the table.
+bool add_screen_tint(u32 entry, u8 r, u8 g, u8 b, u32 draw_mode);
+
 PSX_FN(0x80024fa4, Game_Display, void());
 PSX_FN(0x80024ce4, Display_Viewport, void(SViewport*, s32));
 PSX_FN(0x80024f64, BlackOut, void(s32, s32, s32, s32));

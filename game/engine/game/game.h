@@ -198,8 +198,11 @@ PSX_VAR(SSaveGame, LaunchGameState, 0x800a5c64);
 GLevelRecord& current_level();
 // The roster record of a row; a row outside the roster reads row 0 (logged once).
 SRosterRecord& roster_row(s32 row);
-// Primitive bytes a level frame may use besides the fixed part, for NumPlayers views.
+// Primitive bytes a level frame may use besides the fixed part, for NumPlayers views (an
+// allowance outside 0..1 MB reads 0, logged once).
 s32 level_prim_allowance();
+// A string of the executable's tables at a PS1 address; "" for one outside RAM (logged once).
+const char* image_string(u32 address);
 
 // ---- main and frame loop --------------------------------------------------------------------
 
@@ -240,7 +243,6 @@ PSX_VAR(s32[2], WaterLevels, 0x800d16f0);   // 0x7fffffff: no water
 PSX_VAR(s32, ScriptWord, 0x800d1768);
 
 inline constexpr u32 HEAP1_STACK_GAP = 8192;  // heap 1 ends this far below the top of RAM
-inline constexpr s32 CLEANUP_SUSPEND_DISTANCE = 13000;
 inline constexpr s32 NO_WATER = 0x7fffffff;
 
 void Init_AtStart();

@@ -49,14 +49,20 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
   std::string dir = test_temp_dir("run");
   std::string disc = make_game_disc(dir);
   ASSERT_FALSE(disc.empty());
-  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"});
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_TRACE_CULL=1"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
+  // The game's start-up runs, skips the logo movies that are not on the disc and enters the
+  // front end, which is not written yet.
   EXPECT_TRUE(in_order(run.output, {
                                        "disc image " + disc + " (",
                                        "functions: ",
                                        "heap 800dc950 size 0011b6ac, PS1 stack 801ffff8\n",
                                        "starting game main at 80026d44\n",
-                                       "missing function 80026d44 (Game_Main) called; returning 0\n",
+                                       "VSyncCallback(",
+                                       "movie -1 skipped\n",
+                                       "movie -2 skipped\n",
+                                       "movie -25 skipped\n",
+                                       "missing function 8005bb70 (Shell_Main) called; returning 0\n",
                                        "game main returned\n",
                                    }));
   EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;

@@ -1,0 +1,156 @@
+// The game's initialisation module: the once-only start-up, the restart that resets memory and
+// the per-level services, the one-time level set-up, the end-of-level clean-up and the
+// destruction of every object.
+#include "game/engine/display/display.h"
+#include "game/engine/flash/flash.h"
+#include "game/engine/game/game.h"
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/heap/heap.h"
+#include "game/engine/movie/movie.h"
+#include "game/engine/object/object.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/sound/sound.h"
+#include "game/engine/utils/utils.h"
+#include "game/frontend/card/card.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/play/rails/rails.h"
+#include "game/play/replay/replay.h"
+#include "game/play/skater/skater.h"
+#include "game/world/bits/bits.h"
+#include "game/world/collide/collide.h"
+#include "game/world/render/render.h"
+#include "gpu/geom/geom.h"
+#include "gpu/libgpu/libgpu.h"
+#include "media/fileio/file_module.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/clock/vsync.h"
+#include "runtime/log/log.h"
+#include "runtime/vcall/psx_vcall.h"
+
+namespace {
+
+constexpr u32 kVertexBlock = 0x800c5b00, kVertexViews = 0x800c6780;
+
+// Every object list; a heap reset leaves none of their objects.
+CBody** const kObjectLists[] = {&SkaterList, &CameraList, &BaddyList, &PlatformList,
+                                &BackgroundList, &PowerUpList, &SuspendedList};
+
+}  // namespace
+
+void Init_AtStart() {
+  VertexWorkBuffers[0] = kVertexBlock;
+  VertexWorkBuffers[1] = kVertexViews;
+  at::ResetCallback();
+  at::Card_Init(1);
+  Pad_InitAtStart();
+  at::InitGeom();
+  at::ResetGraph(0);
+  at::SetGraphDebug(0);
+  at::Db_InstallCallback();
+  const RECT vram = {0, 0, 1024, 512};
+  at::ClearImage(&vram, 0, 0, 0);
+  at::VSyncCallback(psx_addr(reinterpret_cast<void*>(&MyVSync)));
+  at::SetDispMask(1);
+  at::SFX_InitAtStart();
+  at::FileIO_Init();
+  at::GameFMV_FindFiles();
+}
+PSX_C(0x80071d60, "Init_AtStart(void)", Init_AtStart);
+
+void Init_AtStartWrapper(s32) { at::Init_AtStart(); }
+PSX_C(0x80071f84, "Init_AtStartWrapper(int)", Init_AtStartWrapper);
+
+void Init_Restart(s32 type, s32 heap0_size) {
+  BackgroundPicture = 0;
+  at::Init_Cleanup(0);
+  at::Init_ResetMemory(heap0_size);
+  at::Db_Reset();
+  zept_call(game_hook_spool_init);
+  Flash_Reset();
+  if (type == PACK_INIT_640)
+    zept_call(game_hook_pack_init_640x480);
+  else
+    zept_call(game_hook_pack_init);
+  at::SFX_InitAtStart();
+  zept_call(game_hook_pal_init);
+  zept_call(game_hook_font_reset);
+  Pad_LockAnalog();
+}
+PSX_C(0x80071e88, "Init_Restart(EPackInitType, int)", Init_Restart);
+
+void Init_ResetMemory(s32 heap0_size) {
+  const u32 top = psx_ram_end - HEAP1_STACK_GAP;
+  const u32 start = EndOfGameData;
+  if (start < PSX_IMAGE_BASE || start > top || (start & 3) || heap0_size < static_cast<s32>(heap_header_size) ||
+      static_cast<u32>(heap0_size) > top - start - heap_header_size)
+    fatal_error("the game's heaps cannot be laid out: data ends at %08x, heap 0 of %d bytes, RAM ends at %08x", start,
+                heap0_size, psx_ram_end);
+  HeapTable[0] = {start, start + static_cast<u32>(heap0_size)};
+  HeapTable[1] = {HeapTable[0].end, top};
+  at::Mem_Init();
+  // Every block is forgotten at once: an object kept on a list would be left in freed memory.
+  for (CBody** list : kObjectLists) *list = nullptr;
+}
+PSX_C(0x80071e40, "Init_ResetMemory(int)", Init_ResetMemory);
+
+void Init_Once() {
+  at::Db_Init();
+  at::Front_CreateMenus();
+  at::Video_InitOnce();
+  at::CamPt_Reset();
+  at::Video_Nop();
+  at::M3dInit_Init();
+}
+PSX_C(0x80071f3c, "Init_Once(void)", Init_Once);
+
+void Init_Cleanup(s32 keep) {
+  at::SFX_EmptyHookC();
+  at::SFX_ClearPause();
+  at::SFX_ResetVoices();
+  at::GameFMV_StopFMV();
+  at::Init_KillAll();
+  zept_call(game_hook_trig_delete_command_points);
+  at::CamPt_Init();
+  if (keep == 0) {
+    at::SFX_EmptyHookB();
+    at::SFX_EmptyHookA();
+    at::SFX_ReverbOff();
+    zept_call(game_hook_spool_clear_all_psxs);
+    zept_call(game_hook_trig_delete_trig_file);
+    zept_call(game_hook_pack_defragment_fully);
+    GSaveGameNow.restart_name[0] = 0;
+  } else {
+    zept_call(game_hook_spool_clear_environment_regions);
+  }
+  Redbook_InitialRand(RANDOM_LEVEL_SEED);
+  at::M3dZone_ClearAll();
+  Flash_Reset();
+  at::TrickOb_DeleteAllAtCleanup();
+  at::Rail_DeleteAllAtCleanup();
+  CVector gravity = {0, 0x8000, 0};
+  at::SetGravityVector(&gravity);
+  LogicSteps = 0;
+  Pad_ClearAll();
+  SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+  ScriptWord = 0;
+  WaterLevels[0] = WaterLevels[1] = NO_WATER;
+}
+PSX_C(0x80071c24, "Init_Cleanup(int)", Init_Cleanup);
+
+void Init_KillAll() {
+  for (CBody** list : kObjectLists) at::DeleteList(*list);
+  at::TrickOb_DeleteAll();
+  at::Rail_DeleteAll();
+  at::Bit_DeleteAll();
+  zept_call(game_hook_mess_delete_all);
+}
+PSX_C(0x80071b7c, "Init_KillAll(void)", Init_KillAll);
+
+void DeleteList(CBody* head) {
+  for (CBody* body = head; body;) {
+    CBody* next = next_body(body);
+    if (!(body->state_flags & BODY_KEEP)) vdelete<VTABLE_AT_GAME_OBJECT>(body);
+    body = next;
+  }
+}
+PSX_C(0x80071b00, "DeleteList(CBody *)", DeleteList);

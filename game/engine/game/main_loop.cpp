@@ -1,0 +1,117 @@
+// The game's main entry and the road from the front end into a level and back.
+#include <cstring>
+
+#include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/movie/movie.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/sound/sound.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/frontend/shell/shell.h"
+#include "game/play/career/career.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/bios/libc_replacements.h"
+#include "runtime/bios/static_constructors.h"
+#include "runtime/log/log.h"
+
+namespace {
+
+constexpr s32 kHeap0Size = 16;
+constexpr s32 kLogoMovies[] = {-1, -2, -25};
+
+// The front end's 640x480 display, after start-up and after every level.
+void front_end_display() {
+  at::Init_Restart(0, kHeap0Size);
+  at::Db_Init();
+  NumPlayers = 1;
+  at::Init_Restart(PACK_INIT_640, kHeap0Size);
+  at::Screen_Init(1);
+}
+
+// Player 1 skips a logo with START, or with both left spin buttons.
+bool logo_skipped() {
+  const SButton* b = Controls[0].button;
+  return b[PAD_PAUSE].held || (b[PAD_SPIN_LEFT].held && b[PAD_TAP_SPIN_LEFT].held);
+}
+
+}  // namespace
+
+s32 Game_Main() {
+  psx::builtin_main();
+  at::Options_Init();
+  at::Career_Init();
+  at::Init_AtStartWrapper(0);
+  at::Init_Restart(0, kHeap0Size);
+  at::Db_Init();
+  for (s32 movie : kLogoMovies) {
+    Pad_Update();
+    if (!logo_skipped()) at::GameFMV_PlayMovie(movie);
+  }
+  front_end_display();
+  at::Shell_Start();
+  return 0;
+}
+PSX_C(0x80026d44, "Game_Main", Game_Main);
+
+void Shell_Start() {
+  at::Front_CreateMenus();
+  at::ResetMainDemoTimer();
+  at::SFX_LoadMainBank("shell.vab");
+  at::Shell_Main();
+}
+PSX_C(0x8006b3f8, "Shell_Start(void)", Shell_Start);
+
+void Shell_LaunchLevel(s32 level, s32 skater) {
+  LevelIndex = level;
+  Player1Skater = skater;
+  // At most nine characters of the level's name survive: the byte after them is cleared.
+  char* name = LaunchGameState.level_name;
+  const char* source = image_string(current_level().file_name);
+  const std::size_t room = sizeof(SSaveGame) - offsetof(SSaveGame, level_name);
+  const std::size_t length = strnlen(source, room);
+  std::memcpy(name, source, length < room ? length + 1 : room);
+  LaunchGameState.restart_name[0] = 0;
+  at::LaunchGame();
+}
+PSX_C(0x8006b434, "Shell_LaunchLevel(int, int)", Shell_LaunchLevel);
+
+s32 LaunchGame() {
+  zept_call(game_hook_pack_init);
+  at::Init_Restart(0, kHeap0Size);
+  SSaveGame launch;
+  std::memcpy(&launch, &LaunchGameState, sizeof launch);
+  at::Init_Once();
+  std::memcpy(&LaunchGameState, &launch, sizeof launch);
+  at::Front_LoadPreferences(LaunchGameState.preferences);
+  at::LoadScreen_Show();
+  at::Front_LoadLevelAssets(&LaunchGameState);
+  if (LoadCancelled) {
+    ReturnScreen = IdleCountdown == 0 ? 4 : 1;
+    LoadCancelled = 0;
+    return 0;
+  }
+  if (GameMode == GAMEMODE_HORSE) at::Horse_Reset();
+  for (;;) {
+    for (SControl& c : Controls) {
+      c.button[PAD_OLLIE].held = 1;
+      c.button[PAD_OLLIE].pressed = 0;
+    }
+    AltSingleView = 0;
+    SplitLayout = NumPlayers == 2 && GameMode != GAMEMODE_HORSE ? 1 : 0;
+    at::PlayAway();
+    PadDisabled1 = 0;
+    PadDisabled2 = 0;
+    HorseStartMenu = 0;
+    if (EndCode != ENDCODE_TWEAKJUMP) break;
+    psx::printf("ENDCODE_TWEAKJUMP\n");
+    at::Init_Cleanup(1);
+    zept_call(game_hook_trig_parse_trg_file);
+    at::Game_CreatePlayers();
+    zept_call(game_hook_trig_execute_restart);
+  }
+  psx::printf("not .... ENDCODE_TWEAKJUMP\n");
+  front_end_display();
+  return 0;
+}
+PSX_C(0x80026e98, "LaunchGame(void)", LaunchGame);

@@ -1,0 +1,166 @@
+// The players of a run: their board and wheel textures, counters, random seed and fonts; the
+// skaters and their cameras; and the end of the run's time.
+#include <cstring>
+
+#include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/object/object.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/utils/utils.h"
+#include "game/play/camera/camera.h"
+#include "game/play/skater/skater.h"
+#include "game/play/tips/tips.h"
+#include "game/world/collide/collide.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/clock/game_vblank_count.h"
+#include "runtime/log/log.h"
+
+namespace {
+
+constexpr const char* kWheelNames[WHEEL_NAMES] = {
+    "W1blue01.bmp", "W1blue02.bmp", "W1blue03.bmp", "W1blue04.bmp", "W1brow01.bmp",
+    "W1dark01.bmp", "W1gree01.bmp", "W1gree02.bmp", "W1gree03.bmp", "W1oran01.bmp",
+    "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp",
+};
+
+constexpr s32 kProjectionWide = 3413, kProjectionNarrow = 2275;
+
+bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
+
+// A choice saved with a career indexes a table of the executable: one outside it takes entry 0.
+s32 checked_choice(u8 choice, s32 count, const char* what) {
+  if (choice < count) return choice;
+  static bool reported[2] = {};
+  bool& once = reported[what[0] == 'w'];
+  if (!once) log_line("game: %s choice %d is outside its %d entries; using entry 0", what, choice, count);
+  once = true;
+  return 0;
+}
+
+// A texture name with its second character replaced, in a buffer of the caller's.
+struct TextureName {
+  char text[64];
+  explicit TextureName(const char* name) {
+    std::memset(text, 0, sizeof text);
+    std::strncpy(text, name, sizeof text - 1);
+  }
+  char* with_second(char c) {
+    text[1] = c;
+    return text;
+  }
+};
+
+s32 roster_of(int player) { return player == 0 ? Player1Skater : Player2Skater; }
+
+void replace_board(int player) {
+  const SRosterRecord& r = roster_row(roster_of(player));
+  const s32 board = checked_choice(BoardChoice[player], ROSTER_BOARDS, "board");
+  TextureName name(image_string(r.boards[board].picture));
+  zept_call(game_hook_replace_texture, r.board_checksum, name.with_second('_'));
+}
+
+void replace_wheels(int player) {
+  const SRosterRecord& r = roster_row(roster_of(player));
+  TextureName name(kWheelNames[checked_choice(WheelChoice[player], WHEEL_NAMES, "wheel")]);
+  zept_call(game_hook_replace_texture, r.wheel_checksums[0], name.with_second('_'));
+  zept_call(game_hook_replace_texture, r.wheel_checksums[1], name.with_second('T'));
+}
+
+// A skater with its camera, for a player: roster row, model, stance and attributes.
+CRindo* create_skater(s32 player, s32 row, u8* attributes) {
+  CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
+  at::CRindo_CRindo(s);
+  if (player == 0) {
+    Skater1 = s;
+    Skater2 = nullptr;
+  }
+  s->player = player;
+  CCamera* camera = static_cast<CCamera*>(at::CItem_New(CAMERA_SIZE));
+  at::CCamera_CCamera(camera, s, 0);
+  camera->mode = CAMERA_NORMAL;
+  if (player == 0) {
+    at::TrickTips_Init();
+    if (GameMode == GAMEMODE_CAREER && current_level().competition && ReplayPlayers == 0 && HighlightIndex == 0)
+      at::CCamera_StartCompetitionIntro(camera);
+  }
+  s->roster_row = row;
+  s->camera = camera;
+  const SRosterRecord& r = roster_row(row);
+  at::CRindo_InitItem(s, image_string(two_views() ? r.model_2p : r.model_1p));
+  const char stance = image_string(r.stance)[0];
+  if (stance == 'R' || stance == 'r') s->display_flags |= RINDO_REGULAR_STANCE;
+  s->attributes = attributes;
+  at::CRindo_GetStats(s, player);
+  return s;
+}
+
+}  // namespace
+
+void Game_SetupPlayers() {
+  PadDisabled1 = 0;
+  PadDisabled2 = 0;
+  const int players = NumPlayers == 2 ? 2 : 1;
+  for (int p = 0; p < players; ++p) replace_board(p);
+  for (int p = 0; p < players; ++p) replace_wheels(p);
+  ViewSingle.projection = kProjectionWide;
+  ViewsAboveBelow[0].projection = ViewsAboveBelow[1].projection = kProjectionWide;
+  ViewsSideBySide[0].projection = ViewsSideBySide[1].projection = kProjectionNarrow;
+  ViewsQuarters[0].projection = ViewsQuarters[1].projection = kProjectionNarrow;
+  RunOver = 0;
+  VblankCount = 0;
+  GameClock = 0;
+  GameTime = 0;
+  GameTimeTicks = 0;
+  LogicSteps = 0;
+  LogicTick = 0;
+  RunClearedByte = 0;
+  LastFrameClock = 0;
+  RunClearedWordA = 0;
+  RunClearedWordB = 0;
+  RunClearedWordC = 0;
+  Pad_ClearAll();
+  EndCode = 0;
+  Redbook_InitialRand(RANDOM_LEVEL_SEED);
+  at::M3dColij_ResetCache();
+  FontSlotTime = zept_call(game_hook_mess_load_font, const_cast<char*>("time.fnt"), -1, -1, 0);
+  FontSlotScore = zept_call(game_hook_mess_load_font, const_cast<char*>("score.fnt"), -1, -1, 0);
+  FontSlotIngame1 = zept_call(game_hook_mess_load_font, const_cast<char*>("ingame1.fnt"), 2, 2, -1);
+}
+PSX_C(0x8002566c, "Game_SetupPlayers(void)", Game_SetupPlayers);
+
+void Game_CreatePlayers() {
+  const s32 row1 = GameMode == GAMEMODE_HORSE && HorseTurn ? Player2Skater : Player1Skater;
+  CRindo* first = create_skater(0, row1, Player1Attributes);
+  if (roster_row(row1).special_trick_base == 0x4000) first->hidden_parts |= RINDO_EXTRA_PART;
+  if (!two_views()) return;
+  CRindo* second = create_skater(1, Player2Skater, Player2Attributes);
+  first->partner = second;
+  second->partner = first;
+  Skater2 = second;
+}
+PSX_C(0x80025a88, "Game_CreatePlayers(void)", Game_CreatePlayers);
+
+void Game_Over() {
+  if (GameMode == GAMEMODE_GRAFFITI && Skater1 && Skater2) {
+    const s32 counts[2] = {Skater1->graffiti_count, Skater2->graffiti_count};
+    if (counts[0] != counts[1]) {
+      const int winner = counts[0] > counts[1] ? 0 : 1;
+      SGraffitiTally& w = GraffitiTallies[winner];
+      SGraffitiTally& l = GraffitiTallies[1 - winner];
+      ++w.wins;
+      ++l.losses;
+      w.streak = (w.streak > 0 ? w.streak : 0) + 1;
+      l.streak = -w.streak;
+      for (int p = 0; p < 2; ++p)
+        if (counts[p] > GraffitiTallies[p].best) GraffitiTallies[p].best = counts[p];
+    }
+  }
+  if (RunOver) return;
+  RunOver = 1;
+  RunOverCountdown = 80;
+  RunOverOrbitStep = 64;
+  // One-view games have no second skater.
+  if (Skater2) Skater2->spin = 0;
+}
+PSX_C(0x800242d4, "Game_Over(void)", Game_Over);

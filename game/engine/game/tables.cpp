@@ -1,0 +1,47 @@
+// The executable's level table and roster, read with their indices checked.
+#include <cstring>
+
+#include "game/engine/game/game.h"
+#include "runtime/log/log.h"
+
+namespace {
+
+// Extra primitive bytes beyond this do not fit in any heap.
+constexpr s32 kAllowanceMax = 0x100000;
+
+}  // namespace
+
+GLevelRecord& current_level() {
+  const s32 index = LevelIndex;
+  if (index >= 0 && index < static_cast<s32>(LEVEL_ROWS)) return GLevelTable[index];
+  static bool reported = false;
+  if (!reported) log_line("game: level %d is outside the level table; reading row 0", index);
+  reported = true;
+  return GLevelTable[0];
+}
+
+SRosterRecord& roster_row(s32 row) {
+  if (row >= 0 && row < ROSTER_ROWS) return Roster[row];
+  static bool reported = false;
+  if (!reported) log_line("game: roster row %d is outside the roster; reading row 0", row);
+  reported = true;
+  return Roster[0];
+}
+
+s32 level_prim_allowance() {
+  const s32 allowance = current_level().prim_allowance[NumPlayers == 2 ? 1 : 0];
+  if (allowance >= 0 && allowance <= kAllowanceMax) return allowance;
+  static bool reported = false;
+  if (!reported) log_line("game: level %d asks for %d extra primitive bytes; using none", LevelIndex, allowance);
+  reported = true;
+  return 0;
+}
+
+const char* image_string(u32 address) {
+  if (address >= PSX_KSEG0 && address < psx_ram_end && std::memchr(psx_ptr<char>(address), 0, psx_ram_end - address))
+    return psx_ptr<const char>(address);
+  static bool reported = false;
+  if (!reported) log_line("game: a name of the executable's tables at %08x is not in RAM; using an empty name", address);
+  reported = true;
+  return "";
+}

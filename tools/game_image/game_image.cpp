@@ -8,6 +8,7 @@
 
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
+#include "runtime/memory/psx_memory.h"
 
 namespace {
 
@@ -46,9 +47,18 @@ void game_image_seed_all() {
   for (const auto& [name, seed] : seeds()) seed();
 }
 
+namespace {
+
+std::vector<bool>& taken_slots() {
+  static std::vector<bool> taken(kPoolSlots);
+  return taken;
+}
+
+}  // namespace
+
 u32 synthetic_code_address(const char* name) {
   static std::map<std::string, u32> given;
-  static std::vector<bool> taken(kPoolSlots);
+  std::vector<bool>& taken = taken_slots();
   if (auto it = given.find(name); it != given.end()) return it->second;
   u32 hash = 2166136261u;  // FNV-1a: the same slot for the same name in every run
   for (const char* c = name; *c; ++c) hash = (hash ^ static_cast<u8>(*c)) * 16777619u;
@@ -61,4 +71,29 @@ u32 synthetic_code_address(const char* name) {
     return slot;
   }
   fatal_error("the synthetic executable has no code address left for %s", name);
+}
+
+u32 synthetic_string(const char* text) {
+  static std::map<std::string, u32> placed;
+  std::vector<bool>& taken = taken_slots();
+  const u32 bytes = static_cast<u32>(std::strlen(text)) + 1;
+  const u32 slots = (bytes + 7) / 8;
+  u32 at = 0;
+  if (auto it = placed.find(text); it != placed.end()) {
+    at = it->second;
+  } else {
+    // Runs of clear slots from the top of the pool down, so code addresses keep their hashes.
+    for (u32 last = kPoolSlots; last >= slots && !at; --last) {
+      u32 first = last - slots;
+      bool clear = true;
+      for (u32 i = first; i < last && clear; ++i) clear = !taken[i] && slot_is_clear(kPoolStart + 8 * i);
+      if (!clear) continue;
+      for (u32 i = first; i < last; ++i) taken[i] = true;
+      at = kPoolStart + 8 * first;
+    }
+    if (!at) fatal_error("the synthetic executable has no room left for the text \"%s\"", text);
+    placed[text] = at;
+  }
+  std::memcpy(psx_ptr<char>(at), text, bytes);
+  return at;
 }

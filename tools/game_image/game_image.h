@@ -33,3 +33,7 @@ void game_image_seed_all();
 // same name in every run, inside the executable's code, clear of every address the program
 // binds or names.
 u32 synthetic_code_address(const char* name);
+
+// Writes a zero-terminated text into the synthetic executable's image and returns its PS1
+// address (the same address for the same text within a run), for the tables' string pointers.
+u32 synthetic_string(const char* text);

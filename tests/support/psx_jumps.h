@@ -1,0 +1,73 @@
+// Test code reached through PS1 addresses, as the game reaches its functions: the real bindings
+// once per process, jumps written by a test to its own functions, and a recorder of the calls
+// that reach a set of addresses.
+#pragma once
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "runtime/bind/psx_bind.h"
+#include "runtime/memory/psx_memory.h"
+
+// Writes every binding's jump (once per test process).
+inline void install_bindings_once() {
+  static const bool installed = [] {
+    bindings_index_clear();
+    bindings_install();
+    return true;
+  }();
+  (void)installed;
+}
+
+// A 5-byte jump at `address` to `target`, as start-up writes them.
+template <class F>
+inline void jump_to(u32 address, F* target) {
+  u8* p = psx_ptr<u8>(address);
+  u32 displacement = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - address - 5;
+  p[0] = 0xE9;
+  std::memcpy(p + 1, &displacement, 4);
+}
+
+// Records, by name, every call that reaches the addresses it is given, in order (the callees
+// do nothing and return 0); its end writes every binding's jump back.
+//   CallRecorder calls;
+//   calls.watch<at::Db_Init.address, at::Pad_Update.address>();
+//   ... calls.names() == {"Db_Init(void)", ...}
+class CallRecorder {
+ public:
+  CallRecorder() { install_bindings_once(); log().clear(); }
+  ~CallRecorder() { bindings_write_jumps(); }
+  CallRecorder(const CallRecorder&) = delete;
+  CallRecorder& operator=(const CallRecorder&) = delete;
+
+  template <u32... Addresses>
+  void watch() {
+    (jump_to(Addresses, &hit<Addresses>), ...);
+  }
+  // The first argument of each call is recorded too: "Init_Cleanup(int)(1)".
+  template <u32... Addresses>
+  void watch_with_argument() {
+    (jump_to(Addresses, &hit_with_argument<Addresses>), ...);
+  }
+  // A caller's own entry in the same list (hooks and test functions).
+  static void note(const std::string& text) { log().push_back(text); }
+  const std::vector<std::string>& names() const { return log(); }
+  void clear() { log().clear(); }
+
+ private:
+  static std::vector<std::string>& log() {
+    static std::vector<std::string> calls;
+    return calls;
+  }
+  template <u32 Address>
+  static u32 hit() {
+    log().push_back(psx_function_name(Address));
+    return 0;
+  }
+  template <u32 Address>
+  static u32 hit_with_argument(s32 argument) {
+    log().push_back(std::string(psx_function_name(Address)) + "(" + std::to_string(argument) + ")");
+    return 0;
+  }
+};

@@ -1,0 +1,88 @@
+// The top level's tables of the synthetic executable: where the game's data ends, the level
+// table, the skater roster, the view records, the motor-alignment table and the launch state.
+// Names and values are made up for the synthetic game; the tests state them from here.
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
+#include "game/engine/pad/pad.h"
+#include "tools/game_image/game_image.h"
+#include "tools/game_image/game_tables.h"
+
+namespace {
+
+void seed_levels() {
+  for (s32 row = 0; row < LEVEL_COUNT; ++row) {
+    GLevelRecord& r = GLevelTable[row];
+    std::memset(&r, 0, sizeof r);
+    char text[32];
+    std::snprintf(text, sizeof text, "Level %d", row + 1);
+    r.name = synthetic_string(text);
+    std::snprintf(text, sizeof text, "Place %d", row + 1);
+    r.place = synthetic_string(text);
+    std::snprintf(text, sizeof text, "lev%d", row + 1);
+    r.short_name = synthetic_string(text);
+    r.competition = synthetic_level_competition(row) ? 1 : 0;
+    r.file_name = synthetic_string(synthetic_level_file(row));
+    r.prim_allowance[0] = kSyntheticAllowance1P;
+    r.prim_allowance[1] = kSyntheticAllowance2P;
+  }
+  std::memset(&GLevelTable[LEVEL_COUNT], 0, sizeof(GLevelRecord));
+}
+
+void seed_roster() {
+  for (s32 row = 0; row < ROSTER_ROWS; ++row) {
+    SRosterRecord& r = Roster[row];
+    std::memset(&r, 0, sizeof r);
+    char text[32];
+    std::snprintf(text, sizeof text, "SKATER%d", row + 1);
+    r.model_1p = synthetic_string(text);
+    std::snprintf(text, sizeof text, "SKATER%dL", row + 1);
+    r.model_2p = synthetic_string(text);
+    r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 100 * row;
+    r.stance = synthetic_string(row % 2 ? "Goofy" : "Regular");
+    r.board_checksum = synthetic_board_checksum(row);
+    r.wheel_checksums[0] = synthetic_wheel_checksum(row, 0);
+    r.wheel_checksums[1] = synthetic_wheel_checksum(row, 1);
+    for (s32 board = 0; board < ROSTER_BOARDS; ++board) {
+      std::snprintf(text, sizeof text, "B%dsk%02dbd%d.bmp", board, row + 1, board);
+      r.boards[board].picture = synthetic_string(text);
+    }
+  }
+}
+
+void set_view(SViewport& v, s16 left, s16 top, s16 right, s16 bottom, s16 projection) {
+  v = {};
+  v.left = left, v.top = top, v.right = right, v.bottom = bottom;
+  v.near_z = 10;
+  v.far_z = 30000;
+  v.projection = projection;
+}
+
+void seed_views() {
+  set_view(ViewSingle, 0, 0, 512, 240, 3413);
+  set_view(ViewsSideBySide[0], 0, 0, 254, 240, 2275);
+  set_view(ViewsSideBySide[1], 258, 0, 512, 240, 2275);
+  set_view(ViewsAboveBelow[0], 0, 0, 512, 118, 3413);
+  set_view(ViewsAboveBelow[1], 0, 122, 512, 240, 3413);
+  set_view(ViewsQuarters[0], 0, 0, 256, 120, 2275);
+  set_view(ViewsQuarters[1], 256, 120, 512, 240, 2275);
+  set_view(FrontEndViewport, 0, 0, 640, 480, 3413);
+}
+
+void seed_game() {
+  EndOfGameData = kSyntheticEndOfData;
+  seed_levels();
+  seed_roster();
+  seed_views();
+  static const u8 motors[6] = {0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFF};
+  std::memcpy(MotorAlignTable, motors, sizeof motors);
+  std::memset(&LaunchGameState, 0, sizeof LaunchGameState);
+  std::strcpy(LaunchGameState.level_name, synthetic_level_file(0));
+  std::strcpy(DemoFileName, "demoA.rec");
+}
+
+}  // namespace
+
+GAME_IMAGE_SEED("game", seed_game);

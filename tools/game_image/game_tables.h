@@ -1,0 +1,21 @@
+// The values the synthetic executable's top-level tables hold (tools/game_image/game_tables.cpp),
+// for the tests that read them back.
+#pragma once
+
+#include "runtime/core/types.h"
+
+inline constexpr u32 kSyntheticEndOfData = 0x800dc950;
+inline constexpr s32 kSyntheticAllowance1P = 0x5000;  // extra primitive bytes, one view
+inline constexpr s32 kSyntheticAllowance2P = 0xA000;  // two views
+inline constexpr s32 kSyntheticExtraFlagRow = 1;      // the roster row whose word 3 is 0x4000
+
+// Rows 3, 6 and 8 are competitions.
+inline bool synthetic_level_competition(s32 row) { return row == 3 || row == 6 || row == 8; }
+// "LEVEL1_T" .. "LEVEL9_T".
+inline const char* synthetic_level_file(s32 row) {
+  static const char* const names[9] = {"LEVEL1_T", "LEVEL2_T", "LEVEL3_T", "LEVEL4_T", "LEVEL5_T",
+                                       "LEVEL6_T", "LEVEL7_T", "LEVEL8_T", "LEVEL9_T"};
+  return row >= 0 && row < 9 ? names[row] : "";
+}
+inline u32 synthetic_board_checksum(s32 row) { return 0xB0A40000u + static_cast<u32>(row); }
+inline u32 synthetic_wheel_checksum(s32 row, s32 which) { return 0x57E00000u + 16u * static_cast<u32>(row) + static_cast<u32>(which); }

@@ -21,6 +21,21 @@
 
 // The executable's data and uninitialised data.
 inline constexpr u32 kGameDataStart = 0x8009e000, kGameDataEnd = 0x800dc950;
+// Test records and test functions' entry points, in the console's kernel area, which neither
+// the game nor its heaps use.
+inline constexpr u32 kTestRecords = 0x80001000, kTestRecordsEnd = 0x80006000;
+inline constexpr u32 kTestCode = 0x80006000;
+
+inline u32 test_record_next = kTestRecords;
+// A zero-filled test record of the kernel area (in order of asking, cleared with each test).
+template <class T>
+T* test_record() {
+  const u32 at = test_record_next;
+  test_record_next = (at + sizeof(T) + 15) & ~15u;
+  EXPECT_LE(test_record_next, kTestRecordsEnd);
+  std::memset(psx_ptr<void>(at), 0, sizeof(T));
+  return psx_ptr<T>(at);
+}
 
 class EngineTest : public ::testing::Test {
  protected:
@@ -34,6 +49,7 @@ class EngineTest : public ::testing::Test {
     pause_reports_forget();
     NumPlayers = 1;
     Init_ResetMemory(16);
+    test_record_next = kTestRecords;
   }
   void TearDown() override {
     bindings_write_jumps();

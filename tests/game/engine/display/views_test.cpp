@@ -157,9 +157,7 @@ TEST_F(Views, AViewDrawsTheWorldThenObjectsThenEffects) {
   jump_to(at::Display_Viewport.address, &Display_Viewport);
   jump_to(at::M3d_Render.address, &render_noting_shading);
   calls.watch<at::CRindo_BuildDisplayTransform.address, at::CRindo_TempRestore.address>();
-  static CRindo* skater;
-  skater = psx_ptr<CRindo>(0x80180000);
-  std::memset(skater, 0, sizeof(CRindo));
+  CRindo* skater = test_record<CRindo>();
   skater->physics_state = 3;  // in the air: the skaters are drawn with the shading words at 128
   Skater1 = skater;
   M3d_SortOffsetA = 7;

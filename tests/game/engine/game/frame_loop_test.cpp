@@ -1,0 +1,315 @@
+// The frame loop: the frame-time scale, the half-rate logic gate, the frame-rate read-out, and
+// runs of PlayAway: replay and demo sources, recording, highlights and the end of the run.
+#include <string>
+#include <vector>
+
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/utils/utils.h"
+#include "game/frontend/card/card.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/frontend/widgets/widgets.h"
+#include "game/play/replay/replay.h"
+#include "runtime/input/control_bindings.h"
+#include "runtime/input/input.h"
+#include "tests/game/engine/game/game_test.h"
+
+namespace {
+
+class FrameRate : public EngineTest {
+ protected:
+  // Durations of 2 ticks, the next one measured from now.
+  static void start() {
+    Game_ResetFrameTimes();
+    EXPECT_EQ(LastFrameClock, GameClock - 2);
+    LastFrameClock = GameClock;
+  }
+  static void frames(int n, s32 ticks) {
+    for (int i = 0; i < n; ++i) {
+      GameClock += ticks;
+      Game_UpdateFrameRate();
+    }
+  }
+};
+
+TEST_F(FrameRate, ScaleFollowsTheLastThreeFrames) {
+  struct Case {
+    const char* what;
+    s32 ticks[3];
+    s32 slow;
+    s32 scale;
+  };
+  const Case cases[] = {
+      {"30 fps", {2, 2, 2}, 0, 256},
+      {"60 fps", {1, 1, 1}, 0, 128},
+      {"a 30-tick stall", {2, 2, 30}, 0, 640},
+      {"slow motion", {2, 2, 2}, 1, 64},
+  };
+  for (const Case& c : cases) {
+    start();
+    SlowMotion = c.slow;
+    for (s32 t : c.ticks) frames(1, t);
+    EXPECT_EQ(FrameScale, c.scale) << c.what;
+    EXPECT_EQ(FrameScaleSquared, c.scale * c.scale >> 8) << c.what;
+  }
+}
+
+TEST_F(FrameRate, GameTimeAddsTwiceTheScalePerFrame) {
+  start();
+  frames(3, 2);
+  EXPECT_EQ(GameTime, 3 * 512);
+  EXPECT_EQ(GameTimeTicks, 6) << "sixtieths of a second";
+}
+
+TEST_F(FrameRate, PausedTimeIsNotCounted) {
+  start();
+  frames(3, 2);
+  GamePaused = 1;
+  frames(5, 7);  // the clock would not run; a frame that finds it moved takes it as paused time
+  EXPECT_EQ(FrameScale, 256);
+  GamePaused = 0;
+  frames(1, 2);
+  EXPECT_EQ(FrameScale, 256);
+  EXPECT_EQ(FrameDurations[0], 2);
+}
+
+std::vector<std::string> texts;
+void note_text(u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8) {
+  texts.push_back(std::to_string(x) + "," + std::to_string(y) + text + " " + std::to_string(r) + "/" +
+                  std::to_string(g) + "/" + std::to_string(b));
+}
+
+TEST_F(FrameRate, ReadOutShowsNothingForAFrameWithoutTime) {
+  game_hook_font_string = &note_text;
+  texts.clear();
+  ShowFPS = 1;
+  GamePaused = 1;
+  Game_UpdateFrameRate();  // no durations yet: sum 0
+  EXPECT_TRUE(texts.empty());
+  GamePaused = 0;
+  start();
+  frames(1, 2);
+  FrameDurations[0] = FrameDurations[1] = 3;  // 180 / 8 = 22
+  FrameDurations[2] = 2;
+  GamePaused = 1;
+  Game_UpdateFrameRate();
+  FrameDurations[2] = 3;  // 20: the colour pulses
+  Game_UpdateFrameRate();
+  InMenu = 1;
+  Game_UpdateFrameRate();
+  EXPECT_EQ(texts, (std::vector<std::string>{"450,210 30 FPS 50/100/50", "450,210 22 FPS 100/100/50",
+                                             "450,210 20 FPS 80/50/50"}));
+  game_hook_font_string = nullptr;
+}
+
+// ---- runs -------------------------------------------------------------------------------------
+
+void (*on_step)() = nullptr;
+void front_update() {
+  if (on_step) on_step();
+}
+std::vector<std::string> starts;
+void note_video_start(CRindo* s, s32 mode, s32 first, s32 last) {
+  starts.push_back(std::to_string(mode) + " " + std::to_string(first) + " " + std::to_string(last));
+}
+s32 menu_step = 0;
+void end_level_menu() {
+  menu_step = LogicSteps;
+  EndCode = ENDCODE_QUIT;
+}
+s32 card_result = 0;
+std::string card_file;
+u8* card_header = nullptr;
+s32 load_from_cd(u8* buffer1, u8*, const char* name) {
+  card_file = name;
+  if (card_header) std::memcpy(buffer1 + REPLAY_FRAME_COUNT_AT, card_header, 64);
+  return card_result;
+}
+
+class Run : public EngineTest {
+ protected:
+  CallRecorder calls;
+  u8* buffer = nullptr;
+  void SetUp() override {
+    EngineTest::SetUp();
+    level_display();
+    use_test_objects();
+    IdleCountdown = 1600;
+    Game_CreatePlayers();
+    buffer = static_cast<u8*>(test_object_new(REPLAY_BUFFER_SIZE));
+    VideoInfo[0].buffer = psx_addr(buffer);
+    on_step = nullptr;
+    starts.clear();
+    menu_step = 0;
+    card_result = 0;
+    card_header = nullptr;
+    calls.watch<at::Ob_AI.address, at::Ob_QuickAI.address, at::Ob_MaybeUnSuspendOrCull.address,
+                at::Ob_ClearInputFlags.address, at::CBody_IsDead.address, at::Video_SyncObsIfNeeded.address,
+                at::Video_Cleanup.address, at::Game_Display.address, at::Db_Render.address,
+                at::Front_SwitchOnJudgesScreen.address>();
+    jump_to(at::Front_Update.address, &front_update);
+    jump_to(at::Video_Start.address, &note_video_start);
+    jump_to(at::Front_SwitchOnEndLevelMenu.address, &end_level_menu);
+    jump_to(at::Card_LoadReplayFromCD.address, &load_from_cd);
+  }
+  int count(const std::string& name) const {
+    int n = 0;
+    for (const std::string& c : calls.names()) n += c.rfind(name, 0) == 0;
+    return n;
+  }
+  static void quit_at(s32 step) {
+    static s32 at;
+    at = step;
+    on_step = [] {
+      if (LogicSteps == at) EndCode = ENDCODE_QUIT;
+    };
+  }
+};
+
+TEST_F(Run, EachFrameRunsOneLogicStepAndAnEndCodeStopsItBeforeDrawing) {
+  quit_at(3);
+  PlayAway();
+  EXPECT_EQ(LogicSteps, 3);
+  EXPECT_EQ(LogicTick, 5) << "the step that ended the run was the first call of its frame";
+  EXPECT_EQ(count("Game_Display"), 2);
+  EXPECT_EQ(count("Db_Render"), 2);
+  EXPECT_EQ(starts, (std::vector<std::string>{"1 1 2147483647"})) << "the run is recorded";
+  EXPECT_EQ(buffer[REPLAY_GOALS_AT], 3);
+}
+
+TEST_F(Run, TheEndOfRunMenuComesEightyGroundedFramesAfterTheTimeIsUp) {
+  on_step = [] {
+    if (LogicSteps == 1) Game_Over();
+  };
+  PlayAway();
+  EXPECT_EQ(menu_step, 80);
+  EXPECT_EQ(RunOver, 0);
+}
+
+TEST_F(Run, TheMenuWaitsWhileTheScoreIsStillCounting) {
+  Skater1->points_counting = 500;
+  on_step = [] {
+    if (LogicSteps == 1) Game_Over();
+    if (LogicSteps == 100) Skater1->points_counting = 0;
+    if (LogicSteps == 90) {
+      EXPECT_EQ(RunOverOrbitStep, 0);
+    }
+  };
+  PlayAway();
+  EXPECT_EQ(menu_step, 100);
+}
+
+TEST_F(Run, AHighlightPlaysItsRangeForEverySkater) {
+  ReplayPlayers = -1;  // loaded before, from the replay menu
+  HighlightIndex = 2;
+  VideoInfo[0].highlights[1] = {40, 90, 0};
+  quit_at(1);
+  PlayAway();
+  EXPECT_EQ(starts, (std::vector<std::string>{"2 40 90"}));
+  EXPECT_EQ(count("Video_SyncObsIfNeeded"), 1);
+  EXPECT_EQ(count("Video_Cleanup"), 0);
+  EXPECT_EQ(VideoInfo[0].highlight, 2);
+  EXPECT_EQ(VideoInfo[1].highlight, 2);
+  EXPECT_EQ(Skater1->run_end_time, 216030) << "a replay plays for as long as it lasts";
+}
+
+TEST_F(Run, ARecordedRunKeepsItsSkatersRunTime) {
+  Skater1->run_end_time = 7230;
+  quit_at(1);
+  PlayAway();
+  EXPECT_EQ(Skater1->run_end_time, 7230);
+}
+
+TEST_F(Run, TheAttractDemoStepsItsFileLetterWhateverTheLoadSays) {
+  IdleCountdown = 0;
+  std::strcpy(DemoFileName, "demoA.rec");
+  card_result = 1;
+  std::string letters;
+  for (int run = 0; run < 11; ++run) {
+    PlayAway();
+    EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED);
+    letters += card_file[4];
+  }
+  EXPECT_EQ(letters, "ABCDEFGHIJA");
+  EXPECT_EQ(DemoFileName[4], 'B');
+  EXPECT_EQ(count("Db_Render"), 0);
+}
+
+TEST_F(Run, ADemoPlaysWhenItsSetUpCanBePlayed) {
+  IdleCountdown = 0;
+  std::strcpy(DemoFileName, "demoC.rec");
+  u8 header[64] = {};
+  const s32 frames = 1234;
+  std::memcpy(header, &frames, 4);
+  const s16 setup[5] = {1, 2, 0, 1, 2};
+  std::memcpy(header + (REPLAY_SETUP_AT - REPLAY_FRAME_COUNT_AT), setup, sizeof setup);
+  card_header = header;
+  quit_at(1);
+  PlayAway();
+  EXPECT_EQ(EndCode, ENDCODE_QUIT);
+  EXPECT_EQ(ReplaySetup[0], 2);
+  EXPECT_EQ(ReplaySetup[2], 1);
+  EXPECT_EQ(ReplaySetup[3], 2);
+  EXPECT_EQ(ReplayPlayers, -1);
+  EXPECT_EQ(HighlightIndex, 0);
+  EXPECT_EQ(VideoInfo[0].frame_count, 1234);
+  EXPECT_EQ(starts, (std::vector<std::string>{"2 1 2147483647"}));
+  EXPECT_EQ(count("Db_Render"), 0);
+}
+
+TEST_F(Run, AReplayWhoseSetUpCannotBePlayedEndsTheRun) {
+  IdleCountdown = 0;
+  u8 header[64] = {};
+  card_header = header;
+  struct Case {
+    s16 setup[5];
+  };
+  const Case cases[] = {{{3, 0, 0, 0, 2}}, {{0, 0, 0, 0, 2}}, {{1, 11, 0, 0, 2}}, {{2, 0, -1, 0, 2}}, {{1, 0, 0, 9, 2}}};
+  for (const Case& c : cases) {
+    std::memcpy(header + (REPLAY_SETUP_AT - REPLAY_FRAME_COUNT_AT), c.setup, sizeof c.setup);
+    ReplayPlayers = 0;
+    PlayAway();
+    EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED) << c.setup[0] << " " << c.setup[1] << " " << c.setup[2] << " " << c.setup[3];
+    EXPECT_EQ(ReplayPlayers, 0);
+  }
+  EXPECT_EQ(count("Db_Render"), 0);
+}
+
+std::vector<std::string> drawn_texts;
+int note_drawn_text(int x, int y, const char* text, int, unsigned int, int, bool) {
+  drawn_texts.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
+  return 0;
+}
+
+TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
+  setenv("ZEPT_NOGAMEPAD", "1", 1);
+  setenv("ZEPT_INPUT", "0:4000", 1);  // X: accept
+  input_default_bindings();
+  input_reset_for_tests();
+  game_hook_mess_draw_text = &note_drawn_text;
+  drawn_texts.clear();
+  calls.watch<at::Card_Load.address, at::DrawColoredBox.address, at::Screen_FlipWithHook.address>();
+  ReplayPlayers = 1;
+  buffer[REPLAY_SETUP_AT] = 5;  // five players
+  PlayAway();
+  EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED);
+  EXPECT_EQ(count("Card_Load"), 1);
+  EXPECT_EQ(count("DrawColoredBox"), 1);
+  EXPECT_EQ(count("Screen_FlipWithHook"), 1);
+  EXPECT_EQ(drawn_texts, (std::vector<std::string>{"256,110 load failed", "256,130 press x to continue"}));
+  EXPECT_EQ(count("Db_Render"), 0);
+  game_hook_mess_draw_text = nullptr;
+  unsetenv("ZEPT_INPUT");
+  unsetenv("ZEPT_NOGAMEPAD");
+  input_reset_for_tests();
+}
+
+TEST_F(Run, LogicRunsAtHalfTheCallRate) {
+  calls.watch<at::Front_Update.address>();
+  for (int call = 0; call < 6; ++call) Game_Logic();
+  EXPECT_EQ(LogicSteps, 3);
+  EXPECT_EQ(LogicTick, 6);
+  EXPECT_EQ(count("Front_Update"), 3);
+  EXPECT_EQ(count("Ob_AI"), 3 * 3) << "skaters, power-ups and baddies, once per step";
+}
+
+}  // namespace

@@ -1,0 +1,167 @@
+// The road from start-up through the front end into a level and back: the game's main entry,
+// the launch of a level and its runs until one ends with a code other than a restart.
+#include <string>
+#include <vector>
+
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/movie/movie.h"
+#include "game/engine/sound/sound.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/frontend/shell/shell.h"
+#include "game/play/career/career.h"
+#include "runtime/input/control_bindings.h"
+#include "runtime/input/input.h"
+#include "tests/game/engine/game/game_test.h"
+#include "tools/game_image/game_tables.h"
+
+namespace {
+
+std::vector<s32> end_codes;
+void scripted_run() {
+  CallRecorder::note("PlayAway");
+  EndCode = end_codes.empty() ? ENDCODE_QUIT : end_codes.front();
+  if (!end_codes.empty()) end_codes.erase(end_codes.begin());
+}
+void clobbering_once() {
+  CallRecorder::note("Init_Once");
+  std::memset(&LaunchGameState, 0xAA, sizeof LaunchGameState);  // as the menus' set-up does
+}
+void note_trig_parse() { CallRecorder::note("Trig_ParseTRGFile"); }
+void note_trig_restart() { CallRecorder::note("Trig_ExecuteRestart"); }
+
+class Launch : public EngineTest {
+ protected:
+  CallRecorder calls;
+  void SetUp() override {
+    EngineTest::SetUp();
+    calls.watch<at::Db_Init.address, at::Game_CreatePlayers.address, at::Front_LoadPreferences.address,
+                at::LoadScreen_Show.address, at::Front_LoadLevelAssets.address, at::Horse_Reset.address>();
+    calls.watch_with_argument<at::Init_Restart.address, at::Init_Cleanup.address, at::Screen_Init.address>();
+    jump_to(at::PlayAway.address, &scripted_run);
+    jump_to(at::Init_Once.address, &clobbering_once);
+    game_hook_trig_parse_trg_file = &note_trig_parse;
+    game_hook_trig_execute_restart = &note_trig_restart;
+  }
+  void TearDown() override {
+    game_hook_trig_parse_trg_file = nullptr;
+    game_hook_trig_execute_restart = nullptr;
+    EngineTest::TearDown();
+  }
+  static std::vector<std::string> launch_start() {
+    return {"Init_Restart(EPackInitType, int)(0)", "Init_Once", "Front_LoadPreferences", "LoadScreen_Show",
+            "Front_LoadLevelAssets"};
+  }
+  static std::vector<std::string> back_to_the_front_end() {
+    return {"Init_Restart(EPackInitType, int)(0)", "Db_Init(void)", "Init_Restart(EPackInitType, int)(1)",
+            "Screen_Init(int)(1)"};
+  }
+};
+
+TEST_F(Launch, ARestartRunsAgainInPlaceAndAnyOtherCodeGoesBack) {
+  for (s32 code : {ENDCODE_DEAD, ENDCODE_QUIT, ENDCODE_LOAD_FAILED, 3}) {
+    calls.clear();
+    end_codes = {ENDCODE_TWEAKJUMP, code};
+    NumPlayers = 2;
+    std::strcpy(LaunchGameState.level_name, "LEVEL4_T");
+    LaunchGame();
+    std::vector<std::string> expected = launch_start();
+    for (const char* c : {"PlayAway", "Init_Cleanup(int)(1)", "Trig_ParseTRGFile", "Game_CreatePlayers(void)",
+                          "Trig_ExecuteRestart", "PlayAway"})
+      expected.push_back(c);
+    for (const std::string& c : back_to_the_front_end()) expected.push_back(c);
+    EXPECT_EQ(calls.names(), expected) << code;
+    EXPECT_EQ(NumPlayers, 1);
+    EXPECT_STREQ(LaunchGameState.level_name, "LEVEL4_T") << "the launch state is kept across the set-up";
+  }
+}
+
+TEST_F(Launch, EachRunStartsWithTheLayoutOfItsPlayers) {
+  NumPlayers = 2;
+  end_codes = {ENDCODE_QUIT};
+  AltSingleView = 1;
+  Controls[1].button[PAD_OLLIE].pressed = 1;
+  jump_to(at::PlayAway.address, +[] {
+    CallRecorder::note("SplitLayout " + std::to_string(SplitLayout) + " " + std::to_string(AltSingleView));
+    EXPECT_EQ(Controls[1].button[PAD_OLLIE].held, 1);
+    EXPECT_EQ(Controls[1].button[PAD_OLLIE].pressed, 0);
+    EndCode = ENDCODE_QUIT;
+  });
+  LaunchGame();
+  GameMode = GAMEMODE_HORSE;
+  NumPlayers = 2;
+  LaunchGame();
+  std::vector<std::string> runs;
+  for (const std::string& c : calls.names())
+    if (c.rfind("SplitLayout", 0) == 0 || c == "Horse_Reset") runs.push_back(c);
+  EXPECT_EQ(runs, (std::vector<std::string>{"SplitLayout 1 0", "Horse_Reset", "SplitLayout 0 0"}));
+}
+
+TEST_F(Launch, ACancelledLoadGoesBackAtOnce) {
+  jump_to(at::Front_LoadLevelAssets.address, +[](SSaveGame*) { LoadCancelled = 1; });
+  for (s32 idle : {0, 1600}) {
+    calls.clear();
+    IdleCountdown = idle;
+    LaunchGame();
+    EXPECT_EQ(ReturnScreen, idle == 0 ? 4 : 1);
+    EXPECT_EQ(LoadCancelled, 0);
+    EXPECT_EQ(calls.names().back(), "LoadScreen_Show");
+  }
+}
+
+TEST_F(Launch, TheLevelsNameIsCutAfterNineCharacters) {
+  calls.watch<at::LaunchGame.address>();
+  std::memset(LaunchGameState.restart_name, 'x', sizeof LaunchGameState.restart_name);
+  Shell_LaunchLevel(2, 5);
+  EXPECT_EQ(LevelIndex, 2);
+  EXPECT_EQ(Player1Skater, 5);
+  EXPECT_STREQ(LaunchGameState.level_name, synthetic_level_file(2));
+  EXPECT_EQ(LaunchGameState.restart_name[0], 0);
+  EXPECT_EQ(LaunchGameState.restart_name[1], 'x');
+  GLevelTable[4].file_name = synthetic_string("ABCDEFGHIJKLMNOP");
+  Shell_LaunchLevel(4, 0);
+  EXPECT_STREQ(LaunchGameState.level_name, "ABCDEFGHI");
+  EXPECT_STREQ(LaunchGameState.restart_name + 1, "KLMNOP");
+  // A name that would run past the record is cut at its end.
+  std::string longest(300, 'n');
+  GLevelTable[5].file_name = synthetic_string(longest.c_str());
+  Shell_LaunchLevel(5, 0);
+  EXPECT_EQ(LaunchGameState.preferences[23], 'n');
+  EXPECT_EQ(psx_ref<u8>(LaunchGameState_addr + sizeof(SSaveGame)), 0) << "nothing past the record";
+  EXPECT_EQ(calls.names(), (std::vector<std::string>(3, "LaunchGame(void)")));
+}
+
+TEST_F(Launch, MainStartsUpPlaysTheLogosAndEntersTheFrontEnd) {
+  calls.watch<at::Options_Init.address, at::Career_Init.address, at::Init_AtStartWrapper.address,
+              at::Shell_Start.address>();
+  calls.watch_with_argument<at::GameFMV_PlayMovie.address>();
+  setenv("ZEPT_NOGAMEPAD", "1", 1);
+  input_default_bindings();
+  for (const char* held : {"", "0:0008"}) {  // nothing, or START
+    setenv("ZEPT_INPUT", held, 1);
+    input_reset_for_tests();
+    calls.clear();
+    EXPECT_EQ(Game_Main(), 0);
+    std::vector<std::string> expected = {"Options_Init", "Career_Init", "Init_AtStartWrapper(int)",
+                                         "Init_Restart(EPackInitType, int)(0)", "Db_Init(void)"};
+    if (!held[0])
+      for (const char* m : {"GameFMV_PlayMovie(-1)", "GameFMV_PlayMovie(-2)", "GameFMV_PlayMovie(-25)"})
+        expected.push_back(m);
+    for (const std::string& c : back_to_the_front_end()) expected.push_back(c);
+    expected.push_back("Shell_Start(void)");
+    EXPECT_EQ(calls.names(), expected) << held;
+  }
+  unsetenv("ZEPT_INPUT");
+  unsetenv("ZEPT_NOGAMEPAD");
+  input_reset_for_tests();
+}
+
+TEST_F(Launch, TheFrontEndStartsWithTheShellBank) {
+  static std::string bank;
+  jump_to(at::SFX_LoadMainBank.address, +[](const char* name) { bank = name; });
+  calls.watch<at::Front_CreateMenus.address, at::Shell_Main.address>();
+  Shell_Start();
+  EXPECT_EQ(bank, "shell.vab");
+  EXPECT_EQ(calls.names(), (std::vector<std::string>{"Front_CreateMenus", "Shell_Main"}));
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Player set-up, creation and the end of a run: textures of the chosen boards and wheels,
+// the run's counters and fonts, the skaters with their cameras, and the graffiti tallies.
+#include <string>
+#include <vector>
+
+#include "game/engine/game/game_hooks.h"
+#include "game/play/tips/tips.h"
+#include "tests/game/engine/game/game_test.h"
+#include "tools/game_image/game_tables.h"
+
+namespace {
+
+std::vector<std::string> replaced;
+void note_texture(unsigned int checksum, char* name) {
+  char text[96];
+  std::snprintf(text, sizeof text, "%08x %s", checksum, name);
+  replaced.push_back(text);
+}
+std::vector<std::string> fonts;
+int note_font(char* name, int gap, int shadow, int advance) {
+  fonts.push_back(std::string(name) + " " + std::to_string(gap) + " " + std::to_string(shadow) + " " +
+                  std::to_string(advance));
+  return static_cast<int>(fonts.size()) + 2;
+}
+std::vector<std::string> models;
+void note_model(CRindo* s, const char* name) { models.push_back(name); }
+std::vector<std::pair<u32, s32>> stats;
+void note_stats(CRindo* s, s32 player) { stats.push_back({psx_addr(s), player}); }
+
+class Players : public EngineTest {
+ protected:
+  CallRecorder calls;
+  void SetUp() override {
+    EngineTest::SetUp();
+    replaced.clear();
+    fonts.clear();
+    models.clear();
+    stats.clear();
+    game_hook_replace_texture = &note_texture;
+    game_hook_mess_load_font = &note_font;
+    use_test_objects();
+    jump_to(at::CRindo_InitItem.address, &note_model);
+    jump_to(at::CRindo_GetStats.address, &note_stats);
+    calls.watch<at::TrickTips_Init.address, at::CCamera_StartCompetitionIntro.address>();
+  }
+  void TearDown() override {
+    game_hook_replace_texture = nullptr;
+    game_hook_mess_load_font = nullptr;
+    EngineTest::TearDown();
+  }
+  static std::string texture(u32 checksum, const char* name) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%08x %s", checksum, name);
+    return text;
+  }
+};
+
+TEST_F(Players, SetUpReplacesTheChosenBoardAndWheelTextures) {
+  NumPlayers = 2;
+  Player1Skater = 0;
+  Player2Skater = 4;
+  BoardChoice[0] = 2;
+  BoardChoice[1] = 7;
+  WheelChoice[0] = 11;
+  WheelChoice[1] = 0;
+  Game_SetupPlayers();
+  EXPECT_EQ(replaced, (std::vector<std::string>{
+                          texture(synthetic_board_checksum(0), "B_sk01bd2.bmp"),
+                          texture(synthetic_board_checksum(4), "B_sk05bd7.bmp"),
+                          texture(synthetic_wheel_checksum(0, 0), "W_red_01.bmp"),
+                          texture(synthetic_wheel_checksum(0, 1), "WTred_01.bmp"),
+                          texture(synthetic_wheel_checksum(4, 0), "W_blue01.bmp"),
+                          texture(synthetic_wheel_checksum(4, 1), "WTblue01.bmp"),
+                      }));
+}
+
+TEST_F(Players, ChoicesOutsideTheirTablesTakeTheFirstEntry) {
+  // Both bytes come from saved careers.
+  BoardChoice[0] = 8;
+  WheelChoice[0] = 200;
+  Game_SetupPlayers();
+  EXPECT_EQ(replaced, (std::vector<std::string>{
+                          texture(synthetic_board_checksum(0), "B_sk01bd0.bmp"),
+                          texture(synthetic_wheel_checksum(0, 0), "W_blue01.bmp"),
+                          texture(synthetic_wheel_checksum(0, 1), "WTblue01.bmp"),
+                      }));
+}
+
+TEST_F(Players, SetUpClearsTheRunAndLoadsItsFonts) {
+  ViewsQuarters[1].projection = 1;
+  VblankCount = 500;
+  GameClock = 400;
+  LogicTick = 7;
+  RunOver = 1;
+  EndCode = 8;
+  RunClearedByte = 3;
+  Controls[0].button[PAD_OLLIE].held = 1;
+  Game_SetupPlayers();
+  EXPECT_EQ(ViewSingle.projection, 3413);
+  EXPECT_EQ(ViewsAboveBelow[1].projection, 3413);
+  EXPECT_EQ(ViewsSideBySide[0].projection, 2275);
+  EXPECT_EQ(ViewsQuarters[1].projection, 2275);
+  EXPECT_EQ(VblankCount, 0u);
+  EXPECT_EQ(GameClock, 0);
+  EXPECT_EQ(LogicTick, 0);
+  EXPECT_EQ(RunOver, 0);
+  EXPECT_EQ(EndCode, 0);
+  EXPECT_EQ(RunClearedByte, 0);
+  EXPECT_EQ(Controls[0].button[PAD_OLLIE].held, 0);
+  EXPECT_EQ(RandomState[0], 0x12A6CC58);
+  EXPECT_EQ(fonts, (std::vector<std::string>{"time.fnt -1 -1 0", "score.fnt -1 -1 0", "ingame1.fnt 2 2 -1"}));
+  EXPECT_EQ(FontSlotTime, 3);
+  EXPECT_EQ(FontSlotScore, 4);
+  EXPECT_EQ(FontSlotIngame1, 5);
+}
+
+TEST_F(Players, TwoPlayersGetPartneredSkatersWithTheirOwnCameras) {
+  NumPlayers = 2;
+  GameMode = 2;
+  Player1Skater = kSyntheticExtraFlagRow;  // Goofy, with the extra flag
+  Player2Skater = kSyntheticExtraFlagRow;
+  Game_CreatePlayers();
+  CRindo* a = Skater1;
+  CRindo* b = Skater2;
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(a->partner, b);
+  EXPECT_EQ(b->partner, a);
+  EXPECT_EQ(a->player, 0);
+  EXPECT_EQ(b->player, 1);
+  EXPECT_EQ(psx_addr(a->attributes), Player1Attributes_addr);
+  EXPECT_EQ(psx_addr(b->attributes), Player2Attributes_addr);
+  ASSERT_NE(a->camera, nullptr);
+  ASSERT_NE(b->camera, a->camera);
+  EXPECT_EQ(a->camera->followed, a);
+  EXPECT_EQ(a->camera->mode, CAMERA_NORMAL);
+  EXPECT_EQ(b->camera->mode, CAMERA_NORMAL);
+  EXPECT_EQ(models, (std::vector<std::string>{"SKATER2L", "SKATER2L"}));
+  EXPECT_EQ(stats, (std::vector<std::pair<u32, s32>>{{psx_addr(a), 0}, {psx_addr(b), 1}}));
+  EXPECT_EQ(a->hidden_parts, RINDO_EXTRA_PART) << "the roster's flag goes to the first skater only";
+  EXPECT_EQ(b->hidden_parts, 0u);
+  EXPECT_EQ(a->display_flags & RINDO_REGULAR_STANCE, 0u);
+  EXPECT_EQ(calls.names(), (std::vector<std::string>{"TrickTips_Init"}));
+}
+
+TEST_F(Players, HorseHasOneSkaterOfThePlayerWhoseTurnItIs) {
+  NumPlayers = 2;
+  GameMode = GAMEMODE_HORSE;
+  Player1Skater = 3;
+  Player2Skater = 6;  // Regular
+  HorseTurn = 1;
+  Game_CreatePlayers();
+  EXPECT_EQ(Skater2, nullptr);
+  EXPECT_EQ(Skater1->roster_row, 6);
+  EXPECT_EQ(models, (std::vector<std::string>{"SKATER7"}));
+  EXPECT_EQ(Skater1->display_flags & RINDO_REGULAR_STANCE, RINDO_REGULAR_STANCE);
+  EXPECT_EQ(Skater1->partner, nullptr);
+}
+
+TEST_F(Players, ACareerCompetitionStartsWithTheIntroUnlessAReplayPlays) {
+  GameMode = GAMEMODE_CAREER;
+  LevelIndex = 3;
+  Game_CreatePlayers();
+  EXPECT_EQ(calls.names(), (std::vector<std::string>{"TrickTips_Init", "CCamera_StartCompetitionIntro"}));
+  calls.clear();
+  ReplayPlayers = -1;
+  Game_CreatePlayers();
+  EXPECT_EQ(calls.names(), (std::vector<std::string>{"TrickTips_Init"}));
+}
+
+TEST_F(Players, GraffitiTalliesTheWinnerAndTheLoser) {
+  NumPlayers = 2;
+  GameMode = GAMEMODE_GRAFFITI;
+  Game_CreatePlayers();
+  GraffitiTallies[0] = {1, 4, -2, 20};
+  GraffitiTallies[1] = {4, 1, 2, 30};
+  Skater1->graffiti_count = 25;
+  Skater2->graffiti_count = 12;
+  Game_Over();
+  EXPECT_EQ(GraffitiTallies[0].wins, 2);
+  EXPECT_EQ(GraffitiTallies[0].streak, 1);
+  EXPECT_EQ(GraffitiTallies[0].best, 25);
+  EXPECT_EQ(GraffitiTallies[1].losses, 2);
+  EXPECT_EQ(GraffitiTallies[1].streak, -1);
+  EXPECT_EQ(GraffitiTallies[1].best, 30);
+  EXPECT_EQ(RunOver, 1);
+  EXPECT_EQ(RunOverCountdown, 80);
+  EXPECT_EQ(RunOverOrbitStep, 64);
+  // A tie changes nothing.
+  const SGraffitiTally before[2] = {GraffitiTallies[0], GraffitiTallies[1]};
+  Skater2->graffiti_count = 25;
+  Game_Over();
+  EXPECT_EQ(std::memcmp(before, &GraffitiTallies[0], sizeof before), 0);
+}
+
+TEST_F(Players, TheRunEndsOnceWithOrWithoutASecondSkater) {
+  Game_CreatePlayers();
+  ASSERT_EQ(Skater2, nullptr);
+  Game_Over();  // one view: no second skater to stop spinning
+  EXPECT_EQ(RunOver, 1);
+  RunOverCountdown = 12;
+  Game_Over();
+  EXPECT_EQ(RunOverCountdown, 12);
+}
+
+}  // namespace

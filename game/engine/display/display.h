@@ -4,6 +4,7 @@
 // view layouts, each view's drawing order and the overlays.
 #pragma once
 
+#include "gpu/geom/geom_types.h"
 #include "gpu/libgpu/libgpu_types.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
@@ -118,6 +119,27 @@ ZEPT_OFFSET(SViewport, near_z, 8);
 ZEPT_OFFSET(SViewport, projection, 12);
 ZEPT_OFFSET(SViewport, centre_y, 18);
 ZEPT_SIZE(SViewport, 20);
+
+// The camera of one view: written by the game camera, read by the renderer.
+struct SCamera {
+  u32 word0;
+  s32 position[3];      // +4 whole units
+  u32 word16;
+  s32 focus[3];         // +20 whole units
+  u8 unknown32[20];
+  MATRIX view;          // +52 the camera's orientation, camera to world
+  MATRIX transposed;    // +84 world to camera (the transpose of view), written by the view set-up
+  MATRIX gte_rotation;  // +116 the aspect-scaled view rotation loaded into the GTE (the set-up's)
+  u8 unknown148[16];
+};
+ZEPT_OFFSET(SCamera, position, 4);
+ZEPT_OFFSET(SCamera, focus, 20);
+ZEPT_OFFSET(SCamera, view, 52);
+ZEPT_OFFSET(SCamera, transposed, 84);
+ZEPT_OFFSET(SCamera, gte_rotation, 116);
+ZEPT_SIZE(SCamera, 164);
+
+PSX_VAR(SCamera[2], SCameras, 0x800c119c);  // one per view, indexed by CurViewport
 
 // Layout 0 single view, 1 side by side, 2 one above the other, 3 two quarters.
 PSX_VAR(SViewport, ViewSingle, 0x800a6790);

@@ -6,14 +6,18 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
-#include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/game_vblank_count.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/core/env.h"
 #include "runtime/core/frame_state.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
+PSX_FN_ABOVE(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
 
 namespace {
 
@@ -107,7 +111,7 @@ void Db_Init() {
   at::ClearImage2(&last_row, 0, 0, 0);
   at::DrawSync(0);
   at::SetDispMask(1);
-  at::M3dInit_SetResolution(512, 240);
+  above::M3dInit_SetResolution(512, 240);
 }
 PSX_C(0x800491e8, "Db_Init(void)", Db_Init);
 
@@ -136,7 +140,7 @@ void Db_Render() {
   cur->area = {0, static_cast<s16>(cur->draw_row), 512, 240};
   at::SetDrawArea(&cur->area_packet, &cur->area);
   at::AddPrim(&cur->ot[1], &cur->area_packet);
-  at::M3dAsm_CompactOT(cur->ot, at::Db_GetOTLength());
+  above::M3dAsm_CompactOT(cur->ot, at::Db_GetOTLength());
   cur->Queued = 1;
   if (trace_cull()) std::fprintf(stderr, "db_render f%u buf=%p\n", frame_number, static_cast<void*>(cur));
   CurDispBuf = other;
@@ -203,7 +207,7 @@ void Db_RenderNow() {
   at::ResetGraph(1);
   at::PutDrawEnv(&cur->draw);
   at::PutDispEnv(&cur->disp);
-  at::M3dAsm_CompactOT(cur->ot, at::Db_GetOTLength());
+  above::M3dAsm_CompactOT(cur->ot, at::Db_GetOTLength());
   at::DrawOTag(&cur->ot[at::Db_GetOTLength() - 1]);
 }
 PSX_C(0x800494dc, "Db_RenderNow(void)", Db_RenderNow);

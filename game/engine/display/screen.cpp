@@ -3,14 +3,18 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
-#include "game/frontend/shell/shell.h"
-#include "game/world/geom/geom.h"
-#include "game/world/render/render.h"
 #include "gpu/geom/geom.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 
 void (*ScreenRestoreHook)() = nullptr;
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80059018, Shell_WaitFieldFlip, void());
+PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
+PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
+PSX_FN_ABOVE(0x8008b238, M3dAsm_SetIdentity, void(MATRIX*));
 
 namespace {
 
@@ -53,7 +57,7 @@ void Screen_Init(s32 clear) {
   CurDispBuf = &DisplayBuffers[0];
   PrimLimit = 0xffffffffu;
   PrimPtr = DisplayBuffers[0].prim_start;
-  at::M3dInit_SetResolution(640, 480);
+  above::M3dInit_SetResolution(640, 480);
   FrameScale = 128;
   M3d_SortOffsetA = 0;
   M3d_SortOffsetB = 0;
@@ -82,7 +86,7 @@ void Screen_Flip() { flip_from(kFlipEntry); }
 PSX_C(0x8006b2f4, "Screen_Flip(void)", Screen_Flip);
 
 void Screen_FlipWithHook() {
-  at::Shell_WaitFieldFlip();
+  above::Shell_WaitFieldFlip();
   if (ScreenRestoreHook) ScreenRestoreHook();
   flip_from(kFlipEntry);
 }
@@ -94,13 +98,13 @@ PSX_C(0x8006b374, "Screen_FlipFullOT(void)", Screen_FlipFullOT);
 SViewport* Screen_ResetView() {
   FrontEndViewport.projection = 3413;
   SCamera& camera = SCameras[0];
-  at::M3dAsm_SetIdentity(&camera.view);
+  above::M3dAsm_SetIdentity(&camera.view);
   camera.position[0] = 0;
   camera.position[1] = 0;
   camera.position[2] = -200;
   VECTOR position = {camera.position[0], camera.position[1], camera.position[2], 0};
   at::TransMatrix(&camera.view, &position);
-  at::M3dInit_SetFoggingParams(10, 6000, 2048);
+  above::M3dInit_SetFoggingParams(10, 6000, 2048);
   return &FrontEndViewport;
 }
 PSX_C(0x8006b1c8, "Screen_ResetView(void)", Screen_ResetView);

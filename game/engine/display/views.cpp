@@ -6,17 +6,25 @@
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/play/panel/panel.h"
-#include "game/play/skater/skater.h"
-#include "game/world/bits/bits.h"
-#include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/env.h"
 #include "runtime/core/frame_state.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80017d70, Front_Display, void());
+PSX_FN_ABOVE(0x8002ab20, Bit_DisplayAll, void());
+PSX_FN_ABOVE(0x8002efa4, CRindo_BuildDisplayTransform, void(CRindo*));
+PSX_FN_ABOVE(0x8002f118, CRindo_TempRestore, void(CRindo*));
+PSX_FN_ABOVE(0x8006dc78, Panel_Display, void());
+PSX_FN_ABOVE(0x800831f8, M3d_RenderSetup, void(SCamera*, SViewport*, u32*));
+PSX_FN_ABOVE(0x80083774, M3d_SetViewportDrawArea, void());
+PSX_FN_ABOVE(0x80083838, M3d_Render, void(Item*));
+PSX_FN_ABOVE(0x800844b4, M3d_RenderBackground, void(Item*));
 
 namespace {
 
@@ -111,8 +119,8 @@ void Game_Display() {
     if (layout.views[view]) at::Display_Viewport(layout.views[view], view);
 
   zept_call(game_hook_font_display);
-  at::Panel_Display();
-  at::Front_Display();
+  above::Panel_Display();
+  above::Front_Display();
   zept_call(game_hook_mess_display);
 
   if (GamePaused && PausedStatus != kMenuHorseTurnStart)
@@ -137,28 +145,28 @@ void Display_Viewport(SViewport* viewport, s32 index) {
   SDisplayBuffer* buffer = CurDispBuf;
   u32* view_ot = &buffer->ot[2 + DB_VIEW_ENTRIES * static_cast<u32>(index)];
   buffer->view_ot = psx_addr(view_ot);
-  at::M3d_RenderSetup(&SCameras[index], viewport, view_ot);
-  at::M3d_Render(psx_ptr<Item>(WorldItemList));
-  at::M3d_Render(first_item(PlatformList));
+  above::M3d_RenderSetup(&SCameras[index], viewport, view_ot);
+  above::M3d_Render(psx_ptr<Item>(WorldItemList));
+  above::M3d_Render(first_item(PlatformList));
 
   CRindo* skaters[2] = {Skater1, Skater2};
   for (CRindo* s : skaters)
-    if (s) at::CRindo_BuildDisplayTransform(s);
+    if (s) above::CRindo_BuildDisplayTransform(s);
   const s16 keep_a = M3d_SortOffsetA, keep_b = M3d_SortOffsetB;
   const s16 shade = Skater1 && Skater1->physics_state != 0 && Skater1->bailing == 0 ? 128 : 0;
   M3d_SortOffsetA = shade;
   M3d_SortOffsetB = shade;
-  at::M3d_Render(first_item(SkaterList));
+  above::M3d_Render(first_item(SkaterList));
   for (CRindo* s : skaters)
-    if (s) at::CRindo_TempRestore(s);
+    if (s) above::CRindo_TempRestore(s);
   M3d_SortOffsetA = keep_a;
   M3d_SortOffsetB = keep_b;
 
-  at::Bit_DisplayAll();
-  at::M3d_Render(first_item(BaddyList));
-  at::M3d_Render(first_item(PowerUpList));
-  if (SplitLayout == 0) at::M3d_RenderBackground(first_item(BackgroundList));
-  at::M3d_SetViewportDrawArea();
+  above::Bit_DisplayAll();
+  above::M3d_Render(first_item(BaddyList));
+  above::M3d_Render(first_item(PowerUpList));
+  if (SplitLayout == 0) above::M3d_RenderBackground(first_item(BackgroundList));
+  above::M3d_SetViewportDrawArea();
 }
 PSX_C(0x80024ce4, "Display_Viewport(SViewport *, int)", Display_Viewport);
 

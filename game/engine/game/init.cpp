@@ -5,27 +5,37 @@
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/game/players.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/card/card.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/play/rails/rails.h"
-#include "game/play/replay/replay.h"
-#include "game/play/skater/skater.h"
-#include "game/world/bits/bits.h"
-#include "game/world/collide/collide.h"
-#include "game/world/render/render.h"
 #include "gpu/geom/geom.h"
 #include "gpu/libgpu/libgpu.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/log/log.h"
 #include "runtime/vcall/psx_vcall.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80014d5c, Card_Init, void(s32));
+PSX_FN_ABOVE(0x800171f0, Front_CreateMenus, void());
+PSX_FN_ABOVE(0x80027b28, Bit_DeleteAll, void());
+PSX_FN_ABOVE(0x8002ef24, SetGravityVector, void(CVector*));
+PSX_FN_ABOVE(0x8004e1d4, CamPt_Reset, void());
+PSX_FN_ABOVE(0x8004e1e0, CamPt_Init, void());
+PSX_FN_ABOVE(0x8004ee24, TrickOb_DeleteAllAtCleanup, void());
+PSX_FN_ABOVE(0x8004ee78, TrickOb_DeleteAll, void());
+PSX_FN_ABOVE(0x8004f5d0, Rail_DeleteAllAtCleanup, void());
+PSX_FN_ABOVE(0x8004f624, Rail_DeleteAll, void());
+PSX_FN_ABOVE(0x800694a0, Video_InitOnce, void());
+PSX_FN_ABOVE(0x8006952c, Video_Nop, void());
+PSX_FN_ABOVE(0x80082054, M3dInit_Init, void());
+PSX_FN_ABOVE(0x800827ac, M3dZone_ClearAll, void());
 
 namespace {
 
@@ -41,7 +51,7 @@ void Init_AtStart() {
   VertexWorkBuffers[0] = kVertexBlock;
   VertexWorkBuffers[1] = kVertexViews;
   at::ResetCallback();
-  at::Card_Init(1);
+  above::Card_Init(1);
   Pad_InitAtStart();
   at::InitGeom();
   at::ResetGraph(0);
@@ -95,11 +105,11 @@ PSX_C(0x80071e40, "Init_ResetMemory(int)", Init_ResetMemory);
 
 void Init_Once() {
   at::Db_Init();
-  at::Front_CreateMenus();
-  at::Video_InitOnce();
-  at::CamPt_Reset();
-  at::Video_Nop();
-  at::M3dInit_Init();
+  above::Front_CreateMenus();
+  above::Video_InitOnce();
+  above::CamPt_Reset();
+  above::Video_Nop();
+  above::M3dInit_Init();
 }
 PSX_C(0x80071f3c, "Init_Once(void)", Init_Once);
 
@@ -110,7 +120,7 @@ void Init_Cleanup(s32 keep) {
   at::GameFMV_StopFMV();
   at::Init_KillAll();
   zept_call(game_hook_trig_delete_command_points);
-  at::CamPt_Init();
+  above::CamPt_Init();
   if (keep == 0) {
     at::SFX_EmptyHookB();
     at::SFX_EmptyHookA();
@@ -123,12 +133,12 @@ void Init_Cleanup(s32 keep) {
     zept_call(game_hook_spool_clear_environment_regions);
   }
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
-  at::M3dZone_ClearAll();
+  above::M3dZone_ClearAll();
   Flash_Reset();
-  at::TrickOb_DeleteAllAtCleanup();
-  at::Rail_DeleteAllAtCleanup();
+  above::TrickOb_DeleteAllAtCleanup();
+  above::Rail_DeleteAllAtCleanup();
   CVector gravity = {0, 0x8000, 0};
-  at::SetGravityVector(&gravity);
+  above::SetGravityVector(&gravity);
   LogicSteps = 0;
   Pad_ClearAll();
   SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
@@ -139,9 +149,9 @@ PSX_C(0x80071c24, "Init_Cleanup(int)", Init_Cleanup);
 
 void Init_KillAll() {
   for (CBody** list : kObjectLists) at::DeleteList(*list);
-  at::TrickOb_DeleteAll();
-  at::Rail_DeleteAll();
-  at::Bit_DeleteAll();
+  above::TrickOb_DeleteAll();
+  above::Rail_DeleteAll();
+  above::Bit_DeleteAll();
   zept_call(game_hook_mess_delete_all);
 }
 PSX_C(0x80071b7c, "Init_KillAll(void)", Init_KillAll);

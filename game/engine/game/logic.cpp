@@ -5,20 +5,24 @@
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/game/players.h"
 #include "game/engine/game/run_state.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/play/camera/camera.h"
-#include "game/play/panel/panel.h"
-#include "game/play/rails/rails.h"
-#include "game/play/skater/skater.h"
-#include "game/play/tips/tips.h"
-#include "game/world/bits/bits.h"
-#include "game/world/effects/effects.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x8001a6f8, Front_Update, void());
+PSX_FN_ABOVE(0x80022440, Shatter_MaybeMakeGlassShatterSound, void());
+PSX_FN_ABOVE(0x80027c54, Bit_RemoveDeadBits, void());
+PSX_FN_ABOVE(0x8002aa6c, Bit_MoveAll, void());
+PSX_FN_ABOVE(0x8004f374, TrickOb_Update, void());
+PSX_FN_ABOVE(0x8004f8a0, Rail_UpdateSkaters, void());
+PSX_FN_ABOVE(0x8006c4e8, Panel_Nop2, void());
+PSX_FN_ABOVE(0x80072404, TrickTips_Update, void());
 
 namespace {
 
@@ -46,15 +50,15 @@ void step_objects() {
   at::Ob_ClearInputFlags(PlatformList);
   at::Ob_AI(&SkaterList);
   if (GamePaused) return;
-  at::Bit_MoveAll();
-  at::Rail_UpdateSkaters();
+  above::Bit_MoveAll();
+  above::Rail_UpdateSkaters();
   at::Ob_AI(&PowerUpList);
-  at::TrickOb_Update();
+  above::TrickOb_Update();
   at::Ob_QuickAI(&PlatformList);
   at::Ob_QuickAI(&BackgroundList);
   at::Ob_MaybeUnSuspendOrCull();
   at::Ob_AI(&BaddyList);
-  at::Bit_RemoveDeadBits();
+  above::Bit_RemoveDeadBits();
   // After the run's end the views circle the skaters once they are all on the ground.
   if (GameMode != GAMEMODE_HORSE && RunOver && RunOverCountdown < 40 && all_skaters_grounded())
     for (CRindo* s = first_skater(); s; s = next_skater(s))
@@ -71,15 +75,15 @@ void Game_Logic() {
     step_objects();
   else if (RunOver)
     at::Ob_AI(&CameraList);
-  at::Shatter_MaybeMakeGlassShatterSound();
-  at::Panel_Nop2();
+  above::Shatter_MaybeMakeGlassShatterSound();
+  above::Panel_Nop2();
   {
     HorseSwap swap;
     Pad_Remap();
-    at::Front_Update();
+    above::Front_Update();
     Pad_Restore();
   }
-  at::TrickTips_Update();
+  above::TrickTips_Update();
   zept_call(game_hook_mess_update);
   zept_call(game_hook_spool_continue);
   at::FileIO_Continue();

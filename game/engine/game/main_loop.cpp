@@ -7,13 +7,21 @@
 #include "game/engine/movie/movie.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/frontend/shell/shell.h"
-#include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80010000, Career_Init, void());
+PSX_FN_ABOVE(0x800105f4, Options_Init, void());
+PSX_FN_ABOVE(0x800162bc, Horse_Reset, void());
+PSX_FN_ABOVE(0x800171e8, Front_LoadPreferences, void(u8*));
+PSX_FN_ABOVE(0x800171f0, Front_CreateMenus, void());
+PSX_FN_ABOVE(0x8001ccf8, Front_LoadLevelAssets, void(SSaveGame*));
+PSX_FN_ABOVE(0x8005bb70, Shell_Main, void());
+PSX_FN_ABOVE(0x8005cba0, LoadScreen_Show, void());
 
 namespace {
 
@@ -39,8 +47,8 @@ bool logo_skipped() {
 
 s32 Game_Main() {
   psx::builtin_main();
-  at::Options_Init();
-  at::Career_Init();
+  above::Options_Init();
+  above::Career_Init();
   at::Init_AtStartWrapper(0);
   at::Init_Restart(0, kHeap0Size);
   at::Db_Init();
@@ -55,10 +63,10 @@ s32 Game_Main() {
 PSX_C(0x80026d44, "Game_Main", Game_Main);
 
 void Shell_Start() {
-  at::Front_CreateMenus();
+  above::Front_CreateMenus();
   at::ResetMainDemoTimer();
   at::SFX_LoadMainBank("shell.vab");
-  at::Shell_Main();
+  above::Shell_Main();
 }
 PSX_C(0x8006b3f8, "Shell_Start(void)", Shell_Start);
 
@@ -83,15 +91,15 @@ s32 LaunchGame() {
   std::memcpy(&launch, &LaunchGameState, sizeof launch);
   at::Init_Once();
   std::memcpy(&LaunchGameState, &launch, sizeof launch);
-  at::Front_LoadPreferences(LaunchGameState.preferences);
-  at::LoadScreen_Show();
-  at::Front_LoadLevelAssets(&LaunchGameState);
+  above::Front_LoadPreferences(LaunchGameState.preferences);
+  above::LoadScreen_Show();
+  above::Front_LoadLevelAssets(&LaunchGameState);
   if (LoadCancelled) {
     ReturnScreen = IdleCountdown == 0 ? 4 : 1;
     LoadCancelled = 0;
     return 0;
   }
-  if (GameMode == GAMEMODE_HORSE) at::Horse_Reset();
+  if (GameMode == GAMEMODE_HORSE) above::Horse_Reset();
   for (;;) {
     for (SControl& c : Controls) {
       c.button[PAD_OLLIE].held = 1;

@@ -5,16 +5,23 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/camera/camera.h"
-#include "game/play/skater/skater.h"
-#include "game/play/tips/tips.h"
-#include "game/world/collide/collide.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/game_vblank_count.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80041ce0, CRindo_GetStats, void(CRindo*, s32));
+PSX_FN_ABOVE(0x80041e5c, CRindo_CRindo, void(CRindo*));
+PSX_FN_ABOVE(0x80042988, CRindo_InitItem, void(CRindo*, const char*));
+PSX_FN_ABOVE(0x8007236c, TrickTips_Init, void());
+PSX_FN_ABOVE(0x800785f0, CCamera_CCamera, void(CCamera*, CBody*, u16));
+PSX_FN_ABOVE(0x8007c814, CCamera_StartCompetitionIntro, void(CCamera*));
+PSX_FN_ABOVE(0x8007ef30, M3dColij_ResetCache, void());
 
 namespace {
 
@@ -70,28 +77,28 @@ void replace_wheels(int player) {
 // A skater with its camera, for a player: roster row, model, stance and attributes.
 CRindo* create_skater(s32 player, s32 row, u8* attributes) {
   CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
-  at::CRindo_CRindo(s);
+  above::CRindo_CRindo(s);
   if (player == 0) {
     Skater1 = s;
     Skater2 = nullptr;
   }
   s->player = player;
   CCamera* camera = static_cast<CCamera*>(at::CItem_New(CAMERA_SIZE));
-  at::CCamera_CCamera(camera, s, 0);
+  above::CCamera_CCamera(camera, s, 0);
   camera->mode = CAMERA_NORMAL;
   if (player == 0) {
-    at::TrickTips_Init();
+    above::TrickTips_Init();
     if (GameMode == GAMEMODE_CAREER && current_level().competition && ReplayPlayers == 0 && HighlightIndex == 0)
-      at::CCamera_StartCompetitionIntro(camera);
+      above::CCamera_StartCompetitionIntro(camera);
   }
   s->roster_row = row;
   s->camera = camera;
   const SRosterRecord& r = roster_row(row);
-  at::CRindo_InitItem(s, image_string(two_views() ? r.model_2p : r.model_1p));
+  above::CRindo_InitItem(s, image_string(two_views() ? r.model_2p : r.model_1p));
   const char stance = image_string(r.stance)[0];
   if (stance == 'R' || stance == 'r') s->display_flags |= RINDO_REGULAR_STANCE;
   s->attributes = attributes;
-  at::CRindo_GetStats(s, player);
+  above::CRindo_GetStats(s, player);
   return s;
 }
 
@@ -122,7 +129,7 @@ void Game_SetupPlayers() {
   Pad_ClearAll();
   EndCode = 0;
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
-  at::M3dColij_ResetCache();
+  above::M3dColij_ResetCache();
   FontSlotTime = zept_call(game_hook_mess_load_font, const_cast<char*>("time.fnt"), -1, -1, 0);
   FontSlotScore = zept_call(game_hook_mess_load_font, const_cast<char*>("score.fnt"), -1, -1, 0);
   FontSlotIngame1 = zept_call(game_hook_mess_load_font, const_cast<char*>("ingame1.fnt"), 2, 2, -1);

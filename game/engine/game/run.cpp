@@ -7,24 +7,16 @@
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/game/players.h"
 #include "game/engine/game/run_state.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/card/card.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/frontend/shell/shell.h"
-#include "game/frontend/widgets/widgets.h"
-#include "game/play/camera/camera.h"
-#include "game/play/career/career.h"
-#include "game/play/competition/competition.h"
-#include "game/play/panel/panel.h"
-#include "game/play/replay/replay.h"
-#include "game/play/skater/skater.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/game_vblank_count.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/input/input.h"
@@ -32,8 +24,34 @@
 
 void Game_UpdatePads();  // logic.cpp
 
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x800106e0, Career_Got, s32(s32));
+PSX_FN_ABOVE(0x800109b0, Crowd_Nop, void());
+PSX_FN_ABOVE(0x800109b8, Crowd_Start, void());
+PSX_FN_ABOVE(0x80010ac0, Crowd_Stop, void());
+PSX_FN_ABOVE(0x80010bb8, Crowd_Update, void());
+PSX_FN_ABOVE(0x80011628, Front_SetLoadAction, void(s32));
+PSX_FN_ABOVE(0x800149f4, Card_Load, s32(s32, u8*, u8*));
+PSX_FN_ABOVE(0x80014c74, Card_LoadReplayFromCD, s32(u8*, u8*, const char*));
+PSX_FN_ABOVE(0x800160bc, Front_PrintDemo, void());
+PSX_FN_ABOVE(0x8001a1c8, Front_SwitchOnJudgesScreen, void());
+PSX_FN_ABOVE(0x8001a2bc, Front_SwitchOnEndLevelMenu, void());
+PSX_FN_ABOVE(0x8001a5b8, Front_SwitchOnStartLevelMenu, void());
+PSX_FN_ABOVE(0x8001a5e0, Front_SwitchOnHorseMenu, void());
+PSX_FN_ABOVE(0x8001cbf0, Front_SaveGameState, void());
+PSX_FN_ABOVE(0x80061d44, DrawColoredBox, void(s32, s32, s32, s32, u8, u8, u8));
+PSX_FN_ABOVE(0x80061e00, SetClippingBox, void(s32, s32, s32, s32));
+PSX_FN_ABOVE(0x80061ea0, Gfx2D_ResetDepth, void());
+PSX_FN_ABOVE(0x800695f4, Video_SyncObsIfNeeded, void());
+PSX_FN_ABOVE(0x80069670, Video_Cleanup, void());
+PSX_FN_ABOVE(0x80069684, Video_Start, void(CRindo*, s32, s32, s32));
+PSX_FN_ABOVE(0x8006ac84, Video_HandleStepping, void());
+PSX_FN_ABOVE(0x8006c610, Panel_DrawFlatShadedPoly, void(s32, s32, s32, s32, u8, u8, u8, s32));
+PSX_FN_ABOVE(0x8007cd64, CCamera_InCompetitionIntro, s32(CCamera*));
+
 namespace {
 
+constexpr s32 kFileTypeReplay = 1;  // EFileType of a replay save
 constexpr s32 kWholeReplay = 0x7fffffff;
 constexpr s32 kReplayRunTime = 216030;
 constexpr s32 kRunOverFrames = 80;
@@ -80,9 +98,9 @@ void copy_header_words(int players) {
 void load_failed_screen() {
   zept_call(game_hook_mess_set_current_font, const_cast<char*>("ingame1.fnt"));
   at::Screen_ClearOT();
-  at::Gfx2D_ResetDepth();
-  at::SetClippingBox(0, 0, 512, 240);
-  at::DrawColoredBox(0, 0, 512, 240, 0, 0, 0);
+  above::Gfx2D_ResetDepth();
+  above::SetClippingBox(0, 0, 512, 240);
+  above::DrawColoredBox(0, 0, 512, 240, 0, 0, 0);
   zept_call(game_hook_mess_set_text_justify, u8(0));
   zept_call(game_hook_mess_set_scale, 255);
   zept_call(game_hook_mess_set_rgb, u8(150), u8(100), u8(25), 0);
@@ -105,7 +123,7 @@ bool load_replay() {
   if (IdleCountdown == 0) {
     CardBusy = 1;
     u8* first = replay_buffer(0);
-    const s32 failed = first ? at::Card_LoadReplayFromCD(first, replay_buffer(1), DemoFileName) : 1;
+    const s32 failed = first ? above::Card_LoadReplayFromCD(first, replay_buffer(1), DemoFileName) : 1;
     char& letter = DemoFileName[4];
     letter = letter >= 'J' ? 'A' : static_cast<char>(letter + 1);
     CardBusy = 0;
@@ -126,11 +144,11 @@ bool load_replay() {
   }
   if (ReplayPlayers > 0) {
     const s32 players = ReplayPlayers;
-    at::Front_SetLoadAction(0);
+    above::Front_SetLoadAction(0);
     CardBusy = 1;
     u8* first = replay_buffer(0);
     const s32 failed =
-        first ? at::Card_Load(FILE_TYPE_REPLAY, first, players == 1 ? nullptr : replay_buffer(1)) : 1;
+        first ? above::Card_Load(kFileTypeReplay, first, players == 1 ? nullptr : replay_buffer(1)) : 1;
     CardBusy = 0;
     const u8* buffer = replay_buffer(0);
     if (failed || !buffer || !replay_setup_sound(setup_words(buffer))) {
@@ -149,7 +167,7 @@ void mark_goals() {
   if (HighlightIndex != 0) {
     if (const u8* buffer = replay_buffer(0)) goals = buffer[REPLAY_GOALS_AT];
   } else if (GameMode == GAMEMODE_CAREER) {
-    goals = static_cast<u8>((at::Career_Got(3) ? 1 : 0) | (at::Career_Got(2) ? 2 : 0));
+    goals = static_cast<u8>((above::Career_Got(3) ? 1 : 0) | (above::Career_Got(2) ? 2 : 0));
   }
   RunGoals = goals;
   if (GameMode != GAMEMODE_CAREER || current_level().competition) return;
@@ -163,23 +181,23 @@ CCamera* first_camera() { return static_cast<CCamera*>(CameraList); }
 
 void start_recording_or_playback(bool replay) {
   if (!replay) {
-    at::Video_Cleanup();
+    above::Video_Cleanup();
     CCamera* camera = first_camera();
-    if (VideoInfo[0].mode != 0 || (camera && at::CCamera_InCompetitionIntro(camera))) return;
-    for (CRindo* s = first_skater(); s; s = next_skater(s)) at::Video_Start(s, VIDEO_RECORD, 1, kWholeReplay);
+    if (VideoInfo[0].mode != 0 || (camera && above::CCamera_InCompetitionIntro(camera))) return;
+    for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_RECORD, 1, kWholeReplay);
     if (u8* buffer = replay_buffer(0)) buffer[REPLAY_GOALS_AT] = RunGoals;
     return;
   }
   if (HighlightIndex > 0 && HighlightIndex <= HIGHLIGHTS) {
     VideoInfo[0].highlight = VideoInfo[1].highlight = HighlightIndex;
     const SHighlight& h = VideoInfo[0].highlights[HighlightIndex - 1];
-    for (CRindo* s = first_skater(); s; s = next_skater(s)) at::Video_Start(s, VIDEO_PLAYBACK, h.first, h.last);
-    at::Video_SyncObsIfNeeded();
+    for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, h.first, h.last);
+    above::Video_SyncObsIfNeeded();
     return;
   }
   HighlightIndex = 0;
   VideoInfo[0].highlight = VideoInfo[1].highlight = 0;
-  for (CRindo* s = first_skater(); s; s = next_skater(s)) at::Video_Start(s, VIDEO_PLAYBACK, 1, kWholeReplay);
+  for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, 1, kWholeReplay);
 }
 
 void camera_warm_up() {
@@ -197,8 +215,8 @@ bool prelude() {
   at::Game_SetupPlayers();
   Pause(1);
   at::Game_ResetFrameTimes();
-  at::Crowd_Nop();
-  at::Crowd_Start();
+  above::Crowd_Nop();
+  above::Crowd_Start();
   EndCode = 0;
   at::ResetMainDemoTimer();
   if (!load_replay()) return false;
@@ -232,9 +250,9 @@ void run_end_wait() {
       }
   RunOver = 0;
   if (GameMode == GAMEMODE_CAREER && current_level().competition)
-    at::Front_SwitchOnJudgesScreen();
+    above::Front_SwitchOnJudgesScreen();
   else
-    at::Front_SwitchOnEndLevelMenu();
+    above::Front_SwitchOnEndLevelMenu();
 }
 
 // After the run's end a grounded skater rolls on without control.
@@ -256,10 +274,10 @@ void one_frame() {
   const u32 t0 = VblankCount;
   at::Game_FrameHook();
   run_end_wait();
-  at::Crowd_Update();
+  above::Crowd_Update();
   at::Game_SetPolyBufferLimit();
   Game_UpdatePads();
-  at::Video_HandleStepping();
+  above::Video_HandleStepping();
   hold_grounded_skaters();
   if (NumPlayers == 1 && !FreeCamera) Pad_ClearAllOne(1);
   if (GameMode == GAMEMODE_HORSE && HorseTurnLock && !FreeCamera) Pad_ClearAllOne(1);
@@ -270,8 +288,8 @@ void one_frame() {
   at::Db_BeginFrame();
   at::Game_UpdateFrameRate();
   at::Game_Display();
-  if (ShowFPS && !InMenu) at::Panel_DrawFlatShadedPoly(448, 208, 54, 18, 0, 0, 0, 0);
-  if (IdleCountdown == 0) at::Front_PrintDemo();
+  if (ShowFPS && !InMenu) above::Panel_DrawFlatShadedPoly(448, 208, 54, 18, 0, 0, 0, 0);
+  if (IdleCountdown == 0) above::Front_PrintDemo();
   const bool movie = current_level().movie_screen && (NumPlayers == 1 || GameMode == GAMEMODE_HORSE);
   at::GameFMV_Update(movie ? MovieScreenDrawn : 0);
   MovieScreenDrawn = 0;
@@ -282,10 +300,10 @@ void one_frame() {
     if (!HorseGameStarted) {
       HorseGameStarted = 1;
       HorseStartMenu = 1;
-      at::Front_SwitchOnHorseMenu();
+      above::Front_SwitchOnHorseMenu();
     } else if (!HorseStartMenu) {
       HorseStartMenu = 1;
-      at::Front_SwitchOnStartLevelMenu();
+      above::Front_SwitchOnStartLevelMenu();
     }
   }
   if (CBody* first = SkaterList; first && at::CBody_IsDead(first)) EndCode = ENDCODE_DEAD;
@@ -295,11 +313,11 @@ void teardown() {
   at::PadEnableCom(3);
   zept_call(game_hook_spool_sync);
   M3d_SortOffsetA = 1;
-  at::Front_SaveGameState();
+  above::Front_SaveGameState();
   at::Db_BeginFrame();
   at::DrawSync(0);
   at::Db_Init();
-  at::Crowd_Stop();
+  above::Crowd_Stop();
   for (s32 slot : {FontSlotScore, FontSlotTime, FontSlotIngame1}) {
     zept_call(game_hook_mess_set_current_font_slot, static_cast<int>(slot));
     zept_call(game_hook_mess_unload_font);

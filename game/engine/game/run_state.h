@@ -1,8 +1,8 @@
 // The skaters of a run as the top level walks them.
 #pragma once
 
+#include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
-#include "game/play/skater/skater.h"
 
 inline CRindo* first_skater() { return static_cast<CRindo*>(SkaterList); }
 inline CRindo* next_skater(CRindo* s) { return static_cast<CRindo*>(next_body(s)); }

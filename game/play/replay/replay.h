@@ -2,49 +2,10 @@
 // points.
 #pragma once
 
+#include "game/engine/game/players.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
-
-struct CRindo;
-
-// EVideoMode.
-inline constexpr s32 VIDEO_RECORD = 1;
-inline constexpr s32 VIDEO_PLAYBACK = 2;
-inline constexpr s32 REPLAY_BUFFER_SIZE = 0x6000;
-inline constexpr s32 HIGHLIGHTS = 5;
-
-struct SHighlight {
-  s16 first, last;  // frames
-  u32 word4;
-};
-ZEPT_SIZE(SHighlight, 8);
-
-// A player's replay state.
-struct SVideoInfo {
-  s32 mode;                         // +0 2 while a replay plays back
-  u32 buffer;                       // +4 u8*: the replay buffer
-  u8 pad8[20];
-  s32 frame_count;                  // +28
-  s32 frames_left;                  // +32
-  u8 pad36[36];
-  s32 word72;                       // +72
-  s32 highlight;                    // +76 being played
-  SHighlight highlights[HIGHLIGHTS];  // +80 records 1..5
-  u8 pad120[72];
-};
-ZEPT_OFFSET(SVideoInfo, frame_count, 28);
-ZEPT_OFFSET(SVideoInfo, highlight, 76);
-ZEPT_OFFSET(SVideoInfo, highlights, 80);
-ZEPT_SIZE(SVideoInfo, 192);
-
-PSX_VAR(SVideoInfo[2], VideoInfo, 0x800bf318);
-
-// The header of a replay buffer.
-inline constexpr u32 REPLAY_FRAME_COUNT_AT = 512;   // s32
-inline constexpr u32 REPLAY_HIGHLIGHTS_AT = 516;    // five SHighlight
-inline constexpr u32 REPLAY_SETUP_AT = 556;         // five s16: players, skater 1, skater 2, level, game mode
-inline constexpr u32 REPLAY_GOALS_AT = 568;         // u8
 
 PSX_FN(0x80069670, Video_Cleanup, void());
 PSX_FN(0x8006ac84, Video_HandleStepping, void());

@@ -4,7 +4,7 @@
 // later renderer call of a view relies on. The renderer's globals are declared here, once.
 //
 // Records shared with the engine live below it: `Item`, `SModel`, `SFace` and `SpoolRegion` in
-// game/engine/spool/spool.h, `Texture` in game/engine/texture/texture.h, `SViewport` in
+// game/engine/spool/spool.h, `Texture` in game/engine/texture/texture.h, `SViewport` and `SCamera` in
 // game/engine/display/display.h, the objects' fields of the first 72 bytes (`CItem`) in
 // game/engine/object/object.h. The water heights that the view set-up and the
 // item lists read are `WaterLevels` in game/engine/game/game.h ([0] player 1's surface, used for
@@ -22,26 +22,8 @@
 
 // ---- views ---------------------------------------------------------------------------------
 
-// The camera of one view: written by the game camera, read by the renderer.
-struct SCamera {
-  u32 word0;
-  s32 position[3];      // +4 whole units
-  u32 word16;
-  s32 focus[3];         // +20 whole units
-  u8 unknown32[20];
-  MATRIX view;          // +52 the camera's orientation, camera to world
-  MATRIX transposed;    // +84 world to camera (the transpose of view), written by the view set-up
-  MATRIX gte_rotation;  // +116 the aspect-scaled view rotation loaded into the GTE (the set-up's)
-  u8 unknown148[16];
-};
-ZEPT_OFFSET(SCamera, position, 4);
-ZEPT_OFFSET(SCamera, focus, 20);
-ZEPT_OFFSET(SCamera, view, 52);
-ZEPT_OFFSET(SCamera, transposed, 84);
-ZEPT_OFFSET(SCamera, gte_rotation, 116);
-ZEPT_SIZE(SCamera, 164);
-
-PSX_VAR(SCamera[2], SCameras, 0x800c119c);  // one per view, indexed by CurViewport
+// The views' cameras (`SCamera`, `SCameras`) are declared with the display (game/engine/display/display.h),
+// whose front-end reset writes the first.
 
 // ---- model records ----------------------------------------------------------------------
 

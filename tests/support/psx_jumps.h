@@ -1,6 +1,6 @@
 // Test code reached through PS1 addresses, as the game reaches its functions: the real bindings
-// once per process, jumps written by a test to its own functions, and a recorder of the calls
-// that reach a set of addresses.
+// once per process, and a recorder of the calls that reach a set of addresses (a test's own
+// functions take an address with psx_test_redirect).
 #pragma once
 
 #include <cstring>
@@ -9,6 +9,7 @@
 
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
+#include "tests/support/psx_redirect.h"
 
 // Writes every binding's jump (once per test process).
 inline void install_bindings_once() {
@@ -18,15 +19,6 @@ inline void install_bindings_once() {
     return true;
   }();
   (void)installed;
-}
-
-// A 5-byte jump at `address` to `target`, as start-up writes them.
-template <class F>
-inline void jump_to(u32 address, F* target) {
-  u8* p = psx_ptr<u8>(address);
-  u32 displacement = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - address - 5;
-  p[0] = 0xE9;
-  std::memcpy(p + 1, &displacement, 4);
 }
 
 // Records, by name, every call that reaches the addresses it is given, in order (the callees
@@ -43,12 +35,12 @@ class CallRecorder {
 
   template <u32... Addresses>
   void watch() {
-    (jump_to(Addresses, &hit<Addresses>), ...);
+    (psx_test_redirect(Addresses, &hit<Addresses>), ...);
   }
   // The first argument of each call is recorded too: "Init_Cleanup(int)(1)".
   template <u32... Addresses>
   void watch_with_argument() {
-    (jump_to(Addresses, &hit_with_argument<Addresses>), ...);
+    (psx_test_redirect(Addresses, &hit_with_argument<Addresses>), ...);
   }
   // A caller's own entry in the same list (hooks and test functions).
   static void note(const std::string& text) { log().push_back(text); }

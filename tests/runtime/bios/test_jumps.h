@@ -4,5 +4,10 @@
 
 #include "tests/support/psx_jumps.h"
 
+template <class F>
+inline void jump_to(u32 address, F* target) {
+  psx_test_redirect(address, target);
+}
+
 // Free PS1 addresses for test functions: above the game's image, below the end of 2 MB of RAM.
 inline constexpr u32 TEST_CODE_AREA = 0x801f0000u;

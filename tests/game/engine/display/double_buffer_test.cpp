@@ -33,7 +33,7 @@ class DoubleBuffer : public EngineTest {
   void SetUp() override {
     EngineTest::SetUp();
     drawn.clear();
-    jump_to(at::DrawOTag.address, &record_draw);
+    psx_test_redirect(at::DrawOTag.address, &record_draw);
   }
   static void frame() {
     Db_BeginFrame();

@@ -154,8 +154,8 @@ TEST_F(Views, TracingPrintsOnePolybufLinePerFrame) {
 void render_noting_shading(Item*) { CallRecorder::note("M3d_Render " + std::to_string(M3d_SortOffsetA)); }
 
 TEST_F(Views, AViewDrawsTheWorldThenObjectsThenEffects) {
-  jump_to(at::Display_Viewport.address, &Display_Viewport);
-  jump_to(at::M3d_Render.address, &render_noting_shading);
+  psx_test_redirect(at::Display_Viewport.address, &Display_Viewport);
+  psx_test_redirect(at::M3d_Render.address, &render_noting_shading);
   calls.watch<at::CRindo_BuildDisplayTransform.address, at::CRindo_TempRestore.address>();
   CRindo* skater = test_record<CRindo>();
   skater->physics_state = 3;  // in the air: the skaters are drawn with the shading words at 128

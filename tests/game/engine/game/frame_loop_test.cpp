@@ -146,10 +146,10 @@ class Run : public EngineTest {
                 at::Ob_ClearInputFlags.address, at::CBody_IsDead.address, at::Video_SyncObsIfNeeded.address,
                 at::Video_Cleanup.address, at::Game_Display.address, at::Db_Render.address,
                 at::Front_SwitchOnJudgesScreen.address>();
-    jump_to(at::Front_Update.address, &front_update);
-    jump_to(at::Video_Start.address, &note_video_start);
-    jump_to(at::Front_SwitchOnEndLevelMenu.address, &end_level_menu);
-    jump_to(at::Card_LoadReplayFromCD.address, &load_from_cd);
+    psx_test_redirect(at::Front_Update.address, &front_update);
+    psx_test_redirect(at::Video_Start.address, &note_video_start);
+    psx_test_redirect(at::Front_SwitchOnEndLevelMenu.address, &end_level_menu);
+    psx_test_redirect(at::Card_LoadReplayFromCD.address, &load_from_cd);
   }
   int count(const std::string& name) const {
     int n = 0;

@@ -31,7 +31,7 @@ inline void test_camera(CCamera* c, CBody* followed, u16) {
 
 // Skaters and cameras that the top level can create.
 inline void use_test_objects() {
-  jump_to(at::CItem_New.address, &test_object_new);
-  jump_to(at::CRindo_CRindo.address, &test_rindo);
-  jump_to(at::CCamera_CCamera.address, &test_camera);
+  psx_test_redirect(at::CItem_New.address, &test_object_new);
+  psx_test_redirect(at::CRindo_CRindo.address, &test_rindo);
+  psx_test_redirect(at::CCamera_CCamera.address, &test_camera);
 }

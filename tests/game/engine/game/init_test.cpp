@@ -79,7 +79,7 @@ TEST_F(Init, DeleteListDestroysAllButTheKeptObjects) {
   PsxVtableEntry* table = test_record<PsxVtableEntry>();
   test_record<PsxVtableEntry>();
   table[1] = {0, 0, kTestCode};
-  jump_to(kTestCode, &test_destructor);
+  psx_test_redirect(kTestCode, &test_destructor);
   destroyed.clear();
   DeleteList(nullptr);
   EXPECT_TRUE(destroyed.empty());

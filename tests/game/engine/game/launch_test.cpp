@@ -37,8 +37,8 @@ class Launch : public EngineTest {
     calls.watch<at::Db_Init.address, at::Game_CreatePlayers.address, at::Front_LoadPreferences.address,
                 at::LoadScreen_Show.address, at::Front_LoadLevelAssets.address, at::Horse_Reset.address>();
     calls.watch_with_argument<at::Init_Restart.address, at::Init_Cleanup.address, at::Screen_Init.address>();
-    jump_to(at::PlayAway.address, &scripted_run);
-    jump_to(at::Init_Once.address, &clobbering_once);
+    psx_test_redirect(at::PlayAway.address, &scripted_run);
+    psx_test_redirect(at::Init_Once.address, &clobbering_once);
     game_hook_trig_parse_trg_file = &note_trig_parse;
     game_hook_trig_execute_restart = &note_trig_restart;
   }
@@ -80,7 +80,7 @@ TEST_F(Launch, EachRunStartsWithTheLayoutOfItsPlayers) {
   end_codes = {ENDCODE_QUIT};
   AltSingleView = 1;
   Controls[1].button[PAD_OLLIE].pressed = 1;
-  jump_to(at::PlayAway.address, +[] {
+  psx_test_redirect(at::PlayAway.address, +[] {
     CallRecorder::note("SplitLayout " + std::to_string(SplitLayout) + " " + std::to_string(AltSingleView));
     EXPECT_EQ(Controls[1].button[PAD_OLLIE].held, 1);
     EXPECT_EQ(Controls[1].button[PAD_OLLIE].pressed, 0);
@@ -97,7 +97,7 @@ TEST_F(Launch, EachRunStartsWithTheLayoutOfItsPlayers) {
 }
 
 TEST_F(Launch, ACancelledLoadGoesBackAtOnce) {
-  jump_to(at::Front_LoadLevelAssets.address, +[](SSaveGame*) { LoadCancelled = 1; });
+  psx_test_redirect(at::Front_LoadLevelAssets.address, +[](SSaveGame*) { LoadCancelled = 1; });
   for (s32 idle : {0, 1600}) {
     calls.clear();
     IdleCountdown = idle;
@@ -157,7 +157,7 @@ TEST_F(Launch, MainStartsUpPlaysTheLogosAndEntersTheFrontEnd) {
 
 TEST_F(Launch, TheFrontEndStartsWithTheShellBank) {
   static std::string bank;
-  jump_to(at::SFX_LoadMainBank.address, +[](const char* name) { bank = name; });
+  psx_test_redirect(at::SFX_LoadMainBank.address, +[](const char* name) { bank = name; });
   calls.watch<at::Front_CreateMenus.address, at::Shell_Main.address>();
   Shell_Start();
   EXPECT_EQ(bank, "shell.vab");

@@ -39,8 +39,8 @@ class Players : public EngineTest {
     game_hook_replace_texture = &note_texture;
     game_hook_mess_load_font = &note_font;
     use_test_objects();
-    jump_to(at::CRindo_InitItem.address, &note_model);
-    jump_to(at::CRindo_GetStats.address, &note_stats);
+    psx_test_redirect(at::CRindo_InitItem.address, &note_model);
+    psx_test_redirect(at::CRindo_GetStats.address, &note_stats);
     calls.watch<at::TrickTips_Init.address, at::CCamera_StartCompetitionIntro.address>();
   }
   void TearDown() override {

@@ -154,7 +154,8 @@ PSX_VAR(s32, SelectLatch, 0x800d1748);      // player 1's select button was seen
 PSX_VAR(s32, DarkenLevel, 0x800d1738);      // pause darkening, 0..40
 PSX_VAR(s32, PrimBytesUsed, 0x800d1730);    // primitive bytes used by the last drawn frame
 PSX_VAR(s32, CurViewport, 0x800d2048);      // index of the view being drawn
-PSX_VAR(s32[3], ReplayCameraValues, 0x800d1ff4);  // read by the replay camera points
+// The follow and replay cameras' view settings, written per layout ([1] pitch, [2] height).
+PSX_VAR(s32[3], ReplayCameraValues, 0x800d1ff4);
 
 void Game_Display();
 void Display_Viewport(SViewport* viewport, s32 index);

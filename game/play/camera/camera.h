@@ -15,8 +15,8 @@ PSX_FN(0x8007c814, CCamera_StartCompetitionIntro, void(CCamera*));
 
 // The cameras alive and the view settings the follow camera uses.
 PSX_VAR(s32, CameraCount, 0x800d2040);
-PSX_VAR(s32, CameraPitch, 0x800d1ff8);
-PSX_VAR(s32, CameraHeight, 0x800d1ffc);
+// The three view-setting words from 0x800d1ff4 (pitch at [1], height at [2]) are the display's
+// ReplayCameraValues (game/engine/display/display.h): the frame display writes them per layout.
 PSX_VAR(s32, CameraFrameDistance, 0x800d203c);  // this frame's copies
 PSX_VAR(s32, CameraFramePitch, 0x800d2038);
 PSX_VAR(CVector, CameraFocusOffset, 0x800c1154);

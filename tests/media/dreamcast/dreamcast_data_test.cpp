@@ -12,12 +12,14 @@
 
 #include "media/data/data_folder.h"
 #include "media/data/extract.h"
+#include "game/engine/movie/movie.h"
 #include "media/dreamcast/dreamcast.h"
 #include "media/fileio/file_module.h"
 #include "media/spu/libspu.h"
 #include "media/spu/spu_state.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
+#include "tests/runtime/bios/test_jumps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 #include "tools/make_dc_model/dc_model_writer.h"
@@ -90,10 +92,7 @@ TEST(DreamcastData, BankModelAndBitmapFromAGdRomImage) {
   EXPECT_EQ(psx_ram_end, 0x80800000u);
 
   // The file module as the game calls it.
-  u8* stop_fmv = psx_ptr<u8>(0x800233d0);
-  const u32 rel = psx_addr(reinterpret_cast<void*>(&no_movie)) - (0x800233d0 + 5);
-  stop_fmv[0] = 0xE9;
-  std::memcpy(stop_fmv + 1, &rel, 4);
+  jump_to(at::GameFMV_StopFMV.address, &no_movie);  // the in-game movie's stop, which a load calls
   GPREManager = 0;
   FileIO_Init();
   trace_enabled = 1;

@@ -9,9 +9,11 @@
 
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
+#include "game/engine/movie/movie.h"
 #include "media/dreamcast/dreamcast.h"
 #include "media/fileio/file_module.h"
 #include "runtime/host/host.h"
+#include "tests/runtime/bios/test_jumps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 #include "tools/make_dc_model/dc_model_writer.h"
@@ -243,10 +245,7 @@ class ModelThroughFileModule : public ModelV6 {
     setenv("ZEPT_DATA_DIR", dir.c_str(), 1);
     setenv("ZEPT_HEADLESS", "1", 1);
     data_folder_forget();
-    u8* stop_fmv = psx_ptr<u8>(0x800233d0);  // the in-game movie's stop, which a load calls
-    const u32 rel = psx_addr(reinterpret_cast<void*>(&no_movie)) - (0x800233d0 + 5);
-    stop_fmv[0] = 0xE9;
-    std::memcpy(stop_fmv + 1, &rel, 4);
+    jump_to(at::GameFMV_StopFMV.address, &no_movie);  // the in-game movie's stop, which a load calls
     GPREManager = 0;
   }
   void TearDown() override {

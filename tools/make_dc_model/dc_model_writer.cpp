@@ -1,5 +1,8 @@
 #include "tools/make_dc_model/dc_model_writer.h"
 
+#include <algorithm>
+#include <stdexcept>
+
 namespace {
 
 struct Out {
@@ -26,6 +29,69 @@ struct Out {
 
 std::uint32_t dc_paletted_row_bytes(std::uint32_t kind, std::uint32_t width) {
   return kind == 256 ? (width + 1) & ~1u : ((width + 3) / 2) & ~1u;
+}
+
+namespace {
+
+std::uint32_t get32(const std::string& b, std::uint64_t at) {
+  if (at + 4 > b.size()) throw std::out_of_range("region layout");
+  std::uint32_t v = 0;
+  for (int i = 0; i < 4; ++i) v |= std::uint32_t(std::uint8_t(b[at + i])) << (8 * i);
+  return v;
+}
+
+void pvr_record(Out& o, std::uint32_t index, const DcTextureRecordSpec& t) {
+  o.u32(0);
+  o.u32(0x10000);
+  o.u32(0);
+  o.u32(index);
+  o.u16(t.width);
+  o.u16(t.height);
+  o.u8(t.pixel_format);
+  o.u8(t.data_format);
+  o.u16(0);
+  o.u32(t.length >= 0 ? static_cast<std::uint32_t>(t.length) : static_cast<std::uint32_t>(t.data.size() + 8));
+  for (std::uint8_t v : t.data) o.u8(v);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> dc_region_with_textures(const std::string& region,
+                                                  const std::vector<std::pair<std::uint32_t, DcTextureRecordSpec>>& pvr) {
+  try {
+    std::uint64_t at = get32(region, 4);
+    const std::uint64_t models = get32(region, 12 + 36 * std::uint64_t{get32(region, 8)});
+    while (get32(region, at) != 0xFFFFFFFFu) at += 8 + std::uint64_t{get32(region, at + 4)};
+    at += 4 + 4 * models;
+    at += 4 + 4 * std::uint64_t{get32(region, at)};
+    at += 4 + 36 * std::uint64_t{get32(region, at)};
+    at += 4 + 516 * std::uint64_t{get32(region, at)};
+    const std::uint64_t table = at, count = get32(region, table);
+    Out o;
+    o.b.assign(region.begin(), region.begin() + static_cast<std::ptrdiff_t>(table));
+    o.u32(static_cast<std::uint32_t>(count));
+    const std::uint32_t offsets = o.size();
+    for (std::uint64_t i = 0; i < count; ++i) o.u32(0);
+    for (std::uint64_t i = 0; i < count; ++i) {
+      while (o.size() % 4) o.u8(0);
+      o.set32(offsets + 4 * i, o.size());
+      const std::uint32_t record = get32(region, table + 4 + 4 * i), kind = get32(region, record + 4);
+      const std::uint32_t index = get32(region, record + 12);
+      if (kind == 0x10000) {
+        const auto given = std::find_if(pvr.begin(), pvr.end(), [&](const auto& p) { return p.first == index; });
+        if (given == pvr.end()) return {};
+        pvr_record(o, index, given->second);
+        continue;
+      }
+      const std::uint32_t word = get32(region, record + 16);
+      const std::uint32_t bytes = 20 + dc_paletted_row_bytes(kind, word & 0xFFFF) * (word >> 16);
+      if (record + std::uint64_t{bytes} > region.size()) return {};
+      o.b.insert(o.b.end(), region.begin() + record, region.begin() + record + bytes);
+    }
+    return o.b;
+  } catch (const std::out_of_range&) {
+    return {};
+  }
 }
 
 DcModelFile dc_model_build(const DcModelSpec& spec) {

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 // A texture record: a PowerVR texture (kind 0x10000) or a paletted one (16 or 256).
@@ -35,6 +37,13 @@ struct DcModelFile {
   std::vector<std::uint32_t> record_offsets;
 };
 DcModelFile dc_model_build(const DcModelSpec& spec);
+
+// The Dreamcast edition's file of a version-6 region written with converted texture records
+// (28-byte PowerVR stubs, as tools/make_psx_region writes kind 0x10000): each stub becomes the
+// whole PowerVR record given for its texture index (`pvr[i]`, its id index set to i); the other
+// records are kept. Empty when the region's layout cannot be walked.
+std::vector<std::uint8_t> dc_region_with_textures(const std::string& region,
+                                                  const std::vector<std::pair<std::uint32_t, DcTextureRecordSpec>>& pvr);
 
 // Pixel rows of a paletted record: (width + 1) rounded down to even bytes a row for kind 256,
 // ((width + 3) / 2) rounded down to even otherwise.

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds both programs and runs the tests of each: zept (Linux) and zept.exe (Windows, run
 # under Wine), under a virtual X display for the window and OpenGL tests, with sound through
-# SDL's dummy driver. Extra arguments go to both ctest runs, e.g. -LE slow or -L window.
+# SDL's dummy driver. A third build, of the Linux tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (clang), runs them again and then every fuzz target of tests/fuzz
+# for 20 seconds (ZEPT_NO_SANITIZERS=1 leaves it out). Extra arguments go to every ctest run,
+# e.g. -LE slow or -L window.
 set -uo pipefail
 cd "$(dirname "$0")"
 jobs=$(nproc 2>/dev/null || echo 4)
@@ -16,10 +19,24 @@ export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="m
 cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake \
   -DSDL2_DIR="$PWD/build-win/sdl2/install/lib/cmake/SDL2" >/dev/null && cmake --build build-win || exit 1
 
+# The sanitizer build: the same sources, instrumented for AddressSanitizer, UndefinedBehavior-
+# Sanitizer and libFuzzer; the fuzz targets and their seeds beside the tests.
+sanitizers=${ZEPT_NO_SANITIZERS:-0}
+if [ "$sanitizers" != 1 ]; then
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DZEPT_FUZZ=ON >/dev/null &&
+    cmake --build build-asan --target all fuzz_all || exit 1
+fi
+
 status=0
 echo "== zept (Linux)"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs" "$@" || status=1
 echo "== zept.exe (Windows, under Wine)"
 xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-win --output-on-failure -j"$jobs" "$@" || status=1
 wineserver -k >/dev/null 2>&1
+if [ "$sanitizers" != 1 ]; then
+  echo "== zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@" || status=1
+  echo "== fuzz targets (20 s each)"
+  bash tests/fuzz/run_fuzzers.sh build-asan 20 4 || status=1
+fi
 exit $status

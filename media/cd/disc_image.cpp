@@ -82,6 +82,12 @@ int cd_open_disc_image() {
 
 bool cd_disc_image_ready() { return image || (!no_disc && open_image(false)); }
 
+void cd_close_disc_image() {
+  if (image) std::fclose(image);
+  image = nullptr;
+  image_sectors = 0;
+}
+
 void cd_set_no_disc(bool flag) { no_disc = flag; }
 bool cd_disc_image_open() { return image != nullptr; }
 u32 cd_disc_image_sectors() { return image_sectors; }

@@ -13,6 +13,8 @@ inline constexpr u32 CD_USER_SIZE = 2048;
 bool cd_find_disc_image(char* path, int size);
 // Opens the image, or ends the process with a message that says what to do. Returns 1.
 int cd_open_disc_image();
+// For tests and fuzz targets: closes the image, so that the next read opens it again.
+void cd_close_disc_image();
 // With the Dreamcast data there is no PS1 image: image reads then fail without looking.
 void cd_set_no_disc(bool no_disc);
 bool cd_disc_image_open();

@@ -1,5 +1,7 @@
 #include "runtime/bios/bios_heap.h"
 
+#include <cstring>
+
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/mips_registers.h"
 #include "runtime/memory/psx_memory.h"
@@ -16,7 +18,9 @@ void bios_heap_init(u32 start, u32 size) {
 }
 
 void bios_free(u32 p) {
-  if (p >= bios_heap.start + 8 && p < bios_heap.end) psx_ref<u32>(p - 4) = 0;
+  // The pointer is the caller's: stored byte-wise, so that an unaligned one is no fault.
+  constexpr u32 free_word = 0;
+  if (p >= bios_heap.start + 8 && p < bios_heap.end) std::memcpy(psx_ptr<u8>(p - 4), &free_word, 4);
 }
 
 void InitHeap(u32 start, u32 size) { bios_heap_init(start, size); }

@@ -50,12 +50,15 @@ void trace_line(const char* format, ...) {
   va_end(args);
 }
 
+ZEPT_HOOK_DEFINE(fatal_error_stop);
+
 void fatal_error(const char* format, ...) {
   char message[1024];
   va_list args;
   va_start(args, format);
   std::vsnprintf(message, sizeof message, format, args);
   va_end(args);
+  zept_call(fatal_error_stop, static_cast<const char*>(message));
   std::fprintf(stderr, "FATAL: %s\n", message);
   std::fflush(stderr);
   if (!env_present("ZEPT_HEADLESS")) host_message_box(message);

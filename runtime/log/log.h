@@ -2,6 +2,7 @@
 // error, or zept.log when the process has no console), written and flushed by one call.
 #pragma once
 
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/host/host.h"
 
@@ -11,6 +12,9 @@ void log_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void trace_line(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // "FATAL: %s", a message box titled "Zeptiva" unless ZEPT_HEADLESS is present, exit code 1.
 [[noreturn]] void fatal_error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Filled only by the fuzz targets: called with a fatal error's message first, and it does not
+// return (it throws), so that bad input that ends the program ends one input of the fuzzer.
+ZEPT_HOOK(void, fatal_error_stop, const char* message);
 // "*** %s", then the calling thread's return addresses along the frame-pointer chain.
 void print_backtrace(const char* text);
 

@@ -181,8 +181,10 @@ TEST_F(FileModule, DreamcastBanksModelsAndPictures) {
   FileIO_Open("TITLE_H.BMP");
   FileIO_Load(destination());
   EXPECT_EQ(std::memcmp(v + 6, "PCLS", 4), 0);
-  EXPECT_EQ(psx_ref<u32>(kDestination + 38), 640u);
-  EXPECT_EQ(psx_ref<u32>(kDestination + 42), 480u);
+  u32 layout[2];  // at 38 and 42: not word-aligned
+  std::memcpy(layout, psx_ptr<u8>(kDestination + 38), sizeof layout);
+  EXPECT_EQ(layout[0], 640u);
+  EXPECT_EQ(layout[1], 480u);
   FileIO_Open("MAIN_H.BMP");
   FileIO_Load(destination());
   EXPECT_EQ(loaded(100), bmp(640, 240));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <utility>
 #include <vector>
 
@@ -45,9 +47,12 @@ TEST(BiosHeap, FreeClearsTheInUseWordOnlyInsideTheHeap) {
   for (u32 free_at : {0x80099100u, 0x8008f6c8u}) {  // free, __builtin_delete
     for (auto [p, inside] : pointers) {
       SCOPED_TRACE(testing::Message() << std::hex << free_at << " " << p);
-      psx_ref<u32>(p - 4) = 1;
+      // Words at pointers that may be unaligned: byte-wise.
+      u32 word = 1;
+      std::memcpy(psx_ptr<u8>(p - 4), &word, 4);
       psx_fn<void(u32)>(free_at)(p);
-      EXPECT_EQ(psx_ref<u32>(p - 4), inside ? 0u : 1u);
+      std::memcpy(&word, psx_ptr<u8>(p - 4), 4);
+      EXPECT_EQ(word, inside ? 0u : 1u);
     }
   }
 }

@@ -98,15 +98,21 @@ TEST_F(CrashHandler, LowAddressIsServedFromPs1Ram) {
   EXPECT_EQ(psx_ref<u32>(0x80002000), 0x55667788u);
 }
 
+static std::string hex_word(u32 value) {
+  char text[9];
+  std::snprintf(text, sizeof text, "%08x", value);
+  return text;
+}
+
 TEST(CrashReportDeathTest, RealCrashIsReportedWithExitCode3) {
   EXPECT_EXIT(
       {
         setenv("ZEPT_HEADLESS", "", 1);
         crash_handler_install();
-        *psx_ptr<volatile u32>(0x30000000) = 1;
+        *psx_ptr<volatile u32>(TEST_UNMAPPED_ADDRESS) = 1;
       },
       testing::ExitedWithCode(3),
-      "\\*\\*\\* crash: exception c0000005 at eip=\\w+ \\(write 30000000\\)\n"
+      "\\*\\*\\* crash: exception c0000005 at eip=\\w+ \\(write " + hex_word(TEST_UNMAPPED_ADDRESS) + "\\)\n"
       "    eax=\\w+ ebx=\\w+ ecx=\\w+ edx=\\w+ esi=\\w+ edi=\\w+\n"
       "    esp=\\w+ ebp=\\w+\n"
       "    backtrace \\(run tools/symbolize on these\\):\n      \\w+\n");

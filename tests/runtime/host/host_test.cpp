@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/host/host.h"
+#include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 
 TEST(HostFiles, MakeDirectoriesCreatesEveryLevelWhateverTheSeparators) {
@@ -108,7 +109,7 @@ TEST(HostMemory, ReadableTellsMappedFromUnmapped) {
   EXPECT_TRUE(memory_readable(static_cast<u32>(reinterpret_cast<std::uintptr_t>(&word)), 4));
   EXPECT_TRUE(memory_readable(0x80000000, 4096));
   EXPECT_FALSE(memory_readable(0, 4));
-  EXPECT_FALSE(memory_readable(0x30000000, 4));
+  EXPECT_FALSE(memory_readable(TEST_UNMAPPED_ADDRESS, 4));
   EXPECT_FALSE(memory_readable(0x807FFFFC, 8)) << "the bytes past the end of RAM are not mapped";
 }
 

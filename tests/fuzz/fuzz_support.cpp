@@ -1,0 +1,73 @@
+#include "tests/fuzz/fuzz_support.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <set>
+
+#include "media/data/data_folder.h"
+#include "runtime/host/host.h"
+#include "runtime/log/log.h"
+#include "runtime/memory/psx_memory.h"
+
+namespace {
+
+std::string folder, data;
+std::set<std::string> inputs;
+
+void stop_on_fatal(const char*) { throw FuzzStop{}; }
+
+}  // namespace
+
+const std::string& fuzz_folder() { return folder; }
+const std::string& fuzz_data_folder() { return data; }
+
+std::string fuzz_write_input(const char* name, const u8* bytes, std::size_t size) {
+  std::string path = folder + "/" + name;
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f || (size && std::fwrite(bytes, 1, size, f) != size) || std::fclose(f) != 0) {
+    std::fprintf(stderr, "fuzz: cannot write %s\n", path.c_str());
+    std::abort();
+  }
+  inputs.insert(name);
+  return path;
+}
+
+void fuzz_reset_data_folder() {
+  host_remove_tree(data.c_str());
+  make_directories(data.c_str());
+}
+
+void fuzz_check_nothing_written_outside() {
+  DirListing* listing = dir_open(folder.c_str());
+  DirEntry e;
+  while (listing && dir_next(listing, &e)) {
+    if (std::string(e.name) == "Data" || inputs.count(e.name)) continue;
+    std::fprintf(stderr, "fuzz: %s/%s was written outside the Data folder\n", folder.c_str(), e.name);
+    __builtin_trap();
+  }
+  dir_close(listing);
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  // First, while the PS1 addresses are free.
+  if (!psx_memory_map().kseg0) {
+    std::fprintf(stderr, "fuzz: PS1 memory could not be mapped\n");
+    std::abort();
+  }
+  setenv("ZEPT_HEADLESS", "1", 1);
+  unsetenv("ZEPT_TRACE");
+  const char* base = std::getenv("ZEPT_FUZZ_DIR");
+  char cwd[HOST_PATH_MAX];
+  if (!base) base = getcwd(cwd, sizeof cwd) ? cwd : ".";
+  folder = std::string(base) + "/fuzz-" + std::to_string(getpid());
+  host_remove_tree(folder.c_str());
+  make_directories(folder.c_str());
+  data = folder + "/Data";
+  fuzz_reset_data_folder();
+  setenv("ZEPT_DATA_DIR", data.c_str(), 1);
+  data_folder_forget();
+  fatal_error_stop = stop_on_fatal;
+  return 0;
+}

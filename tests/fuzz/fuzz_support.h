@@ -1,0 +1,32 @@
+// What every fuzz target shares: PS1 memory mapped once, a folder of its own for the files it
+// writes (the input and a Data folder, nothing else), and fatal errors that end one input
+// instead of the process (a fatal error is the program's sound answer to bad input).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "runtime/core/types.h"
+
+// The fuzzing process's own folder; the Data folder (ZEPT_DATA_DIR) is its "Data".
+const std::string& fuzz_folder();
+const std::string& fuzz_data_folder();
+// Writes the input into the fuzz folder under `name`; its full path.
+std::string fuzz_write_input(const char* name, const u8* data, std::size_t size);
+// Empties the Data folder (and makes it again).
+void fuzz_reset_data_folder();
+// Traps when the fuzz folder holds anything but the Data folder and the input files written so
+// far: a reader or extraction that wrote outside the Data folder fails the run.
+void fuzz_check_nothing_written_outside();
+
+struct FuzzStop {};  // thrown by fatal_error inside a fuzz target
+
+// Runs `body`; a fatal error in it ends the body only.
+template <class Body>
+void fuzz_run(Body&& body) {
+  try {
+    body();
+  } catch (const FuzzStop&) {
+  }
+}

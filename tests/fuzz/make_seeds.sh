@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# make_seeds.sh TOOLS_DIR SEEDS_DIR: the fuzz targets' seeds, one folder per target, written by
+# the fixture tools of tools/ (and ffmpeg for the films' video and audio streams), plus the
+# small text files the program reads. Kept once written; delete SEEDS_DIR to write them again.
+set -euo pipefail
+tools=$1
+seeds=$2
+[ -f "$seeds/.done" ] && exit 0
+rm -rf "$seeds"
+work="$seeds/.work"
+mkdir -p "$work"
+seed() { mkdir -p "$seeds/$1"; cp "$2" "$seeds/$1/${3:-$(basename "$2")}"; }
+text() { mkdir -p "$seeds/$1"; printf '%b' "$3" >"$seeds/$1/$2"; }
+
+# A small PS1 disc: SYSTEM.CNF, CD.HED and CD.WAD of a few files, a movie in a folder.
+"$tools/make_cdwad" "$work/wad" 6 --seed 3 >/dev/null
+mkdir -p "$work/disc/MOVIES"
+cp "$work/wad/disc/CD.HED" "$work/wad/disc/CD.WAD" "$work/disc/"
+printf 'BOOT = cdrom:\\SLUS_999.99;1\r\nTCB = 4\r\n' >"$work/disc/SYSTEM.CNF"
+head -c 5000 /dev/zero >"$work/disc/MOVIES/INTRO.STR"
+"$tools/make_ps1_disc" "$work/disc" "$work/zept1.bin" >/dev/null
+seed disc_image_iso9660 "$work/zept1.bin"
+seed ps1_extraction "$work/zept1.bin"
+seed cd_hed "$work/wad/disc/CD.HED"
+"$tools/make_cdwad" "$work/wad2" 40 --seed 9 --entry '..\EVIL.TXT' 0 5 --entry 'X.part' 0 7 >/dev/null
+seed cd_hed "$work/wad2/disc/CD.HED" CD2.HED
+
+# SYSTEM.CNF lines (first byte odd) and a PS-X EXE (first byte even).
+text system_cnf_and_exe system.cnf '\x01BOOT = cdrom:\\SLUS_999.99;1\r\nTCB = 4\r\nEVENT = 10\r\n'
+text system_cnf_and_exe system2.cnf '\x01  boot=cdrom0:\\GAME\\MAIN.EXE;1\n'
+"$tools/make_psx_exe" "$work/game.exe" >/dev/null
+{ printf '\x00'; cat "$work/game.exe"; } >"$work/exe.seed"
+seed system_cnf_and_exe "$work/exe.seed" game.exe
+
+# A GD-ROM image: its track list and its high-density data track of 2048-byte sectors; the
+# fanned-out folders too.
+mkdir -p "$work/gd/SUB"
+printf 'a file\n' >"$work/gd/A.TXT"
+head -c 7000 /dev/zero >"$work/gd/SUB/B.PSX"
+"$tools/make_gdi" "$work/gd" "$work/gdi" --data-sectors 2048 >/dev/null
+seed gdi_track_list "$work/gdi/disc.gdi"
+seed gdrom_image "$work/gdi/track 03.bin" track.bin
+"$tools/make_gdi" "$work/gd" "$work/fan" --data-sectors 2048 --fanned-out 6 >/dev/null
+seed gdrom_image "$work/fan/track 03.bin" fanned.bin
+
+# Text files of the Data and settings folders.
+text settings_ini Settings.ini '; Zeptiva (PC) settings\n[Video]\nWindowMode=windowed\nWidth=1280\nHeight=960\nScale=2\n[Player1Keys]\nUp=Up\nCross=X\n[Player1Pad]\nCross=A\n[Player2Keys]\nLeft=Left\n'
+text playlist_m3u Playlist.m3u '#EXTM3U\n#EXTINF:10,Someone - Something\nSONG1.STR\n  ../../x.str \r\n/abs/film.sfd\nC:\\Music\\a.sfd\n\xef\xbb\xbf bom.str\n'
+text manifest_txt Manifest.txt '# Game files extracted from CD.WAD (deleting this re-checks them on the next start)\nModels\\A.PSX\nLevels\\..\\..\\x\nMusic/Playlist.m3u\n'
+text manifest_txt Manifest-dc.txt '# Game files extracted from the Dreamcast disc (source: dreamcast; deleting this re-checks them on the next start)\n\r\nTextures\\a.pvr\r\n'
+
+# Movies: STR video with XA audio, XA audio alone.
+"$tools/str_encode" "$work/movie.str" --width 64 --height 48 --frames 3 --audio-every 4 >/dev/null
+seed str_frames "$work/movie.str"
+"$tools/str_encode" "$work/movie2.str" --width 32 --height 32 --frames 2 --version 2 >/dev/null
+seed str_frames "$work/movie2.str"
+"$tools/xa_encode" "$work/xa.str" --channels 2 --rate 37800 --sectors 3 --mode mixed >/dev/null
+seed xa_sectors "$work/xa.str"
+"$tools/xa_encode" "$work/xa1.str" --channels 1 --rate 18900 --sectors 2 --mode cycle >/dev/null
+seed xa_sectors "$work/xa1.str"
+
+# Films: MPEG-1 video and ADX audio by ffmpeg, packed by sfd_mux.
+if command -v ffmpeg >/dev/null; then
+  ffmpeg -v error -y -f lavfi -i testsrc=size=48x32:rate=25 -t 0.3 -c:v mpeg1video -bf 1 -g 3 -f mpeg1video "$work/v.m1v"
+  ffmpeg -v error -y -f lavfi -i sine=frequency=440:sample_rate=22050 -t 0.3 -ac 2 -c:a adpcm_adx -f adx "$work/a.adx"
+  seed mpeg1_video "$work/v.m1v"
+  seed adx_audio "$work/a.adx"
+  "$tools/sfd_mux" "$work/v.m1v" "$work/a.adx" "$work/film.sfd" >/dev/null
+  seed sfd_film "$work/film.sfd"
+  "$tools/sfd_mux" --mpeg2-packs --decoy-streams "$work/v.m1v" "$work/a.adx" "$work/film2.sfd" >/dev/null
+  seed sfd_film "$work/film2.sfd"
+fi
+
+# Ordering tables: a start word that picks the walk's start, then RAM from 0x80010000 with a
+# backward-linked table of eight entries and a triangle packet linked in.
+{
+  printf '\x01\x00\x00\x00'
+  printf '\xff\xff\xff\x00'
+  for i in 0 1 2 3 4 5 6; do printf "\\x$(printf %02x $((i * 4)))\\x00\\x01\\x00"; done
+  printf '\x00\x00\x01\x04\x00\x00\x00\x20\x10\x00\x10\x00\x20\x00\x10\x00\x10\x00\x20\x00'
+} >"$work/chain.bin"
+seed draw_chain "$work/chain.bin"
+
+rm -rf "$work"
+touch "$seeds/.done"

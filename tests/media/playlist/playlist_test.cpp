@@ -225,6 +225,9 @@ TEST_F(PlaylistTest, WrittenWhenMissingWithTheDiscsSongs) {
   EXPECT_EQ(read_file(music_ + "/Playlist.m3u"),
             "#EXTM3U\n#EXTINF:10,SONG1.STR\nSONG1.STR\n#EXTINF:0,SONG2.STR\nSONG2.STR\n");
   EXPECT_FALSE(fs::exists(music_ + "/.Playlist.m3u.part"));
+  // What the writer wrote, the reader takes: the disc's songs in their order.
+  playlist_read();
+  EXPECT_EQ(songs(), (std::vector<std::string>{"SONG1.STR", "SONG2.STR"}));
   // An existing playlist is the user's: it stays as it is.
   write_playlist_file("mine.str\n");
   write_playlist(&movies);

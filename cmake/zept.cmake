@@ -20,7 +20,12 @@ if(ZEPT_FUZZ)
   add_compile_options(-fsanitize=fuzzer-no-link)
 endif()
 if(ZEPT_SANITIZE)
+  # Calls through PS1 addresses land on the binding's jumps, which carry no function type for
+  # the function-type check to compare: that check alone is left out.
   set(ZEPT_SANITIZER_FLAGS -fsanitize=address,undefined -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    list(APPEND ZEPT_SANITIZER_FLAGS -fno-sanitize=function)
+  endif()
   add_compile_options(${ZEPT_SANITIZER_FLAGS})
   add_link_options(${ZEPT_SANITIZER_FLAGS})
   add_compile_definitions(ZEPT_SANITIZED=1)

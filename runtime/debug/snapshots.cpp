@@ -63,6 +63,13 @@ int item_number(const char*& p, const char* end, int fallback) {
 
 bool write_all(std::FILE* f, const void* data, u32 size) { return size == 0 || std::fwrite(data, 1, size, f) == size; }
 
+// The stack as the machine holds it, byte by byte, the guard areas that AddressSanitizer puts
+// between variables included (a plain copy or write of them is an error in that build).
+__attribute__((no_sanitize("address"))) void copy_stack(u8* out, u32 from, u32 length) {
+  const volatile u8* in = psx_ptr<const volatile u8>(from);
+  for (u32 i = 0; i < length; ++i) out[i] = in[i];
+}
+
 }  // namespace
 
 // The entry of every hooked call, with the PS1 address in eax and the caller's return address
@@ -134,7 +141,8 @@ void snap_write(SnapHook& hook, const u32* args) {
   header.gte_size = zept_call(snap_save_gte, static_cast<void*>(gte), kGteMax);
   header.sp = mips_regs.r[MipsRegisters::sp];
   header.gp = mips_regs.r[MipsRegisters::gp];
-  std::memcpy(header.arguments, args, sizeof header.arguments);
+  // The caller's words as they are, however many it passed.
+  copy_stack(reinterpret_cast<u8*>(header.arguments), psx_addr(args), sizeof header.arguments);
 
   // The native stack from a page below the arguments up to the top of the thread's stack.
   const u32 args_address = psx_addr(args);
@@ -158,7 +166,9 @@ void snap_write(SnapHook& hook, const u32* args) {
   ok = ok && write_all(f, psx_ptr(PSX_SCRATCHPAD), kScratchpadBytes);
   ok = ok && write_all(f, gte, header.gte_size);
   ok = ok && write_all(f, &base, 4) && write_all(f, &length, 4);
-  ok = ok && write_all(f, psx_ptr(base), length);
+  static u8 stack_copy[SNAP_STACK_MAX];
+  copy_stack(stack_copy, base, length);
+  ok = ok && write_all(f, stack_copy, length);
   ok = ok && file_sync(f);
   ok = std::fclose(f) == 0 && ok;
   ok = ok && file_replace(temp, path);

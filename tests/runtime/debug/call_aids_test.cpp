@@ -165,7 +165,8 @@ TEST_F(CallAids, SnapshotsAtTheirCalls) {
   EXPECT_NE(startup_install_snapshots, nullptr);
   std::string dir = test_temp_dir("snaps");
   testing::internal::CaptureStderr();
-  EXPECT_EQ(snap_install("8001f614:2:3,800f9000:1", dir.c_str()), 1);
+  // An address given twice is hooked once (a second hook would chain into the first for ever).
+  EXPECT_EQ(snap_install("8001f614:2:3,800f9000:1,8001F614:9", dir.c_str()), 1);
   std::string log = testing::internal::GetCapturedStderr();
   EXPECT_NE(log.find("ZEPT_SNAP: 800f9000 is not a function\n"), std::string::npos) << log;
   EXPECT_NE(log.find("ZEPT_SNAP: 1 functions hooked, snapshots to " + dir + "\n"), std::string::npos) << log;

@@ -89,6 +89,25 @@ TEST_F(DoubleBuffer, PrimitiveBlockIsTakenOnceAfterEachReset) {
   EXPECT_EQ(b1.draw.clip.y, 256);
 }
 
+TEST_F(DoubleBuffer, AnAllowanceOutsideReasonReadsNone) {
+  for (s32 allowance : {-4, 0x40000000}) {
+    GLevelTable[0].prim_allowance[0] = allowance;
+    Db_Reset();
+    Db_Init();
+    EXPECT_EQ(b1.prim_start, b0.prim_start + 97280) << allowance;
+  }
+}
+
+TEST_F(DoubleBuffer, AFrameDoesNotWaitForBlanksThatCannotCome) {
+  Db_Init();
+  frame();
+  frame();
+  frame();  // buffer 1 is queued again and no vertical blank runs (no callback is registered)
+  EXPECT_EQ(CurDispBuf, &b0);
+  Db_BeginFrame();
+  EXPECT_EQ(b0.Queued, 1);
+}
+
 TEST_F(DoubleBuffer, FrameLimitKeepsTheLastBytesOfEachHalfFree) {
   level_display();
   EXPECT_EQ(PrimLimit, (CurDispBuf->prim_start + kSyntheticAllowance1P + 97280 - 256) | 0x80000000u);

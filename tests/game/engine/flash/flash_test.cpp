@@ -99,6 +99,8 @@ TEST_F(Flash, AFlashUnderAFadeStaysDrawnAtTheFadesLevel) {
 }
 
 TEST_F(Flash, NoRoomLeftDrawsNothing) {
+  Flash_Screen(255, 0, 0, 10, 5, 9000);  // an entry past the table: nothing is linked
+  EXPECT_EQ(drawn_red(), -1);
   Flash_Screen(255, 0, 0, 10, 5, kEntry);
   PrimLimit = PrimPtr + 31;
   EXPECT_EQ(drawn_red(), -1);

@@ -271,6 +271,12 @@ TEST_F(Run, AReplayWhoseSetUpCannotBePlayedEndsTheRun) {
     EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED) << c.setup[0] << " " << c.setup[1] << " " << c.setup[2] << " " << c.setup[3];
     EXPECT_EQ(ReplayPlayers, 0);
   }
+  // A replay buffer that is not there reads nothing.
+  VideoInfo[0].buffer = 0;
+  std::memcpy(header + (REPLAY_SETUP_AT - REPLAY_FRAME_COUNT_AT), cases[0].setup, sizeof cases[0].setup);
+  header[REPLAY_SETUP_AT - REPLAY_FRAME_COUNT_AT] = 1;
+  PlayAway();
+  EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED);
   EXPECT_EQ(count("Db_Render"), 0);
 }
 

@@ -157,6 +157,18 @@ TEST_F(Players, HorseHasOneSkaterOfThePlayerWhoseTurnItIs) {
   EXPECT_EQ(Skater1->partner, nullptr);
 }
 
+TEST_F(Players, RowsAndNamesOutsideTheTablesReadTheFirstRowOrNothing) {
+  Player1Skater = 40;
+  Roster[0].stance = 0x12345678;  // not in RAM
+  Game_CreatePlayers();
+  EXPECT_EQ(models, (std::vector<std::string>{"SKATER1"}));
+  EXPECT_EQ(Skater1->display_flags & RINDO_REGULAR_STANCE, 0u);
+  Roster[0].model_1p = 0;
+  LevelIndex = 77;
+  Game_CreatePlayers();
+  EXPECT_EQ(models.back(), "");
+}
+
 TEST_F(Players, ACareerCompetitionStartsWithTheIntroUnlessAReplayPlays) {
   GameMode = GAMEMODE_CAREER;
   LevelIndex = 3;

@@ -1,8 +1,7 @@
-// What the top level calls in engine modules whose functions have no PS1 address: the text
-// and message queue, level streaming, the video-memory packer, the palettes, the trigger file
-// and command points, and the BMP loader. Each of those modules fills its hooks with its own
-// functions (ZEPT_FILL_HOOK(game_hook_font_reset, Font_Reset)); an empty hook does nothing and
-// gives 0.
+// What the top level calls in engine modules that are not written yet and whose functions have
+// no PS1 address: the text and message queue, and the trigger file with its command and restart
+// points. Each of those modules fills its hooks with its own functions
+// (ZEPT_FILL_HOOK(game_hook_font_reset, Font_Reset)); an empty hook does nothing and gives 0.
 #pragma once
 
 #include "runtime/core/hook.h"
@@ -23,24 +22,8 @@ ZEPT_HOOK(void, game_hook_mess_update);
 ZEPT_HOOK(void, game_hook_mess_display);
 ZEPT_HOOK(void, game_hook_mess_delete_all);
 
-// Level streaming.
-ZEPT_HOOK(void, game_hook_spool_init);
-ZEPT_HOOK(void, game_hook_spool_sync);
-ZEPT_HOOK(void, game_hook_spool_continue);
-ZEPT_HOOK(void, game_hook_spool_clear_all_psxs);
-ZEPT_HOOK(void, game_hook_spool_clear_environment_regions);
-
-// The video-memory packer and the palettes.
-ZEPT_HOOK(void, game_hook_pack_init);
-ZEPT_HOOK(void, game_hook_pack_init_640x480);
-ZEPT_HOOK(void, game_hook_pack_defragment_fully);
-ZEPT_HOOK(void, game_hook_pal_init);
-
 // The trigger file and its command and restart points.
 ZEPT_HOOK(void, game_hook_trig_parse_trg_file);
 ZEPT_HOOK(void, game_hook_trig_execute_restart);
 ZEPT_HOOK(void, game_hook_trig_delete_command_points);
 ZEPT_HOOK(void, game_hook_trig_delete_trig_file);
-
-// BMP images over level textures.
-ZEPT_HOOK(void, game_hook_replace_texture, unsigned int checksum, char* file_name);

@@ -9,8 +9,11 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
+#include "game/engine/pack/pack.h"
 #include "game/engine/pad/pad.h"
+#include "game/engine/palette/palette.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/spool/spool.h"
 #include "game/engine/utils/utils.h"
 #include "gpu/geom/geom.h"
 #include "gpu/libgpu/libgpu.h"
@@ -75,14 +78,14 @@ void Init_Restart(s32 type, s32 heap0_size) {
   at::Init_Cleanup(0);
   at::Init_ResetMemory(heap0_size);
   at::Db_Reset();
-  zept_call(game_hook_spool_init);
+  Spool_Init();
   Flash_Reset();
   if (type == PACK_INIT_640)
-    zept_call(game_hook_pack_init_640x480);
+    Pack_Init640x480();
   else
-    zept_call(game_hook_pack_init);
+    Pack_Init();
   at::SFX_InitAtStart();
-  zept_call(game_hook_pal_init);
+  Pal_Init();
   zept_call(game_hook_font_reset);
   Pad_LockAnalog();
 }
@@ -125,12 +128,12 @@ void Init_Cleanup(s32 keep) {
     at::SFX_EmptyHookB();
     at::SFX_EmptyHookA();
     at::SFX_ReverbOff();
-    zept_call(game_hook_spool_clear_all_psxs);
+    Spool_ClearAllPSXs();
     zept_call(game_hook_trig_delete_trig_file);
-    zept_call(game_hook_pack_defragment_fully);
+    Pack_DefragmentFully();
     GSaveGameNow.restart_name[0] = 0;
   } else {
-    zept_call(game_hook_spool_clear_environment_regions);
+    Spool_ClearEnvironmentRegions();
   }
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
   above::M3dZone_ClearAll();

@@ -9,6 +9,7 @@
 #include "game/engine/game/run_state.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
+#include "game/engine/spool/spool.h"
 #include "game/engine/utils/utils.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
@@ -85,7 +86,7 @@ void Game_Logic() {
   }
   above::TrickTips_Update();
   zept_call(game_hook_mess_update);
-  zept_call(game_hook_spool_continue);
+  Spool_Continue();
   at::FileIO_Continue();
 }
 PSX_C(0x80024868, "Game_Logic(void)", Game_Logic);

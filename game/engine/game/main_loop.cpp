@@ -5,6 +5,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
 #include "game/engine/movie/movie.h"
+#include "game/engine/pack/pack.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "runtime/bind/psx_bind.h"
@@ -85,7 +86,7 @@ void Shell_LaunchLevel(s32 level, s32 skater) {
 PSX_C(0x8006b434, "Shell_LaunchLevel(int, int)", Shell_LaunchLevel);
 
 s32 LaunchGame() {
-  zept_call(game_hook_pack_init);
+  Pack_Init();
   at::Init_Restart(0, kHeap0Size);
   SSaveGame launch;
   std::memcpy(&launch, &LaunchGameState, sizeof launch);

@@ -2,6 +2,7 @@
 // skaters and their cameras; and the end of the run's time.
 #include <cstring>
 
+#include "game/engine/bmp/bmp.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/game_hooks.h"
@@ -64,14 +65,14 @@ void replace_board(int player) {
   const SRosterRecord& r = roster_row(roster_of(player));
   const s32 board = checked_choice(BoardChoice[player], ROSTER_BOARDS, "board");
   TextureName name(image_string(r.boards[board].picture));
-  zept_call(game_hook_replace_texture, r.board_checksum, name.with_second('_'));
+  ReplaceTexture(r.board_checksum, name.with_second('_'));
 }
 
 void replace_wheels(int player) {
   const SRosterRecord& r = roster_row(roster_of(player));
   TextureName name(kWheelNames[checked_choice(WheelChoice[player], WHEEL_NAMES, "wheel")]);
-  zept_call(game_hook_replace_texture, r.wheel_checksums[0], name.with_second('_'));
-  zept_call(game_hook_replace_texture, r.wheel_checksums[1], name.with_second('T'));
+  ReplaceTexture(r.wheel_checksums[0], name.with_second('_'));
+  ReplaceTexture(r.wheel_checksums[1], name.with_second('T'));
 }
 
 // A skater with its camera, for a player: roster row, model, stance and attributes.

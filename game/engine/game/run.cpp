@@ -13,6 +13,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/spool/spool.h"
 #include "game/engine/utils/utils.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
@@ -21,8 +22,6 @@
 #include "runtime/clock/vsync.h"
 #include "runtime/input/input.h"
 #include "runtime/log/log.h"
-
-void Game_UpdatePads();  // logic.cpp
 
 // Higher floors, reached at their PS1 addresses.
 PSX_FN_ABOVE(0x800106e0, Career_Got, s32(s32));
@@ -87,7 +86,7 @@ ReplaySetupWords setup_words(const u8* buffer) {
 
 // The header words of each player's buffer go into its replay record.
 void copy_header_words(int players) {
-  for (int p = 0; p < players; ++p) {
+  for (int p = 0; p < players && p < 2; ++p) {
     const u8* buffer = replay_buffer(p);
     if (!buffer) continue;
     std::memcpy(&VideoInfo[p].frame_count, buffer + REPLAY_FRAME_COUNT_AT, 4);
@@ -127,12 +126,11 @@ bool load_replay() {
     char& letter = DemoFileName[4];
     letter = letter >= 'J' ? 'A' : static_cast<char>(letter + 1);
     CardBusy = 0;
-    const u8* buffer = replay_buffer(0);
-    if (failed || !buffer || !replay_setup_sound(setup_words(buffer))) {
+    if (failed || !replay_setup_sound(setup_words(first))) {
       EndCode = ENDCODE_LOAD_FAILED;
       return false;
     }
-    const ReplaySetupWords h = setup_words(buffer);
+    const ReplaySetupWords h = setup_words(first);
     ReplaySetup[0] = h.skater1;
     ReplaySetup[1] = h.skater2;
     ReplaySetup[2] = h.level;
@@ -150,8 +148,7 @@ bool load_replay() {
     const s32 failed =
         first ? above::Card_Load(kFileTypeReplay, first, players == 1 ? nullptr : replay_buffer(1)) : 1;
     CardBusy = 0;
-    const u8* buffer = replay_buffer(0);
-    if (failed || !buffer || !replay_setup_sound(setup_words(buffer))) {
+    if (failed || !replay_setup_sound(setup_words(first))) {
       load_failed_screen();
       return false;
     }
@@ -311,7 +308,7 @@ void one_frame() {
 
 void teardown() {
   at::PadEnableCom(3);
-  zept_call(game_hook_spool_sync);
+  Spool_Sync();
   M3d_SortOffsetA = 1;
   above::Front_SaveGameState();
   at::Db_BeginFrame();

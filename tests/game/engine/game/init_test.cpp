@@ -5,6 +5,8 @@
 
 #include "game/engine/game/game_hooks.h"
 #include "game/engine/movie/movie.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/spool/spool.h"
 #include "game/engine/sound/sound.h"
 #include "game/frontend/card/card.h"
 #include "media/fileio/file_module.h"
@@ -23,10 +25,8 @@ class Init : public EngineTest {
  protected:
   CallRecorder calls;
   void TearDown() override {
-    for (auto* hook : {&game_hook_trig_delete_command_points, &game_hook_spool_clear_all_psxs,
-                       &game_hook_trig_delete_trig_file, &game_hook_pack_defragment_fully,
-                       &game_hook_spool_clear_environment_regions, &game_hook_mess_delete_all, &game_hook_spool_init,
-                       &game_hook_pack_init, &game_hook_pack_init_640x480, &game_hook_pal_init, &game_hook_font_reset})
+    for (auto* hook : {&game_hook_trig_delete_command_points, &game_hook_trig_delete_trig_file,
+                       &game_hook_mess_delete_all, &game_hook_font_reset})
       *hook = nullptr;
     EngineTest::TearDown();
   }
@@ -37,11 +37,8 @@ template <const char* Name>
 void note_hook() {
   CallRecorder::note(Name);
 }
-constexpr char kCommandPoints[] = "Trig_DeleteCommandPoints", kClearAll[] = "Spool_ClearAllPSXs",
-               kTrigFile[] = "Trig_DeleteTrigFile", kDefragment[] = "Pack_DefragmentFully",
-               kEnvironments[] = "Spool_ClearEnvironmentRegions", kMessages[] = "Mess_DeleteAll",
-               kSpoolInit[] = "Spool_Init", kPack[] = "Pack_Init", kPack640[] = "Pack_Init640x480", kPal[] = "Pal_Init",
-               kFontReset[] = "Font_Reset";
+constexpr char kCommandPoints[] = "Trig_DeleteCommandPoints", kTrigFile[] = "Trig_DeleteTrigFile",
+               kMessages[] = "Mess_DeleteAll", kFontReset[] = "Font_Reset";
 
 TEST_F(Init, HeapsFollowTheGamesDataUpToTheStack) {
   CameraList = psx_ptr<CBody>(0x80100000);
@@ -101,10 +98,7 @@ TEST_F(Init, CleanupResetsTheLevelOrKeepsItsWorld) {
               at::M3dZone_ClearAll.address, at::TrickOb_DeleteAllAtCleanup.address,
               at::Rail_DeleteAllAtCleanup.address, at::SetGravityVector.address>();
   game_hook_trig_delete_command_points = &note_hook<kCommandPoints>;
-  game_hook_spool_clear_all_psxs = &note_hook<kClearAll>;
   game_hook_trig_delete_trig_file = &note_hook<kTrigFile>;
-  game_hook_pack_defragment_fully = &note_hook<kDefragment>;
-  game_hook_spool_clear_environment_regions = &note_hook<kEnvironments>;
   const std::vector<std::string> start = {"SFX_EmptyHookC", "SFX_ClearPause", "SFX_ResetVoices", "GameFMV_StopFMV",
                                           "Init_KillAll(void)", "Trig_DeleteCommandPoints", "CamPt_Init"};
   const std::vector<std::string> end = {"M3dZone_ClearAll", "TrickOb_DeleteAllAtCleanup", "Rail_DeleteAllAtCleanup",
@@ -118,11 +112,8 @@ TEST_F(Init, CleanupResetsTheLevelOrKeepsItsWorld) {
     RandomState[0] = 0;
     Init_Cleanup(keep);
     std::vector<std::string> expected = start;
-    if (keep)
-      expected.push_back("Spool_ClearEnvironmentRegions");
-    else
-      for (const char* c : {"SFX_EmptyHookB", "SFX_EmptyHookA", "SFX_ReverbOff", "Spool_ClearAllPSXs",
-                            "Trig_DeleteTrigFile", "Pack_DefragmentFully"})
+    if (!keep)
+      for (const char* c : {"SFX_EmptyHookB", "SFX_EmptyHookA", "SFX_ReverbOff", "Trig_DeleteTrigFile"})
         expected.push_back(c);
     expected.insert(expected.end(), end.begin(), end.end());
     EXPECT_EQ(calls.names(), expected) << keep;
@@ -148,19 +139,17 @@ TEST_F(Init, KillAllEmptiesEveryListInItsOrder) {
 TEST_F(Init, RestartResetsMemoryAndTheServicesForEitherLayout) {
   calls.watch_with_argument<at::Init_Cleanup.address, at::Init_ResetMemory.address>();
   calls.watch<at::Db_Reset.address, at::SFX_InitAtStart.address>();
-  game_hook_spool_init = &note_hook<kSpoolInit>;
-  game_hook_pack_init = &note_hook<kPack>;
-  game_hook_pack_init_640x480 = &note_hook<kPack640>;
-  game_hook_pal_init = &note_hook<kPal>;
   game_hook_font_reset = &note_hook<kFontReset>;
   for (s32 type : {0, 1}) {
     calls.clear();
     BackgroundPicture = 0x80123456;
+    EnvRegion[1] = 3;
     Init_Restart(type, 16);
     EXPECT_EQ(BackgroundPicture, 0u);
+    EXPECT_EQ(EnvRegion[1], -1) << "the loader is empty";
+    EXPECT_EQ(PackAreaLeft, type ? 640 : 512) << "the texture layout of the frame buffer's width";
     EXPECT_EQ(calls.names(), (std::vector<std::string>{"Init_Cleanup(int)(0)", "Init_ResetMemory(int)(16)",
-                                                       "Db_Reset(void)", "Spool_Init", type ? "Pack_Init640x480" : "Pack_Init",
-                                                       "SFX_InitAtStart", "Pal_Init", "Font_Reset"}));
+                                                       "Db_Reset(void)", "SFX_InitAtStart", "Font_Reset"}));
   }
 }
 

@@ -4,17 +4,24 @@
 #include <vector>
 
 #include "game/engine/game/game_hooks.h"
+#include "game/engine/texture/texture.h"
 #include "game/play/tips/tips.h"
 #include "tests/game/engine/game/game_test.h"
 #include "tools/game_image/game_tables.h"
 
 namespace {
 
-std::vector<std::string> replaced;
-void note_texture(unsigned int checksum, char* name) {
-  char text[96];
-  std::snprintf(text, sizeof text, "%08x %s", checksum, name);
-  replaced.push_back(text);
+// The names ReplaceTexture is given for textures the level has (not in video memory here, so it
+// says which name it did not show).
+std::vector<std::string> replaced_names(const std::string& log) {
+  std::vector<std::string> names;
+  const std::string key = "bmp: texture ";
+  for (std::size_t at = 0; (at = log.find(key, at)) != std::string::npos; at += key.size()) {
+    char checksum[9] = {}, name[64] = {};
+    if (std::sscanf(log.c_str() + at + key.size(), "%8s is not in video memory; %63s", checksum, name) == 2)
+      names.push_back(std::string(checksum) + " " + name);
+  }
+  return names;
 }
 std::vector<std::string> fonts;
 int note_font(char* name, int gap, int shadow, int advance) {
@@ -32,11 +39,9 @@ class Players : public EngineTest {
   CallRecorder calls;
   void SetUp() override {
     EngineTest::SetUp();
-    replaced.clear();
     fonts.clear();
     models.clear();
     stats.clear();
-    game_hook_replace_texture = &note_texture;
     game_hook_mess_load_font = &note_font;
     use_test_objects();
     psx_test_redirect(at::CRindo_InitItem.address, &note_model);
@@ -44,9 +49,18 @@ class Players : public EngineTest {
     calls.watch<at::TrickTips_Init.address, at::CCamera_StartCompetitionIntro.address>();
   }
   void TearDown() override {
-    game_hook_replace_texture = nullptr;
     game_hook_mess_load_font = nullptr;
     EngineTest::TearDown();
+  }
+  // A level texture for each checksum of the roster rows.
+  static void level_textures(std::initializer_list<s32> rows) {
+    for (s32 row : rows)
+      for (u32 checksum : {synthetic_board_checksum(row), synthetic_wheel_checksum(row, 0), synthetic_wheel_checksum(row, 1)}) {
+        Texture* t = test_record<Texture>();
+        t->checksum = checksum;
+        t->next = TextureBuckets[checksum & (texture_bucket_count - 1)];
+        TextureBuckets[checksum & (texture_bucket_count - 1)] = psx_addr(t);
+      }
   }
   static std::string texture(u32 checksum, const char* name) {
     char text[96];
@@ -63,8 +77,10 @@ TEST_F(Players, SetUpReplacesTheChosenBoardAndWheelTextures) {
   BoardChoice[1] = 7;
   WheelChoice[0] = 11;
   WheelChoice[1] = 0;
+  level_textures({0, 4});
+  testing::internal::CaptureStderr();
   Game_SetupPlayers();
-  EXPECT_EQ(replaced, (std::vector<std::string>{
+  EXPECT_EQ(replaced_names(testing::internal::GetCapturedStderr()), (std::vector<std::string>{
                           texture(synthetic_board_checksum(0), "B_sk01bd2.bmp"),
                           texture(synthetic_board_checksum(4), "B_sk05bd7.bmp"),
                           texture(synthetic_wheel_checksum(0, 0), "W_red_01.bmp"),
@@ -78,8 +94,10 @@ TEST_F(Players, ChoicesOutsideTheirTablesTakeTheFirstEntry) {
   // Both bytes come from saved careers.
   BoardChoice[0] = 8;
   WheelChoice[0] = 200;
+  level_textures({0});
+  testing::internal::CaptureStderr();
   Game_SetupPlayers();
-  EXPECT_EQ(replaced, (std::vector<std::string>{
+  EXPECT_EQ(replaced_names(testing::internal::GetCapturedStderr()), (std::vector<std::string>{
                           texture(synthetic_board_checksum(0), "B_sk01bd0.bmp"),
                           texture(synthetic_wheel_checksum(0, 0), "W_blue01.bmp"),
                           texture(synthetic_wheel_checksum(0, 1), "WTblue01.bmp"),

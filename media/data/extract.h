@@ -15,7 +15,9 @@ void prepare_game_data();
 
 // The steps, for the tests.
 void extract_ps1(const DataMovieList& movies);
-void extract_dreamcast(const DataMovieList& movies);
+// With `checking` (a valid manifest) the image, when it is there, only mends files whose size
+// differs from the disc's.
+void extract_dreamcast(const DataMovieList& movies, bool checking = false);
 bool locate_gdi(char* path /* HOST_PATH_MAX */);
 bool find_gdi(const char* folder, char* path /* HOST_PATH_MAX */, int depth);
 

@@ -91,14 +91,22 @@ void write_file(const DiscFileEntry& f, const std::string& target, const char* g
 
 }  // namespace
 
-void extract_dreamcast(const DataMovieList& movies) {
+void extract_dreamcast(const DataMovieList& movies, bool checking) {
+  // With a valid manifest (`checking`) the image only checks the Data folder: an image that is
+  // gone or is not the game leaves it as it is.
   char gdi[HOST_PATH_MAX];
-  if (!locate_gdi(gdi))
+  if (!locate_gdi(gdi)) {
+    if (checking) return;
     extraction_fatal(
         "The Dreamcast disc image is gone, and some files are missing from the Data folder. Put the .gdi of Zeptiva "
         "(Dreamcast) and its track files next to %s, or set ZEPT_DISC to the .gdi.",
         HOST_PROGRAM_NAME);
-  if (!gdi_open(gdi)) extraction_fatal("%s is not a Dreamcast disc image of Zeptiva", gdi);
+  }
+  if (!gdi_open(gdi)) {
+    if (!checking) extraction_fatal("%s is not a Dreamcast disc image of Zeptiva", gdi);
+    log_line("note: the Data folder is not checked against %s: it is not a Dreamcast disc image of Zeptiva", gdi);
+    return;
+  }
   std::vector<DiscFileEntry> files;
   files.reserve(1024);
   gdi_list_files(dc_collect_root_file, &files, true);  // only the root's files are kept
@@ -132,7 +140,9 @@ void extract_dreamcast(const DataMovieList& movies) {
   }
   if (!has_medals || !has_dask) {
     gdi_close();
-    extraction_fatal("%s is not Zeptiva for the Dreamcast", gdi);
+    if (!checking) extraction_fatal("%s is not Zeptiva for the Dreamcast", gdi);
+    log_line("note: the Data folder is not checked against %s: it is not Zeptiva for the Dreamcast", gdi);
+    return;
   }
 
   std::vector<std::string> targets(files.size());
@@ -142,6 +152,10 @@ void extract_dreamcast(const DataMovieList& movies) {
     targets[i] = data_target(files[i].target);
     if (data_target_complete(targets[i], files[i].size)) targets[i].clear();
     else ++missing;
+  }
+  if (checking && missing == 0) {
+    gdi_close();
+    return;
   }
   log_line("extracting %d game files from the Dreamcast disc %s to %s", missing, gdi, data_folder());
   int count = 0;

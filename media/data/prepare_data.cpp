@@ -134,7 +134,8 @@ void prepare_game_data() {
   }
   if (dreamcast) {
     data_set_dreamcast(true);
-    if (!manifest_valid()) extract_dreamcast(movies);
+    // A valid manifest needs no disc; with the disc at hand the files are still checked.
+    extract_dreamcast(movies, manifest_valid());
     zept_call(data_write_playlist, &movies);
     cd_set_no_disc(true);
     psx_ram_end = PSX_KSEG0 + PSX_RAM_SIZE;

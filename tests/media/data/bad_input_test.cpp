@@ -68,6 +68,32 @@ TEST(BadInput, AShortFileFromADamagedImageIsMendedByTheGoodOne) {
   EXPECT_EQ(quiet.output.find("extracting"), std::string::npos) << quiet.output;
 }
 
+TEST(BadInput, AShortFileFromADamagedDreamcastImageIsMendedByTheGoodOne) {
+  std::string dir = test_temp_dir("dcdamaged");
+  std::string whole(7000, 'd');
+  for (const char* which : {"damaged", "good"}) {
+    std::string src = dir + "/" + which;
+    fs::create_directories(src);
+    write_file(src + "/SKMEDALS.PSX", "medals");
+    write_file(src + "/DASK.PSX", std::string(which) == "good" ? whole : whole.substr(0, 3000));
+    ASSERT_EQ(run_program({tool("make_gdi"), src, dir + "/" + which + "_gdi"}).exit_code, 0);
+  }
+  std::string data = dir + "/Data", target = data + "/Models/dask.psx";
+  ASSERT_EQ(run_data_step(data, dir + "/damaged_gdi/disc.gdi", {}).exit_code, 0);
+  ASSERT_EQ(read_file(target).size(), 3000u);
+  ProgramRun mended = run_data_step(data, dir + "/good_gdi/disc.gdi", {});
+  ASSERT_EQ(mended.exit_code, 0) << mended.output;
+  EXPECT_NE(mended.output.find("has 3000 bytes where the disc gives 7000"), std::string::npos) << mended.output;
+  EXPECT_EQ(read_file(target), whole);
+  ProgramRun quiet = run_data_step(data, dir + "/good_gdi/disc.gdi", {});
+  ASSERT_EQ(quiet.exit_code, 0) << quiet.output;
+  EXPECT_EQ(quiet.output.find("extracting"), std::string::npos) << quiet.output;
+  // Without the image a complete Data folder still starts.
+  ProgramRun gone = run_data_step(data, dir + "/nothing.gdi", {});
+  ASSERT_EQ(gone.exit_code, 0) << gone.output;
+  EXPECT_NE(gone.output.find("dreamcast 1"), std::string::npos) << gone.output;
+}
+
 TEST(BadInput, ANameEndingInPartNeverMeetsAnotherFilesPartFile) {
   std::string dir = test_temp_dir("part");
   Ps1Disc disc = make_ps1_disc(dir, 3, {"--file", "X.TXT", "70000", "--file", "X.TXT.part", "50000"});

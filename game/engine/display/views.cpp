@@ -74,6 +74,8 @@ void select_buttons() {
   SButton& select2 = Controls[1].button[PAD_CAMERA];
   if (select2.pressed) {
     select2.pressed = 0;
+    // HORSE has one skater and one camera: it keeps the single view.
+    if (GameMode == GAMEMODE_HORSE) return;
     s32 next = SplitLayout + 1;
     if (next > 3) next = two_views() ? 1 : 0;
     SplitLayout = next;

@@ -77,6 +77,8 @@ TEST_F(Views, HorseKeepsTheSingleViewAndSelectTogglesItsFraming) {
   EXPECT_EQ(viewports_drawn(), 2) << "one view per frame";
   tap_select1();
   EXPECT_EQ(AltSingleView, 0);
+  press_select2();
+  EXPECT_EQ(SplitLayout, 0) << "the second player's select does not split it";
   EXPECT_EQ(ReplayCameraValues[0], 290);
   EXPECT_EQ(ReplayCameraValues[1], 150);
   EXPECT_EQ(ReplayCameraValues[2], -108);

@@ -1,10 +1,12 @@
 // Every case recorded on a real console: 64 registers written, one command, 64 read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gpu/gte/gte.h"
@@ -91,6 +93,59 @@ TEST(GteHardware, EveryRecordedCaseMatchesTheConsole) {
     }
   }
   EXPECT_EQ(failed, 0);
+}
+
+// Boundaries that the recorded cases leave open, each pinned by one command: all other
+// registers zero, the inputs written in register order, then the command.
+struct BoundaryCase {
+  const char* behaviour;
+  u32 command;
+  std::vector<std::pair<const char*, u32>> inputs, expected;
+};
+
+int reg_number(const char* name) {
+  for (int r = 0; r < 64; ++r)
+    if (std::string(reg_name(r)) == name) return r;
+  ADD_FAILURE() << "no register " << name;
+  return 0;
+}
+
+TEST(GteHardware, BoundaryBehaviours) {
+  const BoundaryCase cases[] = {
+      {"the divider's result saturates at 0x1FFFF with no flag",
+       0x00000430,
+       {{"TRZ", 0x7370}, {"H", 0xE6DF}, {"DQA", 0x0014}},
+       {{"IR0", 0x027F}, {"MAC0", 0x0027FFEC}, {"FLAG", 0}}},
+      {"the 44-bit overflow at exactly 2^43",
+       0x00068412,
+       {{"VXY1", 0xFFFFFFFE}, {"R22R23", 0xFFFFF800}, {"TRZ", 0x7FFFFFFF}},
+       {{"MAC3", 0x0800}, {"IR3", 0x0800}, {"FLAG", 0x90000000}}},
+      {"far-colour MVMVA: the first column's IR flag ignores lm", 0x00FF4412, {{"RFC", 0xFFFFFFF9}}, {{"FLAG", 0}}},
+      {"RTPS judges IR3's flag on depth 0x8000",
+       0x01180001,
+       {{"TRZ", 0x8000}},
+       {{"SZ3", 0x8000}, {"IR3", 0x7FFF}, {"FLAG", 0x00400000}}},
+      {"SZ3 saturates at depth 0x10000",
+       0x00080030,
+       {{"TRZ", 0x10000}},
+       {{"SZ1", 0xFFFF}, {"SZ2", 0xFFFF}, {"SZ3", 0xFFFF}, {"FLAG", 0x80440000}}},
+      {"IR0 = 0x1000 exactly raises no flag",
+       0x00000430,
+       {{"DQB", 0x01000000}},
+       {{"IR0", 0x1000}, {"MAC0", 0x01000000}, {"FLAG", 0x80020000}}},
+  };
+  for (const BoundaryCase& c : cases) {
+    SCOPED_TRACE(c.behaviour);
+    gte_reset();
+    for (int r = 0; r < 64; ++r) write_reg(r, 0);
+    std::vector<std::pair<int, u32>> in;
+    for (const auto& [name, value] : c.inputs) in.push_back({reg_number(name), value});
+    std::sort(in.begin(), in.end());
+    for (const auto& [r, value] : in) write_reg(r, value);
+    gte_command(c.command);
+    for (const auto& [name, value] : c.expected)
+      EXPECT_EQ(read_reg(reg_number(name)), value) << name << std::hex << " = " << read_reg(reg_number(name));
+  }
 }
 
 }  // namespace

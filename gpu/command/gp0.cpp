@@ -72,10 +72,14 @@ void exec_polygon(const u32* f) {
       v[i].u = t & 0xFF;
       v[i].v = (t >> 8) & 0xFF;
       if (i == 0) clut = t >> 16;
-      if (i == 1) g.e1 = (g.e1 & ~0x9FFu) | ((t >> 16) & 0x9FF);
+      if (i == 1) {
+        const u32 kept = 0x9FF | GPU_DRAW_MODE_REPLACEMENT;
+        g.e1 = (g.e1 & ~kept) | ((t >> 16) & kept);
+      }
     }
   }
-  const PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+  PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+  state.dither = (g.e1 & 0x200) && (shaded || (textured && !state.raw));
 
   bool precise = false;
   if (!gpu_precise_off && gpu_hook_resolve_precise) {
@@ -104,7 +108,9 @@ void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
   b.x = g.offset_x + x1;
   b.y = g.offset_y + y1;
   colour_of(b, c1);
-  gpu_backend().emit_line(gpu_prim_state(false, false, semi, 0), a, b);
+  PrimState state = gpu_prim_state(false, false, semi, 0);
+  state.dither = g.e1 & 0x200;
+  gpu_backend().emit_line(state, a, b);
 }
 
 void exec_line(const u32* f) {
@@ -186,12 +192,14 @@ void exec_rect(const u32* f) {
 void exec_fill(const u32* f) {
   const s32 x = f[1] & 0x3F0, y = (f[1] >> 16) & 0x1FF;
   const s32 w = ((f[2] & 0x3FF) + 15) & ~15, h = (f[2] >> 16) & 0x1FF;
+  gpu_clut_cache_before_write(x, y, w, h);
   gpu_backend().fill_rect(x, y, w, h, f[0]);
 }
 
 void exec_copy(const u32* f) {
   const GpuState& g = gpu_state;
   const GpuRect src = transfer_rect(f[1], f[3], 0x3FF), dst = transfer_rect(f[2], f[3], 0x3FF);
+  gpu_clut_cache_before_write(dst.x, dst.y & 511, dst.w, dst.h);
   GpuBackend& be = gpu_backend();
   be.before_vram_store(src.x, src.y & 511, src.w, src.h);
   be.before_vram_load(dst.x, dst.y & 511, dst.w, dst.h);
@@ -217,6 +225,7 @@ void exec_load(const u32* f) {
   g.load_pos = 0;
   g.load_col = g.load_row = 0;
   g.transfer = GpuTransfer::Load;
+  gpu_clut_cache_before_write(g.load.x, g.load.y, g.load.w, g.load.h);
   gpu_backend().before_vram_load(g.load.x, g.load.y, g.load.w, g.load.h);
 }
 
@@ -231,7 +240,7 @@ void exec_store(const u32* f) {
 void exec_environment(u32 word) {
   GpuState& g = gpu_state;
   switch (word >> 24) {
-    case 0xE1: g.e1 = word & 0x3FFF; break;
+    case 0xE1: g.e1 = word & (0x3FFF | GPU_DRAW_MODE_REPLACEMENT); break;
     case 0xE2:
       g.e2 = word & 0xFFFFF;
       g.win_mask_x = static_cast<u8>(~((g.e2 & 0x1F) * 8));
@@ -276,6 +285,7 @@ void execute(const u32* f) {
   switch (f[0] >> 29) {
     case 0:
       if ((f[0] >> 24) == 0x02) exec_fill(f);
+      if ((f[0] >> 24) == 0x01) gpu_state.clut_cached = false;  // clear the cache
       break;
     case 1: exec_polygon(f); break;
     case 2: exec_line(f); break;
@@ -413,6 +423,49 @@ const char* gpu_pending_transfer_text() {
   return text;
 }
 
+namespace {
+
+// Process-wide, so that a back end never mistakes a palette saved after a reset for one it saw.
+u32 clut_generation = 0;
+
+// The palette cache at a textured primitive: it loads the palette at the CLUT position unless
+// it already holds that position with at least the entries this depth needs.
+void use_clut_cache(PrimState& s) {
+  if (!s.textured || s.depth > TEXEL_8BIT) return;
+  GpuState& g = gpu_state;
+  const u32 entries = s.depth == TEXEL_4BIT ? 16 : 256;
+  if (!g.clut_cached || g.clut_cached_x != s.clut_x || g.clut_cached_y != s.clut_y ||
+      g.clut_cached_entries < entries) {
+    g.clut_cached = true;
+    g.clut_cached_x = s.clut_x;
+    g.clut_cached_y = s.clut_y;
+    g.clut_cached_entries = entries;
+    g.clut_overwritten = false;
+    return;
+  }
+  if (g.clut_overwritten) {
+    s.palette = g.clut_saved;
+    s.palette_generation = clut_generation;
+  }
+}
+
+}  // namespace
+
+void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h) {
+  GpuState& g = gpu_state;
+  if (!g.clut_cached || g.clut_overwritten) return;
+  const s32 cx = g.clut_cached_x, cy = g.clut_cached_y, n = static_cast<s32>(g.clut_cached_entries);
+  const bool rows = ((cy - y) & 511) < h;
+  const bool columns = ((cx - x) & 1023) < w || ((x - cx) & 1023) < n;
+  if (!rows || !columns) return;
+  // The palette as the cache loaded it: what the GPU drew there must reach Vram first.
+  gpu_backend().before_vram_store(cx, cy, n, 1);
+  const u16* row = Vram + cy * VRAM_WIDTH;
+  for (s32 i = 0; i < n; ++i) g.clut_saved[i] = row[(cx + i) & 1023];
+  g.clut_overwritten = true;
+  ++clut_generation;
+}
+
 PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   const GpuState& g = gpu_state;
   PrimState s;
@@ -421,6 +474,8 @@ PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   s.semi = semi && !gpu_no_semi();
   s.abr = static_cast<u8>((g.e1 >> 5) & 3);
   s.depth = static_cast<u8>((g.e1 >> 7) & 3);
+  if (s.depth == 3) s.depth = TEXEL_15BIT;
+  if (g.e1 & GPU_DRAW_MODE_REPLACEMENT) s.depth = TEXEL_REPLACEMENT;
   s.tpage_x = static_cast<s32>(g.e1 & 15) * 64;
   s.tpage_y = static_cast<s32>((g.e1 >> 4) & 1) * 256;
   s.clut_x = static_cast<s32>(clut & 0x3F) * 16;
@@ -431,7 +486,11 @@ PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   s.win_offset_y = g.win_offset_y;
   s.set_mask = g.set_mask;
   s.check_mask = g.check_mask;
+  s.dither = false;
   s.clip = GpuClip{g.clip_left, g.clip_top, g.clip_right, g.clip_bottom};
   s.surface = gpu_backend().clip_in_surface(s.clip);
+  s.palette = nullptr;
+  s.palette_generation = 0;
+  use_clut_cache(s);
   return s;
 }

@@ -36,7 +36,7 @@ struct GpuState {
   u32 history_count;
 
   // environment
-  u32 e1;  // draw mode, 14 bits
+  u32 e1;  // draw mode, 14 bits, and GPU_DRAW_MODE_REPLACEMENT
   u32 e2;  // texture window, raw 20 bits
   u8 win_mask_x, win_mask_y, win_offset_x, win_offset_y;
   u32 e3, e4;
@@ -44,6 +44,14 @@ struct GpuState {
   u32 e5;
   s32 offset_x, offset_y;
   bool set_mask, check_mask;
+
+  // The palette cache: the position and entry count (16 or 256) of the palette last loaded,
+  // and, once video memory there has been overwritten, the colours it still holds.
+  bool clut_cached;
+  s32 clut_cached_x, clut_cached_y;
+  u32 clut_cached_entries;
+  bool clut_overwritten;
+  u16 clut_saved[256];
 
   // display
   bool display_disabled;
@@ -62,6 +70,10 @@ inline s32 sign_extend_11(u32 v) { return static_cast<s32>(v << 21) >> 21; }
 
 // Words of the GP0 command that starts with `first`, the first word included.
 u32 gp0_command_words(u32 first);
-// The draw state of a primitive from the environment; `clut` is the CLUT word.
+// The draw state of a primitive from the environment; `clut` is the CLUT word. A textured
+// primitive with a palette goes through the palette cache.
 PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut);
+// Before the CPU or a fill overwrites a rectangle of video memory (wrapping like a transfer):
+// a cached palette there keeps its colours.
+void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h);
 bool gpu_no_semi();  // ZEPT_DBG_NOSEMI

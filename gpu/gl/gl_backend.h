@@ -12,7 +12,7 @@ struct SDL_Window;
 // The one vertex layout of every draw, 2D batches and native-3D batches alike.
 struct GlVertex {
   float x, y, z;  // z: perspective w, view depth, or 1 when flat
-  u8 r, g, b, a;
+  u8 r, g, b, a;  // a: GL_FLAG_* bits of a 2D primitive (0 for native-3D vertices)
   float u, v;
   u16 clut;  // CLUT x / 16 | CLUT y << 6, or the replacement texture's number
   u16 info;  // GL_INFO_* bits
@@ -36,6 +36,13 @@ enum : u16 {
   GL_INFO_DEPTH_IN_Z = 1u << 13,
   GL_INFO_NATIVE_3D = 1u << 14,
   GL_INFO_BACKGROUND = 1u << 15,
+};
+
+// Flags of a 2D primitive, in its vertices' alpha byte.
+enum : u8 {
+  GL_FLAG_DITHER = 1,         // colours dithered on their way to 5 bits
+  GL_FLAG_COLOUR_PLANES = 2,  // colours stepped as the console steps them (the batch's planes)
+  GL_FLAG_TEXEL_PLANES = 4,   // texel coordinates likewise
 };
 
 inline constexpr int GL_MAX_SURFACES = 4;

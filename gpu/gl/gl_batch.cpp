@@ -16,6 +16,8 @@ GlCounters& gl_counters() { return counters; }
 
 void gl_reset_batch() {
   gl_batch.count = 0;
+  gl_batch.planes_used = false;
+  gl_batch.palette_rows = 0;
   gl_batch.clip = GpuClip{0, 0, -1, -1};
   gl_batch.box = GpuClip{0, 0, -1, -1};
   gl_batch.hd_texture = 0;
@@ -64,7 +66,36 @@ GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, 
   return first;
 }
 
-void gl_make_vertex(GlVertex* out, const PrimState& state, u16 info, const GpuVertex& v, bool has_depth) {
+namespace {
+
+// The palette texture's row that holds a palette the GPU's palette cache kept: the row this
+// batch already gave it, or a new one (a full texture first draws the batch).
+int palette_row(const PrimState& s) {
+  GlBatch& b = gl_batch;
+  for (int i = 0; i < b.palette_rows; ++i)
+    if (b.palette_generations[i] == s.palette_generation) return i;
+  if (b.palette_rows == GL_PALETTE_ROWS) gl_flush();
+  const int row = b.palette_rows++;
+  b.palette_generations[row] = s.palette_generation;
+  glActiveTexture(GL_TEXTURE2);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, 256, 1, GL_RED_INTEGER, GL_UNSIGNED_SHORT, s.palette);
+  glActiveTexture(GL_TEXTURE0);
+  return row;
+}
+
+}  // namespace
+
+GlPrimWords gl_prim_words(const PrimState& s) {
+  GlPrimWords w;
+  w.info = gl_prim_info(s);
+  w.clut = static_cast<u16>((s.clut_x / 16) | (s.clut_y << 6));
+  if (s.palette && s.textured && s.depth <= TEXEL_8BIT) w.clut = static_cast<u16>(0x8000 | palette_row(s));
+  w.flags = s.dither ? GL_FLAG_DITHER : 0;
+  return w;
+}
+
+void gl_make_vertex(GlVertex* out, const PrimState& state, const GlPrimWords& words, const GpuVertex& v,
+                    bool has_depth) {
   if (has_depth && gl.precise) {
     out->x = v.px;
     out->y = v.py;
@@ -76,11 +107,11 @@ void gl_make_vertex(GlVertex* out, const PrimState& state, u16 info, const GpuVe
   out->r = v.r;
   out->g = v.g;
   out->b = v.b;
-  out->a = 0;
+  out->a = words.flags;
   out->u = static_cast<float>(v.u);
   out->v = static_cast<float>(v.v);
-  out->clut = static_cast<u16>((state.clut_x / 16) | (state.clut_y << 6));
-  out->info = info;
+  out->clut = words.clut;
+  out->info = words.info;
   out->win_mask_x = state.win_mask_x;
   out->win_mask_y = state.win_mask_y;
   out->win_offset_x = state.win_offset_x;
@@ -107,6 +138,11 @@ void gl_flush() {
   glBindBuffer(GL_ARRAY_BUFFER, gl.batch_vbo);
   glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GlVertex), nullptr, GL_STREAM_DRAW);
   glBufferSubData(GL_ARRAY_BUFFER, 0, b.count * sizeof(GlVertex), b.vertices);
+  if (b.planes_used) {
+    glBindBuffer(GL_ARRAY_BUFFER, gl.batch_planes_vbo);
+    glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GpuTrianglePlanes), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, b.count * sizeof(GpuTrianglePlanes), b.planes);
+  }
   if (gl.pass_open) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -148,4 +184,6 @@ void gl_flush() {
   gl_mark_drawn(b.surface, x0, y0, x1, y1);
   ++counters.flushes;
   b.count = 0;
+  b.planes_used = false;
+  b.palette_rows = 0;
 }

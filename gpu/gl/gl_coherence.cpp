@@ -49,7 +49,7 @@ void draw_view_quads(const float* quads, int vertices) {
 
 u8 gl_table_8_to_5(int v) {
   if (!to_5_bits_ready) {
-    for (int i = 0; i < 256; ++i) to_5_bits[i] = static_cast<u8>((31 * i + 16) / 255);
+    for (int i = 0; i < 256; ++i) to_5_bits[i] = static_cast<u8>(i >> 3);
     to_5_bits_ready = true;
   }
   return to_5_bits[v & 255];

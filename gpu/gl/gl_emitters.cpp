@@ -75,6 +75,31 @@ void gl_sync_texture_rects(const PrimState& s, s32 fu, s32 fv, s32 lu, s32 lv) {
   if (s.depth == TEXEL_8BIT) sync_rect(s.clut_x, s.clut_y, s.clut_x + 255, s.clut_y);
 }
 
+namespace {
+
+// lo and hi of a plane's texel over the sample points of a box (its corners bound an affine
+// function), within the vertices' own range, so that clamping to them never changes a texel
+// the console takes.
+void plane_range(const GpuPlane& p, s32 x0, s32 y0, s32 x1, s32 y1, int vmin, int vmax, u8* lo_out, u8* hi_out) {
+  auto at = [&](s32 x, s32 y) {
+    return static_cast<s32>(static_cast<u32>(p.at_origin) + static_cast<u32>(x) * static_cast<u32>(p.dx) +
+                            static_cast<u32>(y) * static_cast<u32>(p.dy)) >>
+           12;
+  };
+  const s32 corners[4] = {at(x0, y0), at(x1, y0), at(x0, y1), at(x1, y1)};
+  int lo = *std::min_element(corners, corners + 4), hi = *std::max_element(corners, corners + 4);
+  lo = std::clamp(lo, vmin, vmax);
+  hi = std::clamp(hi, lo, vmax);
+  *lo_out = static_cast<u8>(lo);
+  *hi_out = static_cast<u8>(hi);
+}
+
+bool colours_differ(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+  return a.r != b.r || a.g != b.g || a.b != b.b || a.r != c.r || a.g != c.g || a.b != c.b;
+}
+
+}  // namespace
+
 void gl_emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
   if (!gl.on) return;
   const bool hd = s.textured && s.depth == TEXEL_REPLACEMENT;
@@ -102,25 +127,41 @@ void gl_emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b
     by0 = static_cast<s32>(std::floor(std::min({a.py, b.py, c.py})));
     by1 = static_cast<s32>(std::ceil(std::max({a.py, b.py, c.py})));
   }
+  // From integer positions, colours and texel coordinates step as the console steps them
+  // (from the vertices as the game gave them, also where the margins stretched them).
+  u8 plane_flags = 0;
+  GpuTrianglePlanes planes;
+  if (!from_precise && gpu_triangle_planes(a, b, c, &planes)) {
+    if (colours_differ(a, b, c)) plane_flags |= GL_FLAG_COLOUR_PLANES;
+    if (s.textured && !hd) plane_flags |= GL_FLAG_TEXEL_PLANES;
+  }
+  GlPrimWords words = gl_prim_words(s);
+  words.flags |= plane_flags;
   GlVertex* out = gl_batch_alloc(s, 3, bx0, by0, bx1, by1);
   if (!out) return;
-  const u16 info = gl_prim_info(s);
-  for (int i = 0; i < 3; ++i) gl_make_vertex(out + i, s, info, v[i], has_depth);
-  if (s.textured && !hd && !from_precise && bx0 < bx1 && by0 < by1) {
+  for (int i = 0; i < 3; ++i) gl_make_vertex(out + i, s, words, v[i], has_depth);
+  if (plane_flags) gl_set_planes(out, 3, planes);
+  if (!s.textured || hd || from_precise || bx0 >= bx1 || by0 >= by1) return;
+  u8 lo_u, hi_u, lo_v, hi_v;
+  if (plane_flags & GL_FLAG_TEXEL_PLANES) {
+    // The sample points lie within the box less its right column and bottom row.
+    plane_range(planes.u, bx0, by0, bx1 - 1, by1 - 1, std::min({a.u, b.u, c.u}), std::max({a.u, b.u, c.u}), &lo_u,
+                &hi_u);
+    plane_range(planes.v, bx0, by0, bx1 - 1, by1 - 1, std::min({a.v, b.v, c.v}), std::max({a.v, b.v, c.v}), &lo_v,
+                &hi_v);
+  } else {
     const long long area = static_cast<long long>(v[1].x - v[0].x) * (v[2].y - v[0].y) -
                            static_cast<long long>(v[2].x - v[0].x) * (v[1].y - v[0].y);
-    if (area != 0) {
-      const int us[3] = {v[0].u, v[1].u, v[2].u}, vs[3] = {v[0].v, v[1].v, v[2].v};
-      u8 lo_u, hi_u, lo_v, hi_v;
-      texel_range(v, us, bx0, by0, bx1, by1, &lo_u, &hi_u);
-      texel_range(v, vs, bx0, by0, bx1, by1, &lo_v, &hi_v);
-      for (int i = 0; i < 3; ++i) {
-        out[i].lo_u = lo_u;
-        out[i].lo_v = lo_v;
-        out[i].hi_u = hi_u;
-        out[i].hi_v = hi_v;
-      }
-    }
+    if (area == 0) return;
+    const int us[3] = {v[0].u, v[1].u, v[2].u}, vs[3] = {v[0].v, v[1].v, v[2].v};
+    texel_range(v, us, bx0, by0, bx1, by1, &lo_u, &hi_u);
+    texel_range(v, vs, bx0, by0, bx1, by1, &lo_v, &hi_v);
+  }
+  for (int i = 0; i < 3; ++i) {
+    out[i].lo_u = lo_u;
+    out[i].lo_v = lo_v;
+    out[i].hi_u = hi_u;
+    out[i].hi_v = hi_v;
   }
 }
 
@@ -129,7 +170,8 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
   if (!gl.on || w < 1 || h < 1) return;
   const bool hd = s.textured && s.depth == TEXEL_REPLACEMENT;
   if (s.textured && !hd) {
-    const s32 fu = (x_flip ? u - w + 1 : u) & 0xFF, fv = (y_flip ? v - h + 1 : v) & 0xFF;
+    // A flipped rectangle takes its texels backwards from one past u (and from v itself).
+    const s32 fu = (x_flip ? u - w + 2 : u) & 0xFF, fv = (y_flip ? v - h + 1 : v) & 0xFF;
     gl_sync_texture_rects(s, fu, fv, fu + w - 1, fv + h - 1);
   }
   s32 left = x, right = x + w;
@@ -137,9 +179,14 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
     left = t->x;
     right = t->x + t->w;
   }
+  GlPrimWords words = gl_prim_words(s);
+  GpuTrianglePlanes planes{};
+  if (s.textured && !hd) {
+    gpu_rect_planes(x, y, u, v, x_flip, y_flip, &planes.u, &planes.v);
+    words.flags |= GL_FLAG_TEXEL_PLANES;
+  }
   GlVertex* out = gl_batch_alloc(s, 6, left, y, right - 1, y + h - 1);
   if (!out) return;
-  const u16 info = gl_prim_info(s);
   const s32 u1 = x_flip ? u - w : u + w, v1 = y_flip ? v - h : v + h;
   GpuVertex corner{};
   corner.r = r;
@@ -150,7 +197,7 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
     corner.y = py;
     corner.u = pu;
     corner.v = pv;
-    gl_make_vertex(o, s, info, corner, false);
+    gl_make_vertex(o, s, words, corner, false);
   };
   put(out + 0, left, y, u, v);
   put(out + 1, right, y, u1, v);
@@ -158,44 +205,57 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
   put(out + 3, right, y, u1, v);
   put(out + 4, left, y + h, u, v1);
   put(out + 5, right, y + h, u1, v1);
+  if (words.flags & GL_FLAG_TEXEL_PLANES) gl_set_planes(out, 6, planes);
 }
 
 void gl_emit_line(const PrimState& s, const GpuVertex& a, const GpuVertex& b) {
   if (!gl.on) return;
-  const s32 dx = b.x - a.x, dy = b.y - a.y;
-  if (std::abs(dx) > 1023 || std::abs(dy) > 511) return;
-  const bool x_major = std::abs(dx) >= std::abs(dy);
-  const bool b_is_end = x_major ? b.x >= a.x : b.y >= a.y;
-  const GpuVertex& e = b_is_end ? b : a;
-  const GpuVertex& st = b_is_end ? a : b;
-  GlVertex* out = gl_batch_alloc(s, 6, std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
-  if (!out) return;
-  const u16 info = gl_prim_info(s);
-  auto put = [&](GlVertex* o, const GpuVertex& colour_from, s32 px, s32 py) {
-    GpuVertex p = colour_from;
-    p.x = px;
-    p.y = py;
-    p.u = p.v = 0;
-    gl_make_vertex(o, s, info, p, false);
+  // The console's pixels, drawn as runs: pixels in one row (or column, for a line that runs
+  // down more than across) with one colour become one rectangle.
+  const GlPrimWords words = gl_prim_words(s);
+  const bool shaded = a.r != b.r || a.g != b.g || a.b != b.b;
+  const bool across = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
+  GpuLinePixel run{};
+  s32 length = 0;
+  auto emit_run = [&] {
+    const s32 w = across ? length : 1, h = across ? 1 : length;
+    GlVertex* out = gl_batch_alloc(s, 6, run.x, run.y, run.x + w - 1, run.y + h - 1);
+    if (!out) return;
+    GpuVertex corner{};
+    corner.r = run.r;
+    corner.g = run.g;
+    corner.b = run.b;
+    auto put = [&](GlVertex* o, s32 px, s32 py) {
+      corner.x = px;
+      corner.y = py;
+      gl_make_vertex(o, s, words, corner, false);
+    };
+    put(out + 0, run.x, run.y);
+    put(out + 1, run.x + w, run.y);
+    put(out + 2, run.x, run.y + h);
+    put(out + 3, run.x + w, run.y);
+    put(out + 4, run.x, run.y + h);
+    put(out + 5, run.x + w, run.y + h);
   };
-  GlVertex q[4];
-  if (x_major) {
-    put(q + 0, st, st.x, st.y);
-    put(q + 1, e, e.x + 1, e.y);
-    put(q + 2, st, st.x, st.y + 1);
-    put(q + 3, e, e.x + 1, e.y + 1);
-  } else {
-    put(q + 0, st, st.x, st.y);
-    put(q + 1, st, st.x + 1, st.y);
-    put(q + 2, e, e.x, e.y + 1);
-    put(q + 3, e, e.x + 1, e.y + 1);
-  }
-  out[0] = q[0];
-  out[1] = q[1];
-  out[2] = q[2];
-  out[3] = q[1];
-  out[4] = q[2];
-  out[5] = q[3];
+  gpu_walk_line(a, b, shaded, [&](const GpuLinePixel& p) {
+    // The walk goes right along a line that runs across, and up or down along one that runs
+    // down, so a run grows at either end.
+    if (length > 0 && p.r == run.r && p.g == run.g && p.b == run.b) {
+      if (across ? p.y == run.y && p.x == run.x + length : p.x == run.x && p.y == run.y + length) {
+        ++length;
+        return;
+      }
+      if (!across && p.x == run.x && p.y == run.y - 1) {
+        run.y = p.y;
+        ++length;
+        return;
+      }
+    }
+    if (length > 0) emit_run();
+    run = p;
+    length = 1;
+  });
+  if (length > 0) emit_run();
 }
 
 void gl_fill_rect(s32 x, s32 y, s32 w, s32 h, u32 colour) {
@@ -203,8 +263,8 @@ void gl_fill_rect(s32 x, s32 y, s32 w, s32 h, u32 colour) {
   if (const u32 debug = debug_fill_colour(); debug && w > 255 && h > 199) colour = debug;
   gl_flush_if_any();
   gl_bring_up_to_date();
-  glClearColor(static_cast<float>((colour >> 3) & 31) / 31.0f, static_cast<float>((colour >> 11) & 31) / 31.0f,
-               static_cast<float>((colour >> 19) & 31) / 31.0f, 0.0f);
+  glClearColor(gl_surface_component((colour >> 3) & 31), gl_surface_component((colour >> 11) & 31),
+               gl_surface_component((colour >> 19) & 31), 0.0f);
   if (w > 0 && h > 0) gl_split_vram_rect(x, y, w, h, gl_fill_surfaces);
   glDisable(GL_SCISSOR_TEST);
 }
@@ -232,9 +292,9 @@ void gl_draw_picture(s32 x, s32 y, s32 w, s32 h, const u16* pixels, s32 pw, s32 
   s.clut_y = GL_PICTURE_TEXTURE >> 6;
   s.win_mask_x = s.win_mask_y = 0xFF;
   s.clip = GpuClip{x, y, x + w - 1, y + h - 1};
+  const GlPrimWords words = gl_prim_words(s);
   GlVertex* out = gl_batch_alloc(s, 6, x, y, x + w - 1, y + h - 1);
   if (out) {
-    const u16 info = gl_prim_info(s);
     GpuVertex c{};
     c.r = c.g = c.b = 128;
     auto put = [&](GlVertex* o, s32 px, s32 py, s32 pu, s32 pv) {
@@ -242,7 +302,7 @@ void gl_draw_picture(s32 x, s32 y, s32 w, s32 h, const u16* pixels, s32 pw, s32 
       c.y = py;
       c.u = pu;
       c.v = pv;
-      gl_make_vertex(o, s, info, c, false);
+      gl_make_vertex(o, s, words, c, false);
     };
     put(out + 0, x, y, 0, 0);
     put(out + 1, x + w, y, 256, 0);

@@ -1,6 +1,7 @@
 // State and helpers shared by the back end's source files (not by other modules).
 #pragma once
 
+#include "gpu/command/raster_rules.h"
 #include "gpu/gl/gl_api.h"
 #include "gpu/gl/gl_backend.h"
 
@@ -20,15 +21,17 @@ struct GlState {
   GLint max_texture;
 
   GLuint main_program, view_program, blit_program;
-  GLint main_pass, main_proj, main_dpass, main_target, main_shift, main_uvfix;
+  GLint main_pass, main_proj, main_dpass, main_target, main_shift, main_uvfix, main_scale;
   GLint view_target, view_map;
+  GLint blit_from_surface;
 
-  GLuint batch_vao, batch_vbo;
+  GLuint batch_vao, batch_vbo, batch_planes_vbo;
   GLuint r3d_vao, r3d_vbo;
   GLuint view_vao, view_vbo;
   GLuint blit_vao, blit_vbo;
 
   GLuint vram_texture;
+  GLuint palette_texture;  // palettes the GPU's palette cache kept, one a row
   GLuint staging_texture, staging_framebuffer;
   GLuint display_texture;
 
@@ -130,8 +133,15 @@ void gl_upload_vram_texture();
 void gl_refresh_surfaces();
 void gl_read_back(s32 x0, s32 y0, s32 x1, s32 y1);
 void gl_fill_surfaces(s32 x0, s32 y0, s32 x1, s32 y1);
-// Entry v = floor((31 v + 16) / 255): inverts the shaders' 5-to-8-bit output exactly.
+// Surfaces hold a 5-bit component c as 8c + 4 (the middle of its eight steps), so that the
+// blend unit's arithmetic on them keeps the console's 5-bit results.
+inline float gl_surface_component(int c5) { return static_cast<float>(c5 * 8 + 4) / 255.0f; }
+// A surface's byte back to 5 bits (v >> 3), and to the 8 bits the console's picture shows.
 u8 gl_table_8_to_5(int v);
+inline u8 gl_surface_to_display(int v) {
+  const int c = (v - 4) * 255;
+  return static_cast<u8>(c <= 0 ? 0 : c >= 248 * 255 ? 255 : (c + 124) / 248);
+}
 // Refresh stale surfaces, then upload a stale texture.
 inline void gl_bring_up_to_date() {
   gl_refresh_surfaces();
@@ -139,8 +149,16 @@ inline void gl_bring_up_to_date() {
 }
 
 // ---- batch -----------------------------------------------------------------------------------
+inline constexpr int GL_PALETTE_ROWS = 64;
 struct GlBatch {
   GlVertex vertices[GL_BATCH_VERTICES];
+  // Beside each vertex, the console's steps of its primitive's colours and texel coordinates
+  // (read when the vertex's flags ask for them).
+  GpuTrianglePlanes planes[GL_BATCH_VERTICES];
+  bool planes_used;
+  // Rows of the palette texture given to this batch's primitives, by palette generation.
+  u32 palette_generations[GL_PALETTE_ROWS];
+  int palette_rows;
   int count;
   GpuClip clip;
   GpuClip box;  // drawn box
@@ -154,7 +172,21 @@ inline void gl_flush_if_any() {
   if (gl_batch.count > 0) gl_flush();
 }
 bool gl_batch_overlaps(s32 x0, s32 y0, s32 x1, s32 y1);
-void gl_make_vertex(GlVertex* out, const PrimState& state, u16 info, const GpuVertex& v, bool has_depth);
+// The words every vertex of a primitive shares. A palette kept by the GPU's palette cache gets
+// its row of the palette texture here, which may draw the batch first.
+struct GlPrimWords {
+  u16 info, clut;
+  u8 flags;  // GL_FLAG_DITHER; the emitters add the plane flags
+};
+GlPrimWords gl_prim_words(const PrimState& state);
+void gl_make_vertex(GlVertex* out, const PrimState& state, const GlPrimWords& words, const GpuVertex& v,
+                    bool has_depth);
+// Gives the n vertices from `first` on the same planes.
+inline void gl_set_planes(GlVertex* first, int n, const GpuTrianglePlanes& planes) {
+  GpuTrianglePlanes* p = gl_batch.planes + (first - gl_batch.vertices);
+  for (int i = 0; i < n; ++i) p[i] = planes;
+  gl_batch.planes_used = true;
+}
 void gl_sync_texture_rects(const PrimState& state, s32 first_u, s32 first_v, s32 last_u, s32 last_v);
 void gl_bind_hd_texture(int number);
 void gl_delete_hd_textures();

@@ -51,9 +51,10 @@ GlRect rect_4_3(int W, int H) {
   return r;
 }
 
-void blit(GLuint texture, const GlRect& out, int H, float s0, float t0, float s1, float t1) {
+void blit(GLuint texture, bool from_surface, const GlRect& out, int H, float s0, float t0, float s1, float t1) {
   glViewport(out.x, H - out.y - out.h, out.w, out.h);
   glUseProgram(gl.blit_program);
+  glUniform1i(gl.blit_from_surface, from_surface ? 1 : 0);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, texture);
   const float strip[16] = {-1, 1, s0, t0, 1, 1, s1, t0, -1, -1, s0, t1, 1, -1, s1, t1};
@@ -124,7 +125,7 @@ void gl_present(SDL_Window* window, int x, int y, int width, int height, bool is
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
       glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
       const float gw = static_cast<float>(s->gl_w), gh = static_cast<float>(s->gl_h);
-      blit(s->texture, out, H, s0 / gw, t0 / gh, s1 / gw, t1 / gh);
+      blit(s->texture, true, out, H, s0 / gw, t0 / gh, s1 / gw, t1 / gh);
     } else {
       s32 w = 0, h = 0;
       gpu_display_to_rgba(rgb24_pixels, 1024, 1024, 512, &w, &h);
@@ -133,7 +134,7 @@ void gl_present(SDL_Window* window, int x, int y, int width, int height, bool is
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 1024);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_BGRA, GL_UNSIGNED_BYTE, rgb24_pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        blit(gl.display_texture, rect_4_3(W, H), H, 0.0f, 0.0f, w / 1024.0f, h / 512.0f);
+        blit(gl.display_texture, false, rect_4_3(W, H), H, 0.0f, 0.0f, w / 1024.0f, h / 512.0f);
       }
     }
   }

@@ -87,8 +87,10 @@ void gl_vertex_layout() {
 }
 
 u16 gl_prim_info(const PrimState& s) {
+  // The info word's depth 3 is the replacement texture.
+  const u32 depth = s.depth == TEXEL_REPLACEMENT ? 3u : s.depth & 3u;
   u32 info = (static_cast<u32>(s.tpage_x) / 64 & 15) | (static_cast<u32>(s.tpage_y) / 256 & 1) << 4 |
-             (s.abr & 3u) << 5 | (s.depth & 3u) << 7;
+             (s.abr & 3u) << 5 | depth << 7;
   if (s.textured) info |= GL_INFO_TEXTURED;
   if (s.raw) info |= GL_INFO_RAW;
   if (s.semi) info |= GL_INFO_SEMI;
@@ -111,6 +113,7 @@ void gl_set_blend_pass(int pass) {
 void gl_surface_uniforms(const Surface& s) {
   glUniform4f(gl.main_target, static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.w),
               static_cast<float>(s.h));
+  glUniform2f(gl.main_scale, s.scale_x, s.scale_y);
   if (s.scale_x == 1.0f && s.scale_y == 1.0f) {
     glUniform1f(gl.main_shift, 0.5f);
     glUniform2f(gl.main_uvfix, 0.0f, 0.0f);
@@ -131,6 +134,15 @@ void make_vertex_arrays() {
   glBindBuffer(GL_ARRAY_BUFFER, gl.batch_vbo);
   glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GlVertex), nullptr, GL_STREAM_DRAW);
   gl_vertex_layout();
+  // The planes beside each vertex: five attributes of three integers.
+  glGenBuffers(1, &gl.batch_planes_vbo);
+  glBindBuffer(GL_ARRAY_BUFFER, gl.batch_planes_vbo);
+  glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GpuTrianglePlanes), nullptr, GL_STREAM_DRAW);
+  for (GLuint i = 0; i < 5; ++i) {
+    glEnableVertexAttribArray(6 + i);
+    glVertexAttribIPointer(6 + i, 3, GL_INT, sizeof(GpuTrianglePlanes),
+                           reinterpret_cast<const void*>(i * sizeof(GpuPlane)));
+  }
 
   glGenVertexArrays(1, &gl.r3d_vao);
   glGenBuffers(1, &gl.r3d_vbo);
@@ -168,11 +180,11 @@ void delete_objects() {
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   const GLuint arrays[] = {gl.batch_vao, gl.r3d_vao, gl.view_vao, gl.blit_vao};
-  const GLuint buffers[] = {gl.batch_vbo, gl.r3d_vbo, gl.view_vbo, gl.blit_vbo};
+  const GLuint buffers[] = {gl.batch_vbo, gl.batch_planes_vbo, gl.r3d_vbo, gl.view_vbo, gl.blit_vbo};
   glDeleteVertexArrays(4, arrays);
-  glDeleteBuffers(4, buffers);
-  const GLuint textures[] = {gl.vram_texture, gl.staging_texture, gl.display_texture};
-  glDeleteTextures(3, textures);
+  glDeleteBuffers(5, buffers);
+  const GLuint textures[] = {gl.vram_texture, gl.palette_texture, gl.staging_texture, gl.display_texture};
+  glDeleteTextures(4, textures);
   if (gl.staging_framebuffer) glDeleteFramebuffers(1, &gl.staging_framebuffer);
   gl_delete_hd_textures();
   gl_delete_all_surfaces();
@@ -209,10 +221,13 @@ int gl_init(int scale, int window_width, int window_height) {
   gl.main_target = glGetUniformLocation(gl.main_program, "u_target");
   gl.main_shift = glGetUniformLocation(gl.main_program, "u_shift");
   gl.main_uvfix = glGetUniformLocation(gl.main_program, "u_uvfix");
+  gl.main_scale = glGetUniformLocation(gl.main_program, "u_scale");
   gl.view_target = glGetUniformLocation(gl.view_program, "u_target");
   gl.view_map = glGetUniformLocation(gl.view_program, "u_map");
+  gl.blit_from_surface = glGetUniformLocation(gl.blit_program, "u_from_surface");
   set_sampler(gl.main_program, "u_vram", 0);
   set_sampler(gl.main_program, "u_hd", 1);
+  set_sampler(gl.main_program, "u_palettes", 2);
   set_sampler(gl.view_program, "u_vram", 0);
   set_sampler(gl.blit_program, "u_tex", 0);
   glUseProgram(0);
@@ -221,11 +236,17 @@ int gl_init(int scale, int window_width, int window_height) {
   gl.filter = env_value("ZEPT_FILTER") && env_value("ZEPT_FILTER")[0] == '1';
 
   gl.vram_texture = gl_create_texture(GL_R16UI, 1024, 512, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
+  gl.palette_texture =
+      gl_create_texture(GL_R16UI, 256, GL_PALETTE_ROWS, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
   gl.staging_texture = gl_create_texture(GL_RGBA8, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
   gl.staging_framebuffer = gl_create_framebuffer(gl.staging_texture);
   gl.display_texture =
       gl_create_texture(GL_RGBA8, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, gl.filter ? GL_LINEAR : GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
+  // Unit 2 holds the kept palettes for good.
+  glActiveTexture(GL_TEXTURE2);
+  glBindTexture(GL_TEXTURE_2D, gl.palette_texture);
+  glActiveTexture(GL_TEXTURE0);
 
   if (!gl_create_surface(&gl.vram_target, 0, 0, 1024, 512, 0, 1024, 512) || !gl.staging_framebuffer) {
     log_line("[gl] framebuffer setup failed");

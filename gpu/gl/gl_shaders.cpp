@@ -10,6 +10,11 @@ layout(location = 2) in vec2 a_uv;
 layout(location = 3) in uvec2 a_clut_info;
 layout(location = 4) in uvec4 a_window;
 layout(location = 5) in uvec4 a_range;
+layout(location = 6) in ivec3 a_plane_u;
+layout(location = 7) in ivec3 a_plane_v;
+layout(location = 8) in ivec3 a_plane_r;
+layout(location = 9) in ivec3 a_plane_g;
+layout(location = 10) in ivec3 a_plane_b;
 uniform float u_shift;
 uniform vec4 u_proj;
 uniform vec4 u_target;
@@ -19,6 +24,8 @@ out float v_depth;
 flat out uvec2 v_clut_info;
 flat out uvec4 v_window;
 flat out uvec4 v_range;
+flat out uint v_flags;
+flat out ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
 void main() {
   vec2 k = 2.0 / u_target.zw;
   uint info = a_clut_info.y;
@@ -27,20 +34,30 @@ void main() {
     gl_Position = vec4(o * a_pos.z + u_proj.z * k * a_pos.xy, 0.0, a_pos.z);
     gl_ClipDistance[0] = a_pos.z - u_proj.w;
     v_depth = a_pos.z;
+    v_flags = 0u;
   } else {
     vec2 p = (a_pos.xy + u_shift - u_target.xy) * k - 1.0;
     gl_Position = vec4(p, 0.0, 1.0) * a_pos.z;
     gl_ClipDistance[0] = 1.0;
     v_depth = (info & 0x2000u) != 0u ? a_pos.z : 0.0;
+    v_flags = uint(a_colour.a * 255.0 + 0.5);
   }
   v_colour = a_colour.rgb;
   v_uv = a_uv;
   v_clut_info = a_clut_info;
   v_window = a_window;
   v_range = a_range;
+  v_plane_u = a_plane_u;
+  v_plane_v = a_plane_v;
+  v_plane_r = a_plane_r;
+  v_plane_g = a_plane_g;
+  v_plane_b = a_plane_b;
 }
 )";
 
+// Colours follow the console's integer arithmetic: 8-bit components (stepped across the
+// primitive as the console steps them when the flags say so), texels modulated as
+// (texel * colour) >> 4, the dither offset added, and the top five bits kept.
 const char* const gl_main_fragment_source = R"(#version 330 core
 in vec3 v_colour;
 in vec2 v_uv;
@@ -48,86 +65,133 @@ in float v_depth;
 flat in uvec2 v_clut_info;
 flat in uvec4 v_window;
 flat in uvec4 v_range;
+flat in uint v_flags;
+flat in ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
 uniform usampler2D u_vram;
 uniform sampler2D u_hd;
+uniform usampler2D u_palettes;
 uniform vec2 u_uvfix;
+uniform vec4 u_target;
+uniform vec2 u_scale;
 uniform int u_pass;
 uniform int u_dpass;
 layout(location = 0, index = 0) out vec4 o_colour;
 layout(location = 0, index = 1) out vec4 o_blend;
 
+const int dither_matrix[16] = int[16](-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2);
+
 uint fetch(int x, int y) { return texelFetch(u_vram, ivec2(x & 1023, y & 511), 0).r; }
+
+// A plane's value in 1/4096 steps at the console's sample point (whole part si, fraction sf:
+// 0 at scale 1, where every fragment is one sample point).
+float plane(ivec3 p, ivec2 si, vec2 sf) {
+  return float(p.x + si.x * p.y + si.y * p.z) + sf.x * float(p.y) + sf.y * float(p.z);
+}
 
 void main() {
   uint clut = v_clut_info.x;
   uint info = v_clut_info.y;
   bool native3d = (info & 0x4000u) != 0u;
   bool raw = (info & 0x400u) != 0u;
-  // The info word is flat, so every branch on it is taken alike by a whole primitive (and the
-  // derivatives inside stay defined); untextured fragments skip the texel work.
+  // The info word and the flags are flat, so every branch on them is taken alike by a whole
+  // primitive (and the derivatives inside stay defined); untextured fragments skip the texel
+  // work.
   bool semi = (info & 0x800u) != 0u;
   uint abr = (info >> 5) & 3u;
   float mask = (info & 0x1000u) != 0u ? 1.0 : 0.0;
-  vec3 c = v_colour;
   bool blended = semi;
   float a = 1.0;
 
-  if ((info & 0x200u) != 0u) {
+  // This fragment's place in video memory: the pixel it belongs to (for the dither matrix) and
+  // the sample point it stands for (for the planes), both in video-memory pixels.
+  vec2 here = u_target.xy + gl_FragCoord.xy / u_scale;
+  ivec2 pixel = ivec2(floor(here));
+  vec2 at = here - 0.5;
+  ivec2 si = ivec2(floor(at));
+  vec2 sf = at - vec2(si);
+
+  ivec3 c8;
+  if ((v_flags & 2u) != 0u)
+    c8 = ivec3(floor(vec3(plane(v_plane_r, si, sf), plane(v_plane_g, si, sf), plane(v_plane_b, si, sf)) / 4096.0)) & 255;
+  else
+    c8 = ivec3(v_colour * 255.0 + 0.5);
+  int dither = (v_flags & 1u) != 0u ? dither_matrix[(pixel.y & 3) * 4 + (pixel.x & 3)] : 0;
+  vec3 c;
+
+  bool hd = (info & 0x380u) == 0x380u;
+  if (hd) {
     vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
-    if ((info & 0x380u) == 0x380u) {
-      vec4 s = textureGrad(u_hd, v_uv / 256.0, dx / 256.0, dy / 256.0);
-      if (s.a < 0.03) discard;
-      c = raw ? s.rgb : min(s.rgb * v_colour * (255.0 / 128.0), vec3(1.0));
-      a = s.a;
+    vec4 s = textureGrad(u_hd, v_uv / 256.0, dx / 256.0, dy / 256.0);
+    if (s.a < 0.03) discard;
+    c = raw ? s.rgb : min(s.rgb * v_colour * (255.0 / 128.0), vec3(1.0));
+    a = s.a;
+  } else if ((info & 0x200u) != 0u) {
+    vec2 uv;
+    if ((v_flags & 4u) != 0u) {
+      uv = vec2(plane(v_plane_u, si, sf), plane(v_plane_v, si, sf)) / 4096.0;
     } else {
-      vec2 fix = u_uvfix.x * dx + u_uvfix.y * dy;
+      vec2 fix = u_uvfix.x * dFdx(v_uv) + u_uvfix.y * dFdy(v_uv);
       if (!native3d) fix = clamp(fix, vec2(-0.5), vec2(0.5));
-      vec2 uv = v_uv - fix + 0.5;
-      if (native3d || v_range != uvec4(0u, 0u, 255u, 255u))
-        uv = clamp(uv, vec2(v_range.xy), vec2(v_range.zw) + 0.999);
-      int u = (int(floor(uv.x)) & 255 & int(v_window.x)) | int(v_window.z);
-      int v = (int(floor(uv.y)) & 255 & int(v_window.y)) | int(v_window.w);
-      int px = int(info & 15u) * 64, py = int((info >> 4) & 1u) * 256;
-      int cx = int(clut & 63u) * 16, cy = int((clut >> 6) & 511u);
-      uint depth = (info >> 7) & 3u;
-      uint texel;
-      if (depth == 0u) {
-        uint w = fetch(px + u / 4, py + v);
-        texel = fetch(cx + int((w >> uint((u & 3) * 4)) & 15u), cy);
-      } else if (depth == 1u) {
-        uint w = fetch(px + u / 2, py + v);
-        texel = fetch(cx + int((w >> uint((u & 1) * 8)) & 255u), cy);
-      } else {
-        texel = fetch(px + u, py + v);
-      }
-      if (texel == 0u) discard;
-      vec3 t = vec3(float(texel & 31u), float((texel >> 5) & 31u), float((texel >> 10) & 31u)) / 31.0;
-      c = raw ? t : min(t * v_colour * (255.0 / 128.0), vec3(1.0));
-      if ((texel & 0x8000u) != 0u) {
-        blended = semi;
-        mask = 1.0;
-      } else {
-        blended = false;
-      }
+      uv = v_uv - fix + 0.5;
     }
+    if (native3d || v_range != uvec4(0u, 0u, 255u, 255u))
+      uv = clamp(uv, vec2(v_range.xy), vec2(v_range.zw) + 0.999);
+    int u = (int(floor(uv.x)) & 255 & int(v_window.x)) | int(v_window.z);
+    int v = (int(floor(uv.y)) & 255 & int(v_window.y)) | int(v_window.w);
+    int px = int(info & 15u) * 64, py = int((info >> 4) & 1u) * 256;
+    int cx = int(clut & 63u) * 16, cy = int((clut >> 6) & 511u);
+    uint depth = (info >> 7) & 3u;
+    uint texel;
+    if (depth == 2u) {
+      texel = fetch(px + u, py + v);
+    } else {
+      int index;
+      if (depth == 0u)
+        index = int((fetch(px + u / 4, py + v) >> uint((u & 3) * 4)) & 15u);
+      else
+        index = int((fetch(px + u / 2, py + v) >> uint((u & 1) * 8)) & 255u);
+      // A palette the GPU's palette cache kept from before its video memory was overwritten.
+      if ((clut & 0x8000u) != 0u)
+        texel = texelFetch(u_palettes, ivec2(index, int(clut & 63u)), 0).r;
+      else
+        texel = fetch(cx + index, cy);
+    }
+    if (texel == 0u) discard;
+    ivec3 t5 = ivec3(int(texel & 31u), int((texel >> 5) & 31u), int((texel >> 10) & 31u));
+    c = vec3(raw ? t5 : clamp(((t5 * c8) >> 4) + dither, 0, 255) >> 3);
+    if ((texel & 0x8000u) != 0u) {
+      blended = semi;
+      mask = 1.0;
+    } else {
+      blended = false;
+    }
+  } else {
+    c = vec3(clamp(c8 + dither, 0, 255) >> 3);
   }
+  // From here on c is on the 5-bit scale (a replacement texture's colour a fraction of it).
+  if (hd) c *= 31.0;
 
   if (u_pass == 1 && blended) discard;
   if (u_pass == 2 && !blended) discard;
 
+  // The surfaces hold a 5-bit component c as 8c + 4 of 255, the middle of its eight steps, so
+  // that the blend unit's sums, differences and halves of such values give the console's 5-bit
+  // results: a blended colour adds 8c (or its share), the destination bringing the 4.
   float keep = 0.0;
-  if (blended) {
-    if (abr == 0u) {
-      c *= 0.5;
-      keep = 0.5;
-    } else if (abr == 3u) {
-      c *= 0.25;
-      keep = 1.0;
-    } else {
-      keep = 1.0;
-    }
+  if (!blended) {
+    c = c * 8.0 + 4.0;
+  } else if (abr == 0u) {
+    c *= 4.0;
+    keep = 0.5;
+  } else if (abr == 3u) {
+    c = (hd ? c * 0.25 : floor(c / 4.0)) * 8.0;  // a quarter, rounded down as the console does
+    keep = 1.0;
+  } else {
+    c *= 8.0;
+    keep = 1.0;
   }
-  if ((info & 0x380u) == 0x380u) {
+  c /= 255.0;
+  if (hd) {
     c *= a;
     keep = a * keep + 1.0 - a;
   }
@@ -161,7 +225,7 @@ out vec4 o_colour;
 void main() {
   ivec2 p = ivec2(floor(gl_FragCoord.xy / u_map.zw)) + ivec2(u_map.xy);
   uint t = texelFetch(u_vram, ivec2(p.x & 1023, p.y & 511), 0).r;
-  o_colour = vec4(float(t & 31u), float((t >> 5) & 31u), float((t >> 10) & 31u), 0.0) / 31.0;
+  o_colour = vec4(vec3(float(t & 31u), float((t >> 5) & 31u), float((t >> 10) & 31u)) * 8.0 + 4.0, 0.0) / 255.0;
   o_colour.a = (t & 0x8000u) != 0u ? 1.0 : 0.0;
 }
 )";
@@ -176,9 +240,16 @@ void main() {
 }
 )";
 
+// A surface's 8c + 4 becomes c x 255 / 31 again, as the console's picture shows it (an affine
+// map, so filtering before it changes nothing).
 const char* const gl_blit_fragment_source = R"(#version 330 core
 in vec2 v_uv;
 uniform sampler2D u_tex;
+uniform bool u_from_surface;
 out vec4 o_colour;
-void main() { o_colour = vec4(texture(u_tex, v_uv).rgb, 1.0); }
+void main() {
+  vec3 c = texture(u_tex, v_uv).rgb;
+  if (u_from_surface) c = clamp((c - 4.0 / 255.0) * (255.0 / 248.0), 0.0, 1.0);
+  o_colour = vec4(c, 1.0);
+}
 )";

@@ -237,7 +237,12 @@ u32* gl_capture_rect(s32 x, s32 y, s32 w, s32 h, s32* out_width, s32* out_height
   glPixelStorei(GL_PACK_ALIGNMENT, 4);
   glReadPixels(X0, Y0, pw, ph, GL_BGRA, GL_UNSIGNED_BYTE, pixels);
   glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
-  for (s32 i = 0; i < pw * ph; ++i) pixels[i] |= 0xFF000000u;
+  // As the picture shows them: the surfaces' 8c + 4 back to c x 255 / 31.
+  for (s32 i = 0; i < pw * ph; ++i) {
+    const u32 p = pixels[i];
+    pixels[i] = 0xFF000000u | static_cast<u32>(gl_surface_to_display(p >> 16 & 0xFF)) << 16 |
+                static_cast<u32>(gl_surface_to_display(p >> 8 & 0xFF)) << 8 | gl_surface_to_display(p & 0xFF);
+  }
   *out_width = pw;
   *out_height = ph;
   return pixels;

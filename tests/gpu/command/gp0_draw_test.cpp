@@ -53,10 +53,10 @@ TEST_F(Drawing, ShadedTexturedQuadTakesClutPageAndOffset) {
   EXPECT_TRUE(t.state.textured);
   EXPECT_TRUE(t.state.raw);
   EXPECT_TRUE(t.state.semi);
-  // Page word 0x19F: x = 15 x 64, y = 256, abr 0, depth 3.
+  // Page word 0x19F: x = 15 x 64, y = 256, abr 0, depth 3, which draws as 15-bit texels.
   EXPECT_EQ(t.state.tpage_x, 960);
   EXPECT_EQ(t.state.tpage_y, 256);
-  EXPECT_EQ(t.state.depth, 3);
+  EXPECT_EQ(t.state.depth, TEXEL_15BIT);
   EXPECT_EQ(t.state.clut_x, (0x1234 & 0x3F) * 16);
   EXPECT_EQ(t.state.clut_y, (0x1234 >> 6) & 0x1FF);
   // The second triangle is vertices 1, 2, 3.
@@ -200,6 +200,49 @@ TEST_F(Drawing, ClipMatchingAMarginSurfaceIsWidened) {
   EXPECT_EQ(oy, 120);
   EXPECT_EQ(clip.left, -64);
   EXPECT_EQ(clip.bottom, 239);
+}
+
+TEST_F(Drawing, DitheringAndTheReplacementMarkInTheDrawState) {
+  gp0({0xE1000200});  // dithering on
+  gp0({0x20808080, 0, 1, 1 << 16});                                    // flat
+  gp0({0x30808080, 0, 0x101010, 1, 0x202020, 1 << 16});                 // shaded
+  gp0({0x24808080, 0, 0, 1, 0x0200 << 16, 1 << 16, 0});                  // modulated, sets depth 0
+  gp0({0x25808080, 0, 0, 1, 0x0200 << 16, 1 << 16, 0});                  // raw
+  gp0({0x60808080, 0, 1 << 16 | 1});                                    // rectangle
+  gp0({0x40808080, 0, 1});                                              // flat line
+  gp0({0xE1000000 | GPU_DRAW_MODE_REPLACEMENT, 0x65808080, 0, 7u << 16, 1 << 16 | 1});
+  const auto d = rec().drawn();
+  ASSERT_EQ(d.size(), 7u);
+  const bool dithered[] = {false, true, true, false, false, true};
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(d[i].state.dither, dithered[i]) << "primitive " << i;
+  EXPECT_EQ(d[6].state.depth, TEXEL_REPLACEMENT);
+  EXPECT_EQ(d[6].state.clut_x, 7 * 16) << "the replacement texture's number stays in the CLUT word";
+  gp0({0x24808080, 0, 0, 1, 0x0180 << 16, 1 << 16, 0});  // a page word without the mark
+  EXPECT_EQ(rec().drawn()[7].state.depth, TEXEL_15BIT);
+}
+
+TEST_F(Drawing, ThePaletteCacheKeepsTheColoursItLoaded) {
+  auto sprite = [&](u32 page, u32 clut) {
+    gp0({0xE1000000 | page, 0x65808080, 0, clut << 16, 1 << 16 | 1});
+    return rec().drawn().back().state;
+  };
+  Vram[500 * 1024 + 3] = 0x1234;
+  EXPECT_EQ(sprite(0, 500 << 6).palette, nullptr) << "loaded from video memory";
+  EXPECT_EQ(sprite(0, 500 << 6).palette, nullptr) << "video memory still holds it";
+  gp0({0x80000000, 0, 500 << 16, 1 << 16 | 16});  // a copy over the palette
+  const PrimState after_copy = sprite(0, 500 << 6);
+  ASSERT_NE(after_copy.palette, nullptr);
+  EXPECT_EQ(after_copy.palette[3], 0x1234);
+  EXPECT_EQ(sprite(0x100, 500 << 6).palette, nullptr) << "15-bit texels bypass the cache";
+  EXPECT_EQ(sprite(0, 500 << 6).palette_generation, after_copy.palette_generation);
+  EXPECT_EQ(sprite(0x80, 500 << 6).palette, nullptr) << "8-bit texels need 256 entries: loaded again";
+  gp0({0x80000000, 0, 500 << 16 | 200, 1 << 16 | 16});  // over entries 200-215
+  const PrimState again = sprite(0, 500 << 6);
+  ASSERT_NE(again.palette, nullptr) << "a 4-bit draw after an 8-bit one";
+  EXPECT_NE(again.palette_generation, after_copy.palette_generation);
+  gpu_write_gp1(0x00000000);
+  gp0({0xE3000000, 0xE4000000 | 511 << 10 | 1023});
+  EXPECT_EQ(sprite(0, 500 << 6).palette, nullptr) << "a reset empties the cache";
 }
 
 }  // namespace

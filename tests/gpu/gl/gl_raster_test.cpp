@@ -48,23 +48,34 @@ TEST_F(Raster, FlatTrianglesCoverThePixelsOfTheFillRule) {
   for (const TriangleCase& t : cases) {
     const u32 colour = static_cast<u32>(t.a.r) | static_cast<u32>(t.a.g) << 8 | static_cast<u32>(t.a.b) << 16;
     gp0({0x20000000 | colour, xy(t.a.x, t.a.y), xy(t.b.x, t.b.y), xy(t.c.x, t.c.y)});
-    ref_triangle(t.a, t.b, t.c, [&](int x, int y, double, double, double) {
-      if (x >= 0 && y >= 0 && x < AREA_W && y < AREA_H)
-        at(x, y) = ref_blend(at(x, y), t.a.r / 255, t.a.g / 255, t.a.b / 255, false, 0, false);
+    ref_triangle(t.a, t.b, t.c, [&](int x, int y) {
+      if (x >= 0 && y >= 0 && x < AREA_W && y < AREA_H) at(x, y) = ref_colour(t.a.r, t.a.g, t.a.b);
     });
   }
   compare(0, "flat triangles");
 }
 
-TEST_F(Raster, GouraudTrianglesAreWithinOneStep) {
-  const RefVertex a{3, 3, 255, 0, 40}, b{120, 10, 0, 255, 200}, c{30, 90, 90, 30, 255};
-  gp0({0x30000000 | 40 << 16 | 0 << 8 | 255, xy(a.x, a.y), 0x00000000 | 200 << 16 | 255 << 8 | 0, xy(b.x, b.y),
-       255u << 16 | 30 << 8 | 90, xy(c.x, c.y)});
-  ref_triangle(a, b, c, [&](int x, int y, double w0, double w1, double w2) {
-    auto mix = [&](double p, double q, double r) { return (p * w0 + q * w1 + r * w2) / 255; };
-    at(x, y) = ref_blend(0, mix(a.r, b.r, c.r), mix(a.g, b.g, c.g), mix(a.b, b.b, c.b), false, 0, false);
-  });
-  compare(1, "gouraud triangle");
+TEST_F(Raster, GouraudTrianglesStepTheirColoursAsTheConsoleDoes) {
+  // The leftmost vertex first, last and in the middle of the three.
+  const RefVertex cases[][3] = {
+      {{3, 3, 255, 0, 40}, {120, 10, 0, 255, 200}, {30, 90, 90, 30, 255}},
+      {{120, 10, 0, 255, 200}, {30, 90, 90, 30, 255}, {3, 3, 255, 0, 40}},
+      {{100, 5, 7, 200, 13}, {2, 60, 250, 3, 90}, {90, 94, 128, 129, 1}},
+  };
+  for (const auto& t : cases) {
+    start(1);
+    auto word = [](const RefVertex& v) { return static_cast<u32>(v.r | v.g << 8 | v.b << 16); };
+    gp0({0x30000000 | word(t[0]), xy(t[0].x, t[0].y), word(t[1]), xy(t[1].x, t[1].y), word(t[2]),
+         xy(t[2].x, t[2].y)});
+    const RefStep r = ref_step(t[0], t[1], t[2], t[0].r, t[1].r, t[2].r);
+    const RefStep g = ref_step(t[0], t[1], t[2], t[0].g, t[1].g, t[2].g);
+    const RefStep b = ref_step(t[0], t[1], t[2], t[0].b, t[1].b, t[2].b);
+    std::fill(expected.begin(), expected.end(), 0);
+    ref_triangle(t[0], t[1], t[2], [&](int x, int y) {
+      at(x, y) = ref_colour(r.at(x, y) & 255, g.at(x, y) & 255, b.at(x, y) & 255);
+    });
+    compare(0, "gouraud triangle");
+  }
 }
 
 // A 4-bit, 8-bit or 15-bit texture at page (640, 0) with its palette on row 500.
@@ -125,7 +136,8 @@ TEST_F(Raster, ClutSpritesShowTheirTexelsWithTransparencyModulationAndBlending) 
       {"15-bit raw", 2, true, false, 0, 0},       {"4-bit at 128", 0, false, false, 0, 128},
       {"8-bit at 255", 1, false, false, 0, 255},  {"4-bit semi average", 0, true, true, 0, 0},
       {"8-bit semi add", 1, true, true, 1, 0},    {"15-bit semi subtract", 2, true, true, 2, 0},
-      {"4-bit semi quarter", 0, true, true, 3, 0},
+      {"4-bit semi quarter", 0, true, true, 3, 0}, {"15-bit at 100", 2, false, false, 0, 100},
+      {"8-bit at 77, semi average", 1, false, true, 0, 77}, {"4-bit at 200, semi quarter", 0, false, true, 3, 200},
   };
   for (const SpriteCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -146,13 +158,13 @@ TEST_F(Raster, ClutSpritesShowTheirTexelsWithTransparencyModulationAndBlending) 
       for (int i = 0; i < w; ++i) {
         const u16 texel = t.texel(u0 + i, v0 + j);
         if (texel == 0) continue;
-        double r = (texel & 31) / 31.0, g = ((texel >> 5) & 31) / 31.0, b = ((texel >> 10) & 31) / 31.0;
-        if (!c.raw) {
-          const double m = c.colour / 255.0 * 255.0 / 128.0;
-          r = std::min(r * m, 1.0), g = std::min(g * m, 1.0), b = std::min(b * m, 1.0);
-        }
-        const bool high = texel & 0x8000;
-        at(x + i, y + j) = ref_blend(at(x + i, y + j), r, g, b, c.semi && high, c.abr, high);
+        u16 colour = texel;
+        if (!c.raw)
+          colour = static_cast<u16>(ref_pixel(ref_5(ref_modulate(texel & 31, c.colour)),
+                                              ref_5(ref_modulate((texel >> 5) & 31, c.colour)),
+                                              ref_5(ref_modulate((texel >> 10) & 31, c.colour))) |
+                                    (texel & 0x8000));
+        at(x + i, y + j) = ref_blend(at(x + i, y + j), colour, c.semi && (texel & 0x8000), c.abr);
       }
     compare(0, c.name);
   }
@@ -171,7 +183,8 @@ TEST_F(Raster, SemiTransparentUntexturedShapesBlendEveryPixelAndSetMaskMarksThem
     gp0({0x62000000 | colour, xy(x, y), static_cast<u32>(h) << 16 | w});
     for (int j = 0; j < h; ++j)
       for (int i = 0; i < w; ++i)
-        at(x + i, y + j) = ref_blend(at(x + i, y + j), 0xF0 / 255.0, 0xA0 / 255.0, 0x30 / 255.0, true, abr, abr == 3);
+        at(x + i, y + j) =
+            ref_blend(at(x + i, y + j), ref_colour(0xF0, 0xA0, 0x30) | (abr == 3 ? 0x8000 : 0), true, abr);
   }
   compare(0, "blend modes");
 }
@@ -180,7 +193,7 @@ TEST_F(Raster, LinesCoverBothEndsWhicheverWayTheyRun) {
   gp0({0x40FFFFFF, xy(10, 20), xy(5, 20)});    // horizontal, right to left
   gp0({0x40FFFFFF, xy(30, 5), xy(30, 12)});    // vertical
   gp0({0x400000FF, xy(40, 40), xy(60, 50)});   // x-major diagonal
-  const u16 white = ref_blend(0, 1, 1, 1, false, 0, false);
+  const u16 white = ref_colour(255, 255, 255);
   for (int x = 5; x <= 10; ++x) at(x, 20) = white;
   for (int y = 5; y <= 12; ++y) at(30, y) = white;
   const std::vector<u16> got = store(0, 0, AREA_W, AREA_H);

@@ -74,7 +74,7 @@ TEST_F(Surfaces, CpuWriteInsideASurfaceIsSeenByTheNextDraw) {
   gp0({0x62102030, xy(16, 16), 32 << 16 | 32});  // adds to what is there
   const std::vector<u16> got = store(16, 16, 32, 32);
   for (int i = 0; i < 32 * 32; ++i)
-    ASSERT_EQ(got[i], ref_blend(pattern[i], 0x30 / 255.0, 0x20 / 255.0, 0x10 / 255.0, true, 1, false)) << i;
+    ASSERT_EQ(got[i], ref_blend(pattern[i], ref_colour(0x30, 0x20, 0x10), true, 1)) << i;
 }
 
 TEST_F(Surfaces, LoadsReadBackOnlyTheCellsTheyCoverPartly) {
@@ -158,10 +158,17 @@ TEST_F(Surfaces, RectanglesThatWrapAreHandledInFourPieces) {
 }
 
 TEST_F(Surfaces, ReadBackTableInvertsTheShadersOutput) {
+  // A 5-bit component c is held as 8c + 4, read back as its top five bits and shown as
+  // c x 255 / 31.
   EXPECT_EQ(gl_table_8_to_5(8), 1);
   EXPECT_EQ(gl_table_8_to_5(247), 30);
   EXPECT_EQ(gl_table_8_to_5(255), 31);
-  for (int c = 0; c < 32; ++c) EXPECT_EQ(gl_table_8_to_5(static_cast<int>(c * 255.0 / 31.0 + 0.5)), c);
+  for (int c = 0; c < 32; ++c) {
+    const int held = static_cast<int>(gl_surface_component(c) * 255.0f + 0.5f);
+    EXPECT_EQ(held, 8 * c + 4);
+    EXPECT_EQ(gl_table_8_to_5(held), c);
+    EXPECT_EQ(gl_surface_to_display(held), static_cast<int>(c * 255.0 / 31.0 + 0.5)) << c;
+  }
 }
 
 }  // namespace

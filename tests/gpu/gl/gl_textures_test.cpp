@@ -38,9 +38,11 @@ class Replacement : public GlTest {
     gl_hook_dc_texture_decode = saved_;
     GlTest::TearDown();
   }
-  // A raw sprite of replacement texture `number` (texel depth 3, the number in the CLUT word).
+  // A raw sprite of replacement texture `number` (the draw mode's replacement bit, the number
+  // in the CLUT word).
   static void sprite(int number, int x, int y) {
-    gp0({0xE1000000 | tpage(0, 0, 0, 3), 0x65808080, xy(x, y), static_cast<u32>(number) << 16, 16 << 16 | 16});
+    gp0({0xE1000000 | GPU_DRAW_MODE_REPLACEMENT, 0x65808080, xy(x, y), static_cast<u32>(number) << 16,
+         16 << 16 | 16});
   }
 
  private:

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 
 #include "bench/support/primitive_frame.h"
 #include "gpu/command/gpu.h"
@@ -28,7 +29,11 @@ void gp0(u32 w) { gpu_write_gp0(w); }
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Optional: the one table to draw (0 over the screen, 1 small primitives, 2 empty) and the one
+  // window size (0 or 1), for profiling.
+  const int only_table = argc > 1 ? std::atoi(argv[1]) : -1;
+  const int only_size = argc > 2 ? std::atoi(argv[2]) : -1;
   if (!psx_memory_map().kseg0) {
     std::fprintf(stderr, "cannot map PS1 memory\n");
     return 1;
@@ -66,8 +71,11 @@ int main() {
                           {"empty table", 0, false}};
 
   const int sizes[2][2] = {{960, 720}, {1920, 1080}};
-  for (const auto& size : sizes)
-  for (const Table& table : tables) {
+  for (int si = 0; si < 2; ++si)
+  for (int ti = 0; ti < 3; ++ti) {
+    if ((only_table >= 0 && ti != only_table) || (only_size >= 0 && si != only_size)) continue;
+    const auto& size = sizes[si];
+    const Table& table = tables[ti];
     build(table.primitives, table.small);
     SDL_SetWindowSize(window, size[0], size[1]);
     SDL_PumpEvents();

@@ -2,11 +2,10 @@
 
 #include <emmintrin.h>
 
-#include <cmath>
 #include <cstring>
 
 #include "media/mdec/mdec_tables.h"
-#include "runtime/bind/psx_call.h"
+#include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -14,170 +13,232 @@ MdecState mdec;
 
 namespace {
 
-// T[x][u] = 0.5 cos((2x + 1) u pi / 16), T[x][0] = 1 / (2 sqrt 2). Built on first use.
-alignas(16) float idct_t[8][8];
-// Column u of T as a row (basis[u][x] = T[x][u]), for the first pass.
-alignas(16) float idct_basis[8][8];
+inline int signed10(u16 code) { return static_cast<s16>(code << 6) >> 6; }
 
-void build_idct_when_missing() {
-  if (idct_t[0][0] != 0.0f) return;
-  for (int x = 0; x < 8; ++x)
-    for (int u = 0; u < 8; ++u) {
-      float v = u == 0 ? 0.35355339f : static_cast<float>(0.5 * std::cos((2 * x + 1) * u * M_PI / 16.0));
-      idct_basis[u][x] = v;
+// The console's inverse DCT in its own fixed point: two passes of sums of products with the
+// 13-bit basis K[u][x] = scale table >> 3, each rounded as (sum + 0xFFF) >> 13. The first pass
+// runs down the columns (over the first index of the coefficients), the second along the rows.
+// The basis is even in x for even u and, for odd u, K[u][7 - x] = -K[u][x] - 1 (the table is
+// rounded down), so output 7 - x is E - O - S where output x is E + O (E and O the sums over
+// the even and the odd u, S the sum of the odd coefficients): half the products give all eight
+// outputs, exactly. The sums are pairs of 16-bit products, which is what pmaddwd does.
+struct IdctBasis {
+  s16 k[8][8];
+  // First pass, output x < 4: (K[0][x], K[2][x]), (K[4][x], K[6][x]), (K[1][x], K[3][x]) and
+  // (K[5][x], K[7][x]) in every lane pair.
+  __m128i by_x[4][4];
+  // Second pass: the same four pairs for x = 0..3 in the four lanes.
+  __m128i across[4];
+  IdctBasis() {
+    for (int u = 0; u < 8; ++u)
+      for (int x = 0; x < 8; ++x) k[u][x] = static_cast<s16>(mdec_scale_table[u][x] >> 3);
+    static const int first[4] = {0, 4, 1, 5};  // the pairs (u, u + 2)
+    auto pair = [&](int p, int x) {
+      const int u = first[p];
+      return static_cast<int>(static_cast<u16>(k[u][x]) | static_cast<u32>(static_cast<u16>(k[u + 2][x])) << 16);
+    };
+    for (int p = 0; p < 4; ++p) {
+      for (int x = 0; x < 4; ++x) by_x[x][p] = _mm_set1_epi32(pair(p, x));
+      across[p] = _mm_setr_epi32(pair(p, 0), pair(p, 1), pair(p, 2), pair(p, 3));
     }
-  for (int x = 0; x < 8; ++x)
-    for (int u = 0; u < 8; ++u) idct_t[x][u] = idct_basis[u][x];
+  }
+};
+const IdctBasis basis;
+
+inline s32 idct_round(s32 sum) { return (sum + 0xFFF) >> 13; }
+
+// A block whose only coefficient is its DC: every pixel alike.
+void flat_block(s32 dc, s16 out[64]) {
+  const s32 k = basis.k[0][0];
+  const __m128i v = _mm_set1_epi16(static_cast<s16>(idct_round(idct_round(dc * k) * k)));
+  for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
 }
 
+inline __m128i row_of(const s16* c, int u) { return _mm_load_si128(reinterpret_cast<const __m128i*>(c + 8 * u)); }
 
-inline int signed10(u16 code) { return static_cast<s16>(code << 6) >> 6; }
+// rows and columns: which rows and columns of the coefficients hold anything (bit i = i).
+void idct(const s16 c[64], u32 rows, u32 columns, s16 out[64]) {
+  const __m128i round = _mm_set1_epi32(0xFFF), ones = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  // The row pairs (0, 2), (4, 6), (1, 3), (5, 7), interleaved, for columns 0-3 and 4-7; a pair
+  // of empty rows is left out.
+  static const u32 pair_rows[4] = {0x05, 0x50, 0x0A, 0xA0};
+  static const int pair_first[4] = {0, 4, 1, 5};
+  __m128i lo[4], hi[4];
+  bool has[4];
+  for (int p = 0; p < 4; ++p) {
+    has[p] = (rows & pair_rows[p]) != 0;
+    if (!has[p]) continue;
+    const __m128i a = row_of(c, pair_first[p]), b = row_of(c, pair_first[p] + 2);
+    lo[p] = _mm_unpacklo_epi16(a, b);
+    hi[p] = _mm_unpackhi_epi16(a, b);
+  }
+  __m128i s_lo = zero, s_hi = zero;  // the odd rows' sum, for outputs 4-7
+  for (int p = 2; p < 4; ++p)
+    if (has[p]) {
+      s_lo = _mm_add_epi32(s_lo, _mm_madd_epi16(lo[p], ones));
+      s_hi = _mm_add_epi32(s_hi, _mm_madd_epi16(hi[p], ones));
+    }
+  // w[x], lane y: the first pass's result for output x of column y.
+  __m128i w[8];
+  for (int x = 0; x < 4; ++x) {
+    __m128i e_lo = round, e_hi = round, o_lo = zero, o_hi = zero;
+    for (int p = 0; p < 2; ++p)
+      if (has[p]) {
+        e_lo = _mm_add_epi32(e_lo, _mm_madd_epi16(lo[p], basis.by_x[x][p]));
+        e_hi = _mm_add_epi32(e_hi, _mm_madd_epi16(hi[p], basis.by_x[x][p]));
+      }
+    for (int p = 2; p < 4; ++p)
+      if (has[p]) {
+        o_lo = _mm_add_epi32(o_lo, _mm_madd_epi16(lo[p], basis.by_x[x][p]));
+        o_hi = _mm_add_epi32(o_hi, _mm_madd_epi16(hi[p], basis.by_x[x][p]));
+      }
+    w[x] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(e_lo, o_lo), 13),
+                           _mm_srai_epi32(_mm_add_epi32(e_hi, o_hi), 13));
+    w[7 - x] = _mm_packs_epi32(_mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_lo, o_lo), s_lo), 13),
+                               _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_hi, o_hi), s_hi), 13));
+  }
+  // Second pass: row y of the picture from w[y], whose lanes run over the first pass's rows
+  // (the columns of the coefficients), taken in the pairs (0, 2), (4, 6), (1, 3), (5, 7).
+  const bool odd = (columns & 0xAA) != 0;
+  for (int y = 0; y < 8; ++y) {
+    __m128i v = _mm_shufflelo_epi16(w[y], _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // lanes 0, 2, 4, 6, 1, 3, 5, 7
+    __m128i e = _mm_add_epi32(round, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x00), basis.across[0]));
+    e = _mm_add_epi32(e, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x55), basis.across[1]));
+    __m128i low, high;
+    if (odd) {
+      const __m128i b13 = _mm_shuffle_epi32(v, 0xAA), b57 = _mm_shuffle_epi32(v, 0xFF);
+      const __m128i o = _mm_add_epi32(_mm_madd_epi16(b13, basis.across[2]), _mm_madd_epi16(b57, basis.across[3]));
+      const __m128i s = _mm_add_epi32(_mm_madd_epi16(b13, ones), _mm_madd_epi16(b57, ones));
+      low = _mm_add_epi32(e, o);
+      high = _mm_sub_epi32(_mm_sub_epi32(e, o), s);
+    } else {
+      low = high = e;
+    }
+    high = _mm_shuffle_epi32(high, _MM_SHUFFLE(0, 1, 2, 3));  // outputs 7, 6, 5, 4 -> 4, 5, 6, 7
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y),
+                     _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13)));
+  }
+}
+
+// For each scan position of a block with quantiser scale q: the quantisation step q x matrix in
+// bits 16-31, the position in row-major order in bits 0-7; kept for the last q (a movie frame
+// has one q for all its blocks).
+struct ScanSteps {
+  int q = -1;
+  s32 entry[64];
+  void set(int scale) {
+    q = scale;
+    for (int pos = 0; pos < 64; ++pos)
+      entry[pos] = static_cast<s32>(static_cast<u32>(scale * mdec_quant[mdec_zigzag[pos]]) << 16 | mdec_zigzag[pos]);
+  }
+};
+ScanSteps scan_steps;
+
+// Row p >> 3 in bits 0-7, column p & 7 in bits 8-15.
+struct Marks {
+  u16 of[64];
+  constexpr Marks() : of() {
+    for (int p = 0; p < 64; ++p) of[p] = static_cast<u16>(1u << (p >> 3) | 1u << (8 + (p & 7)));
+  }
+};
+constexpr Marks marks;
 
 }  // namespace
 
-// One block: its codes are read and each coefficient goes straight into the first pass of the
-// inverse DCT, out = T C T^transposed. Both passes use the symmetry of the basis, T[7 - x][u] =
-// (-1)^u T[x][u]: even and odd frequencies are summed apart for half the positions, and the
-// other half follows from their sum and difference.
-void mdec_decode_block(float out[64]) {
-  build_idct_when_missing();
-  const __m128 zero = _mm_setzero_ps();
+void mdec_decode_block(s16 out[64]) {
   const u16* read = psx_ptr<const u16>(mdec.read);
   const u16* const end = psx_ptr<const u16>(mdec.end);
   while (read < end && *read == MDEC_END_OF_BLOCK) ++read;
   if (read >= end) {
     // The stream has ended: a block of DC -1024 alone.
     mdec.read = psx_addr(read);
-    const __m128 v = _mm_set1_ps(idct_t[0][0] * -1024.0f * idct_t[0][0]);
-    for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
+    flat_block(-1024, out);
     return;
   }
   const u16 dc = *read++;
   const int q = dc >> 10;
-  const float dc_value = static_cast<float>(signed10(dc) * 2);
-
-  // First pass, row u of C: rows[u][c] = sum over v of C[u][v] T[c][v], for c = 0..3 from the
-  // even and odd v apart. Positions in a block never repeat (the scan only moves on).
-  alignas(16) float even[8][4], odd[8][4];
-  u8 row_used = 1;
-  bool any_ac = false;
-  _mm_store_ps(even[0], _mm_mul_ps(_mm_set1_ps(dc_value), _mm_load_ps(&idct_basis[0][0])));
-  _mm_store_ps(odd[0], zero);
-  for (int pos = 0; read < end;) {
-    const u16 code = *read++;
-    if (code == MDEC_END_OF_BLOCK) break;
-    pos += (code >> 10) + 1;
+  if (q != scan_steps.q) scan_steps.set(q);
+  alignas(16) s16 c[64];
+  const __m128i zero = _mm_setzero_si128();
+  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(c + i), zero);
+  c[0] = static_cast<s16>(signed10(dc) * 2);
+  u32 used = 0;  // Marks of the coefficients set
+  // The block ends at the end code, at a run past the last coefficient (that code dropped), or
+  // once the scan has reached the last coefficient: the next code begins the next block.
+  for (int pos = 0; pos < 63 && read < end;) {
+    const u32 code = *read++;
+    pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
     if (pos > 63) break;
-    const int p = mdec_zigzag[pos];
-    int level = (signed10(code) * q * mdec_quant[p] + 4) / 8;
-    level = level < -1024 ? -1024 : level > 1023 ? 1023 : level;
-    if (level == 0) continue;
-    any_ac = true;
-    const int u = p >> 3, v = p & 7;
-    if (!(row_used & (1u << u))) {
-      row_used |= static_cast<u8>(1u << u);
-      _mm_store_ps(even[u], zero);
-      _mm_store_ps(odd[u], zero);
-    }
-    float* acc = (v & 1) ? odd[u] : even[u];
-    const __m128 cv = _mm_set1_ps(static_cast<float>(level));
-    _mm_store_ps(acc, _mm_add_ps(_mm_load_ps(acc), _mm_mul_ps(cv, _mm_load_ps(&idct_basis[v][0]))));
+    const s32 step = scan_steps.entry[pos];
+    int v = signed10(static_cast<u16>(code)) * (step >> 16) + 4;
+    v = (v + ((v >> 31) & 7)) >> 3;  // divided by 8 toward zero
+    v = v < -1024 ? -1024 : v > 1023 ? 1023 : v;
+    const int p = step & 0xFF;
+    c[p] = static_cast<s16>(v);
+    used |= marks.of[p];
   }
   mdec.read = psx_addr(read);
-  if (!any_ac) {
-    // DC alone: every pixel is T[x][0] C00 T[y][0].
-    const __m128 v = _mm_set1_ps(idct_t[0][0] * dc_value * idct_t[0][0]);
-    for (int i = 0; i < 64; i += 4) _mm_storeu_ps(out + i, v);
+  if ((used & 0xFE) == 0 && (used & 0xFE00) == 0) {
+    flat_block(c[0], out);  // nothing beyond the DC (or only zeros)
     return;
   }
-  alignas(16) float rows[8][8];
-  int used_even[4], used_odd[4], n_even = 0, n_odd = 0;
-  for (int u = 0; u < 8; ++u) {
-    if (!(row_used & (1u << u))) continue;
-    const __m128 e = _mm_load_ps(even[u]), o = _mm_load_ps(odd[u]);
-    const __m128 d = _mm_sub_ps(e, o);
-    _mm_store_ps(&rows[u][0], _mm_add_ps(e, o));
-    _mm_store_ps(&rows[u][4], _mm_shuffle_ps(d, d, _MM_SHUFFLE(0, 1, 2, 3)));
-    if (u & 1) used_odd[n_odd++] = u;
-    else used_even[n_even++] = u;
-  }
-  // Second pass, output rows x and 7 - x: the sums over the even and the odd u.
-  for (int x = 0; x < 4; ++x) {
-    __m128 e_lo = zero, e_hi = zero, o_lo = zero, o_hi = zero;
-    for (int i = 0; i < n_even; ++i) {
-      const int u = used_even[i];
-      const __m128 t = _mm_set1_ps(idct_t[x][u]);
-      e_lo = _mm_add_ps(e_lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
-      e_hi = _mm_add_ps(e_hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
-    }
-    for (int i = 0; i < n_odd; ++i) {
-      const int u = used_odd[i];
-      const __m128 t = _mm_set1_ps(idct_t[x][u]);
-      o_lo = _mm_add_ps(o_lo, _mm_mul_ps(t, _mm_load_ps(&rows[u][0])));
-      o_hi = _mm_add_ps(o_hi, _mm_mul_ps(t, _mm_load_ps(&rows[u][4])));
-    }
-    _mm_storeu_ps(&out[x * 8], _mm_add_ps(e_lo, o_lo));
-    _mm_storeu_ps(&out[x * 8 + 4], _mm_add_ps(e_hi, o_hi));
-    _mm_storeu_ps(&out[(7 - x) * 8], _mm_sub_ps(e_lo, o_lo));
-    _mm_storeu_ps(&out[(7 - x) * 8 + 4], _mm_sub_ps(e_hi, o_hi));
-  }
+  idct(c, (used & 0xFF) | 1, (used >> 8) | 1, out);
 }
 
 void mdec_decode_macroblock() {
-  alignas(16) float blocks[6][64];  // Cr, Cb, Y0 .. Y3
+  alignas(16) s16 blocks[6][64];  // Cr, Cb, Y0 .. Y3
   for (auto& b : blocks) mdec_decode_block(b);
   mdec_macroblock_pixels(blocks);
 }
 
-void mdec_macroblock_pixels(const float (*blocks)[64]) {
+void mdec_macroblock_pixels(const s16 (*blocks)[64]) {
+  // The chroma terms of each chroma sample, shared by its 2 x 2 pixels, rounded to the nearest
+  // (ties to even): R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb.
+  alignas(16) s16 term_r[64], term_g[64], term_b[64];
   const __m128 kRCr = _mm_set1_ps(1.402f), kGCb = _mm_set1_ps(-0.3437f), kGCr = _mm_set1_ps(-0.7143f),
                kBCb = _mm_set1_ps(1.772f);
-  const __m128i k128 = _mm_set1_epi16(128);
-  const bool rgb24 = mdec.rgb24;
-  const __m128i stp = _mm_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
-  // The chroma terms of each chroma sample, shared by its 2 x 2 pixels:
-  // R = Y + 1.402 Cr, G = (Y - 0.3437 Cb) - 0.7143 Cr, B = Y + 1.772 Cb.
-  alignas(16) float term_r[64], term_gb[64], term_gr[64], term_b[64];
-  for (int i = 0; i < 64; i += 4) {
-    const __m128 cr = _mm_load_ps(blocks[0] + i), cb = _mm_load_ps(blocks[1] + i);
-    _mm_store_ps(term_r + i, _mm_mul_ps(kRCr, cr));
-    _mm_store_ps(term_gb + i, _mm_mul_ps(kGCb, cb));
-    _mm_store_ps(term_gr + i, _mm_mul_ps(kGCr, cr));
-    _mm_store_ps(term_b + i, _mm_mul_ps(kBCb, cb));
+  for (int i = 0; i < 64; i += 8) {
+    const __m128i cr16 = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks[0] + i));
+    const __m128i cb16 = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks[1] + i));
+    __m128i r[2], g[2], b[2];
+    for (int h = 0; h < 2; ++h) {
+      // Sign-extended to 32 bits.
+      const __m128i cr32 = _mm_srai_epi32(h ? _mm_unpackhi_epi16(cr16, cr16) : _mm_unpacklo_epi16(cr16, cr16), 16);
+      const __m128i cb32 = _mm_srai_epi32(h ? _mm_unpackhi_epi16(cb16, cb16) : _mm_unpacklo_epi16(cb16, cb16), 16);
+      const __m128 cr = _mm_cvtepi32_ps(cr32), cb = _mm_cvtepi32_ps(cb32);
+      r[h] = _mm_cvtps_epi32(_mm_mul_ps(kRCr, cr));
+      g[h] = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(kGCb, cb), _mm_mul_ps(kGCr, cr)));
+      b[h] = _mm_cvtps_epi32(_mm_mul_ps(kBCb, cb));
+    }
+    _mm_store_si128(reinterpret_cast<__m128i*>(term_r + i), _mm_packs_epi32(r[0], r[1]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(term_g + i), _mm_packs_epi32(g[0], g[1]));
+    _mm_store_si128(reinterpret_cast<__m128i*>(term_b + i), _mm_packs_epi32(b[0], b[1]));
   }
-  for (int r = 0; r < 16; ++r) {
+  const bool rgb24 = mdec.rgb24;
+  const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
+  const __m128i four = _mm_set1_epi16(4), most = _mm_set1_epi16(31);
+  const __m128i stp = _mm_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
+  for (int row = 0; row < 16; ++row) {
     // Pixels 0-7 of a row come from the left luminance block, 8-15 from the right one; each
     // chroma sample covers two pixels of the row.
-    const float* y_left = blocks[2 + (r >> 3) * 2] + (r & 7) * 8;
-    const int chroma_row = (r >> 1) * 8;
-    __m128i r16[2], g16[2], b16[2];  // pixels 0-7 and 8-15 as 16-bit values + 128
-    for (int half = 0; half < 2; ++half) {
-      const float* y = y_left + half * 64;
-      const int c = chroma_row + half * 4;
-      const __m128 tr = _mm_load_ps(term_r + c), tgb = _mm_load_ps(term_gb + c), tgr = _mm_load_ps(term_gr + c),
-                   tb = _mm_load_ps(term_b + c);
-      __m128i ri[2], gi[2], bi[2];
-      for (int q = 0; q < 2; ++q) {
-        const __m128 vy = _mm_loadu_ps(y + q * 4);
-        const __m128 r2 = q ? _mm_unpackhi_ps(tr, tr) : _mm_unpacklo_ps(tr, tr);
-        const __m128 gb2 = q ? _mm_unpackhi_ps(tgb, tgb) : _mm_unpacklo_ps(tgb, tgb);
-        const __m128 gr2 = q ? _mm_unpackhi_ps(tgr, tgr) : _mm_unpacklo_ps(tgr, tgr);
-        const __m128 b2 = q ? _mm_unpackhi_ps(tb, tb) : _mm_unpacklo_ps(tb, tb);
-        // Rounded to nearest, ties to even (the SSE default).
-        ri[q] = _mm_cvtps_epi32(_mm_add_ps(vy, r2));
-        gi[q] = _mm_cvtps_epi32(_mm_add_ps(_mm_add_ps(vy, gb2), gr2));
-        bi[q] = _mm_cvtps_epi32(_mm_add_ps(vy, b2));
-      }
-      // Below -128 -> 0, above 127 -> 255, else + 128: saturations do it (here to 16 bits,
-      // then to 0..255).
-      r16[half] = _mm_adds_epi16(_mm_packs_epi32(ri[0], ri[1]), k128);
-      g16[half] = _mm_adds_epi16(_mm_packs_epi32(gi[0], gi[1]), k128);
-      b16[half] = _mm_adds_epi16(_mm_packs_epi32(bi[0], bi[1]), k128);
-    }
+    const s16* y = blocks[2 + (row >> 3) * 2] + (row & 7) * 8;
+    const int c = (row >> 1) * 8;
+    const __m128i tr = _mm_load_si128(reinterpret_cast<const __m128i*>(term_r + c));
+    const __m128i tg = _mm_load_si128(reinterpret_cast<const __m128i*>(term_g + c));
+    const __m128i tb = _mm_load_si128(reinterpret_cast<const __m128i*>(term_b + c));
+    const __m128i y0 = _mm_load_si128(reinterpret_cast<const __m128i*>(y));
+    const __m128i y1 = _mm_load_si128(reinterpret_cast<const __m128i*>(y + 64));
+    // Below -128 -> 0, above 127 -> 255, else + 128: a signed saturation to 8 bits, then the
+    // top bit flipped.
+    auto component = [&](__m128i t) {
+      const __m128i left = _mm_adds_epi16(y0, _mm_unpacklo_epi16(t, t));
+      const __m128i right = _mm_adds_epi16(y1, _mm_unpackhi_epi16(t, t));
+      return _mm_xor_si128(_mm_packs_epi16(left, right), flip);
+    };
+    const __m128i R = component(tr), G = component(tg), B = component(tb);
     if (rgb24) {
-      const __m128i zero = _mm_setzero_si128();
-      const __m128i R = _mm_packus_epi16(r16[0], r16[1]), G = _mm_packus_epi16(g16[0], g16[1]),
-                    B = _mm_packus_epi16(b16[0], b16[1]);
       const __m128i rg_lo = _mm_unpacklo_epi8(R, G), rg_hi = _mm_unpackhi_epi8(R, G);
       const __m128i b_lo = _mm_unpacklo_epi8(B, zero), b_hi = _mm_unpackhi_epi8(B, zero);
       alignas(16) u32 words[16];  // R | G << 8 | B << 16 per pixel
@@ -186,17 +247,18 @@ void mdec_macroblock_pixels(const float (*blocks)[64]) {
       _mm_store_si128(reinterpret_cast<__m128i*>(words + 8), _mm_unpacklo_epi16(rg_hi, b_hi));
       _mm_store_si128(reinterpret_cast<__m128i*>(words + 12), _mm_unpackhi_epi16(rg_hi, b_hi));
       // Overlapping 4-byte stores 3 bytes apart; the buffer has a spare word for the last one.
-      u8* p = mdec.pixels + r * 48;
+      u8* p = mdec.pixels + row * 48;
       for (int i = 0; i < 16; ++i) std::memcpy(p + i * 3, &words[i], 4);
     } else {
-      const __m128i k255 = _mm_set1_epi16(255), zero = _mm_setzero_si128();
+      // Each 8-bit component rounded to five bits: (v + 4) >> 3, at most 31.
       for (int half = 0; half < 2; ++half) {
-        const __m128i rr = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(r16[half], k255), zero), 3);
-        const __m128i gg = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(g16[half], k255), zero), 3);
-        const __m128i bb = _mm_srli_epi16(_mm_max_epi16(_mm_min_epi16(b16[half], k255), zero), 3);
-        const __m128i px =
-            _mm_or_si128(_mm_or_si128(rr, _mm_slli_epi16(gg, 5)), _mm_or_si128(_mm_slli_epi16(bb, 10), stp));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mdec.pixels + r * 32 + half * 16), px);
+        auto five = [&](__m128i v8) {
+          const __m128i v16 = half ? _mm_unpackhi_epi8(v8, zero) : _mm_unpacklo_epi8(v8, zero);
+          return _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(v16, four), 3), most);
+        };
+        const __m128i px = _mm_or_si128(_mm_or_si128(five(R), _mm_slli_epi16(five(G), 5)),
+                                        _mm_or_si128(_mm_slli_epi16(five(B), 10), stp));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(mdec.pixels + row * 32 + half * 16), px);
       }
     }
   }
@@ -205,14 +267,12 @@ void mdec_macroblock_pixels(const float (*blocks)[64]) {
 }
 
 void DecDCTReset(s32 mode) {
-  build_idct_when_missing();
   mdec.read = mdec.end = 0;
   mdec.out_length = mdec.out_pos = 0;
 }
 PSX_HLE(0x8009028c, "DecDCTReset", DecDCTReset);
 
 void DecDCTin(u32 stream, s32 mode) {
-  build_idct_when_missing();
   const u32 room = psx_room_from(stream);
   if (room < 4) {
     // Not PS1 memory: an empty picture (every block decodes as the end of the stream).
@@ -252,7 +312,7 @@ void DecDCTReadOut(u32 destination, s32 words) {
   while (mdec.pending > 0) {
     mdec.pending -= 1;
     u32 fn = mdec.callback;
-    if (fn) psx_callee<void()>(fn)();
+    if (fn) psx_fn<void()>(fn)();
   }
   mdec.in_callback = false;
 }

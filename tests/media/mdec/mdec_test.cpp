@@ -2,11 +2,13 @@
 // read-outs in pieces and the out-callback.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "media/mdec/mdec.h"
+#include "media/mdec/mdec_tables.h"
 #include "tests/support/psx_test_memory.h"
 
 namespace {
@@ -84,11 +86,11 @@ TEST(Mdec, ExtremeCoefficientsSaturate) {
   EXPECT_EQ(psx_ref<u8>(kOut + 2), 255);
 
   // Beyond the 16-bit range on the way to the bytes: still 255 and 0, at both depths.
-  alignas(16) float blocks[6][64];
-  for (const float sign : {1.0f, -1.0f}) {
+  alignas(16) s16 blocks[6][64];
+  for (const int sign : {1, -1}) {
     for (int i = 0; i < 64; ++i) {
-      blocks[0][i] = blocks[1][i] = 10000.0f * sign;
-      for (int y = 2; y < 6; ++y) blocks[y][i] = 20000.0f * sign;
+      blocks[0][i] = blocks[1][i] = static_cast<s16>(10000 * sign);
+      for (int y = 2; y < 6; ++y) blocks[y][i] = static_cast<s16>(20000 * sign);
     }
     const u8 expect = sign > 0 ? 255 : 0;
     for (const bool rgb24 : {true, false}) {
@@ -109,6 +111,26 @@ TEST(Mdec, ExtremeCoefficientsSaturate) {
   DecDCTReset(0);
 }
 
+// The console's inverse DCT as its arithmetic goes, written out plainly: each pass sums the
+// products with the 13-bit basis (the scale table >> 3) and rounds as (sum + 0xFFF) >> 13; the
+// first pass runs over the first index of the coefficients and leaves its result transposed.
+std::vector<int> console_idct(const int (&c)[64]) {
+  int k[8][8];
+  for (int u = 0; u < 8; ++u)
+    for (int x = 0; x < 8; ++x) k[u][x] = mdec_scale_table[u][x] >> 3;
+  std::vector<int> a(c, c + 64), b(64);
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int x = 0; x < 8; ++x)
+      for (int y = 0; y < 8; ++y) {
+        long sum = 0;
+        for (int z = 0; z < 8; ++z) sum += static_cast<long>(a[z * 8 + y]) * k[z][x];
+        b[y * 8 + x] = static_cast<int>((sum + 0xFFF) >> 13);
+      }
+    a.swap(b);
+  }
+  return a;
+}
+
 TEST(Mdec, ACoefficientLandsWhereTheScanPutsIt) {
   // One AC code, level 5 at q 2, as the first or second coefficient of the scan: position 1
   // (row 0, column 1, matrix 16) or position 8 (row 1, column 0, matrix 16). (5 x 2 x 16 + 4) / 8 = 20.
@@ -119,14 +141,101 @@ TEST(Mdec, ACoefficientLandsWhereTheScanPutsIt) {
   for (const Case& c : cases) {
     put_stream({0x0800, c.code, 0xFE00});
     DecDCTin(kStream, 1);
-    float out[64];
+    s16 out[64];
     mdec_decode_block(out);
-    for (int r = 0; r < 8; ++r)
-      for (int col = 0; col < 8; ++col) {
-        auto t = [](int x, int u) { return u == 0 ? 0.35355339 : 0.5 * std::cos((2 * x + 1) * u * M_PI / 16.0); };
-        const double expect = 20.0 * t(r, c.row) * t(col, c.column);
-        ASSERT_NEAR(out[r * 8 + col], expect, 1e-4) << "code " << c.code << " at " << r << "," << col;
+    int coefficients[64] = {};
+    coefficients[c.row * 8 + c.column] = 20;
+    const std::vector<int> expect = console_idct(coefficients);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], expect[i]) << "code " << c.code << " at " << i;
+    // The basis as the transform would have it, to the last step of the fixed point.
+    auto t = [](int x, int u) { return u == 0 ? 0.35355339 : 0.5 * std::cos((2 * x + 1) * u * M_PI / 16.0); };
+    for (int i = 0; i < 64; ++i) EXPECT_NEAR(out[i], 20.0 * t(i / 8, c.row) * t(i % 8, c.column), 1.0) << i;
+  }
+}
+
+// Random blocks of every kind, decoded by the console's rules written out plainly here: the scan
+// (ending at the end code, past the last coefficient, or on reaching it), the dequantisation,
+// the fixed-point inverse DCT and the colour conversion; 15-bit pixels round each component.
+TEST(Mdec, RandomMacroblocksFollowTheConsolesArithmetic) {
+  u32 seed = 7;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (int round = 0; round < 40; ++round) {
+    std::vector<u16> codes;
+    std::vector<std::vector<int>> pixels;  // Cr, Cb, Y0 .. Y3
+    for (int b = 0; b < 6; ++b) {
+      const int q = 1 + static_cast<int>(next() % 63);
+      const u16 dc = static_cast<u16>(q << 10 | (next() & 0x3FF));
+      codes.push_back(dc);
+      int c[64] = {};
+      c[0] = (static_cast<s16>(dc << 6) >> 6) * 2;
+      int pos = 0;
+      const int kind = static_cast<int>(next() % 4);  // the end code, a run past 63, or landing on 63
+      while (pos < 63) {  // a block whose scan reached 63 ends without a code of its own
+        const int run = static_cast<int>(next() % (round < 20 ? 4 : 12));
+        if (pos + run + 1 > 63) {
+          if (kind == 1) {
+            codes.push_back(static_cast<u16>((62 - pos) << 10 | 1));  // lands on 63: no end code
+            const int level = ((1 * q * mdec_quant[mdec_zigzag[63]] + 4) / 8);
+            c[mdec_zigzag[63]] = std::clamp(level, -1024, 1023);
+          } else if (kind == 2) {
+            codes.push_back(static_cast<u16>(63 << 10 | 5));  // k past 63: dropped
+          } else {
+            codes.push_back(0xFE00);
+          }
+          break;
+        }
+        pos += run + 1;
+        const int value = static_cast<int>(next() % 1024) - 512;
+        codes.push_back(static_cast<u16>(run << 10 | (value & 0x3FF)));
+        c[mdec_zigzag[pos]] = std::clamp((value * q * mdec_quant[mdec_zigzag[pos]] + 4) / 8, -1024, 1023);
       }
+      pixels.push_back(console_idct(c));
+    }
+    put_stream(codes);
+    DecDCTin(kStream, 1);
+    for (int b = 0; b < 6; ++b) {
+      s16 out[64];
+      mdec_decode_block(out);
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], pixels[b][i]) << "round " << round << " block " << b << " " << i;
+    }
+    psx_test_clear(kOut, 2048);
+    DecDCTin(kStream, 1);
+    DecDCTReadOut(kOut, 192);
+    put_stream(codes);
+    DecDCTin(kStream, 0);
+    DecDCTReadOut(kOut + 1024, 128);
+    ASSERT_EQ(mdec.read, kStream + 4 + 2 * codes.size()) << "round " << round << ": every code read, no more";
+    for (int r = 0; r < 16; ++r)
+      for (int x = 0; x < 16; ++x) {
+        const float y = static_cast<float>(pixels[2 + (r / 8) * 2 + x / 8][(r % 8) * 8 + x % 8]);
+        const float cr = static_cast<float>(pixels[0][(r / 2) * 8 + x / 2]);
+        const float cb = static_cast<float>(pixels[1][(r / 2) * 8 + x / 2]);
+        auto to8 = [](float v) {
+          const int i = static_cast<int>(std::nearbyint(v));
+          return i < -128 ? 0 : i > 127 ? 255 : i + 128;
+        };
+        const int want[3] = {to8(y + 1.402f * cr), to8(y + (-0.3437f * cb + -0.7143f * cr)), to8(y + 1.772f * cb)};
+        const u8* got = psx_ptr<u8>(kOut + (r * 16 + x) * 3);
+        const u16 got15 = psx_ref<u16>(kOut + 1024 + (r * 16 + x) * 2);
+        for (int k = 0; k < 3; ++k) {
+          ASSERT_NEAR(got[k], want[k], 1) << "round " << round << " pixel " << r << "," << x << " component " << k;
+          ASSERT_EQ((got15 >> (5 * k)) & 31, std::min(31, (got[k] + 4) >> 3)) << "15-bit rounds the 24-bit value";
+        }
+      }
+  }
+}
+
+TEST(Mdec, ABlockEndsWhenItsScanReachesTheLastCoefficient) {
+  // Cr: DC 0, then one code that lands on coefficient 63 and no end code; Cb begins with the
+  // very next code (DC 64: Cb 16, B lifted to 156). Were one more code read for Cr, Cb would be
+  // read from the wrong place.
+  put_stream({0x0000, 0xF800 | 0, 0x0040, 0xFE00, 0, 0xFE00, 0, 0xFE00, 0, 0xFE00, 0, 0xFE00});
+  DecDCTin(kStream, 1);
+  DecDCTReadOut(kOut, 192);
+  EXPECT_EQ(mdec.read, kStream + 4 + 24);
+  for (int i = 0; i < 256; ++i) {
+    ASSERT_EQ(psx_ref<u8>(kOut + i * 3 + 0), 128) << i;
+    ASSERT_EQ(psx_ref<u8>(kOut + i * 3 + 2), 156) << i;
   }
 }
 

@@ -125,7 +125,9 @@ TEST_P(ConsoleRules, DitheringTakesShadedAndModulatedPolygonsAndEveryLine) {
         EXPECT_EQ(got[y * 32 + x], dithered) << "shaded " << x << "," << y;
         EXPECT_EQ(got[y * 32 + 8 + x], ref_colour(102, 102, 102)) << "flat " << x << "," << y;
         EXPECT_EQ(got[y * 32 + 16 + x], ref_colour(102, 102, 102)) << "rectangle " << x << "," << y;
-        if (on && x == 0 && y == 1) EXPECT_EQ(got[32], ref_pixel(13, 13, 13)) << "102 + 2 reaches 13";
+        if (on && x == 0 && y == 1) {
+          EXPECT_EQ(got[32], ref_pixel(13, 13, 13)) << "102 + 2 reaches 13";
+        }
         if (y == 0) {
           EXPECT_EQ(got[24 + x], ref_colour(102, 102, 102, dl)) << "line " << x;
         }

@@ -30,9 +30,11 @@ class DreamcastTextures : public GlTest {
     dc_textures_forget();
     GlTest::TearDown();
   }
-  // A 16 x 16 sprite of texture `number` (texel depth 3 marks a Dreamcast texture).
+  // A 16 x 16 sprite of texture `number` (the draw mode's replacement bit marks a Dreamcast
+  // texture).
   static void sprite(int number, int x, int y) {
-    gp0({0xE1000000 | tpage(0, 0, 0, 3), 0x65808080, xy(x, y), static_cast<u32>(number) << 16, 16 << 16 | 16});
+    gp0({0xE1000000 | GPU_DRAW_MODE_REPLACEMENT, 0x65808080, xy(x, y), static_cast<u32>(number) << 16,
+         16 << 16 | 16});
   }
 };
 

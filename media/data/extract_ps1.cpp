@@ -101,14 +101,14 @@ bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
   std::vector<u8> hed, run(RUN_SECTORS * CD_SECTOR_SIZE);
   if (!iso9660_find(name, &lba, &size)) {
     if (!checking) extraction_fatal(WRONG_DISC, name);
-    problem = "has no CD.HED";
+    problem = "the image has no CD.HED";
   } else if (size > CD_HED_SIZE_MAX) {
     problem = "CD.HED is damaged";
   } else {
     hed.resize(size);
     if (!read_user_data(lba, size, hed.data(), run)) {
       if (!checking) extraction_fatal("cannot read %s from the disc image", name);
-      problem = "cannot be read";
+      problem = "its CD.HED cannot be read";
     } else if (!cd_hed_parse(hed.data(), size, entries)) {
       problem = "CD.HED is damaged";
     }

@@ -169,6 +169,6 @@ void Game_Over() {
   RunOverCountdown = 80;
   RunOverOrbitStep = 64;
   // One-view games have no second skater.
-  if (Skater2) Skater2->spin = 0;
+  if (Skater2) Skater2->steer_rate = 0;
 }
 PSX_C(0x800242d4, "Game_Over(void)", Game_Over);

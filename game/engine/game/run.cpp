@@ -200,8 +200,8 @@ void start_recording_or_playback(bool replay) {
 void camera_warm_up() {
   CRindo* s = Skater1;
   if (!s) return;
-  CVector& velocity = rindo_velocity(s);
-  velocity = {20 * s->forward[0], 20 * s->forward[1], 20 * s->forward[2]};
+  CVector& velocity = s->velocity;
+  velocity = {20 * s->forward.x, 20 * s->forward.y, 20 * s->forward.z};
   for (int i = 0; i < 10; ++i) at::Ob_AI(&CameraList);
   StrobeCountdown = 0;
   velocity = {0, 0, 0};
@@ -234,16 +234,16 @@ bool prelude() {
 void run_end_wait() {
   if (RunOver != 1 || !all_skaters_grounded()) return;
   if (--RunOverCountdown != 0) return;
-  if (GameMode != GAMEMODE_HORSE && Skater1 && Skater1->points_counting != 0) {
+  if (GameMode != GAMEMODE_HORSE && Skater1 && Skater1->panel.points_to_count != 0) {
     RunOverOrbitStep = 0;
     RunOverCountdown = 1;
     return;
   }
   for (CRindo* s = first_skater(); s; s = next_skater(s))
-    for (int h = 1; h <= 2; ++h)
-      if (s->sound_handles[h]) {
-        at::SFX_Stop(s->sound_handles[h]);
-        s->sound_handles[h] = 0;
+    for (int h : {LOOP_GRIND, LOOP_ROLLING})
+      if (s->loop_voices[h]) {
+        at::SFX_Stop(s->loop_voices[h]);
+        s->loop_voices[h] = 0;
       }
   RunOver = 0;
   if (GameMode == GAMEMODE_CAREER && current_level().competition)

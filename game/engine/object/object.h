@@ -98,13 +98,18 @@ struct CBody : CItem {
   CBody** home_list;      // 76: remembered while suspended
   u16 input_flags;        // 80
   u16 state_flags;        // 82
-  u8 pad84[49];
+  u8 pad84[24];
+  CVector velocity;       // 108: per frame
+  CVector acceleration;   // 120: of this frame
+  u8 pad132;
   u8 triple_a[3];         // 133: each 1 at construction
   u8 pad136[12];
   u8 triple_b[3];         // 148: each 1 at construction
   u8 pad151;
   s16 field152;           // 152: 0 at construction
-  u8 pad154[34];
+  u8 pad154[14];
+  s16 surface_normal[3];  // 168: 4.12, of the surface under the body (the skater's)
+  u8 pad174[14];
   CVector ground_point;   // 188: below the object (for the shadow)
   s16 ground_normal[3];   // 200: 4.12, y growing downward
   u16 pad206;
@@ -116,7 +121,9 @@ struct CBody : CItem {
   s32 field220;           // 220: 10 at construction
   s16 radius;             // 224: 50 at construction (collision sphere, whole units)
   s16 trigger_node;       // 226: -1 = none
-  u32 pad228;
+  u8 activity;            // 228: bit 1 input this frame (the skater's idle count restarts)
+  u8 pad229;
+  s16 hit_points;         // 230
   u32 distance;           // 232: to the nearest skater, whole units
   u8 pad236;
   u8 ai_interval;         // 237: 0 or 1 = every frame
@@ -134,9 +141,12 @@ struct CBody : CItem {
 ZEPT_OFFSET(CBody, home_list, 76);
 ZEPT_OFFSET(CBody, input_flags, 80);
 ZEPT_OFFSET(CBody, state_flags, 82);
+ZEPT_OFFSET(CBody, velocity, 108);
+ZEPT_OFFSET(CBody, acceleration, 120);
 ZEPT_OFFSET(CBody, triple_a, 133);
 ZEPT_OFFSET(CBody, triple_b, 148);
 ZEPT_OFFSET(CBody, field152, 152);
+ZEPT_OFFSET(CBody, surface_normal, 168);
 ZEPT_OFFSET(CBody, ground_point, 188);
 ZEPT_OFFSET(CBody, ground_normal, 200);
 ZEPT_OFFSET(CBody, shadow, 208);
@@ -146,6 +156,8 @@ ZEPT_OFFSET(CBody, fade_height, 216);
 ZEPT_OFFSET(CBody, field220, 220);
 ZEPT_OFFSET(CBody, radius, 224);
 ZEPT_OFFSET(CBody, trigger_node, 226);
+ZEPT_OFFSET(CBody, activity, 228);
+ZEPT_OFFSET(CBody, hit_points, 230);
 ZEPT_OFFSET(CBody, distance, 232);
 ZEPT_OFFSET(CBody, ai_interval, 237);
 ZEPT_OFFSET(CBody, ai_counter, 238);

@@ -186,10 +186,10 @@ TEST_F(Run, TheEndOfRunMenuComesEightyGroundedFramesAfterTheTimeIsUp) {
 }
 
 TEST_F(Run, TheMenuWaitsWhileTheScoreIsStillCounting) {
-  Skater1->points_counting = 500;
+  Skater1->panel.points_to_count = 500;
   on_step = [] {
     if (LogicSteps == 1) Game_Over();
-    if (LogicSteps == 100) Skater1->points_counting = 0;
+    if (LogicSteps == 100) Skater1->panel.points_to_count = 0;
     if (LogicSteps == 90) {
       EXPECT_EQ(RunOverOrbitStep, 0);
     }

@@ -123,7 +123,7 @@ struct CBody : CItem {
   s16 trigger_node;       // 226: -1 = none
   u8 activity;            // 228: bit 1 input this frame (the skater's idle count restarts)
   u8 pad229;
-  s16 hit_points;         // 230
+  s16 hit_points;         // 230: for an object made from a trigger node, the node's value
   u32 distance;           // 232: to the nearest skater, whole units
   u8 pad236;
   u8 ai_interval;         // 237: 0 or 1 = every frame

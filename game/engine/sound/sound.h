@@ -32,10 +32,10 @@ PSX_FN(0x8004b590, SFX_GetVoicePitch, s32(u32));
 PSX_FN(0x8004b8f4, SFX_Pause, void());
 PSX_FN(0x8004b974, SFX_Unpause, void());
 PSX_FN(0x8004ba7c, SFX_SetReverbType, void(s32));
-PSX_FN(0x8004b178, SFX_SpoolInMIDI, void());
-PSX_FN(0x8004bb54, SFX_MIDIFadeOut, void());
-PSX_FN(0x8004bb64, SFX_MIDIFadeIn, void());
-PSX_FN(0x8004bb6c, SFX_MIDIChannelMute, void());
+PSX_FN(0x8004b178, SFX_SpoolInMIDI, void(const char*));
+PSX_FN(0x8004bb54, SFX_MIDIFadeOut, void(s32));
+PSX_FN(0x8004bb64, SFX_MIDIFadeIn, void(s32));
+PSX_FN(0x8004bb6c, SFX_MIDIChannelMute, void(s32));
 
 // The effect and music-stream volume scales (0..0x3fff: the preference level 0..12 x 1365).
 PSX_VAR(s32, GSfxVolume, 0x800d13cc);

@@ -82,6 +82,7 @@ PSX_VAR(CBit*, GPolyLineBitList, 0x800d18f8);
 PSX_VAR(CBit*, GLineBitList, 0x800d18fc);
 
 PSX_VAR(s32, Bit_LiveCount, 0x800d1868);         // constructed bits; sparks stop at 200
+PSX_VAR(s32, Bit_CreationFlag, 0x800d186c);      // 0 while a creator makes a batch of bits, else 1
 PSX_VAR(u32[2], Bit_SemiTransPage, 0x800d1900);  // texture-page packet for semi-transparent bits
 PSX_VAR(u32[6], Bit_AnimNames, 0x800a7220);      // "SHADOW", "SMOKE", "orbit", "ribbon", "smtile", "Buttons"
 PSX_VAR(u32[6], Bit_Anims, 0x800a7238);          // the animations of those names

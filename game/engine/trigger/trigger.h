@@ -1,13 +1,77 @@
-// Trigger scripts: the level's trigger file and nodes, their command lists, command points and
-// restart points.
+// Trigger scripts: the level's trigger file and its nodes, the interpreter of the command lists
+// the nodes carry, the command points that skaters fire by crossing trigger faces, and the
+// restart points skaters are put on.
+//
+// The file (little-endian; A4 = the next multiple of 4 from the file's start):
+//   +8 u16 node count N, +12 N u32 node offsets, then the nodes. A node starts on an even
+//   offset with its u16 type; a link list is a u16 count and that many u16 node indices; a flag
+//   list is u8 values ended by 0xff; a command list is u16 opcodes with inline operands, ended
+//   by 0xffff; a position is three s32 whole units. Layouts by type (offsets from the node):
+//   1, 7    object: +2 class, +4 s16 value, +6 links, flag list, at A4 the object's data
+//           (position, angles, script)
+//   2, 9    item trigger: +2 links, at A4 u32 id (an environment model's checksum)
+//   3, 1000, 1001, 10, 11, 13   marker, rail and camera-point nodes: +2 links, at A4 position
+//   4, 15   start script (15: two-view games): +2 command list
+//   5       pick-up: +2 type, +4 links, at A4 position, s16 create-at-load, s16 mode, u16 value
+//   6       scripted command point: +2 links, at A4 u32 id, command list
+//   8       restart point: +2 links, at A4 position, three s16 angles, name, (even) command list
+//   12, 14  trick object: +2 links, at A4 u32 environment-item checksum
+//   500, 501 light: at A4 from +2 position, u16 a-d, u8 e-j at +8, +10, .. +18 behind it
+//   255     end node: the loaded block is trimmed behind its type word
+// A file that breaks these rules is refused as damaged when it is loaded; everything read from
+// it later stays inside it.
 #pragma once
 
+#include "game/engine/math/vector.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
-// The region slot of the object-model region that a trigger command names (0xff when it is not
-// loaded); the renderer's view set-up advances its pulsing colours and wibbling textures.
-PSX_VAR(u8, ExtraAnimatedRegion, 0x800d1a14);
+struct CBody;
+struct CRindo;
+
+// ---- nodes -----------------------------------------------------------------------------------
+
+inline constexpr u16 NODE_EMPTY = 0;
+inline constexpr u16 NODE_OBJECT = 1;
+inline constexpr u16 NODE_ITEM_TRIGGER = 2;
+inline constexpr u16 NODE_MARKER = 3;
+inline constexpr u16 NODE_START_SCRIPT = 4;
+inline constexpr u16 NODE_PICKUP = 5;
+inline constexpr u16 NODE_COMMAND_POINT = 6;
+inline constexpr u16 NODE_OBJECT_ON_PULSE = 7;
+inline constexpr u16 NODE_RESTART = 8;
+inline constexpr u16 NODE_ITEM_TRIGGER_B = 9;
+inline constexpr u16 NODE_RAIL = 10;
+inline constexpr u16 NODE_RAIL_B = 11;
+inline constexpr u16 NODE_TRICK_OBJECT = 12;
+inline constexpr u16 NODE_CAMERA_POINT = 13;
+inline constexpr u16 NODE_TRICK_OBJECT_B = 14;
+inline constexpr u16 NODE_START_SCRIPT_2P = 15;
+inline constexpr u16 NODE_END = 255;
+inline constexpr u16 NODE_LIGHT = 500;
+inline constexpr u16 NODE_LIGHT_ON_PULSE = 501;
+inline constexpr u16 NODE_MARKER_B = 1000;
+inline constexpr u16 NODE_MARKER_C = 1001;
+
+inline constexpr u16 NO_NODE = 0xffff;
+inline constexpr u16 COMMAND_LIST_END = 0xffff;
+
+// Object classes of types 1 and 7.
+inline constexpr u16 CLASS_SCRIPT_ONLY = 203;
+inline constexpr u16 CLASS_CAR_FIRST = 213;
+inline constexpr u16 CLASS_CAR_LAST = 216;
+inline constexpr u16 CLASS_PLATFORM = 402;
+// Flags of an object node's flag list.
+inline constexpr u8 OBJECT_FLAG_CREATE_AT_LOAD = 1;
+inline constexpr u8 OBJECT_FLAG_AWAKE = 2;             // not suspended at creation
+inline constexpr u8 OBJECT_FLAG_NOT_SUSPENDABLE = 4;   // not suspended by distance
+inline constexpr u8 FLAG_LIST_END = 0xff;
+
+// The longest level name (its file name is built in 32 bytes), region name (a request holds the
+// name and ".psx" in 13 bytes) and restart-point name (the game state keeps it in 53 bytes).
+inline constexpr u32 LEVEL_NAME_MAX = 27;
+inline constexpr u32 REGION_NAME_MAX = 8;
+inline constexpr u32 RESTART_NAME_MAX = 52;
 
 // The loaded trigger file: its block, the node table inside it (one pointer per node) and the
 // node count.
@@ -15,14 +79,105 @@ PSX_VAR(u32, TrigFile, 0x800d19e0);
 PSX_VAR(u32, TrigNodes, 0x800d19e8);
 PSX_VAR(s32, TrigNodeCount, 0x800d19ec);
 
-// Command points: 256 hash buckets by the id's low byte, and the list of all of them.
-PSX_VAR(u32[256], CommandPointHash, 0x800d2610);
+// The list every item-trigger node's command point runs: {3, 0xffff} (pulse the links).
+PSX_VAR(u16[2], PulseLinksList, 0x800d1a10);
+
+// The object-model region a command names (a pointer into the trigger file, read by the
+// platform and background constructors) and its region slot (0xff when it is not loaded); the
+// renderer's view set-up advances its pulsing colours and wibbling textures.
+PSX_VAR(u32, ObjectModelRegion, 0x800d19f0);
+PSX_VAR(u8, ExtraAnimatedRegion, 0x800d1a14);
+
+// ---- command points and restart points -------------------------------------------------------
+
+// A spot that runs its command list when a skater crosses a trigger face of its id's model.
+struct SCommandPoint {
+  u32 list;           // const u16*
+  u8 touched;         // bit 0 player 1, bit 1 player 2: crossed during this collision pass
+  u8 executed;        // the list has run for that player during this crossing
+  u8 budget_set;      // command 134 has set the budget
+  u8 pulse_count;     // pulses received (type-6 nodes), wrapping
+  u16 budget;         // pulses left for command 3; 0xffff = unlimited
+  u16 node;
+  u32 id;             // the checksum of the environment model whose trigger faces fire it
+  u32 next_in_bucket; // SCommandPoint*
+  u32 next;           // SCommandPoint*: the list of all command points
+};
+ZEPT_OFFSET(SCommandPoint, touched, 4);
+ZEPT_OFFSET(SCommandPoint, pulse_count, 7);
+ZEPT_OFFSET(SCommandPoint, budget, 8);
+ZEPT_OFFSET(SCommandPoint, node, 10);
+ZEPT_OFFSET(SCommandPoint, id, 12);
+ZEPT_OFFSET(SCommandPoint, next_in_bucket, 16);
+ZEPT_OFFSET(SCommandPoint, next, 20);
+ZEPT_SIZE(SCommandPoint, 24);
+
+inline constexpr u16 BUDGET_UNLIMITED = 0xffff;
+inline constexpr u32 COMMAND_POINT_BUCKETS = 256;
+
+// Command points: 256 hash buckets by the id's low byte, and the list of all of them (both
+// newest first).
+PSX_VAR(u32[COMMAND_POINT_BUCKETS], CommandPointHash, 0x800d2610);
 PSX_VAR(u32, CommandPoints, 0x800d19f8);
 
 // Restart points: the current one (node index, 0xffff when none), the names of all of them and
-// of those the HORSE game uses (the names beginning with H).
+// of those the HORSE game uses (the names beginning with H); the names lie in the file.
+inline constexpr u32 RESTART_NAMES = 20;
 PSX_VAR(u16, CurrentRestart, 0x800d19e4);
-PSX_VAR(u32[20], RestartNames, 0x800a8788);
+PSX_VAR(u32[RESTART_NAMES], RestartNames, 0x800a8788);
 PSX_VAR(s32, RestartNameCount, 0x800d19d8);
-PSX_VAR(u32[20], HorseRestartNames, 0x800a87d8);
+PSX_VAR(u32[RESTART_NAMES], HorseRestartNames, 0x800a87d8);
 PSX_VAR(s32, HorseRestartNameCount, 0x800d19dc);
+
+// ---- the trigger file ------------------------------------------------------------------------
+
+void Trig_InitialParseTRGFile(const char* level_name);
+void Trig_ParseTRGFile();
+void Trig_DeleteTrigFile();
+const u8* Trig_GetPosition(CVector& out, s32 node);  // behind the position; null without one
+const u16* Trig_GetLinksPointer(s32 node);           // an empty list for a node without links
+s32 GetFlag(u8 flag, const u8* flags);
+const u8* SkipFlags(const u8* flags);
+const char* SkipString(const char* s);
+CBody* Trig_CreateObject(s32 node);
+
+// The node's record and type, null and 0xffff for an index outside the table.
+const u8* trig_node(s32 node);
+u16 trig_node_type(s32 node);
+
+// ---- the command interpreter -----------------------------------------------------------------
+
+void ExecuteCommandList(const u16* list, s32 node, s32 wait);
+const u16* SkipCommand(const u16* command);
+void Trig_SendPulse(const u16* links);
+void Trig_SendPulseToNode(s32 node);
+void SendSignalToLinks(const u16* links);
+void SendSignalToNode(CBody* first, s32 node);
+void SendSuspendOrActivate(const u16* links, s32 opcode);
+void SendSuspend(CBody** list, s32 node);
+void SendUnSuspend(s32 node);
+void SendKillFromNode(s32 node, s32 mode);
+void SendKill(s32 node, CBody* first, s32 mode);
+void SendVisibleFromNode(s32 node, s32 visible);
+
+// Command lists run inside one another at most this deep, and at most this many times from one
+// outermost run; a deeper or further pulse is dropped.
+inline constexpr s32 TRIG_NESTING_MAX = 64;
+inline constexpr s32 TRIG_NESTED_RUNS_MAX = 4096;
+
+// ---- command points and restart points -------------------------------------------------------
+
+SCommandPoint* CreateCommandPoint(u32 id, u16 node, const u16* list);
+SCommandPoint* GetCommandPoint(s32 node);
+void Trig_HitCommandPoint(u32 id);
+void Trig_ResetCPCollisionFlags(u8 player_bit);
+void Trig_ResetCPExecutedFlags(u8 player_bit);
+void Trig_DeleteCommandPoints();
+void Trig_SetRestart(const char* name);
+void Trig_ExecuteRestart();
+void FudgeAngles(CRindo* skater);
+
+// The two restart-name tables built from the file's type-8 nodes.
+void Trig_BuildRestartTables();
+// The name of a restart node (behind its position and angles); null for another node.
+const char* trig_restart_name(s32 node);

@@ -1,0 +1,75 @@
+// Command points: spots that run their command list when a skater crosses one of their
+// model's trigger faces, once per crossing and player. The skater's physics step brackets its
+// collision tests with the two flag resets.
+#include "game/engine/game/game.h"
+#include "game/engine/game/game_hooks.h"
+#include "game/engine/heap/heap.h"
+#include "game/engine/object/object.h"
+#include "game/engine/trigger/trigger.h"
+#include "game/engine/trigger/trigger_internal.h"
+
+namespace {
+
+inline constexpr u8 PLAYER_1 = 1, PLAYER_2 = 2;
+
+SCommandPoint* point_at(u32 address) { return psx_ptr<SCommandPoint>(address); }
+
+template <class F>
+void for_each_point(F f) {
+  for (SCommandPoint *point = point_at(CommandPoints), *next; point; point = next) {
+    next = point_at(point->next);
+    f(point);
+  }
+}
+
+}  // namespace
+
+SCommandPoint* CreateCommandPoint(u32 id, u16 node, const u16* list) {
+  auto* point = static_cast<SCommandPoint*>(at::Mem_NewX(sizeof(SCommandPoint), 0, 1));
+  *point = {};
+  point->list = psx_addr(list);
+  point->node = node;
+  point->id = id;
+  u32& bucket = CommandPointHash[id & 0xff];
+  point->next_in_bucket = bucket;
+  bucket = psx_addr(point);
+  point->next = CommandPoints;
+  CommandPoints = psx_addr(point);
+  return point;
+}
+
+SCommandPoint* GetCommandPoint(s32 node) {
+  if (node == NO_NODE || trig_node_type(node) != NODE_COMMAND_POINT) return nullptr;
+  for (SCommandPoint* point = point_at(CommandPoints); point; point = point_at(point->next))
+    if (point->node == u16(node)) return point;
+  return nullptr;
+}
+
+void Trig_HitCommandPoint(u32 id) {
+  const u8 player = ActiveSkater == reinterpret_cast<CBody*>(Skater1) ? PLAYER_1 : PLAYER_2;
+  for (SCommandPoint* point = point_at(CommandPointHash[id & 0xff]); point; point = point_at(point->next_in_bucket)) {
+    if (point->id != id) continue;
+    point->touched |= player;
+    if (point->executed & player) continue;
+    ExecuteCommandList(psx_ptr<const u16>(point->list), point->node, 0);
+    point->executed |= player;
+    return;
+  }
+}
+
+void Trig_ResetCPCollisionFlags(u8 player_bit) {
+  for_each_point([player_bit](SCommandPoint* point) { point->touched &= u8(~player_bit); });
+}
+
+void Trig_ResetCPExecutedFlags(u8 player_bit) {
+  for_each_point([player_bit](SCommandPoint* point) {
+    if (!(point->touched & player_bit)) point->executed &= u8(~player_bit);
+  });
+}
+
+void Trig_DeleteCommandPoints() {
+  for (u32& bucket : CommandPointHash) bucket = 0;
+  for_each_point([](SCommandPoint* point) { at::Mem_Delete(point); });
+  CommandPoints = 0;
+}
+ZEPT_FILL_HOOK(game_hook_trig_delete_command_points, Trig_DeleteCommandPoints);

@@ -1,0 +1,204 @@
+// The command interpreter: a list runs command by command to its 0xffff, with the node whose
+// list it is (its links, its command point) and the wait flag of start scripts and restarts.
+// Runs nest (a pulse runs another node's list before the outer run goes on), to a bounded depth.
+#include <vector>
+
+#include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
+#include "game/engine/object/object.h"
+#include "game/engine/sound/sound.h"
+#include "game/engine/spool/spool.h"
+#include "game/engine/trigger/trigger.h"
+#include "game/engine/trigger/trigger_hooks.h"
+#include "game/engine/trigger/trigger_internal.h"
+#include "game/engine/utils/utils.h"
+#include "game/play/camera/camera.h"
+#include "game/play/objects/objects.h"
+#include "game/play/skater/skater.h"
+#include "game/world/render/render.h"
+#include "runtime/log/log.h"
+
+namespace {
+
+s32 depth = 0;        // runs in progress
+s32 nested_runs = 0;  // runs since the outermost one began
+std::vector<bool> reported;  // nodes whose dropped run was logged; the last entry: no node
+
+// Each box of a box list that starts at `at`, in whole units shifted into 20.12.
+template <class F>
+void for_each_box(const u16* at, F f) {
+  u32 word = psx_addr(at);
+  while (psx_ref<u16>(word) != 0x00ff) {
+    const u8* box = psx_ptr<u8>(a4(word));
+    f(read_position(box), read_position(box + 12));
+    word = psx_addr(box) + 24;
+  }
+}
+
+// Behind the next 149, or null when the list ends first.
+const u16* skip_block(const u16* command, u32 end) {
+  while (command && *command != COMMAND_LIST_END) {
+    if (*command == 149) return command + 1;
+    command = command_end(command, end);
+  }
+  return nullptr;
+}
+
+CCamera* first_camera() { return static_cast<CCamera*>(CameraList); }
+
+const char* string_operand(const u16* command) { return reinterpret_cast<const char*>(command + 1); }
+
+// The operands of commands 171 and 201 begin at A4 behind the opcode.
+const u8* aligned_operands(const u16* command) { return psx_ptr<u8>(a4(psx_addr(command + 1))); }
+
+void new_background(const u16* command) {
+  if (!trig_hook_background) return;
+  const u8* operands = aligned_operands(command);
+  const CSVector angular_velocity = read_angles(operands + 4);
+  zept_call(trig_hook_background, at::CItem_New(BACKGROUND_SIZE), read_u32(operands), angular_velocity);
+}
+
+void run_list(const u16* list, s32 node, bool wait) {
+  SCommandPoint* point = GetCommandPoint(node);
+  const u16* links = Trig_GetLinksPointer(node);
+  const u32 end = command_limit(list);
+  bool fog = false;
+  u16 fog_a = 0, fog_b = 0, fog_c = 0;
+  for (const u16* command = list; command && *command != COMMAND_LIST_END;) {
+    const u16* next = command_end(command, end);
+    const u16* arg = command + 1;
+    CCamera* camera = first_camera();
+    switch (*command) {
+      case 2: trig_replace_restart_names(string_operand(command)); break;
+      case 3:
+        if (!point) {
+          Trig_SendPulse(links);
+        } else if (point->budget != 0) {
+          // Spent before the pulse, so a pulse that comes back to this point sees what is left.
+          if (point->budget != BUDGET_UNLIMITED) --point->budget;
+          Trig_SendPulse(links);
+        }
+        break;
+      case 4:
+      case 5: SendSuspendOrActivate(links, *command); break;
+      case 10: SendSignalToLinks(links); break;
+      case 11: SendKillFromNode(node, 0); break;
+      case 12: SendKillFromNode(node, 1); break;
+      case 13: SendVisibleFromNode(node, arg[0]); break;
+      case 104:
+        fog = true;
+        fog_a = arg[0], fog_b = arg[1], fog_c = arg[2];
+        break;
+      case 105: at::SFX_PlayX(s16(arg[0]), 0x2000, 0); break;
+      case 106: at::SFX_Stop(u32(s32(s16(arg[0])))); break;
+      case 126:
+      case 128:
+        Spool_PSX(string_operand(command), *command == 128 ? spool_type_environment : spool_type_region, 0);
+        if (wait) Spool_Sync();
+        break;
+      case 127: Spool_ClearPSX(string_operand(command)); break;
+      case 129: Spool_Sync(); break;
+      case 131: zept_call(trig_hook_background_on, arg[0]); break;
+      case 132: zept_call(trig_hook_background_off, arg[0]); break;
+      case 133:
+        for_each_box(arg, [](const CVector& min, const CVector& max) { Utils_KillEverythingInBox(min, max); });
+        break;
+      case 134:
+        if (point && !point->budget_set) {
+          point->budget = arg[0];
+          point->budget_set = 1;
+        }
+        break;
+      case 136: at::Redbook_XAAllow(1); break;
+      case 137: at::Redbook_XAAllow(0); break;
+      case 140: trig_command_set_restart(string_operand(command), RestartChange::clear_messages_and_save); break;
+      case 176: trig_command_set_restart(string_operand(command), RestartChange::save); break;
+      case 178:
+        if (two_view_game()) trig_command_set_restart(string_operand(command), RestartChange::nothing);
+        break;
+      case 141:
+        for_each_box(arg + 2, [arg](const CVector& min, const CVector& max) {
+          Utils_SetVisibilityInBox(min, max, arg[0] != 0, arg[1] != 0);
+        });
+        break;
+      case 142:
+        ObjectModelRegion = psx_addr(string_operand(command));
+        ExtraAnimatedRegion = u8(Spool_FindRegion(string_operand(command)));
+        break;
+      case 148:
+        if (point && point->pulse_count != arg[0]) next = skip_block(next, end);
+        break;
+      case 150: at::SFX_MIDIChannelMute(arg[0]); break;
+      case 152: trig_return_to_restart(node); break;
+      case 153: if (camera) zept_call(trig_hook_camera_set_ray_lr, camera, s16(arg[0])); break;
+      case 154: if (camera) zept_call(trig_hook_camera_set_ray_back, camera, s16(arg[0])); break;
+      case 155: at::SFX_MIDIFadeIn(arg[0]); break;
+      case 156: at::SFX_MIDIFadeOut(arg[0]); break;
+      case 157: at::SFX_SetReverbType(*reinterpret_cast<const u8*>(arg)); break;
+      case 158: at::Game_Over(); break;
+      case 159: at::SFX_SpoolInMIDI(string_operand(command)); break;
+      case 160: if (camera) camera->mode = arg[0]; break;
+      case 164: if (camera) zept_call(trig_hook_camera_set_angle_lr, camera, s16(arg[0])); break;
+      case 165: if (camera) zept_call(trig_hook_camera_set_angle_back, camera, s16(arg[0])); break;
+      case 166: M3d_SortOffsetA = s16(arg[0]); break;
+      case 167: if (camera) zept_call(trig_hook_camera_set_zoom, camera, arg[0], arg[1]); break;
+      case 168: if (camera) camera->vertical_factor[0] = s16(arg[0]); break;
+      case 169: M3d_SortOffsetB = s16(arg[0]); break;
+      case 170: SuspendDistance = arg[0]; break;
+      case 171: new_background(command); break;
+      case 172: if (camera) camera->vertical_factor[1] = s16(arg[0]); break;
+      case 173: if (camera) camera->followed2 = camera->followed; break;
+      case 200: M3d_EmitterFlags = u32(arg[0]) << 16 | arg[1]; break;
+      case 201: {
+        const u8* operands = aligned_operands(command);
+        trig_command_gap(point, read_u32(operands), read_u16(operands + 4));
+        break;
+      }
+      case 202:
+        SkyColour = s32(u32(arg[0]) << 16 | arg[1]);
+        at::Db_UpdateSky();
+        break;
+      default:
+        // The camera's angle, distance, offsets and complex mode (130, 135, 143-146, 161) are
+        // set through operations that do nothing in this game; the other opcodes have no effect.
+        break;
+    }
+    command = next;
+  }
+  if (fog) at::M3dInit_SetFoggingParams(fog_a, fog_b, fog_c);
+}
+
+}  // namespace
+
+void ExecuteCommandList(const u16* list, s32 node, s32 wait) {
+  if (!list || !trig_run_allowed(node)) return;
+  trig_run_enter();
+  run_list(list, node, wait != 0);
+  trig_run_leave();
+}
+
+bool trig_run_allowed(s32 node) {
+  if (reported.empty()) reported.assign(1, false);
+  if (depth < TRIG_NESTING_MAX && (depth == 0 || nested_runs < TRIG_NESTED_RUNS_MAX)) return true;
+  const u32 index = node >= 0 && node < s32(reported.size()) - 1 ? u32(node) : u32(reported.size() - 1);
+  if (!reported[index]) {
+    reported[index] = true;
+    if (depth >= TRIG_NESTING_MAX)
+      log_line("trigger: command lists run %d deep; the run of node %d is dropped", depth, node);
+    else
+      log_line("trigger: command lists ran %d times from one list; the run of node %d is dropped", nested_runs, node);
+  }
+  return false;
+}
+
+void trig_run_enter() {
+  if (depth++ == 0) nested_runs = 0;
+  else ++nested_runs;
+}
+
+void trig_run_leave() { --depth; }
+
+void trig_runs_reset(s32 node_count) {
+  reported.assign(u32(node_count) + 1, false);
+  depth = 0;
+}

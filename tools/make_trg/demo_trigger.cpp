@@ -1,0 +1,119 @@
+// The synthetic game's level trigger file, in the text description: the regions and models it
+// names are the synthetic level's (tools/make_psx_region/demo_level.cpp).
+#include <cstdio>
+#include <cstdlib>
+
+#include "tools/make_trg/trg_writer.h"
+
+namespace trg {
+
+const char* demo_description() {
+  return R"(# The synthetic level.
+node start                # 0: the level, its model region and first environment
+cmd 126 ZLEVEL
+cmd 126 ZANIM
+cmd 128 ZENVA
+cmd 142 ZANIM
+cmd 104 10 6000 2048
+cmd 202 0x0020 0x4060
+cmd 136
+node start-2p             # 1: the same for two views, with a nearer fog
+cmd 126 ZLEVEL
+cmd 126 ZANIM
+cmd 128 ZENVA
+cmd 142 ZANIM
+cmd 104 10 4000 2048
+cmd 202 0x0020 0x4060
+node restart              # 2: where a run starts
+pos 0 -10 -150
+angles 0 0 0
+name Re_Start
+cmd 105 3
+node restart              # 3, 4: the HORSE starts
+pos -100 -10 100
+angles 0 1024 0
+name H_North
+node restart
+pos 100 -10 100
+angles 0 3072 0
+name H_South
+node restart              # 5: the second player's start
+pos 30 -10 -150
+angles 0 0 0
+name RE_2P
+node point                # 6: the first environment's wall: the second environment, a gap opens
+id @zenvawall
+links 7
+cmd 134 1
+cmd 3
+cmd 128 ZENVB
+cmd 201 @zenvbfloor 1
+node object               # 7: a bouncy platform on the ramp, made at load and awake
+class 402
+value 10
+flags 1 2
+pos 0 -20 60
+angles 0 0 0
+data 0x4100
+node pickup               # 8: the letter K, hovering
+pickup 4
+pos 50 -30 50
+create 1
+mode 1
+amount 0xffff
+node item                 # 9: a crate of the first environment wakes a script object
+id @zenvacrate
+links 10
+node object-on-pulse      # 10
+class 203
+value 1
+flags 4
+pos -50 -20 -50
+angles 0 0 0
+data 0x4100
+node marker               # 11, 12: the car's path
+links 12
+pos -150 -5 -150
+node marker
+links 11
+pos 150 -5 -150
+node object               # 13: the car
+class 213
+links 11
+flags 1
+pos -150 -5 -150
+angles 0 1024 0
+data 0x4100
+node rail                 # 14, 15: the rail over the ramp
+links 15
+pos 0 -40 -80
+node rail-b
+pos 0 -40 80
+node trick                # 16: the second environment's crate
+id @zenvbcrate
+node camera               # 17: a fixed replay camera
+pos 0 -200 -300
+data 1 0
+node light                # 18
+pos 0 -100 0
+light 100 200 0 0 255 255 200 10 0 0
+node point                # 19: the second environment's floor: the third environment, the gap closes
+id @zenvbfloor
+cmd 128 ZENVC
+cmd 201 0 0
+cmd 140 H_North
+node end
+)";
+}
+
+Bytes demo_file(Fault fault) {
+  std::string error;
+  std::optional<File> file = parse_description(demo_description(), &error);
+  if (!file) {
+    std::fprintf(stderr, "trg: the synthetic level's description: %s\n", error.c_str());
+    std::abort();
+  }
+  return write_file(*file, fault).bytes;
+}
+
+}  // namespace trg

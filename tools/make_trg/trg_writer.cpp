@@ -270,7 +270,7 @@ Written write_file(const File& file, Fault fault) {
   for (u32 i = 0; i < f.trailing; ++i) out.u8v(0);
   for (u32 i = 0; i < count; ++i) {
     u32 offset = w.node_offsets[i];
-    if (i + 1 == count && fault == Fault::offset_past_end) offset = out.size() + 16;
+    if (i + 1 == count && fault == Fault::offset_past_end) offset = 0xfffffff0u;  // wraps past the address space
     if (i + 1 == count && fault == Fault::odd_offset) offset += 1;
     out.put_u32_at(table + 4 * i, offset);
   }

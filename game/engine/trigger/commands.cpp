@@ -55,7 +55,7 @@ void new_background(const u16* command) {
   if (!trig_hook_background) return;
   const u8* operands = aligned_operands(command);
   const CSVector angular_velocity = read_angles(operands + 4);
-  zept_call(trig_hook_background, at::CItem_New(BACKGROUND_SIZE), read_u32(operands), angular_velocity);
+  trig_hook_background(at::CItem_New(BACKGROUND_SIZE), read_u32(operands), angular_velocity);
 }
 
 void run_list(const u16* list, s32 node, bool wait) {

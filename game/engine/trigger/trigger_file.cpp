@@ -211,7 +211,8 @@ void Trig_InitialParseTRGFile(const char* level_name) {
   const u32 table_end = 12 + 4 * count;
   for (u32 i = 0; i < count; ++i) {
     u32& entry = psx_ref<u32>(TrigNodes + 4 * i);
-    if (entry & 1 || entry < table_end || !fits(file + entry, 2, file + size))
+    if (entry & 1) damaged(level_name, "node %u lies at the odd offset %u", i, entry);
+    if (entry < table_end || entry > size - 2)
       damaged(level_name, "node %u lies at %u, outside the file's %u bytes", i, entry, size);
     entry += file;
   }

@@ -39,8 +39,9 @@ CBody* create_pickup(s32 node, const NodeLayout& layout) {
   const u8* settings = layout.after_position;  // s16 create at load, s16 mode, u16 value
   const u16 type = read_u16(trig_node(node) + 2);
   const s16 mode = s16(read_u16(settings + 2));
-  CBody* pickup = zept_call(trig_hook_powerup_create, type, read_position(layout.position),
-                            mode == 0 ? PICKUP_FALLS : 0u, s32(read_u16(settings + 4)), ZeroVector);
+  if (!trig_hook_powerup_create) return nullptr;
+  CBody* pickup = trig_hook_powerup_create(type, read_position(layout.position), mode == 0 ? PICKUP_FALLS : 0u,
+                                           s32(read_u16(settings + 4)), ZeroVector);
   if (!pickup) return nullptr;
   // Taking the pick-up then pulses the node's links.
   if (layout.links[0] != 0) zept_call(trig_hook_powerup_set_trigger_node, pickup, u16(node));

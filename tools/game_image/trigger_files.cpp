@@ -1,0 +1,20 @@
+// The synthetic game's trigger file, written by tools/make_trg: every level of the level table
+// (LEVEL1_T.TRG ... LEVEL9_T.TRG) plays the synthetic level.
+#include <string>
+
+#include "game/engine/game/game.h"
+#include "tools/game_image/game_files.h"
+#include "tools/game_image/game_tables.h"
+#include "tools/make_trg/trg_writer.h"
+
+namespace {
+
+std::string demo() { return trg::demo_file(); }
+
+[[maybe_unused]] const bool registered = [] {
+  for (s32 row = 0; row < LEVEL_COUNT; ++row)
+    GameFileRegistrar((std::string(synthetic_level_file(row)) + ".TRG").c_str(), demo);
+  return true;
+}();
+
+}  // namespace

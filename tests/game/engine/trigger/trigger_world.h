@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/game_hooks.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
@@ -96,6 +97,10 @@ inline void rec_sky() { note("Db_UpdateSky"); }
 inline void rec_reverb(s32 type) { note("SFX_SetReverbType(" + std::to_string(type) + ")"); }
 inline void rec_midi(const char* name) { note(std::string("SFX_SpoolInMIDI(") + name + ")"); }
 inline void rec_mute(s32 v) { note("SFX_MIDIChannelMute(" + std::to_string(v) + ")"); }
+inline void rec_run_anim(CSuper*, u32 anim, s32 from, s32 to, s32 next) {
+  note("RunAnim(" + join({s32(anim), from, to, next}) + ")");
+}
+inline void rec_delete_messages() { note("Mess_DeleteAll"); }
 
 // The test class of the objects the stand-in constructors make: Die and Hit are recorded.
 inline void TestBaddy_Die(CBody* self) {
@@ -221,6 +226,7 @@ class TriggerWorld : public ::testing::Test {
   }
   void TearDown() override {
     saved_.put();
+    game_hook_mess_delete_all = saved_messages_;
     bindings_write_jumps();
   }
 
@@ -243,6 +249,7 @@ class TriggerWorld : public ::testing::Test {
     psx_test_redirect(at::SFX_SetReverbType.address, &rec_reverb);
     psx_test_redirect(at::SFX_SpoolInMIDI.address, &rec_midi);
     psx_test_redirect(at::SFX_MIDIChannelMute.address, &rec_mute);
+    psx_test_redirect(at::CSuper_RunAnim.address, &rec_run_anim);
   }
 
   // Every hook of the trigger module, to put back what the program had.
@@ -312,6 +319,8 @@ class TriggerWorld : public ::testing::Test {
     trig_hook_bail = &Stand::bail;
     trig_hook_reset_trick_buffers = &Stand::reset_tricks;
     trig_hook_out_of_bounds = &Stand::out_of_bounds;
+    saved_messages_ = game_hook_mess_delete_all;
+    game_hook_mess_delete_all = &rec_delete_messages;
   }
 
   // Loads the file as the level's trigger file; the log starts afresh.
@@ -344,6 +353,12 @@ class TriggerWorld : public ::testing::Test {
     log().clear();
     return out;
   }
+  // Runs the command list of a scripted command point as a crossing does.
+  static void run(s32 node) {
+    SCommandPoint* point = GetCommandPoint(node);
+    ASSERT_NE(point, nullptr) << node;
+    ExecuteCommandList(psx_ptr<const u16>(point->list), node, 0);
+  }
   static int count(CBody* list) {
     int n = 0;
     for (CBody* b = list; b; b = next_body(b)) ++n;
@@ -351,6 +366,7 @@ class TriggerWorld : public ::testing::Test {
   }
 
   Hooks saved_;
+  static inline game_hook_mess_delete_all_fn saved_messages_ = nullptr;
 };
 
 }  // namespace trigger_test

@@ -185,6 +185,139 @@ struct Stand {
   static void out_of_bounds(void*) { note("OutOfBounds"); }
 };
 
+// A skater on the skater list (the newest heads it).
+inline CRindo* make_skater() {
+  auto* s = static_cast<CRindo*>(at::CItem_New(sizeof(CRindo)));
+  at::CSuper_CSuper(s);
+  at::CBody_AttachTo(s, &SkaterList);
+  return s;
+}
+
+inline CVector units(s32 x, s32 y, s32 z) { return {x * 4096, y * 4096, z * 4096}; }
+inline u32 file_offset(const void* p) { return psx_addr(p) - TrigFile; }
+inline std::vector<std::string> take_log() {
+  std::vector<std::string> out = log();
+  log().clear();
+  return out;
+}
+inline int count(CBody* list) {
+  int n = 0;
+  for (CBody* b = list; b; b = next_body(b)) ++n;
+  return n;
+}
+
+// The object lists, bit lists, regions, trigger file, command points and run state empty; the
+// synthetic executable's tables seeded.
+inline void clear_state() {
+  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
+                       &CameraList, &ActiveSkater})
+    *list = nullptr;
+  for (CBit*& head : BitLists) head = nullptr;
+  psx_test_clear(SpoolRegions_addr, sizeof(SpoolRegion) * region_count);
+  WorldItemList = 0;
+  EnvRegion[0] = EnvRegion[1] = -1;
+  for (u32& b : CommandPointHash) b = 0;
+  CommandPoints = 0;
+  TrigFile = 0;
+  Trig_DeleteTrigFile();
+  CurrentRestart = NO_NODE;
+  Skater1 = Skater2 = nullptr;
+  NumPlayers = 1;
+  GameMode = 2;
+  GHorseStartIndex = 0;
+  VideoInfo[0].mode = 0;
+  SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+  for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "trigger"}) game_image_seed(module);
+}
+
+inline void redirect_callees() {
+  psx_test_redirect(at::CBit_New.address, &fake_bit_new);
+  psx_test_redirect(at::SFX_PlayX.address, &rec_play);
+  psx_test_redirect(at::SFX_Stop.address, &rec_stop);
+  psx_test_redirect(at::M3dInit_SetFoggingParams.address, &rec_fog);
+  psx_test_redirect(at::Front_SaveGameState.address, &rec_save);
+  psx_test_redirect(at::Front_SwitchOnEndLevelMenu.address, &rec_end_menu);
+  psx_test_redirect(at::Game_Over.address, &rec_game_over);
+  psx_test_redirect(at::Redbook_XAAllow.address, &rec_xa);
+  psx_test_redirect(at::Db_UpdateSky.address, &rec_sky);
+  psx_test_redirect(at::SFX_SetReverbType.address, &rec_reverb);
+  psx_test_redirect(at::SFX_SpoolInMIDI.address, &rec_midi);
+  psx_test_redirect(at::SFX_MIDIChannelMute.address, &rec_mute);
+  psx_test_redirect(at::CSuper_RunAnim.address, &rec_run_anim);
+}
+
+// Every hook of the trigger module, to put back what the program had.
+struct Hooks {
+  trig_hook_script_only_baddy_fn a = trig_hook_script_only_baddy;
+  trig_hook_car_fn b = trig_hook_car;
+  trig_hook_platform_fn c = trig_hook_platform;
+  trig_hook_platform_bounce_fn d = trig_hook_platform_bounce;
+  trig_hook_background_fn e = trig_hook_background;
+  trig_hook_background_on_fn f = trig_hook_background_on;
+  trig_hook_background_off_fn g = trig_hook_background_off;
+  trig_hook_powerup_create_fn h = trig_hook_powerup_create;
+  trig_hook_powerup_set_trigger_node_fn i = trig_hook_powerup_set_trigger_node;
+  trig_hook_trick_object_fn j = trig_hook_trick_object;
+  trig_hook_trick_object_darken_fn k = trig_hook_trick_object_darken;
+  trig_hook_rail_fn l = trig_hook_rail;
+  trig_hook_hit_env_item_fn m = trig_hook_hit_env_item;
+  trig_hook_camera_point_fn n = trig_hook_camera_point;
+  trig_hook_light_fn o = trig_hook_light;
+  trig_hook_bit_die_fn p = trig_hook_bit_die;
+  trig_hook_camera_set_zoom_fn q = trig_hook_camera_set_zoom;
+  trig_hook_camera_set_ray_lr_fn r = trig_hook_camera_set_ray_lr;
+  trig_hook_camera_set_ray_back_fn s = trig_hook_camera_set_ray_back;
+  trig_hook_camera_set_angle_lr_fn t = trig_hook_camera_set_angle_lr;
+  trig_hook_camera_set_angle_back_fn u = trig_hook_camera_set_angle_back;
+  trig_hook_camera_reset_orientation_fn v = trig_hook_camera_reset_orientation;
+  trig_hook_trick_fn w = trig_hook_trick;
+  trig_hook_bail_fn x = trig_hook_bail;
+  trig_hook_reset_trick_buffers_fn y = trig_hook_reset_trick_buffers;
+  trig_hook_out_of_bounds_fn z = trig_hook_out_of_bounds;
+  game_hook_mess_delete_all_fn messages = game_hook_mess_delete_all;
+  static Hooks now() { return Hooks{}; }
+  void put() const {
+    trig_hook_script_only_baddy = a, trig_hook_car = b, trig_hook_platform = c, trig_hook_platform_bounce = d;
+    trig_hook_background = e, trig_hook_background_on = f, trig_hook_background_off = g;
+    trig_hook_powerup_create = h, trig_hook_powerup_set_trigger_node = i, trig_hook_trick_object = j;
+    trig_hook_trick_object_darken = k, trig_hook_rail = l, trig_hook_hit_env_item = m, trig_hook_camera_point = n;
+    trig_hook_light = o, trig_hook_bit_die = p, trig_hook_camera_set_zoom = q, trig_hook_camera_set_ray_lr = r;
+    trig_hook_camera_set_ray_back = s, trig_hook_camera_set_angle_lr = t, trig_hook_camera_set_angle_back = u;
+    trig_hook_camera_reset_orientation = v, trig_hook_trick = w, trig_hook_bail = x;
+    trig_hook_reset_trick_buffers = y, trig_hook_out_of_bounds = z;
+    game_hook_mess_delete_all = messages;
+  }
+};
+inline void fill_hooks() {
+  trig_hook_script_only_baddy = &Stand::script_only;
+  trig_hook_car = &Stand::car;
+  trig_hook_platform = &Stand::platform;
+  trig_hook_platform_bounce = &Stand::bounce;
+  trig_hook_background = &Stand::background;
+  trig_hook_background_on = &Stand::background_on;
+  trig_hook_background_off = &Stand::background_off;
+  trig_hook_powerup_create = &Stand::powerup;
+  trig_hook_powerup_set_trigger_node = &Stand::powerup_node;
+  trig_hook_trick_object = &Stand::trick_object;
+  trig_hook_trick_object_darken = &Stand::darken;
+  trig_hook_rail = &Stand::rail;
+  trig_hook_hit_env_item = &Stand::hit_env;
+  trig_hook_camera_point = &Stand::camera_point;
+  trig_hook_light = &Stand::light;
+  trig_hook_bit_die = &Stand::bit_die;
+  trig_hook_camera_set_zoom = &Stand::zoom;
+  trig_hook_camera_set_ray_lr = &Stand::ray_lr;
+  trig_hook_camera_set_ray_back = &Stand::ray_back;
+  trig_hook_camera_set_angle_lr = &Stand::angle_lr;
+  trig_hook_camera_set_angle_back = &Stand::angle_back;
+  trig_hook_camera_reset_orientation = &Stand::reset_orientation;
+  trig_hook_trick = &Stand::trick;
+  trig_hook_bail = &Stand::bail;
+  trig_hook_reset_trick_buffers = &Stand::reset_tricks;
+  trig_hook_out_of_bounds = &Stand::out_of_bounds;
+  game_hook_mess_delete_all = &rec_delete_messages;
+}
+
 class TriggerWorld : public ::testing::Test {
  protected:
   static constexpr u32 kHeap = 0x80100000, kHeapSize = 0x60000;
@@ -196,25 +329,7 @@ class TriggerWorld : public ::testing::Test {
     HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
     MemSerial = 0;
     Mem_Init();
-    for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                         &CameraList, &ActiveSkater})
-      *list = nullptr;
-    for (CBit*& head : BitLists) head = nullptr;
-    psx_test_clear(SpoolRegions_addr, sizeof(SpoolRegion) * region_count);
-    WorldItemList = 0;
-    EnvRegion[0] = EnvRegion[1] = -1;
-    for (u32& b : CommandPointHash) b = 0;
-    CommandPoints = 0;
-    TrigFile = 0;
-    Trig_DeleteTrigFile();
-    CurrentRestart = NO_NODE;
-    Skater1 = Skater2 = nullptr;
-    NumPlayers = 1;
-    GameMode = 2;
-    GHorseStartIndex = 0;
-    VideoInfo[0].mode = 0;
-    SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
-    for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "trigger"}) game_image_seed(module);
+    clear_state();
     install_bindings_once();
     bindings_write_jumps();
     log().clear();
@@ -226,7 +341,6 @@ class TriggerWorld : public ::testing::Test {
   }
   void TearDown() override {
     saved_.put();
-    game_hook_mess_delete_all = saved_messages_;
     bindings_write_jumps();
   }
 
@@ -236,93 +350,6 @@ class TriggerWorld : public ::testing::Test {
     psx_test_redirect(at::FileIO_Sync.address, &fake_sync);
     redirect_callees();
   }
-  static void redirect_callees() {
-    psx_test_redirect(at::CBit_New.address, &fake_bit_new);
-    psx_test_redirect(at::SFX_PlayX.address, &rec_play);
-    psx_test_redirect(at::SFX_Stop.address, &rec_stop);
-    psx_test_redirect(at::M3dInit_SetFoggingParams.address, &rec_fog);
-    psx_test_redirect(at::Front_SaveGameState.address, &rec_save);
-    psx_test_redirect(at::Front_SwitchOnEndLevelMenu.address, &rec_end_menu);
-    psx_test_redirect(at::Game_Over.address, &rec_game_over);
-    psx_test_redirect(at::Redbook_XAAllow.address, &rec_xa);
-    psx_test_redirect(at::Db_UpdateSky.address, &rec_sky);
-    psx_test_redirect(at::SFX_SetReverbType.address, &rec_reverb);
-    psx_test_redirect(at::SFX_SpoolInMIDI.address, &rec_midi);
-    psx_test_redirect(at::SFX_MIDIChannelMute.address, &rec_mute);
-    psx_test_redirect(at::CSuper_RunAnim.address, &rec_run_anim);
-  }
-
-  // Every hook of the trigger module, to put back what the program had.
-  struct Hooks {
-    trig_hook_script_only_baddy_fn a = trig_hook_script_only_baddy;
-    trig_hook_car_fn b = trig_hook_car;
-    trig_hook_platform_fn c = trig_hook_platform;
-    trig_hook_platform_bounce_fn d = trig_hook_platform_bounce;
-    trig_hook_background_fn e = trig_hook_background;
-    trig_hook_background_on_fn f = trig_hook_background_on;
-    trig_hook_background_off_fn g = trig_hook_background_off;
-    trig_hook_powerup_create_fn h = trig_hook_powerup_create;
-    trig_hook_powerup_set_trigger_node_fn i = trig_hook_powerup_set_trigger_node;
-    trig_hook_trick_object_fn j = trig_hook_trick_object;
-    trig_hook_trick_object_darken_fn k = trig_hook_trick_object_darken;
-    trig_hook_rail_fn l = trig_hook_rail;
-    trig_hook_hit_env_item_fn m = trig_hook_hit_env_item;
-    trig_hook_camera_point_fn n = trig_hook_camera_point;
-    trig_hook_light_fn o = trig_hook_light;
-    trig_hook_bit_die_fn p = trig_hook_bit_die;
-    trig_hook_camera_set_zoom_fn q = trig_hook_camera_set_zoom;
-    trig_hook_camera_set_ray_lr_fn r = trig_hook_camera_set_ray_lr;
-    trig_hook_camera_set_ray_back_fn s = trig_hook_camera_set_ray_back;
-    trig_hook_camera_set_angle_lr_fn t = trig_hook_camera_set_angle_lr;
-    trig_hook_camera_set_angle_back_fn u = trig_hook_camera_set_angle_back;
-    trig_hook_camera_reset_orientation_fn v = trig_hook_camera_reset_orientation;
-    trig_hook_trick_fn w = trig_hook_trick;
-    trig_hook_bail_fn x = trig_hook_bail;
-    trig_hook_reset_trick_buffers_fn y = trig_hook_reset_trick_buffers;
-    trig_hook_out_of_bounds_fn z = trig_hook_out_of_bounds;
-    static Hooks now() { return Hooks{}; }
-    void put() const {
-      trig_hook_script_only_baddy = a, trig_hook_car = b, trig_hook_platform = c, trig_hook_platform_bounce = d;
-      trig_hook_background = e, trig_hook_background_on = f, trig_hook_background_off = g;
-      trig_hook_powerup_create = h, trig_hook_powerup_set_trigger_node = i, trig_hook_trick_object = j;
-      trig_hook_trick_object_darken = k, trig_hook_rail = l, trig_hook_hit_env_item = m, trig_hook_camera_point = n;
-      trig_hook_light = o, trig_hook_bit_die = p, trig_hook_camera_set_zoom = q, trig_hook_camera_set_ray_lr = r;
-      trig_hook_camera_set_ray_back = s, trig_hook_camera_set_angle_lr = t, trig_hook_camera_set_angle_back = u;
-      trig_hook_camera_reset_orientation = v, trig_hook_trick = w, trig_hook_bail = x;
-      trig_hook_reset_trick_buffers = y, trig_hook_out_of_bounds = z;
-    }
-  };
-  static void fill_hooks() {
-    trig_hook_script_only_baddy = &Stand::script_only;
-    trig_hook_car = &Stand::car;
-    trig_hook_platform = &Stand::platform;
-    trig_hook_platform_bounce = &Stand::bounce;
-    trig_hook_background = &Stand::background;
-    trig_hook_background_on = &Stand::background_on;
-    trig_hook_background_off = &Stand::background_off;
-    trig_hook_powerup_create = &Stand::powerup;
-    trig_hook_powerup_set_trigger_node = &Stand::powerup_node;
-    trig_hook_trick_object = &Stand::trick_object;
-    trig_hook_trick_object_darken = &Stand::darken;
-    trig_hook_rail = &Stand::rail;
-    trig_hook_hit_env_item = &Stand::hit_env;
-    trig_hook_camera_point = &Stand::camera_point;
-    trig_hook_light = &Stand::light;
-    trig_hook_bit_die = &Stand::bit_die;
-    trig_hook_camera_set_zoom = &Stand::zoom;
-    trig_hook_camera_set_ray_lr = &Stand::ray_lr;
-    trig_hook_camera_set_ray_back = &Stand::ray_back;
-    trig_hook_camera_set_angle_lr = &Stand::angle_lr;
-    trig_hook_camera_set_angle_back = &Stand::angle_back;
-    trig_hook_camera_reset_orientation = &Stand::reset_orientation;
-    trig_hook_trick = &Stand::trick;
-    trig_hook_bail = &Stand::bail;
-    trig_hook_reset_trick_buffers = &Stand::reset_tricks;
-    trig_hook_out_of_bounds = &Stand::out_of_bounds;
-    saved_messages_ = game_hook_mess_delete_all;
-    game_hook_mess_delete_all = &rec_delete_messages;
-  }
-
   // Loads the file as the level's trigger file; the log starts afresh.
   static trg::Written load(const trg::File& file, trg::Fault fault = trg::Fault::none) {
     trg::Written w = trg::write_file(file, fault);
@@ -338,35 +365,13 @@ class TriggerWorld : public ::testing::Test {
   }
   static trg::Written load(const std::string& description) { return load(parse(description)); }
 
-  // A skater on the skater list (the newest heads it).
-  static CRindo* make_skater() {
-    auto* s = static_cast<CRindo*>(at::CItem_New(sizeof(CRindo)));
-    at::CSuper_CSuper(s);
-    at::CBody_AttachTo(s, &SkaterList);
-    return s;
-  }
-
-  static CVector units(s32 x, s32 y, s32 z) { return {x * 4096, y * 4096, z * 4096}; }
-  static u32 file_offset(const void* p) { return psx_addr(p) - TrigFile; }
-  static std::vector<std::string> take_log() {
-    std::vector<std::string> out = log();
-    log().clear();
-    return out;
-  }
   // Runs the command list of a scripted command point as a crossing does.
   static void run(s32 node) {
     SCommandPoint* point = GetCommandPoint(node);
     ASSERT_NE(point, nullptr) << node;
     ExecuteCommandList(psx_ptr<const u16>(point->list), node, 0);
   }
-  static int count(CBody* list) {
-    int n = 0;
-    for (CBody* b = list; b; b = next_body(b)) ++n;
-    return n;
-  }
-
   Hooks saved_;
-  static inline game_hook_mess_delete_all_fn saved_messages_ = nullptr;
 };
 
 }  // namespace trigger_test

@@ -1,0 +1,122 @@
+// The synthetic game's level end to end: its trigger file and regions from a Data folder through
+// the file module and level streaming, then a fake skater's collision passes crossing the
+// level's trigger faces, and the restart points it is put on.
+#include <gtest/gtest.h>
+
+#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/support/streaming_fixture.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace {
+
+using namespace trigger_test;
+using psx_region::checksum_of;
+
+class TriggerLevel : public streaming_test::StreamingTest {
+ protected:
+  void SetUp() override {
+    StreamingTest::SetUp();
+    clear_state();
+    log().clear();
+    redirect_callees();
+    saved_ = Hooks::now();
+    fill_hooks();
+  }
+  void TearDown() override {
+    saved_.put();
+    bindings_write_jumps();
+    StreamingTest::TearDown();
+  }
+  static void pass(CRindo* skater, std::initializer_list<u32> crossed) {
+    ActiveSkater = skater;
+    Trig_ResetCPCollisionFlags(1);
+    for (u32 id : crossed) Trig_HitCommandPoint(id);
+    Trig_ResetCPExecutedFlags(1);
+    ActiveSkater = nullptr;
+  }
+  static std::string last_request() {
+    const SpoolRequest& q = SpoolRequests[(SpoolWriteIndex + s32(request_count) - 1) % s32(request_count)];
+    return q.in_use ? std::string(q.file_name, strnlen(q.file_name, sizeof q.file_name)) : "";
+  }
+  static std::string region_name(s32 region) { return region < 0 ? "" : SpoolRegions[region].name; }
+  Hooks saved_;
+};
+
+TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
+  std::vector<std::pair<std::string, std::string>> data;
+  for (const auto& f : psx_region::demo_level()) data.emplace_back(f.name + ".PSX", psx_region::write_region(f.region));
+  data.emplace_back("LEVEL1_T.TRG", trg::demo_file());
+  use_data_files(data);
+
+  Trig_InitialParseTRGFile("LEVEL1_T");
+  // The start script loaded the level's regions and the first environment, and waited for them.
+  const s32 level = Spool_FindRegion("ZLEVEL"), models = Spool_FindRegion("ZANIM");
+  ASSERT_GE(level, 0);
+  ASSERT_GE(models, 0);
+  EXPECT_EQ(SpoolRegions[level].processed, 1);
+  EXPECT_EQ(region_name(EnvRegion[0]), "ZENVA");
+  EXPECT_EQ(SpoolRegions[EnvRegion[0]].processed, 1);
+  EXPECT_FALSE(Spool_Busy());
+  EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
+  EXPECT_EQ(ExtraAnimatedRegion, models);
+  EXPECT_EQ(SkyColour, 0x204060);
+  EXPECT_EQ(take_log(), (Log{"Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
+                             "PowerUp_Create(4,50,-30,50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
+                             "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)"}));
+  EXPECT_EQ(count(PlatformList), 1);
+  EXPECT_EQ(count(PowerUpList), 1);
+  EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
+  EXPECT_EQ(count(BaddyList), 0);
+  EXPECT_EQ(RestartNameCount, 4);
+  EXPECT_EQ(HorseRestartNameCount, 2);
+
+  // The run starts at the file's first restart point.
+  CRindo* skater = make_skater();
+  Skater1 = skater;
+  Trig_ExecuteRestart();
+  EXPECT_EQ(CurrentRestart, 2);
+  EXPECT_EQ(item_position(skater), units(0, -10, -150));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)"}));
+
+  // The first environment's wall: the platform again, the second environment asked for, a gap
+  // opened; crossing on in the next pass does nothing.
+  pass(skater, {checksum_of("zenvawall")});
+  EXPECT_EQ(take_log(), (Log{"CPlatform(7)"}));
+  EXPECT_EQ(last_request(), "ZENVB.psx");
+  EXPECT_EQ(skater->gap_count, 1);
+  pass(skater, {checksum_of("zenvawall")});
+  EXPECT_TRUE(take_log().empty());
+  Spool_Sync();
+  EXPECT_EQ(region_name(EnvRegion[1]), "ZENVB");
+
+  // A crate of the first environment wakes nothing yet: it makes the script object, asleep.
+  pass(skater, {checksum_of("zenvacrate")});
+  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(10)"}));
+  ASSERT_EQ(count(SuspendedList), 2);
+  EXPECT_EQ(SuspendedList->trigger_node, 10);
+  EXPECT_TRUE(SuspendedList->state_flags & BODY_TRIGGER_MADE);
+  EXPECT_FALSE(SuspendedList->state_flags & BODY_SUSPENDABLE);
+
+  // The second environment's floor: the third asked for, the gap awarded, the restart moved.
+  pass(skater, {checksum_of("zenvbfloor")});
+  EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)", "Mess_DeleteAll",
+                             "Front_SaveGameState"}));
+  EXPECT_EQ(last_request(), "ZENVC.psx");
+  EXPECT_EQ(CurrentRestart, 3);
+  EXPECT_STREQ(trig_restart_name(CurrentRestart), "H_North");
+
+  Trig_ExecuteRestart();
+  EXPECT_EQ(item_position(skater), units(-100, -10, 100));
+  EXPECT_EQ(skater->pos_before, units(-100, -10, 100));
+  EXPECT_EQ(item_angles(skater).y, 3072);
+  const s16 facing[3][3] = {{0, 0, 4096}, {0, -4096, 0}, {-4096, 0, 0}};
+  for (int r = 0; r < 3; ++r)
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->orientation[r][c], facing[r][c]) << r << c;
+  EXPECT_EQ(skater->forward[0], 4096);
+
+  Trig_DeleteCommandPoints();
+  Trig_DeleteTrigFile();
+  EXPECT_EQ(TrigFile, 0u);
+}
+
+}  // namespace

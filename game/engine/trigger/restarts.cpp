@@ -134,12 +134,12 @@ void FudgeAngles(CRindo* skater) {
   CVector right, forward;
   Utils_RotateY(right, CVector{-4096, 0, 0}, angles.y);
   Utils_RotateY(forward, CVector{0, 0, -4096}, angles.y);
-  s16 (&m)[3][3] = skater->orientation;
+  s16 (&m)[3][3] = skater->matrix.m;
   m[0][0] = s16(right.x), m[1][0] = s16(right.y), m[2][0] = s16(right.z);
   m[0][1] = 0, m[1][1] = -4096, m[2][1] = 0;
   m[0][2] = s16(forward.x), m[1][2] = s16(forward.y), m[2][2] = s16(forward.z);
-  skater->forward[0] = forward.x, skater->forward[1] = forward.y, skater->forward[2] = forward.z;
-  skater->up[0] = 0, skater->up[1] = -4096, skater->up[2] = 0;
+  skater->forward = forward;
+  skater->up = {0, -4096, 0};
 }
 
 void Trig_ExecuteRestart() {
@@ -163,8 +163,7 @@ void Trig_ExecuteRestart() {
   ExecuteCommandList(trig_layout(CurrentRestart).list, CurrentRestart, 1);
   if (!two_view_game() || GameMode == GAMEMODE_HORSE || !SkaterList) return;
   auto* first = static_cast<CRindo*>(SkaterList);
-  const CVector forward{first->forward[0], first->forward[1], first->forward[2]};
-  item_position(first) += forward * TWO_PLAYER_STEP;
+  item_position(first) += first->forward * TWO_PLAYER_STEP;
   for_each_restart([&](s32 node, const char* name) {
     if (!names_equal(name, SECOND_PLAYER_START)) return;
     CVector there;
@@ -196,22 +195,22 @@ void trig_return_to_restart(s32 node) {
   }
   position.y -= RESTART_DROP;
   item_position(skater) = position;
-  rindo_velocity(skater) = {0, RESTART_FALL, 0};
-  rindo_motion(skater) = {0, 0, 0};
+  skater->velocity = {0, RESTART_FALL, 0};
+  skater->acceleration = {0, 0, 0};
   zept_call(trig_hook_bail, skater);
-  skater->field860 = 0;
-  skater->field1860 = 0;
-  skater->field1864 = 0;
+  skater->in_trick = 0;
+  skater->jump_charging = 0;
+  skater->jump_charge = 0;
   zept_call(trig_hook_reset_trick_buffers, skater);
-  skater->field1760 = 0;
+  skater->rail_offered = 0;
   item_angles(skater) = angles;
   FudgeAngles(skater);
   skater->pos_before = position;
-  skater->previous_pos = position;
+  skater->safe_pos = position;
   skater->bailing = 0;
   if (skater->camera) zept_call(trig_hook_camera_reset_orientation, skater->camera);
   at::CSuper_RunAnim(skater, 0, 0, -1, -1);
-  zept_call(trig_hook_out_of_bounds, static_cast<void*>(skater->panel));
+  zept_call(trig_hook_out_of_bounds, static_cast<void*>(&skater->panel));
 }
 
 CRindo* active_skater() { return static_cast<CRindo*>(ActiveSkater); }

@@ -62,7 +62,7 @@ bool knock_platforms(s32 node) {
     platform->death_pulse_sent = 1;
     // Only a skater knocks a platform; a start script's or an object's kill leaves it resting.
     if (CRindo* skater = active_skater())
-      zept_call(trig_hook_platform_bounce, platform, skater, &rindo_velocity(skater));
+      zept_call(trig_hook_platform_bounce, platform, skater, &skater->velocity);
     knocked = true;
   });
   return knocked;

@@ -126,9 +126,9 @@ TEST_F(Points, FudgeAnglesTurnsTheSkaterRound) {
   EXPECT_EQ(item_angles(skater).z, 0);
   const s16 half_turn[3][3] = {{4096, 0, 0}, {0, -4096, 0}, {0, 0, 4096}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->orientation[r][c], half_turn[r][c]) << r << c;
-  EXPECT_EQ(skater->forward[2], 4096);
-  EXPECT_EQ(skater->up[1], -4096);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->matrix.m[r][c], half_turn[r][c]) << r << c;
+  EXPECT_EQ(skater->forward.z, 4096);
+  EXPECT_EQ(skater->up.y, -4096);
 
   item_angles(skater).y = 3000;
   FudgeAngles(skater);
@@ -136,12 +136,12 @@ TEST_F(Points, FudgeAnglesTurnsTheSkaterRound) {
   CVector right, forward;
   Utils_RotateY(right, CVector{-4096, 0, 0}, 952);
   Utils_RotateY(forward, CVector{0, 0, -4096}, 952);
-  EXPECT_EQ(skater->orientation[0][0], right.x);
-  EXPECT_EQ(skater->orientation[2][0], right.z);
-  EXPECT_EQ(skater->orientation[0][2], forward.x);
-  EXPECT_EQ(skater->orientation[2][2], forward.z);
-  EXPECT_EQ(skater->forward[0], forward.x);
-  EXPECT_EQ(skater->forward[2], forward.z);
+  EXPECT_EQ(skater->matrix.m[0][0], right.x);
+  EXPECT_EQ(skater->matrix.m[2][0], right.z);
+  EXPECT_EQ(skater->matrix.m[0][2], forward.x);
+  EXPECT_EQ(skater->matrix.m[2][2], forward.z);
+  EXPECT_EQ(skater->forward.x, forward.x);
+  EXPECT_EQ(skater->forward.z, forward.z);
 }
 
 TEST_F(Points, SkatersArePutOnTheRestartPoint) {

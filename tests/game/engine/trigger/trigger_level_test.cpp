@@ -111,8 +111,8 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(item_angles(skater).y, 3072);
   const s16 facing[3][3] = {{0, 0, 4096}, {0, -4096, 0}, {-4096, 0, 0}};
   for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->orientation[r][c], facing[r][c]) << r << c;
-  EXPECT_EQ(skater->forward[0], 4096);
+    for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->matrix.m[r][c], facing[r][c]) << r << c;
+  EXPECT_EQ(skater->forward.x, 4096);
 
   Trig_DeleteCommandPoints();
   Trig_DeleteTrigFile();

@@ -136,7 +136,7 @@ struct Stand {
     note("CPlatform(" + std::to_string(node) + ")");
   }
   static void bounce(CBaddy* p, CRindo* s, const CVector* v) {
-    note("Bounce(" + join({p->trigger_node, v == &rindo_velocity(s)}) + ")");
+    note("Bounce(" + join({p->trigger_node, v == &s->velocity}) + ")");
   }
   static void background(void* o, u32 checksum, const CSVector& w) {
     note("CBackground(" + join({s32(checksum), w.x, w.y, w.z}) + ")");

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr u32 big_vertex_buffer = 0x800c5b00;  // 3200 bytes: 400 vertices
+constexpr u32 big_vertex_buffer = M3d_BigVertexBuffer_addr;  // 3200 bytes: 400 vertices
 constexpr u32 lit_colour_buffer = 0x800c6780;  // its extras
 
 void seed_render() {

@@ -28,8 +28,22 @@ struct Art {
   Texture skin = checker_texture(checksum_of("zskin"), kind_4bit, 16, 16, pal16.checksum, 5);
 };
 
-// An environment: a floor and two walls, textured with the region's first two textures, six
-// items in a 2 x 2 zone grid.
+// A ramp rising 40 units over 120 towards +z, closed behind and at the sides.
+Model ramp_model(u32 checksum) {
+  return polygon_model(checksum, {{{{-40, 0, -60}, {40, 0, -60}, {40, -40, 60}, {-40, -40, 60}}, {0, -3, -1}},
+                                  {{{-40, 0, 60}, {40, 0, 60}, {40, -40, 60}, {-40, -40, 60}}, {0, 0, 1}},
+                                  {{{-40, 0, -60}, {-40, 0, 60}, {-40, -40, 60}}, {-1, 0, 0}},
+                                  {{{40, 0, -60}, {40, 0, 60}, {40, -40, 60}}, {1, 0, 0}}});
+}
+
+// A trigger across the environment: crossing it either way fires its model's command point.
+Model trigger_model(u32 checksum) {
+  const std::vector<std::array<s16, 3>> outline = {{0, 0, -200}, {0, 0, 200}, {0, -100, 200}, {0, -100, -200}};
+  return polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}});
+}
+
+// An environment: a floor, two walls, crates, a ramp and a trigger, the boxes textured with the
+// region's first two textures, eight items in a 2 x 2 zone grid.
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
                    const Palette& pb) {
   Region r;
@@ -40,10 +54,12 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
   r.models.push_back(box_model(checksum_of((n + "floor").c_str()), 200, 4, 200, 0));
   r.models.push_back(box_model(checksum_of((n + "wall").c_str()), 10, 40, 100, 1));
   r.models.push_back(box_model(checksum_of((n + "crate").c_str()), 16, 16, 16, 0));
-  r.items = {item_at(0, x0, 0), item_at(1, x0 - 190, 0), item_at(1, x0 + 190, 0),
-             item_at(2, x0 - 50, -50), item_at(2, x0 + 50, -50), item_at(2, x0 + 50, 50)};
+  r.models.push_back(ramp_model(checksum_of((n + "ramp").c_str())));
+  r.models.push_back(trigger_model(checksum_of((n + "trigger").c_str())));
+  r.items = {item_at(0, x0, 0),        item_at(1, x0 - 190, 0), item_at(1, x0 + 190, 0), item_at(2, x0 - 50, -50),
+             item_at(2, x0 + 50, -50), item_at(2, x0 + 50, 50), item_at(3, x0 - 100, 100), item_at(4, x0 + 150, 0)};
   r.chunks.push_back(zone_chunk((x0 - 200) * unit, -200 * unit, (x0 + 200) * unit, 200 * unit, 2, 2,
-                                {{0, 1, 3}, {0, 2, 4}, {0, 1}, {0, 2, 5}}));
+                                {{0, 1, 3}, {0, 2, 4, 7}, {0, 1, 6}, {0, 2, 5, 7}}));
   return r;
 }
 

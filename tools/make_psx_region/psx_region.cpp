@@ -2,6 +2,7 @@
 #include "tools/make_psx_region/psx_region.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -147,10 +148,54 @@ Model box_model(u32 checksum, s16 hx, s16 hy, s16 hz, s32 texture) {
     m.normals.push_back({normals[s][0], normals[s][1], normals[s][2], 0});
     Face f;
     f.corners = {sides[s][0], sides[s][1], sides[s][2], sides[s][3]};
+    // Each side faces outwards: seen from outside its corners 0, 1, 3, 2 run clockwise (y down).
+    const Vertex &a = m.vertices[f.corners[0]], &b = m.vertices[f.corners[1]], &c = m.vertices[f.corners[2]];
+    const s32 u[3] = {b.x - a.x, b.y - a.y, b.z - a.z}, w[3] = {c.x - a.x, c.y - a.y, c.z - a.z};
+    const s64 turn = s64(u[1] * w[2] - u[2] * w[1]) * normals[s][0] + s64(u[2] * w[0] - u[0] * w[2]) * normals[s][1] +
+                     s64(u[0] * w[1] - u[1] * w[0]) * normals[s][2];
+    if (turn > 0) std::swap(f.corners[1], f.corners[2]);
     f.normal = u16(s);
     f.colour = 0x00404040u + 0x00101010u * u32(s);
     f.texture = texture;
     f.uv = {0x0000, 0x001f, 0x1f00, 0x1f1f};
+    m.faces.push_back(f);
+  }
+  return m;
+}
+
+Model polygon_model(u32 checksum, const std::vector<Polygon>& polygons) {
+  Model m;
+  m.checksum = checksum;
+  for (const Polygon& p : polygons) {
+    const std::size_t n = p.outline.size();
+    if (n != 3 && n != 4) fail("a polygon has 3 or 4 corners");
+    if (m.vertices.size() + n > 255) fail("a polygon model holds at most 255 corners");
+    std::vector<std::array<s16, 3>> o = p.outline;
+    auto diff = [&](std::size_t i) {
+      return std::array<double, 3>{double(o[i][0] - o[0][0]), double(o[i][1] - o[0][1]), double(o[i][2] - o[0][2])};
+    };
+    const auto u = diff(1), w = diff(2);
+    const double r[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+    const double len = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2]);
+    if (len == 0) fail("a polygon has no area");
+    // The front looks along `front`: there the outline runs the other way round than the
+    // right-hand turn of its corners.
+    double sign = r[0] * p.front[0] + r[1] * p.front[1] + r[2] * p.front[2] > 0 ? 1 : -1;
+    if (sign > 0) std::reverse(o.begin(), o.end());
+    const u8 base = u8(m.vertices.size());
+    for (const auto& c : o) m.vertices.push_back({c[0], c[1], c[2], 0});
+    m.normals.push_back({s16(std::lround(4096 * sign * r[0] / len)), s16(std::lround(4096 * sign * r[1] / len)),
+                         s16(std::lround(4096 * sign * r[2] / len)), 0});
+    Face f;
+    if (n == 3) {
+      f.flags = 0x10;
+      f.corners = {base, u8(base + 1), u8(base + 2), u8(base + 2)};
+    } else {
+      f.corners = {base, u8(base + 1), u8(base + 3), u8(base + 2)};  // the outline runs 0, 1, 3, 2
+    }
+    f.normal = u16(m.normals.size() - 1);
+    f.collision = p.collision;
+    f.colour = p.colour;
     m.faces.push_back(f);
   }
   return m;

@@ -59,8 +59,20 @@ struct Model {
 };
 
 // A box of the given half sizes around (0, -half_y, 0) (standing on y = 0), its six sides as
-// four-cornered faces, textured with texture index `texture` (or flat with -1).
+// four-cornered faces facing outwards, textured with texture index `texture` (or flat with -1).
 Model box_model(u32 checksum, s16 half_x, s16 half_y, s16 half_z, s32 texture);
+
+// A flat face given by its outline: 3 or 4 corners in order around it (a quad's in one plane),
+// facing the side `front` points to (any vector on that side; y down). It is seen from there
+// and collides from there: its corners run clockwise on the screen and its normal points there.
+struct Polygon {
+  std::vector<std::array<s16, 3>> outline;
+  std::array<s32, 3> front{0, -1, 0};
+  u16 collision = 0;            // 0x2: a trigger face
+  u32 colour = 0x00808080;
+};
+// A model of flat faces, each with corners and a normal of its own.
+Model polygon_model(u32 checksum, const std::vector<Polygon>& polygons);
 
 struct Item {
   u16 flags = 0;

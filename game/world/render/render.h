@@ -193,6 +193,10 @@ PSX_VAR(u32, M3d_SharedVertexTop, 0x800d2198);
 PSX_VAR(u32, M3d_RegionColours, 0x800d219c);
 PSX_LABEL(0x80088790, "M3d_GeneratedFaces");  // faces made by the water split
 PSX_VAR(s32, M3d_WibblePhase, 0x800d21c4);
+// The vertex block the transforms of big models and the line queries share: 400 records of 8
+// bytes (its address is also in VertexWorkBuffers[0], game/engine/game/game.h).
+inline constexpr u32 big_vertex_buffer_records = 400;
+PSX_VAR(u8[big_vertex_buffer_records * 8], M3d_BigVertexBuffer, 0x800c5b00);
 PSX_VAR(s32, M3dElips_MinShadowAngle, 0x800d20c4);  // 1024: the least ground normal . direction
 
 // Model transforms (vertex array, count, two words) into the transformed vertices; each returns

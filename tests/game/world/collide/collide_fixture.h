@@ -23,7 +23,7 @@
 namespace collide_test {
 
 inline constexpr s32 unit = 4096;
-// PS1 RAM the tests own: regions, platforms, zone chunks.
+// PS1 RAM the tests own: regions (slots 0 to 5), platforms, zone chunks.
 inline constexpr u32 region_area = 0x80100000, region_stride = 0x20000;
 inline constexpr u32 object_area = 0x801c0000, object_stride = 0x200;
 inline constexpr u32 chunk_area = 0x801d0000;
@@ -77,6 +77,9 @@ class CollideTest : public testing::Test {
     WorldItemList = 0;
     PlatformList = nullptr;
     M3dColij_CameraQuery = M3dColij_PhysicsQuery = M3dColij_InAirQuery = M3dColij_SightQuery = 0;
+    // The face filter as a world query leaves it for the item tests called directly.
+    M3dColij_FaceExclude = 0;
+    M3dColij_FaceRequireNot = 0xFFFFFFFFu;
     at::M3dZone_ClearAll();
     at::M3dColij_ResetCache();
     saved_hook_ = collide_hook_hit_command_point;

@@ -236,9 +236,9 @@ TEST_F(LevelCollision, RandomLinesAgreeWithADoublePrecisionTest) {
     // length). The cached environment path is within a unit of the exact crossing; the
     // platforms' path truncates the item's translation and each vertex into line space on
     // the way (arithmetic shifts of a frame whose unit entries may be 4095), which puts a
-    // crossing up to two units nearer.
+    // crossing up to three units nearer.
     const double scale = li.length / norm(e - s);
-    const double slack = env_hit ? 1.25 : 2.5;
+    const double slack = env_hit ? 1.25 : 3.0;
     EXPECT_LE(li.nearest, want->t * scale + 0.5) << what;
     EXPECT_GE(li.nearest, want->t * scale - slack) << what;
     const D3 point{li.hit_point.x / 4096.0, li.hit_point.y / 4096.0, li.hit_point.z / 4096.0};

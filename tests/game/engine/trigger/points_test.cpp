@@ -9,18 +9,7 @@ namespace {
 
 using namespace trigger_test;
 
-class Points : public TriggerWorld {
- protected:
-  // One collision pass of a skater: the flags reset around the crossings it reports.
-  static void pass(CRindo* skater, std::initializer_list<u32> crossed) {
-    ActiveSkater = skater;
-    const u8 bit = skater == Skater1 ? 1 : 2;
-    Trig_ResetCPCollisionFlags(bit);
-    for (u32 id : crossed) Trig_HitCommandPoint(id);
-    Trig_ResetCPExecutedFlags(bit);
-    ActiveSkater = nullptr;
-  }
-};
+class Points : public TriggerWorld {};
 
 TEST_F(Points, PointsWithOneIdRunInTurnOncePerCrossing) {
   load(R"(
@@ -36,17 +25,17 @@ cmd 105 2
 )");
   CRindo* skater = make_skater();
   Skater1 = skater;
-  pass(skater, {0x1234});
+  collision_pass(skater, {0x1234});
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)"}));
-  pass(skater, {0x1234});
+  collision_pass(skater, {0x1234});
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(0,8192,0)"}));
-  pass(skater, {0x1234});
-  pass(skater, {0x1234});
+  collision_pass(skater, {0x1234});
+  collision_pass(skater, {0x1234});
   EXPECT_TRUE(take_log().empty());
-  pass(skater, {});
-  pass(skater, {0x1234});
+  collision_pass(skater, {});
+  collision_pass(skater, {0x1234});
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)"}));
-  pass(skater, {0x34});  // the bucket of the low byte, no point of that id
+  collision_pass(skater, {0x34});  // the bucket of the low byte, no point of that id
   EXPECT_TRUE(take_log().empty());
 }
 
@@ -56,12 +45,12 @@ TEST_F(Points, EachPlayerHasItsOwnCrossing) {
   CRindo* first = make_skater();
   Skater1 = first;
   Skater2 = second;
-  pass(first, {7});
-  pass(second, {7});
+  collision_pass(first, {7});
+  collision_pass(second, {7});
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(7,8192,0)", "SFX_PlayX(7,8192,0)"}));
-  pass(first, {7});
-  pass(second, {});
-  pass(second, {7});
+  collision_pass(first, {7});
+  collision_pass(second, {});
+  collision_pass(second, {7});
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(7,8192,0)"})) << "player 2 only, after a pass away from it";
   SCommandPoint* point = GetCommandPoint(0);
   EXPECT_EQ(point->touched, 3);

@@ -16,23 +16,11 @@ class TriggerLevel : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    clear_state();
-    log().clear();
-    redirect_callees();
-    saved_ = Hooks::now();
-    fill_hooks();
+    saved_ = begin_stage();
   }
   void TearDown() override {
-    saved_.put();
-    bindings_write_jumps();
+    end_stage(saved_);
     StreamingTest::TearDown();
-  }
-  static void pass(CRindo* skater, std::initializer_list<u32> crossed) {
-    ActiveSkater = skater;
-    Trig_ResetCPCollisionFlags(1);
-    for (u32 id : crossed) Trig_HitCommandPoint(id);
-    Trig_ResetCPExecutedFlags(1);
-    ActiveSkater = nullptr;
   }
   static std::string last_request() {
     const SpoolRequest& q = SpoolRequests[(SpoolWriteIndex + s32(request_count) - 1) % s32(request_count)];
@@ -80,17 +68,17 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
 
   // The first environment's wall: the platform again, the second environment asked for, a gap
   // opened; crossing on in the next pass does nothing.
-  pass(skater, {checksum_of("zenvawall")});
+  collision_pass(skater, {checksum_of("zenvawall")});
   EXPECT_EQ(take_log(), (Log{"CPlatform(7)"}));
   EXPECT_EQ(last_request(), "ZENVB.psx");
   EXPECT_EQ(skater->gap_count, 1);
-  pass(skater, {checksum_of("zenvawall")});
+  collision_pass(skater, {checksum_of("zenvawall")});
   EXPECT_TRUE(take_log().empty());
   Spool_Sync();
   EXPECT_EQ(region_name(EnvRegion[1]), "ZENVB");
 
   // A crate of the first environment wakes nothing yet: it makes the script object, asleep.
-  pass(skater, {checksum_of("zenvacrate")});
+  collision_pass(skater, {checksum_of("zenvacrate")});
   EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(10)"}));
   ASSERT_EQ(count(SuspendedList), 2);
   EXPECT_EQ(SuspendedList->trigger_node, 10);
@@ -98,7 +86,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_FALSE(SuspendedList->state_flags & BODY_SUSPENDABLE);
 
   // The second environment's floor: the third asked for, the gap awarded, the restart moved.
-  pass(skater, {checksum_of("zenvbfloor")});
+  collision_pass(skater, {checksum_of("zenvbfloor")});
   EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)", "Mess_DeleteAll",
                              "Front_SaveGameState"}));
   EXPECT_EQ(last_request(), "ZENVC.psx");

@@ -318,6 +318,31 @@ inline void fill_hooks() {
   game_hook_mess_delete_all = &rec_delete_messages;
 }
 
+// What every trigger test runs in, on top of its heap and bindings: the state cleared, the
+// callees recorded, the hooks filled; and, when it ends, the program's hooks and jumps back.
+inline Hooks begin_stage() {
+  Hooks program = Hooks::now();
+  clear_state();
+  log().clear();
+  redirect_callees();
+  fill_hooks();
+  return program;
+}
+inline void end_stage(const Hooks& program) {
+  program.put();
+  bindings_write_jumps();
+}
+
+// One collision pass of a skater: the flags reset around the crossings it reports.
+inline void collision_pass(CRindo* skater, std::initializer_list<u32> crossed) {
+  ActiveSkater = skater;
+  const u8 bit = skater == Skater1 ? 1 : 2;
+  Trig_ResetCPCollisionFlags(bit);
+  for (u32 id : crossed) Trig_HitCommandPoint(id);
+  Trig_ResetCPExecutedFlags(bit);
+  ActiveSkater = nullptr;
+}
+
 class TriggerWorld : public ::testing::Test {
  protected:
   static constexpr u32 kHeap = 0x80100000, kHeapSize = 0x60000;
@@ -329,27 +354,17 @@ class TriggerWorld : public ::testing::Test {
     HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
     MemSerial = 0;
     Mem_Init();
-    clear_state();
     install_bindings_once();
     bindings_write_jumps();
-    log().clear();
     files().clear();
     Stand::pickups_fail = false;
-    redirect();
-    saved_ = Hooks::now();
-    fill_hooks();
-  }
-  void TearDown() override {
-    saved_.put();
-    bindings_write_jumps();
-  }
-
-  static void redirect() {
+    saved_ = begin_stage();
     psx_test_redirect(at::FileIO_Open.address, &fake_open);
     psx_test_redirect(at::FileIO_Load.address, &fake_load);
     psx_test_redirect(at::FileIO_Sync.address, &fake_sync);
-    redirect_callees();
   }
+  void TearDown() override { end_stage(saved_); }
+
   // Loads the file as the level's trigger file; the log starts afresh.
   static trg::Written load(const trg::File& file, trg::Fault fault = trg::Fault::none) {
     trg::Written w = trg::write_file(file, fault);

@@ -46,8 +46,6 @@ constexpr auto kOperands = [] {
 
 Operands operands_of(u16 opcode) { return opcode <= kLastOpcode ? kOperands.of[opcode] : Operands::none; }
 
-bool fits(u32 address, u32 size, u32 end) { return address <= end && size <= end - address; }
-
 // Behind the string at `at` (rounded up to even), or 0 when it does not end before `end`.
 u32 string_end(u32 at, u32 end) {
   if (at >= end) return 0;

@@ -17,8 +17,6 @@ namespace {
 
 u32 file_end = 0;  // the end of the loaded block
 
-bool fits(u32 address, u32 size, u32 end) { return address <= end && size <= end - address; }
-
 // A link list at `address`: its count word and indices must lie before `end`.
 const u16* links_at(u32 address, u32 end) {
   if (!fits(address, 2, end)) return nullptr;

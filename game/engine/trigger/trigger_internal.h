@@ -8,6 +8,8 @@ struct CRindo;
 
 // A4: the next multiple of 4.
 inline u32 a4(u32 address) { return (address + 3) & ~3u; }
+// [address, address + size) lies before `end` (without wrapping).
+inline bool fits(u32 address, u32 size, u32 end) { return address <= end && size <= end - address; }
 inline u16 read_u16(const void* p) { return *static_cast<const u16*>(p); }
 inline u32 read_u32(const void* p) { return *static_cast<const u32*>(p); }
 inline CVector read_position(const u8* p) {

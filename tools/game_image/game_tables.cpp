@@ -36,10 +36,8 @@ void seed_roster() {
     SRosterRecord& r = Roster[row];
     std::memset(&r, 0, sizeof r);
     char text[32];
-    std::snprintf(text, sizeof text, "SKATER%d", row + 1);
-    r.model_1p = synthetic_string(text);
-    std::snprintf(text, sizeof text, "SKATER%dL", row + 1);
-    r.model_2p = synthetic_string(text);
+    r.model_1p = synthetic_string(synthetic_skater_model(row, false).c_str());
+    r.model_2p = synthetic_string(synthetic_skater_model(row, true).c_str());
     r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 100 * row;
     r.stance = synthetic_string(row % 2 ? "Goofy" : "Regular");
     r.board_checksum = synthetic_board_checksum(row);

@@ -2,6 +2,8 @@
 // for the tests that read them back.
 #pragma once
 
+#include <string>
+
 #include "runtime/core/types.h"
 
 inline constexpr u32 kSyntheticEndOfData = 0x800dc950;
@@ -16,6 +18,10 @@ inline const char* synthetic_level_file(s32 row) {
   static const char* const names[9] = {"LEVEL1_T", "LEVEL2_T", "LEVEL3_T", "LEVEL4_T", "LEVEL5_T",
                                        "LEVEL6_T", "LEVEL7_T", "LEVEL8_T", "LEVEL9_T"};
   return row >= 0 && row < 9 ? names[row] : "";
+}
+// The model region of a roster row's skater: "SKATER1" .. "SKATER11", "SKATER1L" .. for two views.
+inline std::string synthetic_skater_model(s32 row, bool two_views) {
+  return "SKATER" + std::to_string(row + 1) + (two_views ? "L" : "");
 }
 inline u32 synthetic_board_checksum(s32 row) { return 0xB0A40000u + static_cast<u32>(row); }
 inline u32 synthetic_wheel_checksum(s32 row, s32 which) { return 0x57E00000u + 16u * static_cast<u32>(row) + static_cast<u32>(which); }

@@ -1,7 +1,10 @@
-// The synthetic game's level: its region files, written by tools/make_psx_region.
+// The synthetic game's region files, written by tools/make_psx_region: the level, the two
+// regions every level start loads and every skater's model.
 #include <string>
 
+#include "game/engine/game/game.h"
 #include "tools/game_image/game_files.h"
+#include "tools/game_image/game_tables.h"
 #include "tools/make_psx_region/psx_region.h"
 
 GAME_DISC_FILE("ZLEVEL.PSX", [] { return psx_region::demo_level_file("ZLEVEL"); });
@@ -9,3 +12,16 @@ GAME_DISC_FILE("ZANIM.PSX", [] { return psx_region::demo_level_file("ZANIM"); })
 GAME_DISC_FILE("ZENVA.PSX", [] { return psx_region::demo_level_file("ZENVA"); });
 GAME_DISC_FILE("ZENVB.PSX", [] { return psx_region::demo_level_file("ZENVB"); });
 GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); });
+GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
+GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
+
+namespace {
+
+const bool skaters_registered = [] {
+  for (s32 row = 0; row < ROSTER_ROWS; ++row)
+    for (bool two_views : {false, true})
+      GameFileRegistrar((synthetic_skater_model(row, two_views) + ".PSX").c_str(), psx_region::demo_skater_file);
+  return true;
+}();
+
+}  // namespace

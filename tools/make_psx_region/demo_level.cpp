@@ -86,6 +86,25 @@ Region animated_model(const Art& art) {
   return r;
 }
 
+// The effects' region every level start loads ("bits"): the shadow's texture animation.
+Region effects_region(const Art& art) {
+  Region r;
+  r.textures = {art.skin};
+  r.palettes = {art.pal16};
+  r.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}}));
+  return r;
+}
+
+// The pick-ups' region every level start loads ("items"): a letter and a tape.
+Region pickups_region(const Art& art) {
+  Region r;
+  r.textures = {art.sign};
+  r.palettes = {art.pal_b};
+  r.models.push_back(box_model(checksum_of("zletter"), 6, 6, 1, 0));
+  r.models.push_back(box_model(checksum_of("ztape"), 5, 3, 1, 0));
+  return r;
+}
+
 }  // namespace
 
 std::vector<LevelFile> demo_level() {
@@ -103,8 +122,12 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"ZENVA", environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16)});
   files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
+  files.push_back({"BITS", effects_region(art)});
+  files.push_back({"ITEMS", pickups_region(art)});
   return files;
 }
+
+Bytes demo_skater_file() { return write_region(animated_model(Art())); }
 
 Bytes demo_level_file(const std::string& name) {
   for (const LevelFile& f : demo_level())

@@ -197,8 +197,9 @@ Bytes write_bmp8(const Bmp& bmp);
 
 // ---- the synthetic game's level ---------------------------------------------------------------
 
-// Two regions (the level's shared one and an animated model's) and three environments, with
-// textures shared between them: the files' base names and their contents.
+// Two regions (the level's shared one and an animated model's), three environments with
+// textures shared between them, and the two regions every level start loads (the effects'
+// "BITS" and the pick-ups' "ITEMS"): the files' base names and their contents.
 struct LevelFile {
   std::string name;  // base name, e.g. "ZLEVEL"
   Region region;
@@ -206,5 +207,7 @@ struct LevelFile {
 std::vector<LevelFile> demo_level();
 // The file of one of them (empty when the level has no region of that name).
 Bytes demo_level_file(const std::string& name);
+// A skater's model region: the animated model's three parts and two animations.
+Bytes demo_skater_file();
 
 }  // namespace psx_region

@@ -1,0 +1,102 @@
+// Stand-ins for the parts of the game that are not written yet, so that the end-to-end run goes
+// as far as the written code reaches. Each goes when its module lands:
+// - the front end's main loop (`Shell_Main`) launches the road's levels directly: free skate
+//   with one player, then two players in split screen;
+// - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
+// - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level;
+// - the skater and camera constructors make plain bodies on their lists.
+#include <cstring>
+#include <initializer_list>
+
+#include "game/engine/game/game.h"
+#include "game/engine/sound/sound.h"
+#include "game/engine/spool/spool.h"
+#include "game/engine/utils/utils.h"
+#include "game/world/render/render.h"
+#include "media/fileio/file_module.h"
+#include "game/engine/game/players.h"
+#include "game/engine/object/object.h"
+#include "game/engine/pad/pad.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/frontend/shell/shell.h"
+#include "game/play/camera/camera.h"
+#include "game/play/skater/skater.h"
+#include "runtime/bind/psx_bind.h"
+
+namespace {
+
+constexpr s32 kGameModeFreeSkate = 2;
+constexpr s32 kGameModeTrickAttack = 5;
+constexpr s32 kLevelStartSeed = 0x12a6cc58;
+
+struct Launch {
+  s32 mode, players, level, skater1, skater2;
+};
+constexpr Launch kRoad[] = {
+    {kGameModeFreeSkate, 1, 0, 0, 0},
+    {kGameModeTrickAttack, 2, 0, 0, 1},
+};
+
+void shell_main() {
+  std::strcpy(DemoFileName, "demoA.rec");
+  for (const Launch& l : kRoad) {
+    IdleCountdown = 1600;  // not the attract demo
+    GameMode = l.mode;
+    NumPlayers = l.players;
+    Player2Skater = l.skater2;
+    at::Shell_LaunchLevel(l.level, l.skater1);
+  }
+}
+PSX_OVERRIDE(0x8005bb70, "Shell_Main", shell_main);
+
+// The level start, as far as the written modules serve it: the sound banks, the regions every
+// level loads, the skaters' models, the players.
+void load_level_assets(SSaveGame* launch) {
+  Redbook_InitialRand(kLevelStartSeed);
+  at::FileIO_SetParam(2000);
+  at::SFX_LoadMainBank("skate2.vab");
+  at::SFX_LoadLevelBank(image_string(current_level().short_name));
+  at::SFX_SetReverbType(0);
+  for (const char* name : {"bits", "items"}) {
+    const s32 slot = Spool_PSX(name, 0, 0);
+    if (slot >= 0) SpoolRegions[slot].permanent = 1;
+  }
+  Spool_Sync();
+  at::FileIO_SetParam(4);
+  Spool_ClearAllPSXs();
+  const bool two_views = NumPlayers == 2 && GameMode != GAMEMODE_HORSE;
+  for (s32 player = 0; player < NumPlayers; ++player) {
+    const SRosterRecord& r = roster_row(player == 0 ? Player1Skater : Player2Skater);
+    Spool_PSX(image_string(two_views ? r.model_2p : r.model_1p), 0, 0);
+    Spool_Sync();
+    M3d_BigModelIndex = -1;
+  }
+  (void)launch;
+  at::Game_CreatePlayers();
+  GamePaused = InMenu = 0;
+}
+PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", load_level_assets);
+
+// The in-game menus: start pauses and resumes the run; accept while paused leaves the level.
+void front_update() {
+  SButton* b = Controls[0].button;
+  if (b[PAD_PAUSE].pressed) GamePaused = InMenu = GamePaused ? 0 : 1;
+  else if (GamePaused && b[PAD_ACCEPT].pressed) EndCode = ENDCODE_QUIT;
+  b[PAD_PAUSE].pressed = b[PAD_ACCEPT].pressed = 0;
+}
+PSX_OVERRIDE(0x8001a6f8, "Front_Update", front_update);
+
+void plain_body(CBody* self, CBody** list) {
+  at::CBody_CBody(self);
+  self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
+  at::CBody_AttachTo(self, list);
+}
+void skater(CRindo* self) { plain_body(self, &SkaterList); }
+PSX_OVERRIDE(0x80041e5c, "CRindo::CRindo", skater);
+void camera(CCamera* self, CBody* followed, u16) {
+  plain_body(self, &CameraList);
+  self->followed = followed;
+}
+PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);
+
+}  // namespace

@@ -1,0 +1,79 @@
+#include "tools/game_run/state_trace.h"
+
+#include <cstdio>
+
+#include "game/engine/heap/heap.h"
+#include "game/engine/object/object.h"
+
+namespace {
+
+std::FILE* trace_file = nullptr;
+TraceLine line, previous;
+RunFigures figures = {};
+
+void follow_heap() {
+  u32 used = 0, size = 0;
+  for (u32 heap = 0; heap < heap_count; ++heap) {
+    const HeapRange& r = HeapTable[heap];
+    if (r.end > r.start) size += r.end - r.start;
+    used += static_cast<u32>(HeapUsed[heap]);
+  }
+  if (used > figures.heap_peak) {
+    figures.heap_peak = used;
+    figures.heap_size = size;
+  }
+}
+
+}  // namespace
+
+void TraceLine::name(const char* name) {
+  if (!text_.empty()) text_ += ' ';
+  text_ += name;
+  text_ += '=';
+}
+
+void TraceLine::object(const char* name, int index) {
+  if (!text_.empty()) text_ += ' ';
+  text_ += name;
+  text_ += '[' + std::to_string(index) + ']';
+}
+
+void TraceLine::field(const char* name, s32 value) {
+  this->name(name);
+  text_ += std::to_string(value);
+}
+
+void TraceLine::field(const char* name, const CVector& v) {
+  this->name(name);
+  text_ += std::to_string(v.x) + ',' + std::to_string(v.y) + ',' + std::to_string(v.z);
+}
+
+void TraceLine::field(const char* name, const char* text) {
+  this->name(name);
+  text_ += text;
+}
+
+bool state_trace_open(const char* path) {
+  trace_file = std::fopen(path, "wb");
+  return trace_file != nullptr;
+}
+
+void state_trace_tick() {
+  ++figures.ticks;
+  if (SkaterList) ++figures.level_ticks;
+  follow_heap();
+  if (!trace_file) return;
+  line.clear();
+  trace_game_state(line);
+  if (figures.ticks > 1 && line.text() == previous.text()) return;
+  std::fprintf(trace_file, "%u: %s\n", figures.ticks, line.text().c_str());
+  std::fflush(trace_file);
+  previous = line;
+}
+
+void state_trace_close() {
+  if (trace_file) std::fclose(trace_file);
+  trace_file = nullptr;
+}
+
+const RunFigures& run_figures() { return figures; }

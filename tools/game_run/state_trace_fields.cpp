@@ -1,0 +1,80 @@
+// Every field of the end-to-end run's state trace, floor by floor. A module that lands adds the
+// fields it owns to its floor's function here (a skater's score beside its position, the
+// screen of the front end beside the run's words); fields of modules not written yet are absent.
+// A change to the fields changes the kept trace: regenerate it and say why in the commit.
+#include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
+#include "game/engine/object/object.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/spool/spool.h"
+#include "game/world/bits/bits.h"
+#include "tools/game_run/state_trace.h"
+
+namespace {
+
+// Lists in PS1 memory are walked at most this far.
+constexpr int kListCap = 256;
+
+int list_length(const CBody* head) {
+  int n = 0;
+  for (const CBody* b = head; b && n < kListCap; b = next_body(b)) ++n;
+  return n;
+}
+
+// The engine: the run's words, the level and its streamed regions, player 1's pad.
+void engine_fields(TraceLine& line) {
+  line.field("end", EndCode);
+  line.field("mode", GameMode);
+  line.field("players", NumPlayers);
+  line.field("level", LevelIndex);
+  line.field("menu", InMenu);
+  line.field("paused", GamePaused);
+  line.field("steps", LogicSteps);
+  line.field("clock", GameClock);
+  s32 regions = 0;
+  for (const SpoolRegion& r : SpoolRegions) regions += r.name[0] != 0;
+  line.field("regions", regions);
+  u32 held = 0;
+  for (int b = 0; b < PAD_BUTTONS; ++b) held |= static_cast<u32>(Controls[0].button[b].held != 0) << b;
+  line.field("pad1", static_cast<s32>(held));
+}
+
+// The objects: how many are live on each list.
+void object_fields(TraceLine& line) {
+  line.field("skaters", list_length(SkaterList));
+  line.field("baddies", list_length(BaddyList));
+  line.field("platforms", list_length(PlatformList));
+  line.field("suspended", list_length(SuspendedList));
+  line.field("powerups", list_length(PowerUpList));
+  line.field("backgrounds", list_length(BackgroundList));
+  line.field("cameras", list_length(CameraList));
+}
+
+// The world: effect bits.
+void world_fields(TraceLine& line) { line.field("bits", Bit_LiveCount); }
+
+// Gameplay: each skater and each camera.
+void play_fields(TraceLine& line) {
+  int i = 0;
+  for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
+    CRindo* skater = static_cast<CRindo*>(b);
+    line.object("skater", i);
+    line.field("pos", item_position(b));
+    line.field("vel", rindo_velocity(skater));
+    line.field("state", skater->physics_state);
+  }
+  i = 0;
+  for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {
+    line.object("camera", i);
+    line.field("pos", item_position(b));
+  }
+}
+
+}  // namespace
+
+void trace_game_state(TraceLine& line) {
+  engine_fields(line);
+  object_fields(line);
+  world_fields(line);
+  play_fields(line);
+}

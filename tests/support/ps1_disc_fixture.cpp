@@ -44,10 +44,12 @@ std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& 
   return make_test_disc(dir, files);
 }
 
-std::string make_synthetic_game_disc(const std::string& dir, std::string* log) {
+std::string make_synthetic_game_disc(const std::string& dir, std::string* log, const std::string& damage) {
   std::string root = dir + "/game_root";
   host_remove_tree(root.c_str());
-  ProgramRun made = run_program({tool_program("make_game_disc"), root});
+  std::vector<std::string> args = {tool_program("make_game_disc"), root};
+  if (!damage.empty()) args.insert(args.end(), {"--damage", damage});
+  ProgramRun made = run_program(args);
   if (log) *log = made.output;
   if (made.exit_code != 0) return {};
   std::string image = dir + "/zept1.bin";

@@ -25,5 +25,7 @@ std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& 
                            const std::string& exe_fault = "");
 
 // The synthetic game disc (tools/make_game_disc: the executable with every table of
-// tools/game_image, and every file of the synthetic game), as `dir`/zept1.bin.
-std::string make_synthetic_game_disc(const std::string& dir, std::string* log = nullptr);
+// tools/game_image, and every file of the synthetic game), as `dir`/zept1.bin; with `damage`,
+// that damaged variant of it.
+std::string make_synthetic_game_disc(const std::string& dir, std::string* log = nullptr,
+                                     const std::string& damage = "");

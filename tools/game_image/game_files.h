@@ -20,5 +20,20 @@ struct GameFileRegistrar {
 };
 #define GAME_DISC_FILE(name, fn) static const ::GameFileRegistrar ZEPT_UNIQUE(game_disc_file_)(name, fn)
 
-// Every registered file, made now, in name order.
-std::vector<std::pair<std::string, std::string>> game_disc_files();
+// Damaged variants of the disc, for the runs that show what the program does with damaged game
+// files: a named damage rewrites one registered file, registered beside it:
+//
+//   GAME_DISC_DAMAGE("truncated-region", "BITS.PSX", [](const std::string& b) { return b.substr(0, 99); });
+using GameFileDamage = std::string (*)(const std::string& bytes);
+
+struct GameFileDamageRegistrar {
+  GameFileDamageRegistrar(const char* damage, const char* file, GameFileDamage fn);
+};
+#define GAME_DISC_DAMAGE(damage, file, fn) \
+  static const ::GameFileDamageRegistrar ZEPT_UNIQUE(game_disc_damage_)(damage, file, fn)
+
+// Every registered file, made now, in name order; with a damage named, its file damaged (fatal
+// for a damage nobody registered).
+std::vector<std::pair<std::string, std::string>> game_disc_files(const std::string& damage = "");
+// The names of the registered damages, in order.
+std::vector<std::string> game_disc_damages();

@@ -15,12 +15,17 @@ GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); })
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
 
+// The first skater's model with a model offset past the file's end.
+GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX",
+                 [](const std::string&) { return psx_region::demo_skater_file(psx_region::Fault::offset_past_file); });
+
 namespace {
 
 const bool skaters_registered = [] {
   for (s32 row = 0; row < ROSTER_ROWS; ++row)
     for (bool two_views : {false, true})
-      GameFileRegistrar((synthetic_skater_model(row, two_views) + ".PSX").c_str(), psx_region::demo_skater_file);
+      GameFileRegistrar((synthetic_skater_model(row, two_views) + ".PSX").c_str(),
+                        [] { return psx_region::demo_skater_file(); });
   return true;
 }();
 

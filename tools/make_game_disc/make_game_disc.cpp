@@ -1,7 +1,8 @@
-// make_game_disc FOLDER
+// make_game_disc FOLDER [--damage NAME] | --damages
 // Writes the synthetic game disc's files into FOLDER: SYSTEM.CNF, the executable (its data image
 // holds every table of tools/game_image at its PS1 address), the game's file pack CD.HED and
 // CD.WAD with every file of tools/game_image's writers, and the files that stand on their own.
+// With --damage one file is written damaged as that damage says; --damages lists the damages.
 // tools/make_ps1_disc then makes the disc image of the folder.
 #include <cstdio>
 #include <cstring>
@@ -52,8 +53,13 @@ std::string executable() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: make_game_disc FOLDER\n");
+  if (argc == 2 && !std::strcmp(argv[1], "--damages")) {
+    for (const std::string& name : game_disc_damages()) std::printf("%s\n", name.c_str());
+    return 0;
+  }
+  const bool damaged = argc == 4 && !std::strcmp(argv[2], "--damage");
+  if (argc != 2 && !damaged) {
+    std::fprintf(stderr, "usage: make_game_disc FOLDER [--damage NAME] | --damages\n");
     return 2;
   }
   if (!psx_memory_map().kseg0) {
@@ -65,7 +71,7 @@ int main(int argc, char** argv) {
   bool ok = write_file(out / "SYSTEM.CNF", std::string("BOOT = cdrom:\\") + kBootName +
                                                ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n") &&
             write_file(out / kBootName, executable());
-  for (const auto& [name, bytes] : game_disc_files()) {
+  for (const auto& [name, bytes] : game_disc_files(damaged ? argv[3] : "")) {
     if (name.find('/') != std::string::npos) {
       ok = ok && write_file(out / name, bytes);
       continue;

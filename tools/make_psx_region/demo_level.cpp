@@ -127,7 +127,7 @@ std::vector<LevelFile> demo_level() {
   return files;
 }
 
-Bytes demo_skater_file() { return write_region(animated_model(Art())); }
+Bytes demo_skater_file(Fault fault) { return write_region(animated_model(Art()), fault); }
 
 Bytes demo_level_file(const std::string& name) {
   for (const LevelFile& f : demo_level())

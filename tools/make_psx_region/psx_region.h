@@ -208,6 +208,6 @@ std::vector<LevelFile> demo_level();
 // The file of one of them (empty when the level has no region of that name).
 Bytes demo_level_file(const std::string& name);
 // A skater's model region: the animated model's three parts and two animations.
-Bytes demo_skater_file();
+Bytes demo_skater_file(Fault fault = Fault::none);
 
 }  // namespace psx_region

@@ -15,6 +15,8 @@ GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); })
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
 
+// The level's shared region cut after its first sector.
+GAME_DISC_DAMAGE("truncated-level", "ZLEVEL.PSX", [](const std::string& b) { return b.substr(0, 2048); });
 // The first skater's model with a model offset past the file's end.
 GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX",
                  [](const std::string&) { return psx_region::demo_skater_file(psx_region::Fault::offset_past_file); });

@@ -18,3 +18,7 @@ std::string demo() { return trg::demo_file(); }
 }();
 
 }  // namespace
+
+// The first level's trigger file with its last node's offset far past the file's end.
+GAME_DISC_DAMAGE("trigger-offset-past-end", "LEVEL1_T.TRG",
+                 [](const std::string&) { return trg::demo_file(trg::Fault::offset_past_end); });

@@ -11,6 +11,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/world/render/render.h"
 #include "media/fileio/file_module.h"
@@ -50,7 +51,7 @@ void shell_main() {
 PSX_OVERRIDE(0x8005bb70, "Shell_Main", shell_main);
 
 // The level start, as far as the written modules serve it: the sound banks, the regions every
-// level loads, the skaters' models, the players.
+// level loads, the skaters' models, the level's trigger file, the players on their restart point.
 void load_level_assets(SSaveGame* launch) {
   Redbook_InitialRand(kLevelStartSeed);
   at::FileIO_SetParam(2000);
@@ -71,8 +72,12 @@ void load_level_assets(SSaveGame* launch) {
     Spool_Sync();
     M3d_BigModelIndex = -1;
   }
-  (void)launch;
+  at::FileIO_SetParam(2000);
+  Trig_InitialParseTRGFile(launch->level_name);
+  at::FileIO_SetParam(4);
   at::Game_CreatePlayers();
+  if (launch->restart_name[0]) Trig_SetRestart(launch->restart_name);
+  Trig_ExecuteRestart();
   GamePaused = InMenu = 0;
 }
 PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", load_level_assets);

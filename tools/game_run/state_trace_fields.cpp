@@ -7,6 +7,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
+#include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "tools/game_run/state_trace.h"
 
@@ -60,7 +61,7 @@ void play_fields(TraceLine& line) {
     CRindo* skater = static_cast<CRindo*>(b);
     line.object("skater", i);
     line.field("pos", item_position(b));
-    line.field("vel", rindo_velocity(skater));
+    line.field("vel", skater->velocity);
     line.field("state", skater->physics_state);
   }
   i = 0;

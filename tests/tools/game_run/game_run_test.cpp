@@ -85,6 +85,12 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
       {"damaged-skater-model", 1,
        "FATAL: SKATER1.psx is damaged (a model lies past the file). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
+      {"trigger-offset-past-end", 1,
+       "FATAL: LEVEL1_T.trg is damaged (node 20 lies at 4294967280, outside the file's 2048 bytes). Delete "
+       "Data\\Manifest.txt to extract the game files from the disc again."},
+      {"truncated-level", 1,
+       "FATAL: ZLEVEL.psx is damaged (a texture's pixels run past the file). Delete Data\\Manifest.txt to extract the "
+       "game files from the disc again."},
   };
   ProgramRun listed = run_program({tool_program("make_game_disc"), "--damages"});
   ASSERT_EQ(listed.exit_code, 0) << listed.output;

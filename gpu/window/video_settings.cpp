@@ -23,6 +23,8 @@ ZEPT_HOOK_DEFINE(window_gpu_display_geometry);
 ZEPT_HOOK_DEFINE(window_gpu_display_to_rgba);
 ZEPT_HOOK_DEFINE(window_gpu_vram_pixels);
 ZEPT_HOOK_DEFINE(window_r3d_enabled);
+ZEPT_HOOK_DEFINE(r3d_set_model_context);
+ZEPT_HOOK_DEFINE(r3d_clear_model_context);
 
 static VideoSettings settings = {VIDEO_WINDOWED, 960, 720, 0, 0, 1, 100, 100, FOG_NORMAL};
 static s32 last_fullscreen_mode = VIDEO_BORDERLESS;

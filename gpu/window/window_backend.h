@@ -40,3 +40,8 @@ ZEPT_HOOK(const u16*, window_gpu_vram_pixels);
 
 // Native 3D renderer.
 ZEPT_HOOK(bool, window_r3d_enabled);
+// The game's item renderer sets the model context around the transform of an item drawn beyond
+// its 16-bit view: the 3 x 3 model-to-view matrix (9 doubles, row by row), the view-space
+// translation (3 doubles), the fog start (the largest int: no fog) and the fog shift.
+ZEPT_HOOK(void, r3d_set_model_context, const double* matrix, const double* translation, int fog_start, int fog_shift);
+ZEPT_HOOK(void, r3d_clear_model_context);

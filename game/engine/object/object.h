@@ -109,7 +109,9 @@ struct CBody : CItem {
   s16 field152;           // 152: 0 at construction
   u8 pad154[14];
   s16 surface_normal[3];  // 168: 4.12, of the surface under the body (the skater's)
-  u8 pad174[14];
+  u8 pad174[6];
+  u32 ellipsoid;           // 180: top byte the kind (bit 7: ellipsoid only), low 24 bits its colour
+  s16 ellipsoid_size[2];  // 184
   CVector ground_point;   // 188: below the object (for the shadow)
   s16 ground_normal[3];   // 200: 4.12, y growing downward
   u16 pad206;
@@ -147,6 +149,8 @@ ZEPT_OFFSET(CBody, triple_a, 133);
 ZEPT_OFFSET(CBody, triple_b, 148);
 ZEPT_OFFSET(CBody, field152, 152);
 ZEPT_OFFSET(CBody, surface_normal, 168);
+ZEPT_OFFSET(CBody, ellipsoid, 180);
+ZEPT_OFFSET(CBody, ellipsoid_size, 184);
 ZEPT_OFFSET(CBody, ground_point, 188);
 ZEPT_OFFSET(CBody, ground_normal, 200);
 ZEPT_OFFSET(CBody, shadow, 208);

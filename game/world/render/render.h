@@ -171,13 +171,7 @@ PSX_FN(0x800856d4, M3d_PreprocessPulsingColours, void(s32));
 void M3d_PreprocessWibblyTextures(s32 region);
 PSX_FN(0x8008528c, M3d_PreprocessWibblyTextures, void(s32));
 
-// ---- drawing (written with the item lists) -----------------------------------------------
-PSX_FN(0x80083838, M3d_Render, void(Item*));
-PSX_FN(0x800844b4, M3d_RenderBackground, void(Item*));
-PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
-PSX_FN(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
-
-struct CSuper;
+// ---- drawing an item list (item_list.cpp, cull.cpp) ----------------------------------------
 
 // Per item and per part: the fast path, the water split, the second (tinted) pass of a split,
 // close-range precision, a hidden part, and the colour far faces fade to (black: nothing
@@ -188,10 +182,9 @@ PSX_VAR(u32, M3d_WaterTintPass, 0x800d2140);  // 0xffff normally, 0 during the s
 PSX_VAR(s32, M3d_ClosePrecision, 0x800d21c0);
 PSX_VAR(s32, M3d_PartHidden, 0x800d21b4);
 PSX_VAR(s16[3], M3d_FarColour, 0x800d2144);
-// The shared-vertex stack's next free slot, and the region's colour table.
+// The shared-vertex stack's next free slot, and the current item's region colour table.
 PSX_VAR(u32, M3d_SharedVertexTop, 0x800d2198);
 PSX_VAR(u32, M3d_RegionColours, 0x800d219c);
-PSX_LABEL(0x80088790, "M3d_GeneratedFaces");  // faces made by the water split
 PSX_VAR(s32, M3d_WibblePhase, 0x800d21c4);
 // The vertex block the transforms of big models and the line queries share: 400 records of 8
 // bytes (its address is also in VertexWorkBuffers[0], game/engine/game/game.h).
@@ -199,39 +192,161 @@ inline constexpr u32 big_vertex_buffer_records = 400;
 PSX_VAR(u8[big_vertex_buffer_records * 8], M3d_BigVertexBuffer, 0x800c5b00);
 PSX_VAR(s32, M3dElips_MinShadowAngle, 0x800d20c4);  // 1024: the least ground normal . direction
 
-// Model transforms (vertex array, count, two words) into the transformed vertices; each returns
-// the AND of the outcodes.
-PSX_FN(0x80085d28, M3dAsm_TransformItem, u32(const void*, s32, u32, u32));
-PSX_FN(0x80085e98, M3dAsm_TransformSuperScaled, u32(const void*, s32, u32, u32));
-PSX_FN(0x800860cc, M3dAsm_TransformSuper, u32(const void*, s32, u32, u32));
-PSX_FN(0x800862d4, M3dAsm_TransformSuperFastScaled, u32(const void*, s32, u32, u32));
-PSX_FN(0x80086404, M3dAsm_TransformSuperFast, u32(const void*, s32, u32, u32));
-PSX_FN(0x80089790, M3dAsm_TransformFast, u32(const void*, s32, u32, u32));
-PSX_FN(0x80086d2c, M3dAsm_TransformBlock, u32(const void*, s32, u32, u32));
-PSX_FN(0x80086590, M3dAsm_TransformBackground, u32(const void*, s32, u32, u32));
-PSX_FN(0x80086500, M3dAsm_MarkUnderwaterVertices, void(s32, s32));
-PSX_FN(0x800866cc, M3dAsm_EnvMapVertices, void(const MATRIX*, const void*, SModel*));
-PSX_FN(0x80086a4c, M3dAsm_LightNormals, void(const void*, s32));
-PSX_FN(0x80086f20, M3dAsm_SetBackColour, void(u32, u32, u32));
-// The polygon emitters (faces, a word, count).
-PSX_FN(0x80086f40, M3dAsm_ProcessPolys, void(const void*, u32, s32));
-PSX_FN(0x800898ac, M3dAsm_ProcessPolysFast, void(const void*, u32, s32));
-// Culling an item list against the view, and the model renderers.
+// The whole-level mode's far range (ZEPT_FAR_RANGE, 30000 when unset): items at least this far
+// on some axis are tested in floating point and handed to the native 3D renderer.
+s32 m3d_far_range();
+
+void M3d_Render(Item* list);
+PSX_FN(0x80083838, M3d_Render, void(Item*));
+// Sets item flag 0x8000 on every item of the list outside the view (or meeting the hide mask),
+// clears it on the others.
+void M3dAsm_CullList(Item* list, u32 hide_mask);
 PSX_FN(0x800858ac, M3dAsm_CullList, void(Item*, u32));
+// For the three plane rows of the matrix held from GTE control register `first`: the scratchpad
+// address of the box corner farthest along each normal.
+void M3dAsm_SelectBoxCorners(u32 first, u32* corners);
+
+PSX_FN(0x800844b4, M3d_RenderBackground, void(Item*));
+PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
+
+// ---- the emitters' parameter words in the scratchpad ---------------------------------------
+
+PSX_VAR(s16, Scratch_FogStart, 0x1f800284);
+PSX_VAR(s16, Scratch_FogShift, 0x1f800294);
+PSX_VAR(u16, Scratch_GeneratedFaceCount, 0x1f8002a4);
+PSX_VAR(s16, Scratch_SortOffsetA, 0x1f8002b4);  // ordering-table bytes (4 an entry)
+PSX_VAR(s16, Scratch_SortOffsetB, 0x1f8002c4);
+PSX_VAR(s16, Scratch_MirrorWinding, 0x1f8002d4);  // non-zero reverses the back-face test
+PSX_VAR(s16, Scratch_FogValue, 0x1f8002e4);
+PSX_VAR(u32, Scratch_EmitterFlags, 0x1f800354);   // bit 31 clear: fade mode; bit 25 subtractive
+PSX_VAR(u32, Scratch_ReflectClut, 0x1f800364);
+PSX_VAR(u32, Scratch_ReflectPage, 0x1f800374);
+inline constexpr u32 Scratch_FadeCorners_addr = 0x1f800384;  // four words, 16 bytes apart
+PSX_LABEL(Scratch_FadeCorners_addr, "Scratch_FadeCorners");
+PSX_VAR(u32, Scratch_GeneratedFaceEnd, 0x1f8003c4);
+PSX_VAR(u32, Scratch_VertexEnd, 0x1f8003d4);      // just past the last transformed vertex
+PSX_VAR(u32, Scratch_TintColour, 0x1f8003e4);     // 11-11-10 (tint of item flag 0x400)
+PSX_VAR(u32, Scratch_FaceFlagMask, 0x1f8003f4);   // high half ANDed into, low half ORed into face flags
+
+// ---- transformed vertices (transform.cpp, transform_passes.cpp) ------------------------------
+
+// A transformed vertex: screen position (x low, y high), view depth and the outcode pair (low
+// byte the outcode, high byte its complement). Its extras at the same index in the second block:
+// view x and y, and the lit colour (11-11-10) or reflection-map coordinates.
+struct M3dVertex {
+  u32 screen;
+  s16 z;
+  u16 outcodes;
+};
+ZEPT_SIZE(M3dVertex, 8);
+struct M3dVertexExtra {
+  u32 view_xy;
+  u32 colour;
+};
+ZEPT_SIZE(M3dVertexExtra, 8);
+// A vertex of the fast transforms in the scratchpad (0x1f800000 + 8 x index): the packed word
+// (x bits 0-13, y bits 16-29; 13/29 negative, 14/30 at or beyond right/bottom, 15 at or beyond
+// far, 31 nearer than far) and the depth at +6. The halfword at +4 is never written.
+struct M3dFastVertex {
+  u32 packed;
+  u16 untouched;
+  s16 z;
+};
+ZEPT_SIZE(M3dFastVertex, 8);
+
+// Outcode bits.
+enum : u32 {
+  OUT_RIGHT = 0x01, OUT_LEFT = 0x02, OUT_BELOW = 0x04, OUT_ABOVE = 0x08, OUT_NEAR = 0x10, OUT_FAR = 0x20,
+  OUT_INVALID = 0x40, OUT_WATER = 0x80,
+};
+// Fast packed-word bits.
+enum : u32 {
+  FAST_X_NEGATIVE = 1u << 13, FAST_X_RIGHT = 1u << 14, FAST_BEYOND_FAR = 1u << 15,
+  FAST_Y_NEGATIVE = 1u << 29, FAST_Y_BOTTOM = 1u << 30, FAST_NEARER_THAN_FAR = 1u << 31,
+};
+
+// The vertex block (its address in VertexWorkBuffers[0], 0x800c5b00) holds 400 entries; the
+// general transforms' shared-vertex stack takes its top, its first slot at +3192 growing down.
+// The extras block (VertexWorkBuffers[1], 0x800c6780) mirrors it. The fast stack's first slot is
+// at 0x1f8003f8.
+inline constexpr u32 vertex_block_entries = 400;
+inline constexpr u32 shared_stack_first = 3192;
+inline constexpr u32 fast_vertices_addr = 0x1f800000;
+inline constexpr u32 fast_stack_first = 0x1f8003f8;
+
+// Model transforms (vertex array, count, offset, a word passed through) into the transformed
+// vertices; each returns the outcode summary (the AND of the pairs, or of the fast words).
+u32 M3dAsm_TransformItem(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformSuperScaled(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformSuper(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformSuperFastScaled(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformSuperFast(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformFast(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformBlock(const SVertex* v, s32 count, const CVector* offset, u32 word);
+u32 M3dAsm_TransformBackground(const SVertex* v, s32 count, const CVector* offset, u32 word);
+using M3dTransformFn = u32(const SVertex*, s32, const CVector*, u32);
+PSX_FN(0x80085d28, M3dAsm_TransformItem, M3dTransformFn);
+PSX_FN(0x80085e98, M3dAsm_TransformSuperScaled, M3dTransformFn);
+PSX_FN(0x800860cc, M3dAsm_TransformSuper, M3dTransformFn);
+PSX_FN(0x800862d4, M3dAsm_TransformSuperFastScaled, M3dTransformFn);
+PSX_FN(0x80086404, M3dAsm_TransformSuperFast, M3dTransformFn);
+PSX_FN(0x80089790, M3dAsm_TransformFast, M3dTransformFn);
+PSX_FN(0x80086d2c, M3dAsm_TransformBlock, M3dTransformFn);
+PSX_FN(0x80086590, M3dAsm_TransformBackground, M3dTransformFn);
+
+// Per-vertex passes over the transformed vertices: water marks (side 0xffff marks those below
+// the water, 0 those above), reflection-map coordinates, lit colours; and the GTE back colour.
+void M3dAsm_MarkUnderwaterVertices(s32 count, u32 side);
+PSX_FN(0x80086500, M3dAsm_MarkUnderwaterVertices, void(s32, u32));
+void M3dAsm_EnvMapVertices(const MATRIX* m, const VECTOR* view_position, SModel* model);
+PSX_FN(0x800866cc, M3dAsm_EnvMapVertices, void(const MATRIX*, const VECTOR*, SModel*));
+void M3dAsm_LightNormals(const SVertex* normals, s32 count);
+PSX_FN(0x80086a4c, M3dAsm_LightNormals, void(const SVertex*, s32));
+void M3dAsm_SetBackColour(s32 r, s32 g, s32 b);
+PSX_FN(0x80086f20, M3dAsm_SetBackColour, void(s32, s32, s32));
+
+// ---- polygon emitters (emit.cpp, emit_large.cpp, compact_ot.cpp) ------------------------------
+
+PSX_VAR(u8[4096], M3d_GeneratedFaces, 0x80088790);  // faces made by the water split
+
+// Emit `count` faces (the second word is not used) as packets linked into M3d_CurrentOT.
+void M3dAsm_ProcessPolys(const u8* faces, u32 unused, s32 count);
+PSX_FN(0x80086f40, M3dAsm_ProcessPolys, void(const u8*, u32, s32));
+void M3dAsm_ProcessPolysFast(const u8* faces, u32 unused, s32 count);
+PSX_FN(0x800898ac, M3dAsm_ProcessPolysFast, void(const u8*, u32, s32));
+// Relinks a reverse-linked table past its runs of empty entries.
+s32 M3dAsm_CompactOT(u32* ot, s32 entries);
+PSX_FN(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
+
+// ---- model renderers and super items (models.cpp, super_item.cpp) ----------------------------
+
+struct CSuper;
+struct PartTransform;
+
+void RenderModel(SModel* model);
 PSX_FN(0x80084d18, RenderModel, void(SModel*));
+void RenderModelFast(SModel* model, const CVector* offset);
 PSX_FN(0x80084dc0, RenderModelFast, void(SModel*, const CVector*));
+void RenderModelNonRotated(SModel* model, const CVector* offset);
 PSX_FN(0x80085018, RenderModelNonRotated, void(SModel*, const CVector*));
-PSX_FN(0x80084ebc, RenderModelInSuper, void(SModel*));
+u32 RenderModelInSuper(SModel* model);
+PSX_FN(0x80084ebc, RenderModelInSuper, u32(SModel*));
+void RenderModelInSuperFast(SModel* model);
 PSX_FN(0x80084f78, RenderModelInSuperFast, void(SModel*));
+void RenderSuperItem(Item* item);
 PSX_FN(0x8008468c, RenderSuperItem, void(Item*));
+void M3d_BuildTransform(CSuper* obj);
 PSX_FN(0x80085130, M3d_BuildTransform, void(CSuper*));
-PSX_FN(0x80089fc8, M3dAsm_SetPartMatrix, void(const MATRIX*, const MATRIX*, const void*));
-PSX_FN(0x8008a1c8, M3dAsm_SetPartMatrixScaled, void(const MATRIX*, const MATRIX*, const void*));
+void M3dAsm_SetPartMatrix(const MATRIX* c, const MATRIX* l, const PartTransform* part);
+PSX_FN(0x80089fc8, M3dAsm_SetPartMatrix, void(const MATRIX*, const MATRIX*, const PartTransform*));
+void M3dAsm_SetPartMatrixScaled(const MATRIX* c, const MATRIX* l, const PartTransform* part);
+PSX_FN(0x8008a1c8, M3dAsm_SetPartMatrixScaled, void(const MATRIX*, const MATRIX*, const PartTransform*));
+
 PSX_FN(0x80084e50, RenderBackgroundModel, void(SModel*));
 PSX_FN(0x800850c4, RenderBackgroundModelNonRotated, void(SModel*));
 // Wobbling texture coordinates (8.8 texels) of a corner.
 PSX_FN(0x800851ec, uWibble, s32(const void*));
 PSX_FN(0x8008523c, vWibble, s32(const void*));
 // Ground shadows and ellipsoids.
-PSX_FN(0x8007d9ac, M3dElips_RenderShadow, void(SModel*, const MATRIX*, const CSVector*, const CVector*, const SVECTOR*, u32));
-PSX_FN(0x8007e300, M3dElips_RenderEllipsoid, void(SModel*, const MATRIX*, u32, s32, s32, const void*));
+PSX_FN(0x8007d9ac, M3dElips_RenderShadow, void(SModel*, const MATRIX*, const void*, const void*, const void*, u32));
+PSX_FN(0x8007e300, M3dElips_RenderEllipsoid, void(SModel*, const MATRIX*, u32, s32, s32, u32));

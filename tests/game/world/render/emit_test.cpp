@@ -1,0 +1,209 @@
+// The polygon emitters over transformed vertices the tests place, and the ordering table's
+// compaction, drawn through the GPU command processor.
+#include <cstring>
+
+#include "tests/game/world/render/draw_fixture.h"
+
+namespace {
+
+using namespace m3d_gte;
+
+constexpr u32 kFaces = 0x801b8000;
+
+class Emitters : public DrawTest {
+ protected:
+  void SetUp() override {
+    DrawTest::SetUp();
+    Scratch_FaceFlagMask = 0xffff0000u;
+    Scratch_FogStart = 6000;
+    Scratch_FogShift = 1;
+    Scratch_SortOffsetA = Scratch_SortOffsetB = 0;
+    Scratch_MirrorWinding = 0;
+    Scratch_EmitterFlags = 0x80000000u;
+    M3d_RegionColours = 0;
+    // A projection of view space: identity rotation, H 100, centre (256, 120).
+    const s16 identity[3][3] = {{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}};
+    load_matrix(RT, identity);
+    load_vector(TR, 0, 0, 0);
+    gte_ctc2(26, 100);
+    gte_ctc2(24, 256u << 16);
+    gte_ctc2(25, 120u << 16);
+    psx_test_clear(kFaces, 0x4000);
+  }
+  // View-space vertices through the item transform.
+  void place(const std::vector<SVertex>& v) {
+    vertices_ = v;
+    at::M3dAsm_TransformItem(vertices_.data(), static_cast<s32>(vertices_.size()), nullptr, 0);
+  }
+  static M3dVertex* tv() { return psx_ptr<M3dVertex>(VertexWorkBuffers[0]); }
+  // Faces in PS1 memory, one after the other; emitted by the full emitter.
+  u8* faces(const std::vector<std::vector<u8>>& list) {
+    u32 at = kFaces;
+    for (const auto& f : list) {
+      std::memcpy(psx_ptr<u8>(at), f.data(), f.size());
+      at += static_cast<u32>(f.size());
+    }
+    count_ = static_cast<s32>(list.size());
+    return psx_ptr<u8>(kFaces);
+  }
+  void emit(const std::vector<std::vector<u8>>& list) {
+    const u8* f = faces(list);
+    at::M3dAsm_ProcessPolys(f, 0, count_);
+  }
+  // A face as the fix-up leaves it (opaque: 0x80).
+  static std::vector<u8> face(u16 flags, const u8 (&c)[4], u32 colour = 0x808080) {
+    return face_bytes(static_cast<u16>(flags | 0x80), 16, c, colour, 0, 0);
+  }
+  std::vector<SVertex> vertices_;
+  s32 count_ = 0;
+};
+
+// Twice the area of the drawn triangles.
+double drawn_area(const std::vector<GpuCall>& t) {
+  double a = 0;
+  for (const GpuCall& c : t)
+    a += std::fabs(double(c.v[1].x - c.v[0].x) * (c.v[2].y - c.v[0].y) - double(c.v[2].x - c.v[0].x) * (c.v[1].y - c.v[0].y));
+  return a;
+}
+
+TEST_F(Emitters, RejectionFacingAndEntries) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}, {10, 10, 20000, 0}});
+  emit({face(0, {0, 1, 2, 3})});
+  EXPECT_EQ(used_entries(), (std::vector<u32>{25}));
+
+  // A corner beyond the far plane: not drawn at all.
+  setup();
+  emit({face(0, {0, 1, 2, 4})});
+  EXPECT_TRUE(walk().empty());
+
+  // Facing away as a whole: skipped; only the second half facing: drawn.
+  setup();
+  emit({face(0, {1, 0, 3, 2})});
+  EXPECT_TRUE(walk().empty());
+  tv()[3].screen = pack16(lo16(tv()[1].screen) + 40, hi16(tv()[2].screen));  // corners 1, 2, 3 turn clockwise...
+  tv()[0].screen = pack16(lo16(tv()[1].screen), hi16(tv()[1].screen) + 30);   // ...while 0, 1, 2 do not
+  setup();
+  emit({face(0, {0, 1, 2, 3})});
+  EXPECT_EQ(walk().size(), 2u) << "a quad whose second half faces the camera";
+
+  // Sort offset A of 128 with a face at depth 100: entry 57; depth 20000: the last entry.
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  Scratch_SortOffsetA = 128;
+  setup();
+  emit({face(0x2000, {0, 1, 2, 3})});
+  EXPECT_EQ(used_entries(), (std::vector<u32>{57}));
+  for (u32 i = 0; i < 4; ++i) tv()[i].z = 20000;
+  ViewSingle.far_z = 30000;
+  setup();
+  emit({face(0, {0, 1, 2, 3})});
+  EXPECT_EQ(used_entries(), (std::vector<u32>{4095}));
+}
+
+TEST_F(Emitters, FogAndTheFadePolygon) {
+  place({{-10, -10, 6200, 0}, {10, -10, 6200, 0}, {-10, 10, 6200, 0}, {10, 10, 6200, 0},
+         {-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  ViewSingle.far_z = 8048;
+  Scratch_EmitterFlags = 0x02000000u | 0x00404040u;  // fade mode (bit 31 clear), subtractive
+  emit({face(0, {0, 1, 2, 3}), face(0, {4, 5, 6, 7})});
+  EXPECT_EQ(Scratch_FogValue, 0) << "the last face is nearer than the fog start";
+  const u32 far_entry = 6200 / 4, near_entry = 100 / 4;
+  ASSERT_EQ(packets_at(far_entry).size(), 3u) << "the fade polygon, the face's draw mode, the face";
+  EXPECT_EQ(packets_at(near_entry).size(), 1u) << "no fade polygon without fog";
+  const u32* fade = psx_ptr<u32>(packets_at(far_entry)[0]);
+  EXPECT_EQ(fade[0] >> 24, 6u);
+  EXPECT_EQ(fade[1], 0xe1000240u) << "subtractive blending starts the packet";
+  EXPECT_EQ(fade[2] >> 24, 0x2au) << "a semi-transparent flat quad";
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 6u);
+  EXPECT_TRUE(t[0].state.semi);
+  EXPECT_EQ(t[0].state.abr, 2) << "fade polygon drawn first, subtracting";
+  EXPECT_TRUE(t[2].state.semi);
+  EXPECT_EQ(t[2].state.abr, 1) << "the fogged face adds";
+  EXPECT_FALSE(t[4].state.semi) << "the near face stays opaque";
+  // The fogged face is darker: fog 200 << 1 = 400 of 4096 toward black.
+  EXPECT_LT(t[2].v[0].r, 0x80);
+  EXPECT_GE(t[2].v[0].r, 0x70);
+}
+
+TEST_F(Emitters, AQuadWithOneCornerUnderWaterDrawsOnlyTheKeptSideCutOnThePlane) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  // The plane x + y = 16 (view space): only the bottom-right corner lies beyond it.
+  M3d_WaterPlane[0] = 2896;
+  M3d_WaterPlane[1] = 2896;
+  M3d_WaterPlane[2] = 0;
+  M3d_WaterPlane[3] = -11;
+  tv()[3].outcodes ^= 0x8080;
+  emit({face(0, {0, 1, 2, 3})});
+  EXPECT_EQ(Scratch_GeneratedFaceCount, 0u) << "every generated face was drawn, none split again";
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 3u) << "a pentagon: a quad and a triangle";
+  double most = -1e9;
+  for (const DrawnPoint& p : points(t)) most = std::max(most, double(p.x - 256 + p.y - 120));
+  EXPECT_NEAR(most, 15.6, 1.0) << "nothing past the plane";
+  EXPECT_NEAR(drawn_area(t), 2 * (400 - 0.5 * 4.4 * 4.4), 8.0) << "the whole kept side";
+}
+
+TEST_F(Emitters, SplitFacesStopAtTheVertexBlockAndTheGeneratedBuffer) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  M3d_WaterPlane[0] = 2896;
+  M3d_WaterPlane[1] = 2896;
+  M3d_WaterPlane[3] = -11;
+  tv()[3].outcodes ^= 0x8080;
+  std::vector<std::vector<u8>> many(200, face(0, {0, 1, 2, 3}));
+  psx_ref<u32>(0x80089790) = 0x5e5e5e5e;
+  emit(many);
+  EXPECT_EQ(psx_ref<u32>(0x80089790), 0x5e5e5e5eu) << "the generated faces stay in their buffer";
+  EXPECT_LE(Scratch_VertexEnd, VertexWorkBuffers[0] + 256 * 8) << "new vertices a face can name";
+  const size_t split = (256 - 4) / 2;
+  EXPECT_EQ(walk().size(), split * 3 + (200 - split) * 2) << "the rest drawn whole";
+}
+
+TEST_F(Emitters, LargeFacesAreCoveredByTheirLatticeAndLeaveTheParameterWords) {
+  place({{-100, -100, 100, 0}, {100, -100, 100, 0}, {-100, 100, 100, 0}, {100, 100, 100, 0},
+         {-100, -100, 5, 0}});
+  const u32 mask = Scratch_FaceFlagMask;
+  const s16 fog = Scratch_FogStart;
+  emit({face(0x1000, {0, 1, 2, 3})});
+  auto t = walk();
+  EXPECT_EQ(t.size(), 2u * 7 * 7) << "winding 40000: 7 pieces a side";
+  EXPECT_NEAR(drawn_area(t), 2.0 * 200 * 200, 200 * 4 * 2.0) << "covering the face (edges moved by a pixel)";
+  EXPECT_EQ(Scratch_FaceFlagMask, mask);
+  EXPECT_EQ(Scratch_FogStart, fog);
+
+  // A face reaching before the near plane is drawn as the largest lattice when it faces the eye.
+  setup();
+  emit({face(0x1000, {4, 1, 2, 3})});
+  t = walk();
+  EXPECT_GT(t.size(), 20u);
+  setup();
+  emit({face(0, {4, 1, 2, 3})});
+  EXPECT_TRUE(walk().empty()) << "without face flag 0x1000 it is skipped";
+
+  // The room check runs before every piece: a nearly full buffer takes what fits.
+  setup();
+  PrimLimit = PrimPtr + 100 + 10 * 24;  // ten flat quads
+  emit({face(0x1000, {0, 1, 2, 3})});
+  EXPECT_LE(PrimPtr, PrimLimit);
+  EXPECT_EQ(walk().size(), 2u * 10);
+}
+
+TEST_F(Emitters, CompactionKeepsThePacketsAndTheirOrder) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0},
+         {-10, -10, 3000, 0}, {10, -10, 3000, 0}, {-10, 10, 3000, 0}, {10, 10, 3000, 0}});
+  emit({face(0, {0, 1, 2, 3}), face(0, {4, 5, 6, 7}), face(0x1000, {0, 1, 2, 3})});
+  const auto before = walk();
+  at::M3dAsm_CompactOT(ot(), DB_VIEW_ENTRIES);
+  const auto after = walk();
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < before.size(); ++i)
+    for (u32 k = 0; k < 3; ++k) {
+      EXPECT_EQ(after[i].v[k].x, before[i].v[k].x);
+      EXPECT_EQ(after[i].v[k].y, before[i].v[k].y);
+    }
+  // The walk now jumps from the last entry straight to the first packets.
+  u32 link = ot()[4095] & 0xffffff;
+  EXPECT_EQ(psx_ref<u32>(0x80000000u | link) >> 24, 5u) << "the far face's F4 follows the last entry";
+  EXPECT_EQ(at::M3dAsm_CompactOT(ot(), 1), 0);
+}
+
+}  // namespace

@@ -18,14 +18,6 @@ struct BoxCorner {
   s16 x, y, z, pad;
 };
 
-s32 largest_scale(const Item* item) {
-  const CItem* o = static_cast<const CItem*>(item);
-  s32 s = o->scale[0];
-  if (o->scale[1] > s) s = o->scale[1];
-  if (o->scale[2] > s) s = o->scale[2];
-  return s;
-}
-
 // Plane values (half scale) of one point: planes 0-2 from the light matrix plus the back
 // colour, 3-5 from the colour matrix.
 void plane_values(s32 x, s32 y, s32 z, s32 out[6]) {
@@ -57,7 +49,7 @@ bool culled(const Item* item, u32 hide_mask, const SCamera* camera, const u32 (&
   s32 d[6];
   plane_values(rel[0] >> 1, rel[1] >> 1, rel[2] >> 1, d);
   s32 r = model->radius >> 13;
-  if (item->flags & ITEM_SCALED) r = (r * largest_scale(item)) >> 12;
+  if (item->flags & ITEM_SCALED) r = (r * m3d::largest_scale(item)) >> 12;
   for (u32 p = no_far ? 1 : 0; p < 6; ++p)
     if (d[p] < -r) return true;
 

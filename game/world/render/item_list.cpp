@@ -43,14 +43,6 @@ const SLighting* lighting_of(const ListPass& pass, const Item* item) {
   return o->lighting ? o->lighting : &DefaultLighting;
 }
 
-s32 largest_scale(const Item* item) {
-  const CItem* o = static_cast<const CItem*>(item);
-  s32 s = o->scale[0];
-  if (o->scale[1] > s) s = o->scale[1];
-  if (o->scale[2] > s) s = o->scale[2];
-  return s;
-}
-
 bool scaled(const ListPass& pass, const Item* item) { return !pass.environment && (item->flags & ITEM_SCALED); }
 
 u32 pack_tint(u32 c) { return ((c * 4) & 0x3fcu) | ((c << 5) & 0x1fe000u) | ((c << 8) & 0xff000000u); }
@@ -297,7 +289,7 @@ void draw_item(ListPass& pass, Item* item) {
     const SModel* model = m3d::region_model(region, item->model);
     if (!model) return;
     s32 r = model->radius >> 12;
-    if (scaled(pass, item)) r = (r * largest_scale(item)) >> 12;
+    if (scaled(pass, item)) r = (r * m3d::largest_scale(item)) >> 12;
     s32 d = 0;
     for (u32 a = 0; a < 3; ++a) {
       const s32 v = std::abs((item->pos[a] >> 12) - pass.camera->position[a]) + r;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/engine/game/game.h"
+#include "game/engine/object/object.h"
 #include "game/world/geom/geom.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
@@ -89,6 +90,15 @@ namespace m3d {
 
 // ZEPT_TRACE_CULL is looked up at each use.
 bool trace_cull_present();
+
+// The largest of an object's three scales (4096 = 1).
+inline s32 largest_scale(const Item* item) {
+  const s16* scale = static_cast<const CItem*>(item)->scale;
+  s32 s = scale[0];
+  if (scale[1] > s) s = scale[1];
+  if (scale[2] > s) s = scale[2];
+  return s;
+}
 
 // A model whose vertices or normals would run past the vertex blocks is not drawn.
 bool model_fits_blocks(const SModel* model);

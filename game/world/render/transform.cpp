@@ -27,6 +27,22 @@ Projected project(s32 x, s32 y, s32 z) {
 }
 
 // A transformed vertex and its extras onto the stack.
+// A model vertex (plus the offset, 16-bit sums; scaled down from 16x precision) through RTPS.
+Projected project_vertex(const SVertex& p, const s16* offset, Precision precision) {
+  s32 x = p.x, y = p.y, z = p.z;
+  if (offset) {
+    x = static_cast<s16>(x + offset[0]);
+    y = static_cast<s16>(y + offset[1]);
+    z = static_cast<s16>(z + offset[2]);
+  }
+  if (precision == Precision::scaled_in) {
+    x >>= 4;
+    y >>= 4;
+    z >>= 4;
+  }
+  return project(x, y, z);
+}
+
 void push(m3d::SharedStack& stack, const M3dVertex* entry) {
   std::memcpy(psx_ptr<u8>(stack.top), entry, 8);
   std::memcpy(psx_ptr<u8>(stack.top + m3d::extras_distance()), reinterpret_cast<const u8*>(entry) + m3d::extras_distance(), 8);
@@ -64,18 +80,7 @@ u32 transform_general(const SVertex* v, s32 count, Precision precision, bool sta
       summary &= out[i].outcodes;
       continue;
     }
-    s32 x = p.x, y = p.y, z = p.z;
-    if (offset) {
-      x = static_cast<s16>(x + offset[0]);
-      y = static_cast<s16>(y + offset[1]);
-      z = static_cast<s16>(z + offset[2]);
-    }
-    if (precision == Precision::scaled_in) {
-      x >>= 4;
-      y >>= 4;
-      z >>= 4;
-    }
-    Projected r = project(x, y, z);
+    Projected r = project_vertex(p, offset, precision);
     if (precision == Precision::scaled_out) {
       r.z >>= 4;
       r.vx >>= 4;
@@ -124,18 +129,7 @@ u32 transform_fast(const SVertex* v, s32 count, Precision precision, bool stack_
       summary &= out[i].packed;
       continue;
     }
-    s32 x = p.x, y = p.y, z = p.z;
-    if (offset) {
-      x = static_cast<s16>(x + offset[0]);
-      y = static_cast<s16>(y + offset[1]);
-      z = static_cast<s16>(z + offset[2]);
-    }
-    if (precision == Precision::scaled_in) {
-      x >>= 4;
-      y >>= 4;
-      z >>= 4;
-    }
-    Projected r = project(x, y, z);
+    Projected r = project_vertex(p, offset, precision);
     if (precision == Precision::scaled_out) r.z >>= 4;
     out[i].packed = fast_word(r.screen, r.z, e);
     out[i].z = static_cast<s16>(r.z);

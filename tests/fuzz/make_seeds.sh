@@ -81,5 +81,53 @@ fi
 } >"$work/chain.bin"
 seed draw_chain "$work/chain.bin"
 
+# Trigger files: the synthetic level's, two of its damaged variants, and one whose lists load no
+# region (the fuzz target serves no region file), so its nodes are made and pulsed.
+"$tools/make_trg" --demo "$work/level.trg"
+seed trigger_file "$work/level.trg"
+cat >"$work/nodes.txt" <<'TRG'
+node start
+cmd 104 1 2 3
+cmd 2 Re_A H_B
+cmd 142 ZANIM
+node point
+id 7
+links 2 3 4 5 6
+cmd 134 0xffff
+cmd 148 1
+cmd 3
+cmd 149
+cmd 133 1 2 3 4 5 6
+cmd 141 1 0 -1 -1 -1 1 1 1
+cmd 201 9 1
+cmd 140 Re_A
+cmd 13 0
+cmd 11
+cmd 12
+cmd 152
+node object-on-pulse
+class 402
+links 1
+flags 2 4
+pos 1 2 3
+data 0x4100
+node pickup
+links 1
+node rail
+links 5
+node light-on-pulse
+node restart
+links 1
+name Re_A
+cmd 171 5 1 2 3
+node end
+TRG
+"$tools/make_trg" "$work/nodes.txt" "$work/nodes.trg"
+seed trigger_file "$work/nodes.trg"
+for fault in link-past-count list-without-end; do
+  "$tools/make_trg" --demo "$work/$fault.trg" --fault "$fault"
+  seed trigger_file "$work/$fault.trg"
+done
+
 rm -rf "$work"
 touch "$seeds/.done"

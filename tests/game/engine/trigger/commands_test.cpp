@@ -228,10 +228,13 @@ cmd 134 1
 cmd 134 5
 cmd 3
 cmd 3
-node restart           # 4: a list without a command point pulses every time
+node restart           # 4: a list without a command point pulses every time; 134 and 148 do nothing
 links 0
 name Re_X
+cmd 134 0
+cmd 148 7
 cmd 3
+cmd 149
 cmd 3
 )");
   auto made = [] {
@@ -528,7 +531,6 @@ cmd 4
 
 TEST_F(Commands, LinkCommandsOfAStartScriptFindNoLinks) {
   CRindo* skater = make_skater();
-  ActiveSkater = skater;
   const CVector where = item_position(skater);
   load(R"(
 node object
@@ -542,9 +544,10 @@ cmd 10
 cmd 11
 cmd 12
 cmd 13 0
+cmd 152
 cmd 105 1
 )");
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)"})) << "no skater is processed: 152 does nothing";
   EXPECT_EQ(item_position(skater), where);
 }
 

@@ -9,11 +9,12 @@
 // ("MOVIES/INTRO.STR") are files of their own on the disc.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
 
-using GameFileWriter = std::string (*)();
+using GameFileWriter = std::function<std::string()>;
 
 struct GameFileRegistrar {
   GameFileRegistrar(const char* name, GameFileWriter writer);

@@ -35,7 +35,6 @@ void seed_roster() {
   for (s32 row = 0; row < ROSTER_ROWS; ++row) {
     SRosterRecord& r = Roster[row];
     std::memset(&r, 0, sizeof r);
-    char text[32];
     r.model_1p = synthetic_string(synthetic_skater_model(row, false).c_str());
     r.model_2p = synthetic_string(synthetic_skater_model(row, true).c_str());
     r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 100 * row;
@@ -44,8 +43,7 @@ void seed_roster() {
     r.wheel_checksums[0] = synthetic_wheel_checksum(row, 0);
     r.wheel_checksums[1] = synthetic_wheel_checksum(row, 1);
     for (s32 board = 0; board < ROSTER_BOARDS; ++board) {
-      std::snprintf(text, sizeof text, "B%dsk%02dbd%d.bmp", board, row + 1, board);
-      r.boards[board].picture = synthetic_string(text);
+      r.boards[board].picture = synthetic_string(synthetic_board_picture(row, board).c_str());
     }
   }
 }

@@ -2,6 +2,7 @@
 // for the tests that read them back.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 #include "runtime/core/types.h"
@@ -22,6 +23,13 @@ inline const char* synthetic_level_file(s32 row) {
 // The model region of a roster row's skater: "SKATER1" .. "SKATER11", "SKATER1L" .. for two views.
 inline std::string synthetic_skater_model(s32 row, bool two_views) {
   return "SKATER" + std::to_string(row + 1) + (two_views ? "L" : "");
+}
+// The picture of a roster row's board: "B0sk01bd0.bmp" .. (the game shows it with its second
+// character replaced by '_').
+inline std::string synthetic_board_picture(s32 row, s32 board) {
+  char text[32];
+  std::snprintf(text, sizeof text, "B%dsk%02dbd%d.bmp", board, row + 1, board);
+  return text;
 }
 inline u32 synthetic_board_checksum(s32 row) { return 0xB0A40000u + static_cast<u32>(row); }
 inline u32 synthetic_wheel_checksum(s32 row, s32 which) { return 0x57E00000u + 16u * static_cast<u32>(row) + static_cast<u32>(which); }

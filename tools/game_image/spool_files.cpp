@@ -7,6 +7,19 @@
 #include "tools/game_image/game_tables.h"
 #include "tools/make_psx_region/psx_region.h"
 
+namespace {
+
+// The textures of a roster row's board and wheels, as the roster names them.
+psx_region::SkaterEquipment equipment(s32 row) {
+  psx_region::SkaterEquipment e;
+  e.board = synthetic_board_checksum(row);
+  e.wheels[0] = synthetic_wheel_checksum(row, 0);
+  e.wheels[1] = synthetic_wheel_checksum(row, 1);
+  return e;
+}
+
+}  // namespace
+
 GAME_DISC_FILE("ZLEVEL.PSX", [] { return psx_region::demo_level_file("ZLEVEL"); });
 GAME_DISC_FILE("ZANIM.PSX", [] { return psx_region::demo_level_file("ZANIM"); });
 GAME_DISC_FILE("ZENVA.PSX", [] { return psx_region::demo_level_file("ZENVA"); });
@@ -18,8 +31,9 @@ GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); })
 // The level's shared region cut after its first sector.
 GAME_DISC_DAMAGE("truncated-level", "ZLEVEL.PSX", [](const std::string& b) { return b.substr(0, 2048); });
 // The first skater's model with a model offset past the file's end.
-GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX",
-                 [](const std::string&) { return psx_region::demo_skater_file(psx_region::Fault::offset_past_file); });
+GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX", [](const std::string&) {
+  return psx_region::demo_skater_file(equipment(0), psx_region::Fault::offset_past_file);
+});
 
 namespace {
 
@@ -27,7 +41,7 @@ const bool skaters_registered = [] {
   for (s32 row = 0; row < ROSTER_ROWS; ++row)
     for (bool two_views : {false, true})
       GameFileRegistrar((synthetic_skater_model(row, two_views) + ".PSX").c_str(),
-                        [] { return psx_region::demo_skater_file(); });
+                        [row] { return psx_region::demo_skater_file(equipment(row)); });
   return true;
 }();
 

@@ -127,7 +127,24 @@ std::vector<LevelFile> demo_level() {
   return files;
 }
 
-Bytes demo_skater_file(Fault fault) { return write_region(animated_model(Art()), fault); }
+Bytes demo_skater_file(const SkaterEquipment& equipment, Fault fault) {
+  Art art;
+  Region r = animated_model(art);
+  r.palettes.push_back(art.pal_a);
+  r.textures.push_back(checker_texture(equipment.board, kind_8bit, 64, 32, art.pal_a.checksum, 6));
+  for (u32 wheel : equipment.wheels) r.textures.push_back(checker_texture(wheel, kind_8bit, 16, 16, art.pal_a.checksum, 7));
+  return write_region(r, fault);
+}
+
+Bytes demo_picture(u16 width, u16 height, u32 seed) {
+  Bmp b;
+  b.width = width;
+  b.height = height;
+  for (u32 i = 0; i < 256; ++i) b.palette.push_back({u8(i), u8(255 - i), u8((i * 7 + seed * 40) & 255)});
+  for (u32 y = 0; y < height; ++y)
+    for (u32 x = 0; x < width; ++x) b.pixels.push_back(u8((x + y + seed * 16) / 4 * 9));
+  return write_bmp8(b);
+}
 
 Bytes demo_level_file(const std::string& name) {
   for (const LevelFile& f : demo_level())

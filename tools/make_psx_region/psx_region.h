@@ -207,7 +207,14 @@ struct LevelFile {
 std::vector<LevelFile> demo_level();
 // The file of one of them (empty when the level has no region of that name).
 Bytes demo_level_file(const std::string& name);
-// A skater's model region: the animated model's three parts and two animations.
-Bytes demo_skater_file(Fault fault = Fault::none);
+// A skater's model region: the animated model's three parts and two animations, and 8-bit
+// textures of 256 colours with the checksums of its board (64 x 32) and its two wheels (16 x 16),
+// over which the game shows the chosen board's and wheels' pictures.
+struct SkaterEquipment {
+  u32 board = 0, wheels[2] = {};
+};
+Bytes demo_skater_file(const SkaterEquipment& equipment, Fault fault = Fault::none);
+// A plain 8-bit picture of 256 colours (a board's or wheel's): diagonal stripes.
+Bytes demo_picture(u16 width, u16 height, u32 seed);
 
 }  // namespace psx_region

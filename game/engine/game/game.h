@@ -160,6 +160,13 @@ ZEPT_SIZE(SRosterRecord, 340);
 inline constexpr s32 ROSTER_ROWS = 11;
 inline constexpr s32 ROSTER_BOARDS = 8;
 inline constexpr s32 WHEEL_NAMES = 15;
+// The wheels' pictures by wheel choice; a player's wheel textures take the picture of that name
+// with its second character replaced ('_' the first wheel, 'T' the second).
+inline constexpr const char* WheelTextureNames[WHEEL_NAMES] = {
+    "W1blue01.bmp", "W1blue02.bmp", "W1blue03.bmp", "W1blue04.bmp", "W1brow01.bmp",
+    "W1dark01.bmp", "W1gree01.bmp", "W1gree02.bmp", "W1gree03.bmp", "W1oran01.bmp",
+    "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp",
+};
 PSX_VAR(SRosterRecord[ROSTER_ROWS], Roster, 0x800a44fc);
 PSX_VAR(u8[2], BoardChoice, 0x800a706a);   // players' deck choices (saved with a career)
 PSX_VAR(u8[2], WheelChoice, 0x800a706c);   // players' wheel choices

@@ -26,12 +26,6 @@ PSX_FN_ABOVE(0x8007ef30, M3dColij_ResetCache, void());
 
 namespace {
 
-constexpr const char* kWheelNames[WHEEL_NAMES] = {
-    "W1blue01.bmp", "W1blue02.bmp", "W1blue03.bmp", "W1blue04.bmp", "W1brow01.bmp",
-    "W1dark01.bmp", "W1gree01.bmp", "W1gree02.bmp", "W1gree03.bmp", "W1oran01.bmp",
-    "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp",
-};
-
 constexpr s32 kProjectionWide = 3413, kProjectionNarrow = 2275;
 
 bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
@@ -70,7 +64,7 @@ void replace_board(int player) {
 
 void replace_wheels(int player) {
   const SRosterRecord& r = roster_row(roster_of(player));
-  TextureName name(kWheelNames[checked_choice(WheelChoice[player], WHEEL_NAMES, "wheel")]);
+  TextureName name(WheelTextureNames[checked_choice(WheelChoice[player], WHEEL_NAMES, "wheel")]);
   ReplaceTexture(r.wheel_checksums[0], name.with_second('_'));
   ReplaceTexture(r.wheel_checksums[1], name.with_second('T'));
 }

@@ -4,7 +4,8 @@
 //   with one player, then two players in split screen;
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
 // - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level;
-// - the skater and camera constructors make plain bodies on their lists.
+// - the skater's constructor makes a plain body on its list, the camera's one that looks down at
+//   its skater from behind.
 #include <cstring>
 #include <initializer_list>
 
@@ -22,7 +23,9 @@
 #include "game/frontend/shell/shell.h"
 #include "game/play/camera/camera.h"
 #include "game/play/skater/skater.h"
+#include "game/engine/display/display.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bind/psx_vslot.h"
 
 namespace {
 
@@ -98,8 +101,43 @@ void plain_body(CBody* self, CBody** list) {
 }
 void skater(CRindo* self) { plain_body(self, &SkaterList); }
 PSX_OVERRIDE(0x80041e5c, "CRindo::CRindo", skater);
+// The camera: a body on the camera list that keeps its view behind and above the skater it
+// follows, looking down at it.
+constexpr s32 kCameraBack = 260, kCameraUp = 120;  // whole units
+constexpr s16 kCameraPitchCos = 3784, kCameraPitchSin = 1567;  // 4.12: an eighth of a half turn
+
+void camera_ai(CCamera* self) {
+  const CBody* followed = self->followed;
+  if (!followed) return;
+  const s32 view = static_cast<const CRindo*>(followed)->player == 1 ? 1 : 0;
+  SCamera& c = SCameras[view];
+  const CVector& at = item_position(followed);
+  const s32 focus[3] = {at.x >> 12, at.y >> 12, at.z >> 12};
+  const s32 position[3] = {focus[0], focus[1] - kCameraUp, focus[2] - kCameraBack};
+  for (int i = 0; i < 3; ++i) {
+    c.focus[i] = focus[i];
+    c.position[i] = position[i];
+  }
+  // Camera to world: a turn about x, so the camera's forward axis points down towards the skater.
+  c.view = {};
+  c.view.m[0][0] = 4096;
+  c.view.m[1][1] = kCameraPitchCos;
+  c.view.m[1][2] = kCameraPitchSin;
+  c.view.m[2][1] = static_cast<s16>(-kCameraPitchSin);
+  c.view.m[2][2] = kCameraPitchCos;
+  item_position(self) = {position[0] << 12, position[1] << 12, position[2] << 12};
+}
+PSX_OWN_VSLOT("GameRunCamera", 3, "GameRunCamera::AI", camera_ai);
+PSX_OWN_VROW("GameRunCamera", 1, at::CBody_Destructor.address);
+PSX_OWN_VROW("GameRunCamera", 2, at::CBody_Die.address);
+PSX_OWN_VROW("GameRunCamera", 4, at::CBody_EveryFrame.address);
+PSX_OWN_VROW("GameRunCamera", 5, at::CBody_LightingChanged.address);
+PSX_OWN_VROW("GameRunCamera", 6, at::CBody_Hit.address);
+PSX_OWN_VROW("GameRunCamera", 7, at::CBody_DeleteStuff.address);
+
 void camera(CCamera* self, CBody* followed, u16) {
   plain_body(self, &CameraList);
+  self->vtable = psx_owned_table("GameRunCamera");
   self->followed = followed;
 }
 PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);

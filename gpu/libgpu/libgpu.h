@@ -77,6 +77,7 @@ PSX_FN(0x80092E70, SetDefDrawEnv, DRAWENV*(DRAWENV*, int, int, int, int));
 PSX_FN(0x8008CA0C, PutDispEnv, DISPENV*(DISPENV*));
 PSX_FN(0x800914FC, SetDefDispEnv, DISPENV*(DISPENV*, int, int, int, int));
 PSX_FN(0x8008CF34, SetDrawArea, void(DR_AREA*, const RECT*));
+PSX_FN(0x80092F30, SetDrawTPage, void(DR_TPAGE*, int, int, int));
 PSX_FN(0x8008C714, LoadImage, int(const RECT*, const u32*));
 PSX_FN(0x8008F72C, GetTPage, u16(int, int, int, int));
 PSX_FN(0x8008F70C, GetClut, u16(int, int));

@@ -43,7 +43,7 @@ struct Uvs {
   u32 uv0_clut, uv1_page, uv2, uv3;
 };
 Uvs frame_uvs(const STextureRecord& t) {
-  const u32 uv1 = (t.uv1_page & 0xffff00ffu) | ((t.uv1_page - 1) & 0xff);
+  const u32 uv1 = (t.uv1_page & 0xffffff00u) | ((t.uv1_page - 1) & 0xff);
   const u32 uv2 = (t.uv2 & 0x00ffu) | ((t.uv2 - 0x100u) & 0xff00u);
   const u32 uv3 = ((t.uv3 & 0xffu) - 1) & 0xffu;
   const u32 uv3_word = uv3 | ((((t.uv3 >> 8) & 0xffu) - 1) & 0xffu) << 8;

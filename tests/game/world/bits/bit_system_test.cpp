@@ -2,6 +2,7 @@
 // and the per-level set-up.
 #include <gtest/gtest.h>
 
+#include "game/engine/trigger/trigger_hooks.h"
 #include "tests/game/world/bits/bits_fixture.h"
 #include "tests/support/psx_redirect.h"
 
@@ -77,8 +78,9 @@ TEST_F(Bits, DeathRemovalAndBitsMadeDuringAWalk) {
   at::Bit_MoveAll();
   EXPECT_EQ(bit_calls(), names("move", {2, 103, 3}));
 
-  // Dead after the removal pass: still drawn in this frame's views, gone the next step.
-  CBit_Die(later);
+  // Dead after the removal pass (a trigger kill): still drawn in this frame's views, gone the next step.
+  zept_call(trig_hook_bit_die, static_cast<CBit*>(later));
+  EXPECT_EQ(later->dead, 1);
   set_up_view();
   at::Bit_DisplayAll();
   EXPECT_EQ(shapes(), (std::vector<Shape>{{250, 0x68, 2}}));

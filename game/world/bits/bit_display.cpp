@@ -81,10 +81,12 @@ struct GlowFrame {
   s32 depth;
 };
 
+// A world radius projects to radius x 400 / depth; across, the sine is stretched by 400 / 256
+// for the screen's wide pixels.
 u32 glow_point(const GlowFrame& f, s32 angle, s32 radius) {
   const s32 r = radius * kRadiusScale / f.depth;
   const SinCosEntry sc = sin_cos_of(angle);
-  const s32 x = std::clamp(f.sx + (sc.sin * 400 / 256) * r / 4096, kPointMinX, kPointMaxX);
+  const s32 x = std::clamp(f.sx + (sc.sin * kRadiusScale / 256) * r / 4096, kPointMinX, kPointMaxX);
   const s32 y = std::clamp(f.sy - sc.cos * r / 4096, kPointMinY, kPointMaxY);
   return screen_word(x, y);
 }

@@ -100,8 +100,12 @@ bool draw_g_lines(CBit* first) {
     u32* p = take(1 + kLineG2Words);
     if (!p) return false;
     const Point a = project(line->end1);
-    const Point b = in_range(a.depth) ? project(line->end2) : Point{};
-    if (!in_range(a.depth) || !in_range(b.depth)) {
+    if (!in_range(a.depth)) {
+      give_back(p);
+      continue;
+    }
+    const Point b = project(line->end2);
+    if (!in_range(b.depth)) {
       give_back(p);
       continue;
     }

@@ -27,6 +27,18 @@ s32 nclip(u32 a, u32 b, u32 c) {
   return mac(0);
 }
 
+// Four corners projected in order (world positions, or whole units for chunks); false at the
+// first out of the depth range. The largest depth out.
+bool project_corners(const CVector* const (&corners)[4], bool whole_units, u32 (&screen)[4], s32& deepest) {
+  for (u32 k = 0; k < 4; ++k) {
+    const Point c = whole_units ? project_units(*corners[k]) : project(*corners[k]);
+    if (!in_range(c.depth)) return false;
+    screen[k] = c.screen;
+    deepest = k ? std::max(deepest, c.depth) : c.depth;
+  }
+  return true;
+}
+
 }  // namespace
 
 // The three corners through RTPT, no depth test; the slot from the third corner.
@@ -64,17 +76,10 @@ bool draw_quads(CBit* first) {
     if (!texture) continue;
     u32* p = take(1 + kPolyFT4Words);
     if (!p) return false;
-    const CVector* corners[4] = {&quad->position, &quad->corners[0], &quad->corners[1], &quad->corners[2]};
+    const CVector* const corners[4] = {&quad->position, &quad->corners[0], &quad->corners[1], &quad->corners[2]};
     u32 screen[4];
     s32 deepest = 0;
-    bool seen = true;
-    for (u32 k = 0; k < 4 && seen; ++k) {
-      const Point c = project(*corners[k]);
-      seen = in_range(c.depth);
-      screen[k] = c.screen;
-      deepest = k ? std::max(deepest, c.depth) : c.depth;
-    }
-    if (!seen) {
+    if (!project_corners(corners, false, screen, deepest)) {
       give_back(p);
       continue;
     }
@@ -105,16 +110,10 @@ bool draw_chunks(CBit* first) {
       view.full = true;
       return false;
     }
+    const CVector* const corners[4] = {&chunk->world[0], &chunk->world[1], &chunk->world[2], &chunk->world[3]};
     u32 screen[4];
     s32 deepest = 0;
-    bool seen = true;
-    for (u32 k = 0; k < 4 && seen; ++k) {
-      const Point c = project_units(chunk->world[k]);
-      seen = in_range(c.depth);
-      screen[k] = c.screen;
-      deepest = k ? std::max(deepest, c.depth) : c.depth;
-    }
-    if (!seen) continue;
+    if (!project_corners(corners, true, screen, deepest)) continue;
     const u32 slot = slot_of(deepest);
     u32* set_window = nullptr;
     if (chunk->window) {

@@ -14,6 +14,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
+#include "game/world/bits/bits.h"
 #include "game/world/render/render.h"
 #include "media/fileio/file_module.h"
 #include "game/engine/game/players.h"
@@ -67,6 +68,7 @@ void load_level_assets(SSaveGame* launch) {
   }
   Spool_Sync();
   at::FileIO_SetParam(4);
+  Bit_Init();
   Spool_ClearAllPSXs();
   const bool two_views = NumPlayers == 2 && GameMode != GAMEMODE_HORSE;
   for (s32 player = 0; player < NumPlayers; ++player) {

@@ -51,8 +51,14 @@ void object_fields(TraceLine& line) {
   line.field("cameras", list_length(CameraList));
 }
 
-// The world: effect bits.
-void world_fields(TraceLine& line) { line.field("bits", Bit_LiveCount); }
+// The world: effect bits, and the level start's effect animations and shadow texture found.
+void world_fields(TraceLine& line) {
+  line.field("bits", Bit_LiveCount);
+  s32 anims = 0;
+  for (u32 a : Bit_Anims) anims += a != 0;
+  line.field("bit_anims", anims);
+  line.field("shadow_tex", Bit_ShadowTexture != 0);
+}
 
 // Gameplay: each skater and each camera.
 void play_fields(TraceLine& line) {

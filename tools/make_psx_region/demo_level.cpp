@@ -86,12 +86,19 @@ Region animated_model(const Art& art) {
   return r;
 }
 
-// The effects' region every level start loads ("bits"): the shadow's texture animation.
+// The effects' region every level start loads ("bits"): the effects' texture animations (frames
+// of 16 x 16 pixels) and the ground shadows' texture.
 Region effects_region(const Art& art) {
+  constexpr u32 frame16 = 16u << 16 | 16u << 24;  // x and y offsets 0, width and height 16
   Region r;
-  r.textures = {art.skin};
+  r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
   r.palettes = {art.pal16};
-  r.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}}));
+  r.chunks.push_back(texture_anims_chunk({{"Shadow", {{frame16, 1}}},
+                                          {"SMOKE", {{frame16, 0}, {frame16, 1}}},
+                                          {"orbit", {{frame16, 0}}},
+                                          {"ribbon", {{frame16, 1}}},
+                                          {"smtile", {{frame16, 0}}},
+                                          {"Buttons", {{frame16, 0}, {frame16, 1}}}}));
   return r;
 }
 

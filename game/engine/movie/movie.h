@@ -4,8 +4,13 @@
 #include "game/engine/math/vector.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
+#include "runtime/memory/psx_memory.h"
 
 struct Texture;
+
+// The order in which the movie table's entries (media/data/movie_list.h) are looked up on the
+// disc: the entry numbers 0 to 25.
+PSX_VAR(u8[26], MovieLookupOrder, 0x800a6728);
 
 PSX_FN(0x80022c1c, GameFMV_PlayMovie, s32(s32));
 PSX_FN(0x80022b4c, GameFMV_FindFiles, void());

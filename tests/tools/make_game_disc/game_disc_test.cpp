@@ -2,9 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
+#include "tools/game_image/movie_tables.h"
+#include "tools/str_encode/str_movie.h"
 
 namespace {
 
@@ -25,4 +28,40 @@ TEST(SyntheticGame, DiscStartsAndTheGameMainRuns) {
   ProgramRun run = run_game(dir, disc);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("starting game main at 80026d44\n"), std::string::npos) << run.output;
+}
+
+// The movies and songs stand on the disc as the raw sectors their writer made, each sector's
+// address where it landed, and start-up extracts them whole and lists the songs in the playlist.
+TEST(SyntheticGame, MoviesAndSongsAreExtractedAsTheirWriterMadeThem) {
+  std::string dir = test_temp_dir("synthetic_movies");
+  std::string log;
+  std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  ProgramRun run = run_game(dir, disc, {"ZEPT_FRAMES=1"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string playlist = read_text_file(dir + "/Data/Music/Playlist.m3u");
+  for (const SyntheticMovie& m : kSyntheticMovies) {
+    SCOPED_TRACE(m.file_name);
+    StrMovieOptions o;
+    o.width = m.width;
+    o.height = m.height;
+    o.frames = m.frames;
+    const std::vector<uint8_t> made = str_write_movie(o);
+    const std::string name = std::string(m.file_name).substr(std::string(m.file_name).find('/') + 1);
+    const std::string extracted = read_file(dir + (m.song ? "/Data/Music/" : "/Data/Movies/") + name);
+    ASSERT_EQ(extracted.size(), made.size());
+    int previous = -1;
+    for (std::size_t at = 0; at < made.size(); at += 2352) {
+      auto bcd = [&](std::size_t i) { return (u8(extracted[at + i]) >> 4) * 10 + (u8(extracted[at + i]) & 15); };
+      const int address = (bcd(12) * 60 + bcd(13)) * 75 + bcd(14);
+      if (previous >= 0) {
+        EXPECT_EQ(address, previous + 1) << "sector " << at / 2352;
+      }
+      previous = address;
+      ASSERT_EQ(extracted.compare(at, 12, reinterpret_cast<const char*>(&made[at]), 12), 0);
+      ASSERT_EQ(extracted.compare(at + 15, 2352 - 15, reinterpret_cast<const char*>(&made[at + 15]), 2352 - 15), 0)
+          << "sector " << at / 2352;
+    }
+    EXPECT_EQ(playlist.find("\n" + name + "\n") != std::string::npos, m.song) << playlist;
+  }
 }

@@ -2,6 +2,7 @@
 // fields it owns to its floor's function here (a skater's score beside its position, the
 // screen of the front end beside the run's words); fields of modules not written yet are absent.
 // A change to the fields changes the kept trace: regenerate it and say why in the commit.
+#include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
@@ -22,7 +23,8 @@ int list_length(const CBody* head) {
   return n;
 }
 
-// The engine: the run's words, the level and its streamed regions, player 1's pad.
+// The engine: the run's words, the screen layout, its pause darkening and the primitive bytes
+// of the last drawn frame, the level and its streamed regions, player 1's pad.
 void engine_fields(TraceLine& line) {
   line.field("end", EndCode);
   line.field("mode", GameMode);
@@ -32,6 +34,9 @@ void engine_fields(TraceLine& line) {
   line.field("paused", GamePaused);
   line.field("steps", LogicSteps);
   line.field("clock", GameClock);
+  line.field("layout", SplitLayout);
+  line.field("darken", DarkenLevel);
+  line.field("prim", PrimBytesUsed);
   s32 regions = 0;
   for (const SpoolRegion& r : SpoolRegions) regions += r.name[0] != 0;
   line.field("regions", regions);

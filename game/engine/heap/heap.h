@@ -62,6 +62,8 @@ PSX_FN(0x8004d068, Mem_NewX, void*(u32, s32, s32));
 PSX_FN(0x8004d3a4, Mem_NewTop, void*(u32));
 PSX_FN(0x8004d5d0, Mem_Delete, void(void*));
 PSX_FN(0x8004d6a0, Mem_Shrink, void(void*, u32));
+PSX_FN(0x8004d7ac, Mem_IsValidBlock, void*(void*));
+PSX_FN(0x8004d83c, Mem_CheckHandle, void*(SMemHandle*));
 PSX_FN(0x8004d878, Mem_GetFree, u32(u8));
 PSX_FN(0x8004d8b4, Mem_Copy, void(void*, const void*, s32));
 PSX_FN(0x8004cf7c, Mem_Init, void());

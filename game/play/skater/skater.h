@@ -1,12 +1,77 @@
-// The skater: its object record, physics states, tricks and scoring, grinds and bails.
+// The skater: its object (construction, the per-frame AI, attributes, animation and display
+// services), the physics frame with its states (on the ground, in the air), the jump, kick,
+// steering and spin handlers, and the hooks through which it reaches tricks, grinds, wall rides,
+// bails, sounds, the heads-up display and the other gameplay modules. The record is rindo.h.
 #pragma once
 
 #include "game/engine/game/players.h"
 #include "game/engine/math/vector.h"
+#include "game/engine/object/object.h"
+#include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
+
+struct SLineInfo;
+struct CBit;
+struct SLighting;
+
+// ---- the game's data --------------------------------------------------------------------------
+
+PSX_VAR(PsxVtableEntry[8], CRindo_vtable, 0x800a0534);
+PSX_VAR(s32, SkaterCount, 0x800d19a0);
+// The lighting record every skater's item points at (+60).
+PSX_VAR(SLighting, SkaterLighting, 0x800a8118);
+// A hooks packet per roster slot: a 4-byte header, then two hooks.
+PSX_VAR(u8[11][20], SkaterHooksPackets, 0x800a814c);
+// The frame of the bail animation (46) at which blood splats, per roster slot.
+PSX_VAR(s16[11], BailBloodFrames, 0x800a8228);
+// Preferences per controller, copied from the career's.
+PSX_VAR(s32[2], AutoKickPref, 0x800a7184);
+PSX_VAR(s32[2], VibrationPref, 0x800a718c);
+// The physics frame's vectors: world up, (0, -4096, 0) at the start of every frame; the gravity
+// vector and the unit vector against it.
+PSX_VAR(CVector, WorldUp, 0x800a7f1c);
+PSX_VAR(CVector, GravityVector, 0x800a7f28);
+PSX_VAR(CVector, GravityUnit, 0x800a7f34);
+// The face of the last line query's hit, by GetFaceFlags.
+PSX_VAR(s32, FaceVerticalRamp, 0x800d1974);  // 0x40: a vertical-ramp face
+PSX_VAR(s32, FaceBit24Clear, 0x800d1978);
+PSX_VAR(s32, FaceBit23Clear, 0x800d197c);
+PSX_VAR(s32, FaceFirstByte, 0x800d1980);     // 0x80: the face flags' first-byte flag
+PSX_VAR(s32, FaceTerrain, 0x800d1984);       // 0..15
+// The last non-zero movement of a skater (the trigger code reads it with ActiveSkater).
+PSX_VAR(CVector, LastMovement, 0x800d25e4);
+PSX_VAR(s32, SkaterPhysicsRan, 0x800d1950);  // 1 once a physics frame has run
+PSX_VAR(char[32], AttributeText, 0x800d25f0);
+
+// The trick table: ids 0..65 from 0x800a7358, ended by a record whose first word is
+// 0xFFFFFFFF; ids -6..-1 lie just before id 0.
+struct STrick {
+  u32 key;         // +0 bits 0-19 the special key, bits 20-26 flags
+  s32 anim;        // +4 78 = an empty slot
+  s32 speed;       // +8 16.16
+  u32 name;        // +12 char*
+  s32 hold_frame;  // +16
+  s32 score_early; // +20
+  s32 grace;       // +24 contact grace: frames before the end of the animation
+  s32 score;       // +28
+  s32 body_spins;  // +32
+  s32 spin_rate;   // +36
+  s32 half_turns;  // +40
+};
+ZEPT_OFFSET(STrick, grace, 24);
+ZEPT_SIZE(STrick, 44);
+inline constexpr s32 TRICK_IDS = 66;
+inline constexpr s32 TRICK_EXTRA_IDS = 6;  // ids -6..-1
+PSX_VAR(STrick[TRICK_EXTRA_IDS + TRICK_IDS + 1], TrickRecords, 0x800a7358 - TRICK_EXTRA_IDS * 44);
+// The record of a trick id (-6..65); null outside.
+STrick* trick_record(s32 id);
+
+// Pending-trick word (+872).
+inline constexpr u32 PENDING_FLIP = 0x2000, PENDING_GRAB = 0x4000;
 
 // A gap: awarded when a skater reaches the command point of its end id; ids of 20,000 and more
 // are rail gaps, awarded by the rail code when the grind ends. The table in the executable's
@@ -22,6 +87,25 @@ inline constexpr s32 GAP_RAIL_FIRST = 20000;
 inline constexpr s32 GAP_TABLE_END = -1;
 inline constexpr u32 PENDING_GAPS = 10;  // a skater's pending gaps (CRindo +652, +692)
 
+// Face collision word bits (the face's u32 at +12) and face flags.
+inline constexpr u32 FACE_LAUNCH = 0x20;    // collision flags (+14): a launch face
+inline constexpr u32 FACE_FIRST_BYTE = 0x80;  // face flags (+0)
+
+// ---- the object -------------------------------------------------------------------------------
+
+void CRindo_CRindo(CRindo* self);
+void CRindo_Destructor(CRindo* self, s32 flags);
+void CRindo_Die(CRindo* self);
+void CRindo_AI(CRindo* self);
+void CRindo_LightingChanged(CRindo* self);
+s32 CRindo_Hit(CRindo* self, s16 damage, const CVector* direction, s32 kind);
+void CRindo_DeleteStuff(CRindo* self);
+void CRindo_InitItem(CRindo* self, const char* region_name);
+void CRindo_GetStats(CRindo* self, s32 player);
+void CRindo_BuildDisplayTransform(CRindo* self);
+void CRindo_TempRestore(CRindo* self);
+void SetGravityVector(CVector* gravity);
+
 PSX_FN(0x80041e5c, CRindo_CRindo, void(CRindo*));
 PSX_FN(0x80041ce0, CRindo_GetStats, void(CRindo*, s32));
 PSX_FN(0x80042988, CRindo_InitItem, void(CRindo*, const char*));
@@ -29,4 +113,105 @@ PSX_FN(0x8002efa4, CRindo_BuildDisplayTransform, void(CRindo*));
 PSX_FN(0x8002f118, CRindo_TempRestore, void(CRindo*));
 PSX_FN(0x8002ef24, SetGravityVector, void(CVector*));
 
-PSX_VAR(PsxVtableEntry[8], CRindo_vtable, 0x800a0534);
+// Effective attribute k (0..3): roster base + the player's attribute byte, +3 while the special
+// is active or the all-attributes cheat is on; the attribute cheat's value replaces them all.
+s32 rindo_attribute(const CRindo* self, int k);
+// Speed from attribute 1: (E1 + add) x 45 units / 28 (39 cruise, 17 push, 22 crouched push, 50
+// the limit).
+s32 rindo_attribute_speed(const CRindo* self, s32 add);
+
+void CRindo_ReadAnalogStick(CRindo* self);
+void CRindo_Vibrate(CRindo* self, s32 frames, s32 motor, s32 level);
+void CRindo_BoardOff(CRindo* self);
+void CRindo_BoardOn(CRindo* self);
+void CRindo_GetHookPosition(CRindo* self, CVector* out, s32 hook);
+s32 CRindo_AcceptPowerUp(CRindo* self);
+// Animation starts (from 0 to the last frame by default; next -1 = none).
+void CRindo_Debug_RunAnim(CRindo* self, u32 anim);
+void CRindo_Debug_RunAnim1(CRindo* self, u32 anim, s32 from);
+void CRindo_Debug_RunAnim2(CRindo* self, u32 anim, s32 from, s32 to);
+void CRindo_Debug_RunAnim3(CRindo* self, u32 anim, s32 from, s32 to, s32 next);
+void CRindo_MaybeFlipAnimationTransition(CRindo* self);
+void CRindo_FlipToVelocity(CRindo* self);
+
+// ---- the physics frame ----------------------------------------------------------------------
+
+void CRindo_DoPhysics(CRindo* self);
+void CRindo_StateTransition(CRindo* self, s32 state);
+void CRindo_FRUVectorsFromRotMatrix(CRindo* self);
+void CRindo_RotMatrixFromFRUVectors(CRindo* self);
+void CRindo_SetAnglesFromHeading(CRindo* self);
+void UberFrig(CRindo* self, CVector* position);
+void CRindo_CollideWithOtherSkater(CRindo* self);
+void GetFaceFlags(const SLineInfo* line);
+void ProjectCVectorToPlane(CVector* v, const s16* normal);
+void CVectorRotateToPlane(const CVector* v, const s16* normal, CVector* out);
+s32 PingPong(s32 start, s32 end, s32 rate);
+s32 InterpolateFrame(s32 current, s32 target);
+// The trick-set copy of the roster's selector into trick ids 6, 9 and 10.
+void CRindo_CopyTrickSet(CRindo* self);
+// The auto-kick preference of the skater's controller.
+s32 rindo_auto_kick(const CRindo* self);
+
+// ---- on the ground, in the air --------------------------------------------------------------
+
+void CRindo_DoOnGroundPhysics(CRindo* self);
+s32 CRindo_ProbeGround(CRindo* self, s32 side);
+void CRindo_OrientToNormal(CRindo* self);
+void CRindo_AlignToFallLine(CRindo* self, s32 strength);
+void CRindo_RotateHeadingAndVelocity(CRindo* self, s32 angle, s32 turn_velocity, s32 offset);
+void CRindo_ReflectHeadingVelocityInPlane(CRindo* self, const s16* normal, s32 angle);
+void CRindo_LeaveGround(CRindo* self);
+void CRindo_DoInAirPhysics(CRindo* self);
+void CRindo_UprightSideways(CRindo* self);
+void CRindo_TrickObScore(CRindo* self);
+
+// ---- jump, kick, steering and spin ------------------------------------------------------------
+
+void CRindo_HandleSpin(CRindo* self);
+void CRindo_HandleKick(CRindo* self);
+void CRindo_HandleJump(CRindo* self);
+
+// ---- what the skater calls in modules written later ------------------------------------------
+// Tricks and scoring.
+ZEPT_HOOK(void, skater_hook_handle_tricks, CRindo* self);
+ZEPT_HOOK(void, skater_hook_trick_player_init, CRindo* self, s32 player);
+ZEPT_HOOK(void, skater_hook_trick_start_sequence, CRindo* self);
+ZEPT_HOOK(void, skater_hook_trick_trick, CRindo* self, s32 trick, const char* name, s32 score, s32 flags);
+ZEPT_HOOK(void, skater_hook_trick_land, CRindo* self);
+ZEPT_HOOK(void, skater_hook_trick_special_hook, CRindo* self, s32 points);
+// Grinds, wall rides and hand plants.
+ZEPT_HOOK(void, skater_hook_handle_stick_to_rail, CRindo* self);
+ZEPT_HOOK(void, skater_hook_on_rail_physics, CRindo* self);
+ZEPT_HOOK(void, skater_hook_align_heading_on_rail, CRindo* self);
+ZEPT_HOOK(void, skater_hook_wall_ride_physics, CRindo* self);
+ZEPT_HOOK(void, skater_hook_hand_plant_physics, CRindo* self);
+// Bails.
+ZEPT_HOOK(void, skater_hook_bail, CRindo* self, s32 kind, s32 limit);
+ZEPT_HOOK(void, skater_hook_bail_step, CRindo* self);
+ZEPT_HOOK(void, skater_hook_bail_on_landing, CRindo* self, s32 unused);
+ZEPT_HOOK(void, skater_hook_bail_perpendicular, CRindo* self, const s16* normal);
+ZEPT_HOOK(void, skater_hook_air_contact_bail, CRindo* self, const s16* normal);
+ZEPT_HOOK(void, skater_hook_blood_splat, CRindo* self, s32 hook, s32 count);
+ZEPT_HOOK(void, skater_hook_grunt, CRindo* self);
+// Sounds, water, shadow, glow, lighting.
+ZEPT_HOOK(void, skater_hook_continuous_sounds, CRindo* self);
+ZEPT_HOOK(void, skater_hook_handle_water, CRindo* self);
+ZEPT_HOOK(void, skater_hook_shadow_check, CRindo* self);
+ZEPT_HOOK(void, skater_hook_glow_update, CRindo* self);
+ZEPT_HOOK(void, skater_hook_dynamic_lighting, CRindo* self, u32 face, Item* item);
+// Replays, pick-ups, platforms, trick objects, the heads-up display.
+ZEPT_HOOK(void, skater_hook_video_record, CRindo* self);
+ZEPT_HOOK(void, skater_hook_video_playback, CRindo* self);
+ZEPT_HOOK(void, skater_hook_powerup_take_effect, CBody* powerup, CRindo* self);
+ZEPT_HOOK(void, skater_hook_platform_bounce);
+ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
+ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
+// The falling-text effects of the panel (construction, destruction), effects and text.
+ZEPT_HOOK(void, skater_hook_falling_text_init, void* effect);
+ZEPT_HOOK(void, skater_hook_falling_text_destroy, void* effect);
+ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
+ZEPT_HOOK(void, skater_hook_font_string, u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8 font);
+// The command points crossed by the movement line (player bit 1 or 2).
+ZEPT_HOOK(void, skater_hook_reset_cp_collision, u8 player_bit);
+ZEPT_HOOK(void, skater_hook_reset_cp_executed, u8 player_bit);

@@ -169,8 +169,8 @@ TEST_F(Views, AViewDrawsTheWorldThenObjectsThenEffects) {
   EXPECT_EQ(CurViewport, 1);
   EXPECT_EQ(CurDispBuf->view_ot, psx_addr(&CurDispBuf->ot[2 + 4096]));
   EXPECT_EQ(calls.names(), (std::vector<std::string>{
-                               "M3d_RenderSetup", "M3d_Render 7", "M3d_Render 7", "CRindo_BuildDisplayTransform",
-                               "M3d_Render 128", "CRindo_TempRestore", "Bit_DisplayAll", "M3d_Render 7",
+                               "M3d_RenderSetup", "M3d_Render 7", "M3d_Render 7", "CRindo::BuildDisplayTransform",
+                               "M3d_Render 128", "CRindo::TempRestore", "Bit_DisplayAll", "M3d_Render 7",
                                "M3d_Render 7", "M3d_SetViewportDrawArea"}));
   EXPECT_EQ(M3d_SortOffsetA, 7) << "the shading words are put back";
   SplitLayout = 0;

@@ -9,6 +9,7 @@
 #include "game/engine/pad/pad.h"
 #include "tools/game_image/game_image.h"
 #include "tools/game_image/game_tables.h"
+#include "tools/game_image/skater_tables.h"
 
 namespace {
 
@@ -38,12 +39,17 @@ void seed_roster() {
     r.model_1p = synthetic_string(synthetic_skater_model(row, false).c_str());
     r.model_2p = synthetic_string(synthetic_skater_model(row, true).c_str());
     r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 100 * row;
+    for (s32 k = 0; k < 4; ++k) r.attributes[k] = kSyntheticAttributeBase;
+    r.trick_set = row % 5;
+    r.board_parts[0] = 1, r.board_parts[1] = 2, r.board_parts[2] = 3;
     r.stance = synthetic_string(row % 2 ? "Goofy" : "Regular");
     r.board_checksum = synthetic_board_checksum(row);
     r.wheel_checksums[0] = synthetic_wheel_checksum(row, 0);
     r.wheel_checksums[1] = synthetic_wheel_checksum(row, 1);
     for (s32 board = 0; board < ROSTER_BOARDS; ++board) {
       r.boards[board].picture = synthetic_string(synthetic_board_picture(row, board).c_str());
+      r.boards[board].tapes_needed = synthetic_tapes_needed(board);
+      for (s32 k = 0; k < 4; ++k) r.boards[board].attributes[k] = synthetic_level_attribute(board, k);
     }
   }
 }

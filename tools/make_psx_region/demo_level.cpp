@@ -1,5 +1,8 @@
 // The synthetic game's level: made-up boxes, checker textures and gradient palettes.
+#include <algorithm>
+
 #include "tools/make_psx_region/psx_region.h"
+#include "tools/make_psx_region/skate_park.h"
 
 namespace psx_region {
 
@@ -43,9 +46,10 @@ Model trigger_model(u32 checksum) {
 }
 
 // An environment: a floor, two walls, crates, a ramp and a trigger, the boxes textured with the
-// region's first two textures, eight items in a 2 x 2 zone grid.
+// region's first two textures, eight items in a 2 x 2 zone grid; the first also has the skate
+// park beyond its floor (skate_park.h), in four more rows of the grid.
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
-                   const Palette& pb) {
+                   const Palette& pb, bool with_park = false) {
   Region r;
   std::string n = name;
   r.textures = {a, b};
@@ -58,8 +62,30 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
   r.models.push_back(trigger_model(checksum_of((n + "trigger").c_str())));
   r.items = {item_at(0, x0, 0),        item_at(1, x0 - 190, 0), item_at(1, x0 + 190, 0), item_at(2, x0 - 50, -50),
              item_at(2, x0 + 50, -50), item_at(2, x0 + 50, 50), item_at(3, x0 - 100, 100), item_at(4, x0 + 150, 0)};
-  r.chunks.push_back(zone_chunk((x0 - 200) * unit, -200 * unit, (x0 + 200) * unit, 200 * unit, 2, 2,
-                                {{0, 1, 3}, {0, 2, 4, 7}, {0, 1, 6}, {0, 2, 5, 7}}));
+  std::vector<std::vector<u32>> cells = {{0, 1, 3}, {0, 2, 4, 7}, {0, 1, 6}, {0, 2, 5, 7}};
+  s32 z1 = 200;
+  if (with_park) {
+    // The park beyond the floor: four more rows of cells, each listing the park's models
+    // that reach into it.
+    z1 = 1000;
+    const std::vector<u32> park_items = park::add_to(r, n);
+    cells.resize(2 * 6);
+    for (u32 i : park_items) {
+      const Model& m = r.models[r.items[i].model];
+      s32 lo[3] = {32767, 32767, 32767}, hi[3] = {-32768, -32768, -32768};
+      for (const Vertex& v : m.vertices) {
+        const s32 c[3] = {v.x, v.y, v.z};
+        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], c[a]), hi[a] = std::max(hi[a], c[a]);
+      }
+      for (s32 row = 0; row < 6; ++row)
+        for (s32 col = 0; col < 2; ++col) {
+          const s32 cx = x0 - 200 + 200 * col, cz = -200 + 200 * row;
+          if (hi[0] >= cx && lo[0] <= cx + 200 && hi[2] >= cz && lo[2] <= cz + 200) cells[row * 2 + col].push_back(i);
+        }
+    }
+  }
+  r.chunks.push_back(zone_chunk((x0 - 200) * unit, -200 * unit, (x0 + 200) * unit, z1 * unit, 2, s16((z1 + 200) / 200),
+                                cells));
   return r;
 }
 
@@ -126,7 +152,7 @@ std::vector<LevelFile> demo_level() {
   level.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}, {"Board", {{0, 1}, {0, 0}}}}));
   files.push_back({"ZLEVEL", level});
   files.push_back({"ZANIM", animated_model(art)});
-  files.push_back({"ZENVA", environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16)});
+  files.push_back({"ZENVA", environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true)});
   files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});

@@ -3,6 +3,7 @@
 // limits; the state writer, and the check that keeps the skater above the world's floor.
 #include <initializer_list>
 
+#include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/skater/rindo_internal.h"
 #include "runtime/bind/psx_bind.h"
@@ -169,10 +170,10 @@ void cast_movement_line(CRindo* s) {
   at::M3dColij_InitLineInfo(&line);
   line.fire_triggers = 1;
   const u8 player = s == Skater1 ? 1 : 2;
-  zept_call(skater_hook_reset_cp_collision, player);
+  Trig_ResetCPCollisionFlags(player);
   ActiveSkater = s;
   at::M3dZone_LineToItemNotSCached(&line, 1);
-  zept_call(skater_hook_reset_cp_executed, player);
+  Trig_ResetCPExecutedFlags(player);
   ActiveSkater = nullptr;
 }
 

@@ -34,5 +34,3 @@ ZEPT_HOOK_DEFINE(skater_hook_falling_text_init);
 ZEPT_HOOK_DEFINE(skater_hook_falling_text_destroy);
 ZEPT_HOOK_DEFINE(skater_hook_new_spark);
 ZEPT_HOOK_DEFINE(skater_hook_font_string);
-ZEPT_HOOK_DEFINE(skater_hook_reset_cp_collision);
-ZEPT_HOOK_DEFINE(skater_hook_reset_cp_executed);

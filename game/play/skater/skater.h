@@ -212,6 +212,3 @@ ZEPT_HOOK(void, skater_hook_falling_text_init, void* effect);
 ZEPT_HOOK(void, skater_hook_falling_text_destroy, void* effect);
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 ZEPT_HOOK(void, skater_hook_font_string, u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8 font);
-// The command points crossed by the movement line (player bit 1 or 2).
-ZEPT_HOOK(void, skater_hook_reset_cp_collision, u8 player_bit);
-ZEPT_HOOK(void, skater_hook_reset_cp_executed, u8 player_bit);

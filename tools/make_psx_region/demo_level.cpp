@@ -89,6 +89,16 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
   return r;
 }
 
+// The animated model standing still for a number of frames (its three parts' stance).
+Animation skater_animation(u32 frames) {
+  auto still = [](s16 v) { return Channel{0, {v}}; };
+  Animation a{frames, {}};
+  a.parts.push_back({still(0), still(0), still(0), still(0), still(0), still(0)});
+  a.parts.push_back({still(0), still(0), still(0), still(0), still(-512), still(0)});
+  a.parts.push_back({still(0), still(0), still(0), still(160), still(-400), still(0)});
+  return a;
+}
+
 // Three parts (a body with a head and an arm), two compressed animations.
 Region animated_model(const Art& art) {
   Region r;
@@ -140,6 +150,20 @@ Region pickups_region(const Art& art) {
 
 }  // namespace
 
+u32 skater_anim_frames(u32 anim) {
+  switch (anim) {
+    case 0: case 3: case 35: case 36: return 20;
+    case 1: case 9: return 16;
+    case 4: case 13: return 12;
+    case 6: case 7: return 23;
+    case 8: return 27;
+    case 10: return 13;
+    case 34: return 40;
+    case 45: case 46: return 30;
+    default: return 10;
+  }
+}
+
 std::vector<LevelFile> demo_level() {
   Art art;
   std::vector<LevelFile> files;
@@ -163,6 +187,10 @@ std::vector<LevelFile> demo_level() {
 Bytes demo_skater_file(const SkaterEquipment& equipment, Fault fault) {
   Art art;
   Region r = animated_model(art);
+  // The skater's animations: skater_anims of chosen lengths, each holding the model's stance.
+  std::vector<Animation> anims;
+  for (u32 a = 0; a < skater_anims; ++a) anims.push_back(skater_animation(skater_anim_frames(a)));
+  r.chunks.back() = animations_chunk(anims);
   r.palettes.push_back(art.pal_a);
   r.textures.push_back(checker_texture(equipment.board, kind_8bit, 64, 32, art.pal_a.checksum, 6));
   for (u32 wheel : equipment.wheels) r.textures.push_back(checker_texture(wheel, kind_8bit, 16, 16, art.pal_a.checksum, 7));

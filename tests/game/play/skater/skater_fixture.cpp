@@ -1,0 +1,191 @@
+#include "tests/game/play/skater/skater_fixture.h"
+
+#include <cstdlib>
+
+#include "game/engine/object/object.h"
+#include "game/engine/sound/sound.h"
+#include "gpu/geom/geom_tables.h"
+#include "game/play/camera/camera.h"
+#include "gpu/gte/gte.h"
+#include "runtime/input/control_bindings.h"
+#include "tests/support/psx_redirect.h"
+#include "tools/game_image/game_tables.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
+
+namespace skater_test {
+
+std::vector<std::string>& hook_log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+std::vector<SLineInfo>& query_log() {
+  static std::vector<SLineInfo> log;
+  return log;
+}
+
+namespace {
+
+s32 logged_query(SLineInfo* line, s32 platforms) {
+  static const auto real = c_implementation(at::M3dZone_LineToItemNotSCached);
+  const s32 hit = real(line, platforms);
+  query_log().push_back(*line);
+  return hit;
+}
+
+void note(const char* what) { hook_log().push_back(what); }
+std::string number(s32 v) { return std::to_string(v); }
+
+u32 record_sound(s32 sound, s32 volume, s32 pitch) {
+  hook_log().push_back("SFX_PlayX(" + number(sound) + "," + number(volume) + "," + number(pitch) + ")");
+  return 0;
+}
+void record_bail(CRindo* s, s32 kind, s32) {
+  hook_log().push_back("Bail(" + number(s->player) + "," + number(kind) + ")");
+  // What the bail start leaves that this module reads (the rest is the bails' module's).
+  s->bailing = 1;
+  s->bail_kind = kind;
+}
+void record_trick(CRindo*, s32 trick, const char* name, s32 score, s32 flags) {
+  hook_log().push_back("Trick_Trick(" + number(trick) + "," + name + "," + number(score) + "," + number(flags) + ")");
+}
+void record_start_sequence(CRindo*) { note("Trick_StartSequence"); }
+void record_land(CRindo*) { note("Trick_Land"); }
+void record_grunt(CRindo*) { note("SFX_Grunt"); }
+void record_perpendicular(CRindo*, const s16*) { note("HandleBailPerpendicular"); }
+void record_air_contact(CRindo*, const s16*) { note("AirContactBail"); }
+void record_landing_bail(CRindo*, s32) { note("HandleBailOnLanding"); }
+void record_trickob(Item*, CRindo*, s32 score) { hook_log().push_back("TrickOb_Hit(" + number(score) + ")"); }
+CBit* record_spark(const CVector*, s32 speed, s32 gravity, s32 lifetime) {
+  hook_log().push_back("CSpark(" + number(speed) + "," + number(gravity) + "," + number(lifetime) + ")");
+  return nullptr;
+}
+
+}  // namespace
+
+void SkaterTest::SetUp() {
+  psx_ram_end = 0x80200000;
+  psx_test_clear(game_data_start, game_data_end - game_data_start);
+  game_image_seed_all();
+  StreamingTest::SetUp();
+  spool_hook_parse_psx = saved_parse_;  // the renderer's own fix-up
+  install_geometry();
+  gte_reset();
+  setenv("ZEPT_NOGAMEPAD", "1", 1);
+  input_default_bindings();
+  Pad_InitAtStart();
+
+  std::vector<std::pair<std::string, std::string>> data;
+  for (const auto& f : psx_region::demo_level()) data.emplace_back(f.name + ".PSX", psx_region::write_region(f.region));
+  data.emplace_back("SKATER1.PSX", psx_region::demo_skater_file(
+                                       {synthetic_board_checksum(0), {synthetic_wheel_checksum(0, 0), synthetic_wheel_checksum(0, 1)}}));
+  data.emplace_back("PARK.TRG", park_trigger_file());
+  use_data_files(data);
+  at::M3dZone_ClearAll();
+  at::M3dColij_ResetCache();
+  Trig_InitialParseTRGFile("PARK");
+  Spool_Sync();
+
+  NumPlayers = 1;
+  GameMode = 3;
+  LevelIndex = 0;
+  FrameScale = 256;
+  FrameScaleSquared = 256;
+  GameTime = GameTimeTicks = 0;
+  Redbook_InitialRand(RANDOM_LEVEL_SEED);
+  SkaterList = nullptr;
+  CameraList = nullptr;
+  Skater1 = Skater2 = nullptr;
+  SkaterCount = 0;
+  RunOver = 0;
+  GamePaused = 0;
+
+  hook_log().clear();
+  psx_test_redirect(at::SFX_PlayX.address, &record_sound);
+  query_log().clear();
+  psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
+  skater_hook_bail = &record_bail;
+  skater_hook_trick_trick = &record_trick;
+  skater_hook_trick_start_sequence = &record_start_sequence;
+  skater_hook_trick_land = &record_land;
+  skater_hook_grunt = &record_grunt;
+  skater_hook_bail_perpendicular = &record_perpendicular;
+  skater_hook_air_contact_bail = &record_air_contact;
+  skater_hook_bail_on_landing = &record_landing_bail;
+  skater_hook_trickob_hit = &record_trickob;
+  skater_hook_new_spark = &record_spark;
+}
+
+void SkaterTest::TearDown() {
+  skater_hook_bail = nullptr;
+  skater_hook_trick_trick = nullptr;
+  skater_hook_trick_start_sequence = nullptr;
+  skater_hook_trick_land = nullptr;
+  skater_hook_grunt = nullptr;
+  skater_hook_bail_perpendicular = nullptr;
+  skater_hook_air_contact_bail = nullptr;
+  skater_hook_bail_on_landing = nullptr;
+  skater_hook_trickob_hit = nullptr;
+  skater_hook_new_spark = nullptr;
+  bindings_write_jumps();
+  unsetenv("ZEPT_INPUT");
+  unsetenv("ZEPT_NOGAMEPAD");
+  input_reset_for_tests();
+  StreamingTest::TearDown();
+}
+
+CRindo* SkaterTest::make_skater(s32 player, s32 row) {
+  CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
+  at::CRindo_CRindo(s);
+  if (player == 0) Skater1 = s;
+  else Skater2 = s;
+  s->player = player;
+  s->roster_row = row;
+  at::CRindo_InitItem(s, "SKATER1");
+  s->attributes = player == 0 ? Player1Attributes : Player2Attributes;
+  at::CRindo_GetStats(s, player);
+  return s;
+}
+
+void SkaterTest::face(CRindo* s, s32 angle) {
+  // Upright: up (0, -1, 0); forward -z turned by the angle about y; right = forward x up.
+  const SinCosEntry e = sin_cos_of(angle);
+  s->forward = {-e.sin, 0, -e.cos};
+  s->up = {0, -unit, 0};
+  s->right = {(s->forward.y * s->up.z - s->forward.z * s->up.y) >> 12, (s->forward.z * s->up.x - s->forward.x * s->up.z) >> 12,
+              (s->forward.x * s->up.y - s->forward.y * s->up.x) >> 12};
+  CRindo_RotMatrixFromFRUVectors(s);
+  s->start_matrix = s->matrix;
+}
+
+void SkaterTest::place(CRindo* s, CVector position, s32 state, CVector velocity) {
+  const CVector p = {position.x * unit, position.y * unit, position.z * unit};
+  item_position(s) = p;
+  s->pos_before = s->prev_start_pos = s->safe_pos = p;
+  s->physics_state = s->prev_state = state;
+  s->velocity = velocity;
+}
+
+void SkaterTest::step(const PadStep& pad) {
+  FrameScale = frame_scale;
+  FrameScaleSquared = (frame_scale * frame_scale) >> 8;
+  GameTime += 2 * FrameScale;
+  GameTimeTicks = GameTime >> 8;
+  char text[32];
+  std::snprintf(text, sizeof text, "0:%x", pad.word);
+  if (pad_script != text) {
+    pad_script = text;
+    setenv("ZEPT_INPUT", text, 1);
+    input_reset_for_tests();
+  }
+  vblank_counter = ++vblank;
+  Pad_Update();
+  Controls[0].analog[0] = static_cast<u8>(pad.stick_y);
+  Controls[0].analog[1] = static_cast<u8>(pad.stick_x);
+  at::Ob_AI(&SkaterList);
+}
+
+}  // namespace skater_test

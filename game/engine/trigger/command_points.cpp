@@ -7,6 +7,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
+#include "game/world/collide/collide.h"
 
 namespace {
 
@@ -56,6 +57,9 @@ void Trig_HitCommandPoint(u32 id) {
     return;
   }
 }
+
+// A line query that crosses a trigger face fires the command point of its model.
+ZEPT_FILL_HOOK(collide_hook_hit_command_point, Trig_HitCommandPoint);
 
 void Trig_ResetCPCollisionFlags(u8 player_bit) {
   for_each_point([player_bit](SCommandPoint* point) { point->touched &= u8(~player_bit); });

@@ -77,6 +77,8 @@ void SkaterTest::SetUp() {
   setenv("ZEPT_NOGAMEPAD", "1", 1);
   input_default_bindings();
   Pad_InitAtStart();
+  // Long released, so that the grind button does not count as let go just now.
+  for (SControl& c : Controls) c.button[PAD_GRIND].frames_released = 1000;
 
   std::vector<std::pair<std::string, std::string>> data;
   for (const auto& f : psx_region::demo_level()) data.emplace_back(f.name + ".PSX", psx_region::write_region(f.region));

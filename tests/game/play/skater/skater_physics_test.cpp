@@ -1,6 +1,8 @@
 // The skater on the synthetic park, every query through the real collision: falling and
 // landing, stopping, the hole, the trigger face, the kicker, the quarter pipes, the walls, the
 // overhang, the corridor, the crest and the terrains.
+#include "game/world/geom/geom.h"
+#include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
 
 namespace skater_test {
@@ -32,6 +34,319 @@ TEST_F(SkaterPhysics, AFreeFallAndItsLanding) {
   ASSERT_NE(movement, nullptr);
   EXPECT_EQ(item_position(s), movement->hit_point + units(0, -30, 0));
   EXPECT_NEAR(item_position(s).y, (park::floor_y - 30) * unit, unit);
+}
+
+}  // namespace
+}  // namespace skater_test
+
+namespace skater_test {
+namespace {
+
+bool logged(const std::string& entry) {
+  for (const std::string& e : hook_log())
+    if (e == entry) return true;
+  return false;
+}
+s32 speed_of_test(const CRindo* s) { return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(Mips_CVecDotProd(const_cast<CVector*>(&s->velocity), const_cast<CVector*>(&s->velocity))))); }
+s32 count_logged(const std::string& entry) {
+  s32 n = 0;
+  for (const std::string& e : hook_log()) n += e == entry;
+  return n;
+}
+
+TEST_F(SkaterPhysics, DownStopsASlowSkaterOnFlatGroundAndBrakesAFasterOne) {
+  // 0xA000 measured: stopped at once.
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND, {0, 0, 0xA000});
+  const CVector start = item_position(s);
+  step({DOWN});
+  // Stopped (state 7): the ground handler runs, the position is put back; its ground probe
+  // on a floor returns the state to 0 after the perpendicular-bail test, so each frame with
+  // down held stops again.
+  EXPECT_EQ(s->velocity, (CVector{0, 0, 0}));
+  EXPECT_EQ(item_position(s), start);
+  EXPECT_EQ(s->kick_cooldown, 2);
+  EXPECT_TRUE(logged("HandleBailPerpendicular"));
+  steps(3, {DOWN});
+  EXPECT_EQ(item_position(s), start) << "stopped: the position is held";
+  EXPECT_EQ(s->velocity, (CVector{0, 0, 0}));
+  // Faster (41216 measures 64 x 644): the brake animation at double speed.
+  vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  CRindo* t = make_skater();
+  place(t, {-100, -38, -150}, STATE_GROUND, {0, 0, 0xA100});
+  hook_log().clear();
+  step({DOWN});
+  EXPECT_EQ(t->physics_state, STATE_GROUND);
+  EXPECT_EQ(t->anim, 49);
+  EXPECT_EQ(t->rate, 0x20000);
+  EXPECT_TRUE(logged("SFX_PlayX(2,8192,0)"));
+  EXPECT_LT(t->velocity.z, 0xA100 - 0xA100 / 16);
+}
+
+TEST_F(SkaterPhysics, TheHolePutsTheSkaterBackEveryStep) {
+  CRindo* s = make_skater();
+  place(s, {130, -38, 900}, STATE_AIR, {0, 0, 0x20000});
+  const CVector safe = item_position(s);
+  step();
+  // No floor 8000 below, none from 300 above to 100 below: the last safe position, and the
+  // horizontal velocity from z: x = -z / 2, z = -z / 4.
+  EXPECT_EQ(s->pos_before, safe);
+  EXPECT_EQ(s->velocity, (CVector{-0x10000, 13000, -0x8000}));
+  EXPECT_EQ(item_position(s), (safe + CVector{-0x10000, 0, -0x8000}));
+  step();
+  // Again; slower than 16 units a frame, each component then loses a 32nd.
+  EXPECT_EQ(s->pos_before, safe);
+  EXPECT_EQ(s->velocity.x, 0x4000 - 0x4000 / 32);
+  EXPECT_EQ(s->velocity.z, 0x2000 - 0x2000 / 32);
+}
+
+TEST_F(SkaterPhysics, TheTriggerFaceFiresOnceAndAStillSkaterFiresNone) {
+  CRindo* s = make_skater();
+  face(s, 1024);  // rolling along +x
+  place(s, {135, -38, -150}, STATE_GROUND, {4 * unit, 0, 0});
+  steps(8);
+  EXPECT_GT(item_position(s).x, 150 * unit);
+  EXPECT_EQ(count_logged("SFX_PlayX(99,8192,0)"), 1);
+  // Standing on the face's plane: no movement, no line.
+  hook_log().clear();
+  CRindo* still = make_skater();
+  place(still, {150, -38, -100}, STATE_GROUND);
+  vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  steps(4);
+  EXPECT_EQ(count_logged("SFX_PlayX(99,8192,0)"), 0);
+}
+
+
+TEST_F(SkaterPhysics, AJumpOffTheKickerIsAShortAir) {
+  CRindo* s = make_skater();
+  place(s, {-135, -38, 420}, STATE_GROUND, {0, 0, 8 * unit});
+  s32 guard = 0;
+  while (item_position(s).z < (park::kicker_z0 + 5) * unit && ++guard < 20) step();
+  EXPECT_EQ(s->surface_launch, park::launch) << "on the kicker's launch face";
+  steps(2, {OLLIE});
+  step();  // released: the jump
+  EXPECT_EQ(s->physics_state, STATE_SHORT_AIR);
+  EXPECT_EQ(s->launch_jump, park::launch);
+  EXPECT_EQ(s->short_air_time, GameTimeTicks);
+  EXPECT_EQ(s->jumps, 1);
+  EXPECT_TRUE(logged("SFX_PlayX(6,8192,0)"));
+  EXPECT_EQ(s->anim, 4) << "the ollie";
+  // The short air becomes an ordinary one after 25 ticks (13 steps).
+  steps(12);
+  EXPECT_EQ(s->physics_state, STATE_SHORT_AIR);
+  step();
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+}
+
+TEST_F(SkaterPhysics, RollingUpAQuarterPipeRidesIt) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, 480}, STATE_GROUND, {0, 0, 16 * unit});
+  s32 guard = 0;
+  while (s->physics_state == STATE_GROUND && ++guard < 20) step();
+  EXPECT_EQ(s->physics_state, STATE_VERT);
+  EXPECT_EQ(s->tricks_allowed, 1);
+  EXPECT_EQ(s->anim, 14);
+  EXPECT_TRUE(logged("Trick_StartSequence"));
+  // The ramp's slope push is the forward vector scaled by 13000 with x and z negated.
+  EXPECT_NE(s->slope_push, (CVector{0, 0, 0}));
+}
+
+TEST_F(SkaterPhysics, UpHeldOnARampFaceWithoutTheFlagLaunchesIntoTheAir) {
+  CRindo* s = make_skater();
+  place(s, {135, -38, 470}, STATE_GROUND, {0, 0, 8 * unit});
+  steps(3, {UP});  // up alone for more than 4 ticks before the ramp
+  ASSERT_LT(item_position(s).z, park::pipe_z0 * unit);
+  s32 guard = 0;
+  while (s->physics_state == STATE_GROUND && ++guard < 20) step({UP});
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+  EXPECT_EQ(s->anim, 14);
+  EXPECT_EQ(s->tricks_allowed, 1);
+  EXPECT_EQ(s->surface_launch, 0);
+}
+
+TEST_F(SkaterPhysics, TheOverhangBouncesTheSkaterDown) {
+  CRindo* s = make_skater();
+  place(s, {0, -60, 705}, STATE_AIR, {0, -40 * unit, 0x20000});
+  s32 guard = 0;
+  while (s->trick_lockout == 0 && ++guard < 20) step();
+  ASSERT_EQ(s->trick_lockout, 15);
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+  EXPECT_EQ(s->surface_normal[1], -4096) << "righted to level";
+  EXPECT_EQ(s->normal_frames, 0);
+  EXPECT_EQ(s->tricks_allowed, 1);
+  EXPECT_GT(s->velocity.y, 0) << "now moving down";
+  // The push of 1 in 3 from the level's seed: no other random number was drawn.
+  Redbook_InitialRand(RANDOM_LEVEL_SEED);
+  s32 dx = 0, dz = 0;
+  if (Redbook_Rnd(3) == 0) {
+    dx = Redbook_Rnd(16384) - 8192;
+    dz = Redbook_Rnd(16384) - 8192;
+  }
+  EXPECT_EQ(s->velocity.x, dx);
+  EXPECT_EQ(s->velocity.z, 0x20000 + dz);
+  EXPECT_FALSE(logged("Bail(0,0)")) << "the grind button is not held";
+}
+
+TEST_F(SkaterPhysics, TheGrindButtonAtTheOverhangBails) {
+  CRindo* s = make_skater();
+  place(s, {0, -60, 705}, STATE_AIR, {0, -40 * unit, 0x20000});
+  steps(2, {GRIND});
+  EXPECT_TRUE(logged("Bail(0,0)")) << "a face looking down cannot be ridden";
+  EXPECT_NE(s->physics_state, STATE_WALL_RIDE);
+}
+
+TEST_F(SkaterPhysics, TheWallRideWallWithTheGrindButton) {
+  CRindo* s = make_skater();
+  face(s, 1024 - 256);  // towards +x and a little +z: not head on
+  place(s, {160, -60, 700}, STATE_AIR, {6 * unit, 0, 4 * unit});
+  GameTimeTicks = GameTime = 1000 << 8;
+  s32 guard = 0;
+  while (s->physics_state == STATE_AIR && ++guard < 20) step({GRIND});
+  EXPECT_EQ(s->physics_state, STATE_WALL_RIDE);
+  EXPECT_EQ(s->wall_ride_time, GameTimeTicks);
+  EXPECT_TRUE(s->anim == 35 || s->anim == 36);
+  EXPECT_EQ(s->up.x, -4096) << "standing on the wall";
+}
+
+TEST_F(SkaterPhysics, AWallMetHeadOnStumbles) {
+  CRindo* s = make_skater();
+  place(s, {-135, -38, 700}, STATE_GROUND, {0, 0, 10 * unit});
+  s32 guard = 0;
+  while (!logged("SFX_Grunt") && ++guard < 20) step();
+  EXPECT_TRUE(logged("SFX_Grunt"));
+  EXPECT_EQ(s->anim, 12);
+  EXPECT_LT(item_position(s).z, park::wall_z * unit);
+  EXPECT_LE(s->velocity.z, 205) << "the velocity into the wall is taken away";
+}
+
+TEST_F(SkaterPhysics, TheCorridorsWallsKeepTheSkaterBetweenThem) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, 860}, STATE_GROUND, {0, 0, 6 * unit});
+  steps(8);
+  EXPECT_GE(item_position(s).x, park::corridor_x0 * unit);
+  EXPECT_LE(item_position(s).x, park::corridor_x1 * unit);
+  EXPECT_EQ(s->physics_state, STATE_GROUND);
+}
+
+TEST_F(SkaterPhysics, ACrestLaunchesASkaterNotMovingDown) {
+  CRindo* s = make_skater();
+  place(s, {-135, -38, 820}, STATE_GROUND, {0, 0, 10 * unit});
+  s32 guard = 0;
+  while (s->physics_state == STATE_GROUND && ++guard < 20) step();
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+  EXPECT_NEAR(item_position(s).z, park::crest_z * unit, 20 * unit);
+  EXPECT_EQ(s->anim, 27);
+}
+
+TEST_F(SkaterPhysics, RoughTerrainSparksAndRumbles) {
+  struct Case {
+    s32 x, terrain, sparks;
+  } cases[] = {{-135, 1, 0}, {0, 3, 6}, {135, 5, 6}};
+  for (const Case& c : cases) {
+    hook_log().clear();
+    CRindo* s = make_skater();
+    place(s, {c.x, -38, 250}, STATE_GROUND, {0, 0, 20 * unit});
+    step();
+    step();
+    EXPECT_EQ(s->terrain, c.terrain);
+    EXPECT_EQ(count_logged("CSpark(20,1,20)"), c.sparks) << c.terrain;
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
+}
+
+TEST_F(SkaterPhysics, TwoSpinPressesTurnTheSkaterAFullTurn) {
+  CRindo* s = make_skater();
+  place(s, {0, -3000, -150}, STATE_AIR);
+  step({SPIN_R});
+  step();
+  step({SPIN_R});
+  EXPECT_EQ(s->spin_queue, 2);
+  EXPECT_EQ(s->steer_rate, 0);
+  // 150 a step: a half turn after 14 steps, the second after 28.
+  steps(10);
+  EXPECT_EQ(s->half_turns, 0);
+  step();
+  EXPECT_EQ(s->half_turns, 1);
+  EXPECT_EQ(s->spin_queue, 1);
+  steps(14);
+  EXPECT_EQ(s->half_turns, 2);
+  EXPECT_EQ(s->spin_queue, 0);
+}
+
+TEST_F(SkaterPhysics, AFullStickSteersTowardsTheMaximum) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  steps(30, {0, -128, 0});
+  EXPECT_EQ(s->steer_rate, -0x2D000);
+  EXPECT_EQ(s->steering, 1);
+  steps(30, {DOWN, -128, 0});
+  EXPECT_EQ(s->steer_rate, -0x5A000) << "braking doubles the maximum";
+  EXPECT_EQ(s->braking, 1);
+}
+
+TEST_F(SkaterPhysics, AnOllieReleasedJustAfterLeavingTheGroundStillJumps) {
+  CRindo* s = make_skater();
+  place(s, {-135, -38, 800}, STATE_GROUND, {0, 0, 10 * unit});
+  s32 guard = 0;
+  while (s->physics_state == STATE_GROUND && ++guard < 20) step({OLLIE});
+  ASSERT_EQ(s->physics_state, STATE_AIR) << "off the crest";
+  EXPECT_EQ(s->jumps, 0);
+  step({OLLIE});
+  const s32 vy = s->velocity.y;
+  step();  // 4 ticks after leaving: the late ollie
+  EXPECT_EQ(s->jumps, 1);
+  EXPECT_LT(s->velocity.y, vy);
+}
+
+TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
+  for (bool twice : {false, true}) {
+    hook_log().clear();
+    CRindo* s = make_skater();
+    place(s, {0, -38, -150}, STATE_GROUND);
+    steps(5, {OLLIE});
+    s->tap_latest_dir = 1;
+    s->tap_latest_press = GameTimeTicks - 10;
+    if (twice) {
+      s->tap_prev_dir = 1;
+      s->tap_prev_press = GameTimeTicks - 30;
+    }
+    step();
+    EXPECT_EQ(s->scored, 1);
+    if (twice) {
+      EXPECT_TRUE(logged("Trick_Trick(65,FASTPLANT,250,0)"));
+      EXPECT_EQ(s->anim, 45);
+    } else {
+      EXPECT_TRUE(logged("Trick_Trick(75,NOLLIE,200,0)"));
+      EXPECT_EQ(s->anim, 13);
+    }
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
+}
+
+TEST_F(SkaterPhysics, AutoKickPushesAndKeepsTheSlowSkatersSpeed) {
+  AutoKickPref[0] = 1;
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND, {0, 0, 0x1000});
+  step();
+  EXPECT_EQ(s->anim, 1) << "a kick at once";
+  EXPECT_EQ(s->kick_cooldown, 20);
+  steps(20);
+  EXPECT_GT(speed_of_test(s), 0x1000);
+}
+
+TEST_F(SkaterPhysics, TheRunEndsWhenTheClockPassesItsTime) {
+  static s32 overs = 0;
+  psx_test_redirect(at::Game_Over.address, +[] { ++overs; });
+  GameMode = 1;
+  LevelIndex = 3;
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  s->run_end_time = 20;
+  steps(10);
+  EXPECT_EQ(overs, 0);
+  step();
+  EXPECT_EQ(overs, 1);
+  EXPECT_TRUE(logged("SFX_PlayX(160,8192,0)")) << "a competition";
 }
 
 }  // namespace

@@ -24,6 +24,36 @@ struct POLY_F4 {
 };
 ZEPT_SIZE(POLY_F4, 24);
 
+// Flat triangle: three corners.
+struct POLY_F3 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0, x1, y1, x2, y2;
+};
+ZEPT_SIZE(POLY_F3, 20);
+
+// Textured four-point polygon: each corner with its texel; the palette with the first, the
+// texture page with the second.
+struct POLY_FT4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad2;
+  s16 x3, y3;
+  u8 u3, v3;
+  u16 pad3;
+};
+ZEPT_OFFSET(POLY_FT4, clut, 14);
+ZEPT_OFFSET(POLY_FT4, tpage, 22);
+ZEPT_SIZE(POLY_FT4, 40);
+
 struct SPRT_8 {
   u32 tag;
   u8 r0, g0, b0, code;

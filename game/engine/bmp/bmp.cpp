@@ -26,6 +26,22 @@ const TSPack* used_rect_at(s32 x, s32 y) {
 
 }  // namespace
 
+u32 bmp_palette_15(const u8* entries, u32 colours, u16 row[256]) {
+  u32 transparent = 0;
+  for (u32 i = 0; i < 256; ++i) row[i] = 0;
+  for (u32 i = 0; i < colours && i < 256; ++i) {
+    const u8* e = entries + 4 * i;
+    const u8 b = e[0], g = e[1], r = e[2];
+    if (b >= 248 && g == 0 && r >= 248) {
+      transparent = i;
+      continue;
+    }
+    const u16 c = u16((b >> 3) << 10 | (g >> 3) << 5 | (r >> 3));
+    row[i] = c ? c : 0x8000;
+  }
+  return transparent;
+}
+
 bool bmp_download(const u8* image, u32 size, s32 x, s32 y, s32 palette_x, s32 palette_y, s32 max_words,
                   s32 max_lines) {
   if (size < bmp_palette_at || u16_at(image + bmp_bits_at) != 8) {
@@ -50,19 +66,8 @@ bool bmp_download(const u8* image, u32 size, s32 x, s32 y, s32 palette_x, s32 pa
     return false;
   }
 
-  u16 palette[256] = {};
-  u32 transparent = 0;
-  for (u32 i = 0; i < colours; ++i) {
-    const u8* e = image + bmp_palette_at + 4 * i;
-    u8 b = e[0], g = e[1], r = e[2];
-    if (b >= 248 && g == 0 && r >= 248) {
-      palette[i] = 0;
-      transparent = i;
-      continue;
-    }
-    u16 c = u16((b >> 3) << 10 | (g >> 3) << 5 | (r >> 3));
-    palette[i] = c ? c : 0x8000;
-  }
+  u16 palette[256];
+  const u32 transparent = bmp_palette_15(image + bmp_palette_at, colours, palette);
   RECT pal_rect{s16(palette_x), s16(palette_y), 256, 1};
   at::LoadImage(&pal_rect, reinterpret_cast<const u32*>(palette));
   at::DrawSync(0);

@@ -11,6 +11,12 @@ inline constexpr u32 bmp_bits_at = 0x1C;
 inline constexpr u32 bmp_colours_at = 0x2E;
 inline constexpr u32 bmp_palette_at = 0x36;
 
+// The 15-bit colours of a BMP palette of `colours` 4-byte entries (blue, green, red, unused)
+// into a 256-colour row, the rest 0: magenta (blue and red 248 or more, no green) is
+// transparent (0), black (each component below 8) opaque black (0x8000). Gives the index of the
+// magenta entry, which pads the rows (the last one; 0 without one).
+u32 bmp_palette_15(const u8* entries, u32 colours, u16 row[256]);
+
 void ReplaceTexture(u32 checksum, char* name);
 void DownloadBMP(char* image, s32 x, s32 y, s32 palette_x, s32 palette_y);
 

@@ -8,7 +8,9 @@
 struct SSaveGame;
 
 PSX_FN(0x8005bb70, Shell_Main, void());
+void Shell_WaitFieldFlip();
 PSX_FN(0x80059018, Shell_WaitFieldFlip, void());
+PSX_VAR(s32, GShellFieldFlag, 0x800d1c44);  // the field Shell_WaitFieldFlip saw last
 PSX_FN(0x8005cba0, LoadScreen_Show, void());
 PSX_FN(0x8001ccf8, Front_LoadLevelAssets, void(SSaveGame*));
 PSX_FN(0x800171e8, Front_LoadPreferences, void(u8*));

@@ -1,0 +1,83 @@
+// The synthetic game's front end: plain pictures in the sizes the screens expect (640x240
+// backgrounds shown line-doubled, 512x240 loading screens, small sprites with a transparent
+// margin) and the packs that hold the sprites.
+#include <array>
+#include <string>
+
+#include "tools/make_pre/pre_writer.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace pre {
+
+namespace {
+
+using Colour = std::array<u8, 3>;  // blue, green, red
+
+// A vertical gradient of 64 colours between two colours, with a lighter frame.
+std::string background(u16 w, u16 h, Colour top, Colour bottom) {
+  psx_region::Bmp b;
+  b.width = w;
+  b.height = h;
+  for (u32 i = 0; i < 64; ++i) {
+    Colour c;
+    for (u32 k = 0; k < 3; ++k) c[k] = u8(top[k] + (int(bottom[k]) - int(top[k])) * int(i) / 63);
+    b.palette.push_back(c);
+  }
+  b.palette.push_back({250, 250, 250});
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const bool frame = x < 4 || y < 2 || x + 4 >= w || y + 2 >= h;
+      b.pixels.push_back(frame ? u8(64) : u8(y * 64 / h));
+    }
+  return psx_region::write_bmp8(b);
+}
+
+// A filled box inside a transparent (magenta) margin of 2 pixels.
+std::string sprite(u16 w, u16 h, Colour fill) {
+  psx_region::Bmp b;
+  b.width = w;
+  b.height = h;
+  b.palette = {{255, 0, 255}, fill, {0, 0, 0}};
+  for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) {
+      const bool margin = x < 2 || y < 2 || x + 2 >= w || y + 2 >= h;
+      const bool edge = x == 2 || y == 2 || x + 3 == w || y + 3 == h;
+      b.pixels.push_back(margin ? u8(0) : edge ? u8(2) : u8(1));
+    }
+  return psx_region::write_bmp8(b);
+}
+
+std::vector<File> sprites_pack() {
+  std::vector<File> f;
+  for (int i = 1; i <= 4; ++i) f.emplace_back("levbut" + std::to_string(i) + ".bmp", sprite(24, 40, {40, 160, 250}));
+  f.emplace_back("opt_dotr.bmp", sprite(16, 16, {20, 20, 240}));
+  f.emplace_back("opt_dotg.bmp", sprite(16, 16, {20, 240, 20}));
+  for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, {30, 200, 230}));
+  f.emplace_back("itembox1.bmp", sprite(240, 102, {90, 60, 40}));
+  for (int i = 1; i <= 4; ++i) f.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 12, {200, 100, 50}));
+  f.emplace_back("bar9.bmp", sprite(8, 12, {50, 220, 220}));
+  return f;
+}
+
+}  // namespace
+
+std::vector<File> frontend_files() {
+  std::vector<File> f;
+  const Colour navy = {90, 30, 20}, black = {10, 10, 10}, plum = {90, 20, 70}, teal = {80, 80, 10};
+  for (const char* name : {"title_h.bmp", "main_h.bmp", "options.bmp", "opt_snd.bmp", "opt_ctr.bmp"})
+    f.emplace_back(name, background(640, 240, navy, black));
+  for (const char* name : {"selectp.bmp", "select2p.bmp", "select_c.bmp", "select_b.bmp", "select2b.bmp"})
+    f.emplace_back(name, background(640, 240, plum, black));
+  for (const char* name : {"loadingt.bmp", "loadingg.bmp", "loadingv.bmp", "load_hor.bmp", "Bckgrnd1.bmp",
+                           "Bckgrnd2.bmp"})
+    f.emplace_back(name, background(512, 240, teal, black));
+  f.emplace_back("Pressx.bmp", sprite(128, 24, {230, 230, 230}));
+  f.emplace_back("check2.bmp", sprite(24, 24, {40, 220, 40}));
+  f.emplace_back("Sprites.pre", write_pack(sprites_pack()));
+  // The selection screens' packs: empty until their screens name what they hold.
+  for (const char* name : {"Player1.pre", "Player2.pre", "Level.pre", "Equip1.pre", "Equip2.pre"})
+    f.emplace_back(name, write_pack({}));
+  return f;
+}
+
+}  // namespace pre

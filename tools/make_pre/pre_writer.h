@@ -1,0 +1,30 @@
+// Front-end resource packs (.pre), little-endian with 4-byte alignment: a u32 file count, then
+// each file: its name, zero-terminated and padded with zeros to a multiple of 4 bytes (a name
+// of n characters takes (n + 4) & ~3 bytes), a u32 data size and the data, padded with zeros to
+// a multiple of 4 bytes.
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pre {
+
+using File = std::pair<std::string, std::string>;  // name, bytes
+
+std::string write_pack(const std::vector<File>& files);
+
+// Damage a reader must survive.
+enum class Fault {
+  none,
+  size_past_end,   // the last file's size runs past the pack
+  count_too_high,  // the count names more files than there are
+  name_unended,    // the pack ends inside the last name
+};
+std::string write_pack(const std::vector<File>& files, Fault fault);
+
+// The synthetic game's front end: its pictures (plain gradients and boxes) and packs.
+// Every file the synthetic front end's file sets and screens name, by name.
+std::vector<File> frontend_files();
+
+}  // namespace pre

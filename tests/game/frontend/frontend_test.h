@@ -1,0 +1,89 @@
+// The set-up that tests of the front end's widgets and resources share: the engine's (the game's
+// data seeded from the synthetic executable, the bindings, the heaps), the front end's 640x480
+// display with its packer and palette rows, an empty video memory, and a Data folder made of
+// the synthetic front end's files and a test's own.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/engine/object/object.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/palette/palette.h"
+#include "game/engine/spool/spool.h"
+#include "game/frontend/resources/resources.h"
+#include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/widgets.h"
+#include "gpu/command/gpu.h"
+#include "media/data/data_folder.h"
+#include "media/data/data_index.h"
+#include "media/fileio/file_module.h"
+#include "runtime/vcall/psx_vcall.h"
+#include "tests/game/engine/engine_test.h"
+#include "tests/support/run_program.h"
+#include "tools/make_pre/pre_writer.h"
+#include "tools/make_psx_region/psx_region.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
+
+class FrontEndTest : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    gpu_reset();
+    PackOptionA = PackOptionB = 0;
+    Pack_Init640x480();
+    Pal_Init();
+    Spool_Init();
+    GPREManager = 0;
+    FileIO_Init();
+    Screen_Init(0);
+    Screen_ClearOT();
+    Gfx2D_ResetDepth();
+  }
+  void TearDown() override {
+    if (!data_dir_.empty()) {
+      unsetenv("ZEPT_DATA_DIR");
+      data_folder_forget();
+      data_set_dreamcast(false);
+    }
+    EngineTest::TearDown();
+  }
+
+  // A Data folder of the synthetic front end's files and these.
+  void use_data_files(const std::vector<pre::File>& extra = {}) {
+    if (data_dir_.empty()) data_dir_ = test_temp_dir("Data");
+    for (const auto& [name, bytes] : pre::frontend_files()) write_file(data_dir_ + "/" + name, bytes);
+    for (const auto& [name, bytes] : extra) write_file(data_dir_ + "/" + name, bytes);
+    setenv("ZEPT_DATA_DIR", data_dir_.c_str(), 1);
+    setenv("ZEPT_HEADLESS", "1", 1);
+    data_folder_forget();
+    data_set_dreamcast(false);
+    data_index_build();
+  }
+
+  static u16 vram(s32 x, s32 y) { return gpu_vram()[y * 1024 + x]; }
+  static void set_vram(s32 x, s32 y, u16 v) { gpu_vram()[y * 1024 + x] = v; }
+  static u32 heap_free() { return Mem_GetFree(1); }
+  // The packets linked at one entry of the current table, head first.
+  static std::vector<u32> linked_at(u32 entry) {
+    std::vector<u32> packets;
+    const u32 next_entry = entry ? psx_addr(&CurDispBuf->ot[entry - 1]) & 0xFFFFFF : 0xFFFFFF;
+    for (u32 at = CurDispBuf->ot[entry] & 0xFFFFFF; at != next_entry && at != 0xFFFFFF;
+         at = psx_ref<u32>(at | 0x80000000u) & 0xFFFFFF)
+      packets.push_back(at | 0x80000000u);
+    return packets;
+  }
+  // A heap block holding these bytes (as a screen's loaded file).
+  static void* heap_copy(const std::string& bytes) {
+    void* block = Mem_NewX(u32(bytes.size()), 1, 1);
+    std::memcpy(block, bytes.data(), bytes.size());
+    return block;
+  }
+
+  std::string data_dir_;
+};

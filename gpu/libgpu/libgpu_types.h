@@ -54,6 +54,30 @@ ZEPT_OFFSET(POLY_FT4, clut, 14);
 ZEPT_OFFSET(POLY_FT4, tpage, 22);
 ZEPT_SIZE(POLY_FT4, 40);
 
+// A textured, shaded four-cornered polygon: a colour per corner (code 0x3C, 0x3E semi-transparent).
+struct POLY_GT4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 u0, v0;
+  u16 clut;
+  u8 r1, g1, b1, pad1;
+  s16 x1, y1;
+  u8 u1, v1;
+  u16 tpage;
+  u8 r2, g2, b2, pad2;
+  s16 x2, y2;
+  u8 u2, v2;
+  u16 pad3;
+  u8 r3, g3, b3, pad4;
+  s16 x3, y3;
+  u8 u3, v3;
+  u16 pad5;
+};
+ZEPT_OFFSET(POLY_GT4, clut, 14);
+ZEPT_OFFSET(POLY_GT4, tpage, 26);
+ZEPT_SIZE(POLY_GT4, 52);
+
 struct SPRT_8 {
   u32 tag;
   u8 r0, g0, b0, code;

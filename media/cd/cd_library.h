@@ -3,6 +3,7 @@
 #pragma once
 
 #include "media/cd/cd_records.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 // libcd command numbers the drive acts on.
@@ -33,3 +34,13 @@ int CdReadSync(int mode, u8* result);
 int CdRead2(u32 mode);
 int CdMix(u8* volumes);
 u32 CdSetCallback(u32 callback);
+
+// The calls of game code, through their PS1 addresses.
+PSX_FN(0x800912bc, CdIntToPos, CdPosition*(int, CdPosition*));
+PSX_FN(0x800913c0, CdPosToInt, int(CdPosition*));
+PSX_FN(0x8009085c, CdSearchFile, CdFileEntry*(CdFileEntry*, const char*));
+PSX_FN(0x8008f264, CdControl, int(u8, u8*, u8*));
+PSX_FN(0x8008f4d4, CdControlB, int(u8, u8*, u8*));
+PSX_FN(0x8008f3a0, CdControlF, int(u8, u8*));
+PSX_FN(0x8008f0ec, CdRead2, int(u32));
+PSX_FN(0x8008f620, CdMix, int(u8*));

@@ -9,6 +9,7 @@
 #include "media/data/data_index.h"
 #include "media/data/data_names.h"
 #include "media/fileio/dreamcast_assets.h"
+#include "media/playlist/stream_words.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -23,9 +24,6 @@ namespace {
 // whose words it resets.
 PSX_FN_ABOVE(0x800663d8, PREManager_getFile, u32(u32 manager, const char* name, u32 size_out));
 PSX_FN_ABOVE(0x800233d0, GameFMV_StopFMV, void());
-PSX_VAR(u32, FmvStreamWord0, 0x800d1698);
-PSX_VAR(u32, FmvStreamWord1, 0x800d169c);
-PSX_VAR(u32, FmvStreamWord2, 0x800d16a0);
 
 // No file the game loads can be larger than its RAM.
 constexpr u32 FILE_SIZE_MAX = PSX_RAM_SIZE;

@@ -4,6 +4,7 @@
 // Main thread only.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 inline constexpr u32 MDEC_MACROBLOCK_BYTES_24 = 768;  // 16 x 16 x R, G, B
@@ -36,3 +37,7 @@ void DecDCTReset(s32 mode);
 void DecDCTin(u32 stream, s32 mode);
 void DecDCTReadOut(u32 destination, s32 words);
 u32 DecDCToutCallback(u32 callback);
+PSX_FN(0x8009028c, DecDCTReset, void(s32));
+PSX_FN(0x800902c0, DecDCTin, void(u32, s32));
+PSX_FN(0x8009033c, DecDCTReadOut, void(u32, s32));
+PSX_FN(0x8009035c, DecDCToutCallback, u32(u32));

@@ -18,3 +18,7 @@ PSX_VAR(u32, StreamRingSectors, 0x800d1668);
 PSX_VAR(u8, StreamRgb24, 0x800d167c);
 PSX_VAR(u32, StreamLba, 0x800d165c);
 PSX_VAR(u32, StreamVolume, 0x800d1680);      // 128 = 100%
+// The stream start's three words (0, 1, 0), which loading a file resets as well.
+PSX_VAR(u32, FmvStreamWord0, 0x800d1698);
+PSX_VAR(u32, FmvStreamWord1, 0x800d169c);
+PSX_VAR(u32, FmvStreamWord2, 0x800d16a0);

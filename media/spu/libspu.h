@@ -2,6 +2,7 @@
 // PS1 addresses, and the records the game passes to them.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 struct SpuVoiceAttr {
@@ -90,3 +91,34 @@ void SpuGetVoiceEnvelope(s32 voice, s16* level);
 void SpuSetCommonAttr(const SpuCommonAttr* attr);
 void SpuSetKey(s32 on, u32 voices);
 u16 SsPitchFromNote(s16 note, s16 fine, u8 centre_note, u8 centre_fine);
+
+// The reverb record of SpuSetReverbModeParam (reverb itself is not emulated: the calls are the
+// quiet services' no-ops).
+struct SpuReverbAttr {
+  u32 mask;       // 1 mode, 2 depth left, 4 depth right
+  s32 mode;
+  s16 depth_left;
+  s16 depth_right;
+  s32 delay;
+  s32 feedback;
+};
+ZEPT_OFFSET(SpuReverbAttr, depth_left, 8);
+ZEPT_SIZE(SpuReverbAttr, 20);
+
+// The calls of game code, through their PS1 addresses.
+PSX_FN(0x80093854, SpuInitMalloc, s32(s32, u8*));
+PSX_FN(0x800949a4, SpuMalloc, s32(s32));
+PSX_FN(0x800938b4, SpuSetTransferStartAddr, u32(u32));
+PSX_FN(0x80093df4, SpuRead, u32(const u8*, u32));
+PSX_FN(0x80094d94, SpuIsTransferCompleted, s32(s32));
+PSX_FN(0x80093e54, SpuNSetVoiceAttr, void(s32, const SpuVoiceAttr*));
+PSX_FN(0x80094f70, SpuGetVoiceAttr, void(SpuVoiceAttr*));
+PSX_FN(0x80094424, SpuGetVoicePitch, void(s32, u16*));
+PSX_FN(0x800947c4, SpuGetVoiceEnvelope, void(s32, s16*));
+PSX_FN(0x80094444, SpuSetCommonAttr, void(const SpuCommonAttr*));
+PSX_FN(0x800947e4, SpuSetKey, void(s32, u32));
+PSX_FN(0x80094e44, SsPitchFromNote, u16(s16, s16, u8, u8));
+PSX_FN(0x80093914, SpuSetReverbModeParam, s32(const SpuReverbAttr*));
+PSX_FN(0x80094c74, SpuSetReverbVoice, u32(s32, u32));
+PSX_FN(0x80094ca4, SpuSetReverb, s32(s32));
+PSX_FN(0x80094d74, SsUtReverbOff, void());

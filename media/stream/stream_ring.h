@@ -3,6 +3,7 @@
 // with StSetRing, and the game takes them out and frees them. Main thread only.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 // The first 32 bytes of a STR video sector's user data.
@@ -69,3 +70,10 @@ u32 StGetNext(u32 data_out, u32 header_out);
 u32 StFreeRing(u32 data);
 void StSetMask(u32 mask, u32 start, u32 end);
 void StCdInterrupt();
+PSX_FN(0x800911cc, StSetRing, void(u32, u32));
+PSX_FN(0x80099198, StClearRing, void());
+PSX_FN(0x8009074c, StUnSetRing, void());
+PSX_FN(0x800907cc, StSetStream, void(u32, u32, u32, u32, u32));
+PSX_FN(0x800911fc, StGetNext, u32(u32, u32));
+PSX_FN(0x8009144c, StFreeRing, u32(u32));
+PSX_FN(0x8008f19c, StSetMask, void(u32, u32, u32));

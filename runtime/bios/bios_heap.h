@@ -1,6 +1,7 @@
 // The PS1 C library's heap: blocks laid end to end, each behind an 8-byte header.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 struct BiosHeapBlock {
@@ -27,3 +28,6 @@ namespace psx {
 void free(void* p);
 void builtin_delete(void* p);
 }  // namespace psx
+
+// The run time's operator delete, as game code calls it.
+PSX_FN(0x8008f6c8, builtin_delete, void(void*));

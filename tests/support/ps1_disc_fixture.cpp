@@ -35,9 +35,24 @@ std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& 
 
 std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra, const std::string& exe_fault) {
   std::vector<DiscFile> files = {{"SYSTEM.CNF", test_system_cnf()}, {kTestBootName, test_game_exe(exe_fault)}};
-  // An empty pack of game files, so that extraction has its CD.HED and CD.WAD.
-  std::string pack = dir + "/empty_pack";
-  if (run_program({tool_program("make_cdwad"), pack, "0"}).exit_code != 0) return {};
+  // The game's pack holds what start-up and a level's players read: the front end's sound bank
+  // and the three in-game fonts.
+  std::string pack = dir + "/start_pack";
+  std::vector<std::string> make_pack = {tool_program("make_cdwad"), pack, "0"};
+  const std::pair<const char*, std::vector<std::string>> game_files[] = {
+      {"SHELL.VAB", {"make_vab", "32", "64"}},
+      {"TIME.FNT", {"make_fnt", "14"}},
+      {"SCORE.FNT", {"make_fnt", "10"}},
+      {"INGAME1.FNT", {"make_fnt", "49"}}};
+  make_directories(pack.c_str());
+  for (const auto& [name, made_by] : game_files) {
+    const std::string path = pack + "/" + name;
+    std::vector<std::string> args = {tool_program(made_by[0]), path};
+    args.insert(args.end(), made_by.begin() + 1, made_by.end());
+    if (run_program(args).exit_code != 0) return {};
+    make_pack.insert(make_pack.end(), {"--put", name, path});
+  }
+  if (run_program(make_pack).exit_code != 0) return {};
   files.push_back({"CD.HED", read_file(pack + "/disc/CD.HED")});
   files.push_back({"CD.WAD", read_file(pack + "/disc/CD.WAD")});
   files.insert(files.end(), extra.begin(), extra.end());

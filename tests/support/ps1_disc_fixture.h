@@ -20,7 +20,8 @@ std::string test_game_exe(const std::string& fault = "");
 // Builds `dir`/zept1.bin from the files; returns its path (empty on failure, with the tool's
 // output in *log).
 std::string make_test_disc(const std::string& dir, const std::vector<DiscFile>& files, std::string* log = nullptr);
-// The usual game disc: SYSTEM.CNF, the executable and an empty CD.HED/CD.WAD, plus `extra` files.
+// The usual game disc: SYSTEM.CNF, the executable and a CD.HED/CD.WAD of the files start-up and
+// a level's players read (SHELL.VAB, TIME.FNT, SCORE.FNT, INGAME1.FNT), plus `extra` files.
 std::string make_game_disc(const std::string& dir, const std::vector<DiscFile>& extra = {},
                            const std::string& exe_fault = "");
 

@@ -31,6 +31,8 @@ void seed_movie() {
   std::memset(MovieTable, 0, sizeof(MovieTableEntry) * MOVIE_TABLE_ENTRIES);
   for (const SyntheticMovie& m : kSyntheticMovies) set_entry(m);
   for (u32 i = 0; i < sizeof MovieLookupOrder; ++i) MovieLookupOrder[i] = static_cast<u8>(i);
+  MusicPosition = MOVIE_FIRST_SONG;
+  FmvPlaceCountdown = MOVIE_PLACEMENT_INTERVAL;
 }
 GAME_IMAGE_SEED("movie", seed_movie);
 

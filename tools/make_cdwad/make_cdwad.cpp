@@ -7,7 +7,8 @@
 // given name, offset and size and no data of its own (hostile names, wrapping offsets). Each
 // --file NAME SIZE adds a packed file of that name and size after the others (names that
 // collide with others' temporary names). --short NAME makes CD.HED give that file half its
-// size, as a damaged image would (the file in OUTPUT_FOLDER/files stays whole).
+// size, as a damaged image would (the file in OUTPUT_FOLDER/files stays whole). Each --put NAME
+// PATH packs the file at PATH under NAME, after the others (a real game file the game reads).
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,16 @@ void put32(std::vector<unsigned char>& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
+bool read_all(const std::string& path, std::vector<unsigned char>* data) {
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  unsigned char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) data->insert(data->end(), buffer, buffer + n);
+  const bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
 bool write_all(const std::string& path, const std::vector<unsigned char>& data) {
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
@@ -48,7 +59,7 @@ bool write_all(const std::string& path, const std::vector<unsigned char>& data) 
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::fprintf(stderr, "usage: make_cdwad OUTPUT_FOLDER COUNT [--seed N] [--scale N] [--entry NAME OFFSET SIZE]... "
-                 "[--file NAME SIZE]... [--short NAME]\n");
+                 "[--file NAME SIZE]... [--put NAME PATH]... [--short NAME]\n");
     return 2;
   }
   std::string out = argv[1];
@@ -57,6 +68,7 @@ int main(int argc, char** argv) {
   std::vector<Entry> entries;
   std::vector<Entry> raw_entries;
   std::vector<std::pair<std::string, uint32_t>> extra_files;
+  std::vector<std::pair<std::string, std::string>> put_files;
   std::string shortened;
   for (int i = 3; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--seed") && i + 1 < argc) rng_state = static_cast<uint32_t>(std::atoi(argv[++i]));
@@ -68,6 +80,9 @@ int main(int argc, char** argv) {
       i += 3;
     } else if (!std::strcmp(argv[i], "--file") && i + 2 < argc) {
       extra_files.emplace_back(argv[i + 1], static_cast<uint32_t>(std::strtoul(argv[i + 2], nullptr, 0)));
+      i += 2;
+    } else if (!std::strcmp(argv[i], "--put") && i + 2 < argc) {
+      put_files.emplace_back(argv[i + 1], argv[i + 2]);
       i += 2;
     } else if (!std::strcmp(argv[i], "--short") && i + 1 < argc) {
       shortened = argv[++i];
@@ -101,6 +116,16 @@ int main(int argc, char** argv) {
   for (const auto& [name, size] : extra_files) {
     Entry e{name, offset, size, std::vector<unsigned char>(size), false};
     for (auto& b : e.data) b = static_cast<unsigned char>(rng());
+    offset += (e.size + 2047) / 2048 * 2048;
+    entries.push_back(std::move(e));
+  }
+  for (const auto& [name, path] : put_files) {
+    Entry e{name, offset, 0, {}, false};
+    if (!read_all(path, &e.data)) {
+      std::fprintf(stderr, "make_cdwad: cannot read %s\n", path.c_str());
+      return 1;
+    }
+    e.size = static_cast<uint32_t>(e.data.size());
     offset += (e.size + 2047) / 2048 * 2048;
     entries.push_back(std::move(e));
   }

@@ -98,7 +98,7 @@ int encode_block(BitWriter& w, const double pixels[64], int version, int q, bool
       continue;
     }
     const int magnitude = level < 0 ? -level : level;
-    const int i = magnitude <= 40 ? ac_index.index[run][magnitude] : -1;
+    const int i = magnitude <= 40 && run < 32 ? ac_index.index[run][magnitude] : -1;  // longer runs escape
     if (i >= 0) {
       w.put(str_ac_codes[i].bits, str_ac_codes[i].length);
       w.put(level < 0 ? 1 : 0, 1);

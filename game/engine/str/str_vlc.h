@@ -3,6 +3,7 @@
 // own decoder, bound at its PS1 address. Main thread only.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -47,3 +48,5 @@ u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output);
 
 void DecDCTvlcBuild3();
 u32 DecDCTvlc3(u32 frame, u32 output);
+PSX_FN(0x80022498, DecDCTvlcBuild3, void());
+PSX_FN(0x800224e4, DecDCTvlc3, u32(u32, u32));

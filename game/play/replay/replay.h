@@ -27,4 +27,5 @@ PSX_VAR(s32[7], VideoSpinWidths, 0x800bf4d0);
 PSX_VAR(s32[7], VideoPrefixCodes, 0x800bf4ec);
 PSX_VAR(s32[7], VideoPrefixLengths, 0x800bf508);
 PSX_VAR(s32, VideoMuted, 0x800d1de4);
+PSX_VAR(s32, VideoStepping, 0x800d1734);  // single-frame stepping of a replay is on
 PSX_FN(0x80068e8c, Video_SFXPlay, void(s32, s32, s32));  // queues the sound for the replay

@@ -9,11 +9,7 @@
 
 TEST(GlProgram, TheWindowStartsTheBackEndOnItsContext) {
   const std::string dir = test_temp_dir("gl_program");
-  // The data step wants the game's CD.HED and CD.WAD; two synthetic files are enough.
-  const ProgramRun wad = run_program({std::string(ZEPT_TOOLS_DIR) + "/make_cdwad", dir + "/wad", "2"});
-  ASSERT_EQ(wad.exit_code, 0) << wad.output;
-  const std::string disc = make_game_disc(
-      dir, {{"CD.HED", read_file(dir + "/wad/disc/CD.HED")}, {"CD.WAD", read_file(dir + "/wad/disc/CD.WAD")}});
+  const std::string disc = make_game_disc(dir);
   ASSERT_FALSE(disc.empty());
   const ProgramRun run = run_program({ZEPT_PROGRAM_PATH},
                                      {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_GL_SCALE=2",

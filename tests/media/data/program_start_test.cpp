@@ -12,10 +12,12 @@ ProgramRun run_zept(const std::string& dir, const std::string& disc) {
 
 TEST(ProgramStart, ACompleteDataFolderNeedsNoDisc) {
   std::string dir = test_temp_dir("start");
-  Ps1Disc disc = make_ps1_disc(dir, 12);
+  // Twelve files and the front end's sound bank, which the game loads before its front end.
+  run_tool({tool("make_vab"), dir + "/SHELL.VAB", "32"});
+  Ps1Disc disc = make_ps1_disc(dir, 12, {"--put", "SHELL.VAB", dir + "/SHELL.VAB"});
   ProgramRun first = run_zept(dir, disc.image);
   ASSERT_EQ(first.exit_code, 0) << first.output;
-  EXPECT_NE(first.output.find("extracting 12 game files"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("extracting 13 game files"), std::string::npos) << first.output;
   EXPECT_NE(first.output.find("game main returned"), std::string::npos) << first.output;
   EXPECT_EQ(read_file(dir + "/Data/Boot/GAME.EXE"), read_file(disc.exe));
 

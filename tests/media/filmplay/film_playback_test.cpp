@@ -11,6 +11,7 @@
 #include "media/data/movie_list.h"
 #include "media/filmplay/film_playback.h"
 #include "tests/media/mpeg/ffmpeg_tool.h"
+#include "tests/support/psx_jumps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 
@@ -227,6 +228,10 @@ TEST_F(FilmPlayback, MoviesAreSkippedBySwitchOrWhenTheirFileIsMissing) {
   EXPECT_FALSE(movie_file_present(-3));
   EXPECT_FALSE(movie_file_present(0));
   EXPECT_FALSE(movie_file_present(-27));
+  // A movie that is played reaches the game's player, which finds no place on the disc for it
+  // (LBA 0) and returns.
+  install_bindings_once();
+  StreamPlaying = 0;
 
   struct Case {
     const char* value;  // null: unset

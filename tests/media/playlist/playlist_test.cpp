@@ -200,15 +200,14 @@ TEST_F(PlaylistTest, TheSelectionPlaysTheNextSongUnlessAStreamRuns) {
   EXPECT_EQ(StreamFinished, 1u);
   StreamPlaying = 0;
 
-  // No song that can be opened: the game's own selection runs, a missing function while it is
-  // not written.
+  // No song that can be opened: the game's own selection plays the song at its music position.
   write_playlist_file("missing.str\n");
   playlist_forget();
-  missing_functions_forget();
-  testing::internal::CaptureStderr();
-  EXPECT_EQ(GameFMV_SelectPlaylistStream(0), 0u);
-  const std::string log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("missing function 80023168 (GameFMV_SelectStream) called; returning 0"), std::string::npos) << log;
+  MusicPosition = 1;
+  MovieTable[1].lba = 4321;
+  EXPECT_EQ(GameFMV_SelectPlaylistStream(0), 4321u);
+  EXPECT_EQ(StreamEntry, 1);
+  EXPECT_EQ(MusicPosition, 2u);
 }
 
 TEST_F(PlaylistTest, WrittenWhenMissingWithTheDiscsSongs) {

@@ -79,6 +79,7 @@ void note_text(u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8) {
 }
 
 TEST_F(FrameRate, ReadOutShowsNothingForAFrameWithoutTime) {
+  const game_hook_font_string_fn saved = game_hook_font_string;
   game_hook_font_string = &note_text;
   texts.clear();
   ShowFPS = 1;
@@ -98,7 +99,7 @@ TEST_F(FrameRate, ReadOutShowsNothingForAFrameWithoutTime) {
   Game_UpdateFrameRate();
   EXPECT_EQ(texts, (std::vector<std::string>{"450,210 30 FPS 50/100/50", "450,210 22 FPS 100/100/50",
                                              "450,210 20 FPS 80/50/50"}));
-  game_hook_font_string = nullptr;
+  game_hook_font_string = saved;
 }
 
 // ---- runs -------------------------------------------------------------------------------------
@@ -134,6 +135,9 @@ class Run : public EngineTest {
     level_display();
     use_test_objects();
     IdleCountdown = 1600;
+    // The players' fonts are not loaded: there is no Data folder here.
+    saved_load_font_ = game_hook_mess_load_font;
+    game_hook_mess_load_font = [](char*, int, int, int) { return 0; };
     Game_CreatePlayers();
     buffer = static_cast<u8*>(test_object_new(REPLAY_BUFFER_SIZE));
     VideoInfo[0].buffer = psx_addr(buffer);
@@ -151,6 +155,11 @@ class Run : public EngineTest {
     psx_test_redirect(at::Front_SwitchOnEndLevelMenu.address, &end_level_menu);
     psx_test_redirect(at::Card_LoadReplayFromCD.address, &load_from_cd);
   }
+  void TearDown() override {
+    game_hook_mess_load_font = saved_load_font_;
+    EngineTest::TearDown();
+  }
+  game_hook_mess_load_font_fn saved_load_font_ = nullptr;
   int count(const std::string& name) const {
     int n = 0;
     for (const std::string& c : calls.names()) n += c.rfind(name, 0) == 0;
@@ -291,6 +300,7 @@ TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
   setenv("ZEPT_INPUT", "0:4000", 1);  // X: accept
   input_default_bindings();
   input_reset_for_tests();
+  const game_hook_mess_draw_text_fn saved_draw_text = game_hook_mess_draw_text;
   game_hook_mess_draw_text = &note_drawn_text;
   drawn_texts.clear();
   calls.watch<at::Card_Load.address, at::DrawColoredBox.address, at::Screen_FlipWithHook.address>();
@@ -303,7 +313,7 @@ TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
   EXPECT_EQ(count("Screen_FlipWithHook"), 1);
   EXPECT_EQ(drawn_texts, (std::vector<std::string>{"256,110 load failed", "256,130 press x to continue"}));
   EXPECT_EQ(count("Db_Render"), 0);
-  game_hook_mess_draw_text = nullptr;
+  game_hook_mess_draw_text = saved_draw_text;
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");
   input_reset_for_tests();

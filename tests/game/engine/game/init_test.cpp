@@ -1,5 +1,6 @@
 // Start-up, restart and clean-up: the heaps' layout, the destruction of the object lists, and
 // which services each step resets in which order.
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,17 @@ namespace {
 class Init : public EngineTest {
  protected:
   CallRecorder calls;
+  // The hooks the tests note calls with, given back as their modules filled them.
+  static constexpr game_hook_font_reset_fn* kHooks[] = {&game_hook_trig_delete_command_points,
+                                                        &game_hook_trig_delete_trig_file, &game_hook_mess_delete_all,
+                                                        &game_hook_font_reset};
+  game_hook_font_reset_fn saved_[std::size(kHooks)] = {};
+  void SetUp() override {
+    EngineTest::SetUp();
+    for (std::size_t i = 0; i < std::size(kHooks); ++i) saved_[i] = *kHooks[i];
+  }
   void TearDown() override {
-    for (auto* hook : {&game_hook_trig_delete_command_points, &game_hook_trig_delete_trig_file,
-                       &game_hook_mess_delete_all, &game_hook_font_reset})
-      *hook = nullptr;
+    for (std::size_t i = 0; i < std::size(kHooks); ++i) *kHooks[i] = saved_[i];
     EngineTest::TearDown();
   }
 };

@@ -42,6 +42,7 @@ class Players : public EngineTest {
     fonts.clear();
     models.clear();
     stats.clear();
+    saved_load_font_ = game_hook_mess_load_font;
     game_hook_mess_load_font = &note_font;
     use_test_objects();
     psx_test_redirect(at::CRindo_InitItem.address, &note_model);
@@ -49,9 +50,10 @@ class Players : public EngineTest {
     calls.watch<at::TrickTips_Init.address, at::CCamera_StartCompetitionIntro.address>();
   }
   void TearDown() override {
-    game_hook_mess_load_font = nullptr;
+    game_hook_mess_load_font = saved_load_font_;
     EngineTest::TearDown();
   }
+  game_hook_mess_load_font_fn saved_load_font_ = nullptr;
   // A level texture for each checksum of the roster rows.
   static void level_textures(std::initializer_list<s32> rows) {
     for (s32 row : rows)

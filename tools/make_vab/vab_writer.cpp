@@ -56,7 +56,7 @@ const std::vector<GameBank>& game_banks() {
   static const std::vector<GameBank> banks = {
       {"SHELL.VAB", 1, {{1, 2}, {3, 1}}, {{32, 4480}, {64, 4480}, {16, 4480}}},
       {"SKATE2.VAB", 2, {{1, 2}, {3, 1}}, {{40, 4480}, {80, 4480}, {20, 4480}}},
-      {"LEV1.VAB", 3, {{1}}, {{50, 4480}}},
+      {"LEV1.VAB", 3, {{1}}, {{48, 4480}}},
   };
   return banks;
 }

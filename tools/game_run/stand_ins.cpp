@@ -12,6 +12,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/world/bits/bits.h"
@@ -55,7 +56,8 @@ void shell_main() {
 PSX_OVERRIDE(0x8005bb70, "Shell_Main", shell_main);
 
 // The level start, as far as the written modules serve it: the sound banks, the regions every
-// level loads, the skaters' models, the level's trigger file, the players on their restart point.
+// level loads, the sprite fonts, the skaters' models, the level's trigger file, the players on
+// their restart point.
 void load_level_assets(SSaveGame* launch) {
   Redbook_InitialRand(kLevelStartSeed);
   at::FileIO_SetParam(2000);
@@ -68,6 +70,7 @@ void load_level_assets(SSaveGame* launch) {
   }
   Spool_Sync();
   at::FileIO_SetParam(4);
+  Font_Init();
   Bit_Init();
   Spool_ClearAllPSXs();
   const bool two_views = NumPlayers == 2 && GameMode != GAMEMODE_HORSE;

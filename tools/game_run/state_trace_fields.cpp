@@ -5,9 +5,11 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "tools/game_run/state_trace.h"
@@ -24,7 +26,9 @@ int list_length(const CBody* head) {
 }
 
 // The engine: the run's words, the screen layout, its pause darkening and the primitive bytes
-// of the last drawn frame, the level and its streamed regions, player 1's pad.
+// of the last drawn frame, the level and its streamed regions, player 1's pad, the movie stream
+// (its movie-table entry and last frame) and the fonts resident. (Which voices play is left
+// out: it follows the mixer's thread.)
 void engine_fields(TraceLine& line) {
   line.field("end", EndCode);
   line.field("mode", GameMode);
@@ -43,6 +47,9 @@ void engine_fields(TraceLine& line) {
   u32 held = 0;
   for (int b = 0; b < PAD_BUTTONS; ++b) held |= static_cast<u32>(Controls[0].button[b].held != 0) << b;
   line.field("pad1", static_cast<s32>(held));
+  line.field("stream", StreamPlaying ? static_cast<s32>(StreamEntry) : -1);
+  line.field("frame", static_cast<s32>(FmvFrameNumber));
+  line.field("fonts", FontSlotsUsed);
 }
 
 // The objects: how many are live on each list.

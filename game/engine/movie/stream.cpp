@@ -6,11 +6,25 @@
 #include "media/cd/cd_library.h"
 #include "media/mdec/mdec.h"
 #include "media/stream/stream_ring.h"
+#include "runtime/log/log.h"
 
 namespace {
 
 constexpr u8 CD_STATUS_MOTOR_ON = 0x02;
 constexpr u8 CD_STATUS_LID_OPEN = 0x10;
+
+ReportedSites<1> reported_large_frame;
+
+// Whether a frame's MDEC codes (word 0's low half counts their words, after the length word)
+// fit in a bit-stream buffer of the stream's size.
+bool fits_vlc_buffer(u32 frame) {
+  const u32 words = psx_ref<u32>(frame) & 0xFFFF;
+  if ((words + 1) * 4 <= StreamVlcBytes) return true;
+  if (reported_large_frame.add(1))
+    log_line("movie: frame %u needs %u bytes of codes, more than its buffer's %u; such frames are dropped",
+             FmvFrameNumber, (words + 1) * 4, StreamVlcBytes);
+  return false;
+}
 
 }  // namespace
 
@@ -65,7 +79,7 @@ s32 strNextVlc(s32 decode) {
   if (!frame) return 0;
   // A stream started without buffers only drops its frames.
   const u32 vlc = FmvVlcBuffers[FmvVlcIndex & 1];
-  const bool decoded = decode != 0 && vlc != 0;
+  const bool decoded = decode != 0 && vlc != 0 && fits_vlc_buffer(frame);
   if (decoded) at::DecDCTvlc3(frame, vlc);
   at::StFreeRing(frame);
   return decoded ? decode : 0;

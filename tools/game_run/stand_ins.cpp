@@ -3,9 +3,10 @@
 // - the front end's main loop (`Shell_Main`) launches the road's levels directly: free skate
 //   with one player, then two players in split screen;
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
-// - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level;
+// - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level, back
+//   while paused plays it again;
 // - the skater's constructor makes a plain body on its list, the camera's one that looks down at
-//   its skater from behind.
+//   its skater from behind; both leave their lists when they are destroyed.
 #include <cstring>
 #include <initializer_list>
 
@@ -90,22 +91,48 @@ void load_level_assets(SSaveGame* launch) {
 }
 PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", load_level_assets);
 
-// The in-game menus: start pauses and resumes the run; accept while paused leaves the level.
+// The in-game menus: start pauses and resumes the run; while paused, accept leaves the level and
+// back plays it again from its start.
 void front_update() {
   SButton* b = Controls[0].button;
-  if (b[PAD_PAUSE].pressed) GamePaused = InMenu = GamePaused ? 0 : 1;
-  else if (GamePaused && b[PAD_ACCEPT].pressed) EndCode = ENDCODE_QUIT;
-  b[PAD_PAUSE].pressed = b[PAD_ACCEPT].pressed = 0;
+  if (b[PAD_PAUSE].pressed) {
+    GamePaused = InMenu = GamePaused ? 0 : 1;
+  } else if (GamePaused && (b[PAD_ACCEPT].pressed || b[PAD_BACK].pressed)) {
+    EndCode = b[PAD_ACCEPT].pressed ? ENDCODE_QUIT : ENDCODE_TWEAKJUMP;
+    GamePaused = InMenu = 0;
+  }
+  b[PAD_PAUSE].pressed = b[PAD_ACCEPT].pressed = b[PAD_BACK].pressed = 0;
 }
 PSX_OVERRIDE(0x8001a6f8, "Front_Update", front_update);
 
-void plain_body(CBody* self, CBody** list) {
+// The stand-in classes' tables: CBody's rows, with a destructor that takes the body off its
+// list first (as the real classes' destructors do) and, for the camera, an AI of its own.
+#define STAND_IN_BODY_ROWS(cls)                               \
+  PSX_OWN_VROW(cls, 2, at::CBody_Die.address);                \
+  PSX_OWN_VROW(cls, 4, at::CBody_EveryFrame.address);         \
+  PSX_OWN_VROW(cls, 5, at::CBody_LightingChanged.address);    \
+  PSX_OWN_VROW(cls, 6, at::CBody_Hit.address);                \
+  PSX_OWN_VROW(cls, 7, at::CBody_DeleteStuff.address)
+
+void plain_body(CBody* self, CBody** list, const char* cls) {
   at::CBody_CBody(self);
+  self->vtable = psx_owned_table(cls);
   self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
   at::CBody_AttachTo(self, list);
 }
-void skater(CRindo* self) { plain_body(self, &SkaterList); }
+
+// The skater: a body on the skater list.
+void skater_destructor(CBody* self, s32 flags) {
+  at::CBody_DeleteFrom(self, &SkaterList);
+  at::CBody_Destructor(self, flags);
+}
+PSX_OWN_VSLOT("GameRunSkater", 1, "GameRunSkater::~GameRunSkater", skater_destructor);
+PSX_OWN_VROW("GameRunSkater", 3, at::CBody_AI.address);
+STAND_IN_BODY_ROWS("GameRunSkater");
+
+void skater(CRindo* self) { plain_body(self, &SkaterList, "GameRunSkater"); }
 PSX_OVERRIDE(0x80041e5c, "CRindo::CRindo", skater);
+
 // The camera: a body on the camera list that keeps its view behind and above the skater it
 // follows, looking down at it.
 constexpr s32 kCameraBack = 260, kCameraUp = 120;  // whole units
@@ -132,17 +159,16 @@ void camera_ai(CCamera* self) {
   c.view.m[2][2] = kCameraPitchCos;
   item_position(self) = {position[0] << 12, position[1] << 12, position[2] << 12};
 }
+void camera_destructor(CBody* self, s32 flags) {
+  at::CBody_DeleteFrom(self, &CameraList);
+  at::CBody_Destructor(self, flags);
+}
+PSX_OWN_VSLOT("GameRunCamera", 1, "GameRunCamera::~GameRunCamera", camera_destructor);
 PSX_OWN_VSLOT("GameRunCamera", 3, "GameRunCamera::AI", camera_ai);
-PSX_OWN_VROW("GameRunCamera", 1, at::CBody_Destructor.address);
-PSX_OWN_VROW("GameRunCamera", 2, at::CBody_Die.address);
-PSX_OWN_VROW("GameRunCamera", 4, at::CBody_EveryFrame.address);
-PSX_OWN_VROW("GameRunCamera", 5, at::CBody_LightingChanged.address);
-PSX_OWN_VROW("GameRunCamera", 6, at::CBody_Hit.address);
-PSX_OWN_VROW("GameRunCamera", 7, at::CBody_DeleteStuff.address);
+STAND_IN_BODY_ROWS("GameRunCamera");
 
 void camera(CCamera* self, CBody* followed, u16) {
-  plain_body(self, &CameraList);
-  self->vtable = psx_owned_table("GameRunCamera");
+  plain_body(self, &CameraList, "GameRunCamera");
   self->followed = followed;
 }
 PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);

@@ -16,7 +16,7 @@
 namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
-constexpr const char* kShotTicks = "100,250,420";
+constexpr const char* kShotTicks = "100,250,350,500";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -69,7 +69,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << first_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00250", "00420"})
+  for (const char* tick : {"00100", "00250", "00350", "00500"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 }
 

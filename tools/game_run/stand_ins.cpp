@@ -5,8 +5,8 @@
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
 // - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level, back
 //   while paused plays it again;
-// - the skater's constructor makes a plain body on its list, the camera's one that looks down at
-//   its skater from behind; both leave their lists when they are destroyed.
+// - the camera's constructor makes a body on the camera list that looks down at its skater from
+//   behind and leaves its list when it is destroyed.
 #include <cstring>
 #include <initializer_list>
 
@@ -120,18 +120,6 @@ void plain_body(CBody* self, CBody** list, const char* cls) {
   self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
   at::CBody_AttachTo(self, list);
 }
-
-// The skater: a body on the skater list.
-void skater_destructor(CBody* self, s32 flags) {
-  at::CBody_DeleteFrom(self, &SkaterList);
-  at::CBody_Destructor(self, flags);
-}
-PSX_OWN_VSLOT("GameRunSkater", 1, "GameRunSkater::~GameRunSkater", skater_destructor);
-PSX_OWN_VROW("GameRunSkater", 3, at::CBody_AI.address);
-STAND_IN_BODY_ROWS("GameRunSkater");
-
-void skater(CRindo* self) { plain_body(self, &SkaterList, "GameRunSkater"); }
-PSX_OVERRIDE(0x80041e5c, "CRindo::CRindo", skater);
 
 // The camera: a body on the camera list that keeps its view behind and above the skater it
 // follows, looking down at it.

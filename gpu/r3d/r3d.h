@@ -109,6 +109,7 @@ struct R3dSlotView {
   bool valid, sorted;
   float h, ofx, ofy, near_z;
   int batch_count, vertex_count, texture_word_count;
+  int draw_index;  // the next sorted batch to draw
   const R3dBatch* batches;         // in order of addition
   const R3dBatch* sorted_batches;  // after the first pass
   const GlVertex* vertices;

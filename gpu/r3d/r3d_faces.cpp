@@ -140,13 +140,14 @@ u32 table_word(u32 view, u32 index) {
 
 Texturing texturing(Slot& s, const R3dFace& face, const u8* index, u32 flags, bool fast, int n) {
   Texturing t;
-  const u32 face_mode = (flags >> 7) & 3;
+  // Bits 7-8 are a blending mode only on semi-transparent faces.
+  const u32 blend_bits = (flags & R3D_FACE_SEMI) ? flags & 0x180 : 0, face_mode = blend_bits >> 7;
   u32 bits = flags & R3D_FACE_TEXTURE_BITS;
   if (fast && bits != R3D_FACE_TEXTURE_BITS) bits = 0;
   u32 page = 0;
   const u32 view = psx_ref<u32>(r3d_word_view_array);
   if (bits == R3D_FACE_TEXTURE_BITS && static_cast<s32>(face.texture0) >= 0) {
-    page = (face.texture1 | (flags & 0x180) << 14) >> 16;
+    page = (face.texture1 | blend_bits << 14) >> 16;
     t.clut = static_cast<u16>(face.texture0 >> 16);
     const u32 uv[4] = {face.texture0 & 0xFFFF, face.texture1 & 0xFFFF, face.texture2 & 0xFFFF, face.texture2 >> 16};
     for (int i = 0; i < 4; ++i) {

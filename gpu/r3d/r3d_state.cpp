@@ -197,6 +197,6 @@ int r3d_current_slot() { return state().current_slot; }
 R3dSlotView r3d_slot_view(int i) {
   const Slot& s = state().slots[i & (slot_count - 1)];
   return {s.frame_tag, s.ot, s.valid, s.sorted, s.h, s.ofx, s.ofy, s.near_z,
-          static_cast<int>(s.batches.size()), static_cast<int>(s.vertices.size()), s.texture_word_count,
+          static_cast<int>(s.batches.size()), static_cast<int>(s.vertices.size()), s.texture_word_count, s.draw_index,
           s.batches.data(), s.sorted_batches.data(), s.vertices.data(), s.sorted_vertices.data(), s.texture_words};
 }

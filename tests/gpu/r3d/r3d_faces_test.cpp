@@ -1,0 +1,407 @@
+// Faces into batches (rejection, staleness, facing, water, fog and fade, textures, keys) and
+// the batches in the walk (sorting, the passes of the views, the layers, the runs of one draw),
+// the faces file and the statistics line.
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "gpu/command/gpu.h"
+#include "runtime/core/frame_state.h"
+#include "tests/gpu/r3d/r3d_fixture.h"
+#include "tests/support/run_program.h"
+
+using namespace r3d_test;
+
+namespace {
+
+// A view-space square of half-size 100 at depth z: top-left, top-right, bottom-left, bottom-right.
+std::vector<ModelVertex> square(s16 z, s16 cx = 0, s16 cy = 0) {
+  return {{static_cast<s16>(cx - 100), static_cast<s16>(cy - 100), z, 0},
+          {static_cast<s16>(cx + 100), static_cast<s16>(cy - 100), z, 0},
+          {static_cast<s16>(cx - 100), static_cast<s16>(cy + 100), z, 0},
+          {static_cast<s16>(cx + 100), static_cast<s16>(cy + 100), z, 0}};
+}
+
+class R3dFaces : public R3dStage {
+ protected:
+  // One model: transformed, then its faces emitted.
+  static void model(const std::vector<ModelVertex>& v, u32 first_face, s32 count) {
+    transform(&fake_item, R3D_ITEM, v);
+    EXPECT_EQ(emit(first_face, count), 0u) << "taken by the renderer";
+  }
+  static const R3dBatch& batch(int i) { return slot().batches[i]; }
+  static const GlVertex& vertex(int i) { return slot().vertices[i]; }
+};
+
+TEST_F(R3dFaces, AFaceBecomesABatchAtTheEntryOfItsDepth) {
+  setup_view();
+  put_face(faces, 0x80, 0, 1, 2, 3, 0x00306090);
+  model(square(1000), faces, 1);
+  ASSERT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(batch(0).key, 250);
+  EXPECT_EQ(batch(0).blend, 0);
+  EXPECT_EQ(batch(0).vertex_count, 6);
+  EXPECT_EQ(batch(0).face, faces);
+  EXPECT_FLOAT_EQ(batch(0).nearest, 1000);
+  const int order[6] = {0, 1, 2, 1, 3, 2};
+  for (int k = 0; k < 6; ++k) {
+    EXPECT_FLOAT_EQ(vertex(k).x, square(1000)[order[k]].x);
+    EXPECT_FLOAT_EQ(vertex(k).y, square(1000)[order[k]].y);
+    EXPECT_EQ(vertex(k).info, GL_INFO_NATIVE_3D);
+    EXPECT_EQ(vertex(k).r, 0x90);
+    EXPECT_EQ(vertex(k).g, 0x60);
+    EXPECT_EQ(vertex(k).b, 0x30);
+  }
+  EXPECT_EQ(r3d_stats().faces, 1u);
+}
+
+TEST_F(R3dFaces, FacesAreRejectedOneByOneByTheirOutcodes) {
+  setup_view();
+  std::vector<ModelVertex> v = square(1000, 2000);  // right of the screen
+  const std::vector<ModelVertex> far = square(31000);
+  v.insert(v.end(), far.begin(), far.end());
+  u32 at = put_face(faces, 0x80, 0, 1, 2, 3, 0xFF);
+  put_face(at, 0x80, 4, 5, 6, 7, 0xFF);
+  model(v, faces, 2);
+  EXPECT_EQ(slot().batch_count, 0);
+  EXPECT_EQ(r3d_stats().stale + r3d_stats().back, 0u) << "rejected before any other test";
+}
+
+TEST_F(R3dFaces, AQuadWithOneHalfFacingIsDrawnWhole) {
+  setup_view();
+  // Corner 0 folded over: the first triangle faces away, the second faces the eye.
+  const std::vector<ModelVertex> v = {{300, 300, 1000, 0}, {100, -100, 1000, 0}, {-100, 100, 1000, 0}, {100, 100, 1000, 0}};
+  put_face(faces, 0x80, 0, 1, 2, 3, 0xFF);
+  model(v, faces, 1);
+  ASSERT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(batch(0).vertex_count, 6);
+  // Its first half alone, as a triangle, faces away.
+  put_face(faces, 0x90, 0, 1, 2, 3, 0xFF);
+  model(v, faces, 1);
+  EXPECT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(r3d_stats().back, 1u);
+}
+
+TEST_F(R3dFaces, TheMirrorFlagCullsTheFrontFaceUnlessItTouchesTheNearPlane) {
+  setup_view();
+  psx_ref<u16>(0x1F8002D4) = 1;
+  put_face(faces, 0x80, 0, 1, 2, 3, 0xFF);
+  model(square(1000), faces, 1);
+  EXPECT_EQ(slot().batch_count, 0);
+  EXPECT_EQ(r3d_stats().back, 1u);
+  std::vector<ModelVertex> near = square(1000);
+  near[0] = {-1, -1, 5, 0};  // nearer than the near distance 10
+  model(near, faces, 1);
+  EXPECT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(r3d_stats().near_faces, 1u);
+  psx_ref<u16>(0x1F8002D4) = 0;
+}
+
+TEST_F(R3dFaces, AStaleRecordDropsAFaceButNotATrianglesUnusedFourthIndex) {
+  setup_view();
+  std::vector<ModelVertex> v = square(1000);
+  transform(&fake_item, R3D_ITEM, v);
+  word(block + 8 * 9) = 0x12345678;  // record 9 was never stored
+  u32 at = put_face(faces, 0x90, 0, 1, 2, 9, 0xFF);  // triangle: index 9 is not drawn
+  put_face(at, 0x80, 0, 1, 2, 9, 0xFF);            // quad: its fourth corner is stale
+  psx_ref<R3dOutRecord>(block + 8 * 9).outcode = 0xFF00;
+  EXPECT_EQ(emit(faces, 2), 0u);
+  ASSERT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(batch(0).vertex_count, 3);
+  EXPECT_EQ(r3d_stats().stale, 1u);
+  // A record whose word the game has changed since is stale too.
+  word(block + 4 * 8) = 0;
+  word(block) ^= 1;
+  put_face(faces, 0x90, 0, 1, 2, 2, 0xFF);
+  EXPECT_EQ(emit(faces, 1), 0u);
+  EXPECT_EQ(r3d_stats().stale, 2u);
+}
+
+TEST_F(R3dFaces, TheWaterSplitKeepsTheDrySideAsAFan) {
+  // The square's corners TL (-100, -100), TR (100, -100), BL (-100, 100), BR (100, 100); each
+  // case's plane puts the marked corners (and only those) on the culled side.
+  struct Case {
+    const char* what;
+    u32 flags;
+    s16 nx, ny, offset;
+    std::vector<int> marked;
+    int vertices;
+  };
+  const Case cases[] = {
+      {"quad, two corners marked", 0x80, 0, 4096, 0, {2, 3}, 6},
+      {"quad, one corner marked", 0x80, 2896, 2896, 50, {3}, 9},
+      {"triangle, one corner marked", 0x90, 0, 4096, 0, {2}, 6},
+      {"triangle, two corners marked", 0x90, -4096, 0, 0, {0, 2}, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    stage();
+    word(0x800D21B8) = 1;
+    psx_ref<s16>(camera + 58) = c.nx;
+    psx_ref<s16>(camera + 60) = c.ny;
+    psx_ref<s16>(camera + 62) = 0;
+    psx_ref<s16>(0x800D2186) = c.offset;
+    setup_view();
+    transform(&fake_item, R3D_ITEM, square(1000));
+    for (int k : c.marked) psx_ref<R3dOutRecord>(block + 8u * k).outcode ^= 0x8080;
+    put_face(faces, c.flags, 0, 1, 2, 3, 0xFF);
+    EXPECT_EQ(emit(faces, 1), 0u);
+    ASSERT_EQ(slot().batch_count, 1);
+    EXPECT_EQ(batch(0).vertex_count, c.vertices);
+    for (int k = 0; k < c.vertices; ++k) {
+      const float d = (c.nx * vertex(k).x + c.ny * vertex(k).y) / 4096.0f - c.offset;
+      EXPECT_LE(d, 0.01f) << "vertex " << k;
+    }
+    EXPECT_EQ(r3d_stats().water_clipped, 1u);
+  }
+  // Every corner marked: rejected by the outcodes.
+  stage();
+  word(0x800D21B8) = 1;
+  setup_view();
+  transform(&fake_item, R3D_ITEM, square(1000));
+  for (u32 k = 0; k < 4; ++k) psx_ref<R3dOutRecord>(block + 8 * k).outcode ^= 0x8080;
+  put_face(faces, 0x80, 0, 1, 2, 3, 0xFF);
+  emit(faces, 1);
+  EXPECT_EQ(slot().batch_count, 0);
+  word(0x800D21B8) = 0;
+}
+
+TEST_F(R3dFaces, AFoggedFaceOfAFadingModelGetsAnOpaqueFadeBatchDrawnFirst) {
+  setup_view();
+  psx_ref<s16>(0x1F800284) = 500;  // fog start
+  psx_ref<s16>(0x1F800294) = 2;    // fog shift
+  word(0x1F800354) = 0x00406080;   // fade mode, the fade colour
+  put_face(faces, 0x80, 0, 1, 2, 3, 0x00FFFFFF);
+  model(square(1000), faces, 1);
+  ASSERT_EQ(slot().batch_count, 2);
+  EXPECT_EQ(batch(0).blend, 1) << "the face becomes semi-transparent, mode 1";
+  EXPECT_EQ(vertex(0).info & GL_INFO_SEMI, GL_INFO_SEMI);
+  EXPECT_EQ((vertex(0).info >> 5) & 3, 1);
+  EXPECT_EQ(batch(1).blend, 0);
+  EXPECT_EQ(batch(1).key, batch(0).key);
+  EXPECT_EQ(vertex(batch(1).first_vertex).info, 0x4000);
+  // Fog (1000 - 500) << 2 = 2000: the face's white pulled toward black by 2000 / 4096 and the
+  // fade colour by (4096 - 2000) / 4096.
+  EXPECT_NEAR(vertex(0).r, 255 * (4096 - 2000) / 4096, 1);
+  EXPECT_NEAR(vertex(batch(1).first_vertex).r, 0x80 * 2000 / 4096, 1);
+  EXPECT_NEAR(vertex(batch(1).first_vertex).b, 0x40 * 2000 / 4096, 1);
+  EXPECT_EQ(r3d_stats().faded, 1u);
+  // Fade with the subtractive bit stays with the game's emitter.
+  word(0x1F800354) = 0x02406080;
+  transform(&fake_item, R3D_ITEM, square(1000));
+  EXPECT_EQ(emit(faces, 1), 1u);
+  EXPECT_EQ(fake_emitter_calls, 1);
+  EXPECT_EQ(r3d_stats().retail_fade, 1u);
+}
+
+TEST_F(R3dFaces, TexturedFacesCarryTheirPagePaletteAndCorners) {
+  setup_view();
+  R3dFace& f = psx_ref<R3dFace>(faces);
+  put_face(faces, 0x1C3, 0, 1, 2, 3, 0x808080);  // textured, semi-transparent mode 3
+  const u16 page = 5 | 1 << 4 | 1 << 7, clut = 0x1234 & 0x7FFF;
+  f.texture0 = static_cast<u32>(clut) << 16 | 10 | 20 << 8;
+  f.texture1 = static_cast<u32>(page) << 16 | 50 | 20 << 8;
+  f.texture2 = (10u | 60u << 8) | (50u | 60u << 8) << 16;
+  model(square(1000), faces, 1);
+  ASSERT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(batch(0).blend, 1);
+  const GlVertex& v = vertex(0);
+  EXPECT_EQ(v.clut, clut);
+  EXPECT_EQ(v.info, GL_INFO_NATIVE_3D | GL_INFO_TEXTURED | GL_INFO_SEMI | 5 | 1 << 4 | 3 << 5 | 1 << 7);
+  EXPECT_FLOAT_EQ(v.u, 10);
+  EXPECT_FLOAT_EQ(v.v, 20);
+  EXPECT_FLOAT_EQ(vertex(4).u, 50);  // corner 3
+  EXPECT_FLOAT_EQ(vertex(4).v, 60);
+  EXPECT_EQ(v.lo_u, 10);
+  EXPECT_EQ(v.hi_v, 60);
+  ASSERT_EQ(slot().texture_word_count, 1);
+  EXPECT_EQ(slot().texture_words[0], static_cast<u32>(page & 0x19F) << 16 | clut);
+}
+
+TEST_F(R3dFaces, AFullListOfTexturePagesIsReportedOncePerView) {
+  setup_view();
+  u32 at = faces;
+  for (u32 i = 0; i < 260; ++i) {
+    const u32 next = put_face(at, 0x83, 0, 1, 2, 3, 0x808080);
+    psx_ref<R3dFace>(at).texture0 = i << 16;  // a palette of its own
+    at = next;
+  }
+  testing::internal::CaptureStderr();
+  model(square(1000), faces, 260);
+  setup_view();
+  model(square(1000), faces, 260);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(slot().texture_word_count, 256);
+  EXPECT_EQ(slot().batch_count, 260) << "the faces are still drawn";
+  int lines = 0;
+  for (std::size_t p = 0; (p = err.find("texture pages in one view", p)) != std::string::npos; ++p) ++lines;
+  EXPECT_EQ(lines, 2) << err;
+}
+
+TEST_F(R3dFaces, FastKindsTestThePackedWordsAndReadTheirDepthAtSix) {
+  setup_view();
+  const std::vector<ModelVertex> v = square(1000);
+  r3d_transform(&fake_fast, R3D_FAST, v.data(), 4, nullptr, 0);
+  put_face(faces, 0x80, 0, 1, 2, 3, 0x000000FF);
+  EXPECT_EQ(r3d_process_polys(&fake_emitter, 1, psx_ptr<u8>(faces), 0, 1), 0u);
+  ASSERT_EQ(slot().batch_count, 1);
+  EXPECT_EQ(batch(0).key, 250);
+  psx_ref<R3dFastRecord>(0x1F800000).screen &= 0x7FFFFFFF;  // beyond the far plane
+  r3d_process_polys(&fake_emitter, 1, psx_ptr<u8>(faces), 0, 1);
+  EXPECT_EQ(slot().batch_count, 1);
+}
+
+// ---- the walk -----------------------------------------------------------------------------
+
+class R3dWalk : public R3dFaces {
+ protected:
+  // Offers the marker and the table's entries from `from` down to `to`, as the walk meets them.
+  static void offer_entries(u32 table, int from, int to) {
+    for (int e = from; e >= to; --e) r3d_offer_packet(table + 4 * static_cast<u32>(e), 0);
+  }
+  static void offer_marker(u32 table) {
+    const u32 m = (word(table + 4095 * 4) & 0x00FFFFFF) | 0x80000000u;
+    r3d_offer_packet(table + 4095 * 4, 0);
+    EXPECT_EQ(r3d_offer_packet(m, 3), 1);
+  }
+};
+
+TEST_F(R3dWalk, BatchesAreSortedByKeyDescendingAndTheLastAddedFirstWithinAKey) {
+  setup_view();
+  u32 at = put_face(faces, 0x80, 0, 1, 2, 3, 1);
+  at = put_face(at, 0x80, 4, 5, 6, 7, 2);
+  put_face(at, 0x80, 0, 1, 2, 3, 3);
+  std::vector<ModelVertex> v = square(1000);
+  const std::vector<ModelVertex> far = square(2000);
+  v.insert(v.end(), far.begin(), far.end());
+  model(v, faces, 3);
+  offer_marker(ot);
+  const R3dSlotView s = slot();
+  ASSERT_TRUE(s.sorted);
+  ASSERT_EQ(s.batch_count, 3);
+  EXPECT_EQ(s.sorted_batches[0].key, 500);
+  EXPECT_EQ(s.sorted_batches[1].face, faces + 64) << "added last within key 250";
+  EXPECT_EQ(s.sorted_batches[2].face, faces);
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(s.sorted_batches[i].first_vertex, 6 * i) << "vertices copied in draw order";
+    EXPECT_EQ(s.sorted_vertices[6 * i].r, s.sorted_batches[i].face == faces ? 1 : s.sorted_batches[i].face == faces + 32 ? 2 : 3);
+  }
+  r3d_end_chain();
+}
+
+TEST_F(R3dWalk, AnOverlayPacketInTheTableSplitsTheDrawing) {
+  setup_view();
+  u32 at = put_face(faces, 0x80, 0, 1, 2, 3, 1);
+  at = put_face(at, 0x80, 4, 5, 6, 7, 2);
+  put_face(at, 0x80, 8, 9, 10, 11, 3);
+  std::vector<ModelVertex> v = square(12000);  // key 3000
+  for (s16 z : {8000, 4000}) {                 // keys 2000 and 1000
+    const std::vector<ModelVertex> q = square(z);
+    v.insert(v.end(), q.begin(), q.end());
+  }
+  model(v, faces, 3);
+  offer_marker(ot);
+  offer_entries(ot, 4095, 2000);
+  EXPECT_EQ(slot().draw_index, 0) << "nothing drawn before a packet needs it";
+  word(prim + 0x100) = 1u << 24;
+  r3d_offer_packet(prim + 0x100, 1);  // an overlay linked at entry 2000
+  EXPECT_EQ(slot().draw_index, 2) << "keys 4095 down to 2000 before it";
+  EXPECT_EQ(r3d_stats().draws, 1u);
+  offer_entries(ot, 1999, 0);
+  r3d_end_chain();
+  EXPECT_EQ(slot().draw_index, 3);
+  EXPECT_EQ(r3d_stats().draws, 2u) << "the overlay split one run in two";
+}
+
+TEST_F(R3dWalk, TheNextViewsTableEndsThePassAndASkipMarkerDrawsNothing) {
+  setup_view(ot);
+  put_face(faces, 0x80, 0, 1, 2, 3, 1);
+  model(square(1000), faces, 1);
+  const int first = r3d_current_slot();
+  setup_view(ot2);
+  model(square(2000), faces, 1);
+  word(ot) = (ot2 + 4095 * 4) & 0x00FFFFFF;  // the first table goes on into the second
+  DrawChain(ot + 4095 * 4);
+  EXPECT_EQ(r3d_stats().layers, 2u);
+  EXPECT_EQ(r3d_slot_view(first).draw_index, 1) << "drawn by the end of its table";
+  EXPECT_EQ(slot().draw_index, 1);
+  // A marker with the skip bit closes the open pass and opens none.
+  stage();
+  setup_view();
+  model(square(1000), faces, 1);
+  offer_marker(ot);
+  word(prim + 0x200 + 4) = r3d_marker_magic0;
+  word(prim + 0x200 + 8) = r3d_marker_magic1;
+  word(prim + 0x200 + 12) = r3d_marker_skip | slot().frame_tag << 4;
+  EXPECT_EQ(r3d_offer_packet(prim + 0x200, 3), 1);
+  EXPECT_EQ(slot().draw_index, 1) << "closed: all drawn";
+  EXPECT_EQ(r3d_stats().layers, 1u);
+  r3d_offer_packet(ot + 4, 0);
+  r3d_end_chain();
+}
+
+TEST_F(R3dWalk, ARunOfOpaqueBatchesBreaksWhenTheNextLiesBehindItsNearest) {
+  struct Case {
+    bool deep_first;  // the deep face (900..1000) added first: drawn after the flat one
+    u32 draws;
+  };
+  for (const Case c : {Case{true, 1}, Case{false, 2}}) {
+    stage();
+    setup_view();
+    std::vector<ModelVertex> v = square(1000);
+    v[0].z = 900, v[0].x = -90, v[0].y = -90;  // nearest 900, entry 250
+    const std::vector<ModelVertex> flat = square(1003);
+    v.insert(v.end(), flat.begin(), flat.end());
+    const u32 deep_face = c.deep_first ? faces : faces + 32, flat_face = c.deep_first ? faces + 32 : faces;
+    put_face(deep_face, 0x80, 0, 1, 2, 3, 1);
+    put_face(flat_face, 0x80, 4, 5, 6, 7, 2);
+    model(v, faces, 2);
+    offer_marker(ot);
+    r3d_end_chain();
+    EXPECT_EQ(r3d_stats().draws, c.draws) << (c.deep_first ? "flat first: 1003 >= 1000 - 5.9" : "deep first: 900 < 1003 - 5.9");
+  }
+}
+
+TEST_F(R3dWalk, TheFacesFileOfTheLastView) {
+  setup_view();
+  put_face(faces, 0x90, 0, 1, 2, 3, 0x00302010);
+  model(square(1000), faces, 1);
+  offer_marker(ot);
+  r3d_end_chain();
+  const std::string path = test_temp_dir("r3d_dump") + "/faces.txt";
+  r3d_dump_faces(path.c_str());
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(),
+            "160 160 120 10 0 0\n"
+            "F 250 0 80150000 3\n"
+            "-100.0000 -100.0000 1000.0000 0 0 102030\n"
+            "100.0000 -100.0000 1000.0000 0 0 102030\n"
+            "-100.0000 100.0000 1000.0000 0 0 102030\n");
+}
+
+TEST_F(R3dWalk, OneStatisticsLineEverySixtyFrames) {
+  setenv("ZEPT_R3DSTATS", "1", 1);
+  stage();
+  unsetenv("ZEPT_R3DSTATS");
+  const u32 start = frame_number;
+  testing::internal::CaptureStderr();
+  for (u32 f = 1; f <= 120; ++f) {
+    frame_number = start + f;
+    setup_view();
+    put_face(faces, 0x80, 0, 1, 2, 3, 1);
+    model(square(1000), faces, 1);
+    r3d_end_chain();
+  }
+  frame_number = start;
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "[r3d] 60 faces (0 back faces culled, 0 stale vertices, 0 clipped by water) in 60 calls, 0 layers, 0 draws, 0 faded; retail: 0 fade, 0 no layer\n";
+  std::size_t first = err.find(line);
+  ASSERT_NE(first, std::string::npos) << err;
+  EXPECT_NE(err.find(line, first + 1), std::string::npos) << err;
+  EXPECT_EQ(err.find("[r3d] ", err.find(line, first + 1) + 1), std::string::npos) << "two lines in 120 frames\n" << err;
+}
+
+}  // namespace

@@ -182,6 +182,48 @@ inline void fake_setup(void*, void*, u32* table) {
   word(0x800D2178) = viewport;
 }
 
+// Every word, table and register of the stage as at the start; the renderer decided anew
+// (mode: the value of ZEPT_RENDER3D, or none).
+inline void stage(const char* mode = nullptr) {
+  r3d_reset();
+  if (mode)
+    setenv("ZEPT_RENDER3D", mode, 1);
+  else
+    unsetenv("ZEPT_RENDER3D");
+  r3d_init(1);
+  unsetenv("ZEPT_RENDER3D");
+  std::memset(psx_ptr<u8>(0x1F800000), 0, 0x400);
+  std::memset(psx_ptr<u8>(block), 0, 0x2000);
+  word(0x800D2160) = block;
+  word(0x800D2164) = extras;
+  word(0x800D2188) = screen_w;
+  word(0x800D2198) = block + 0xC78;
+  word(0x800D219C) = colours;
+  word(0x800D21B8) = 0;
+  word(0x800D2140) = 0xFFFF;
+  word(0x800D217C) = camera;
+  word(0x800D1A54) = prim;
+  word(0x800D177C) = prim_end;
+  word(0x1F8003F4) = 0xFFFF0000;      // face mask: keep every flag
+  word(0x1F800354) = 0x80000000;      // no fade
+  psx_ref<s16>(0x1F800284) = 0x7FFF;  // fog start
+  set_view(screen_w - 1, screen_h - 1, 0, 0, 10);
+  set_identity_projection();
+  clear_table(ot);
+  clear_table(ot2);
+  fake_emitter_calls = 0;
+}
+inline void setup_view(u32 table = ot) {
+  r3d_render_setup(&fake_setup, psx_ptr(camera), psx_ptr(viewport), psx_ptr<u32>(table));
+}
+inline u32 transform(R3dTransformFn* fn, int kind, const std::vector<ModelVertex>& v) {
+  return r3d_transform(fn, kind, v.data(), static_cast<s32>(v.size()), nullptr, 0);
+}
+inline u32 emit(u32 first_face, s32 count, int index = 0) {
+  return r3d_process_polys(&fake_emitter, index, psx_ptr<u8>(first_face), 0, count);
+}
+inline R3dSlotView slot() { return r3d_slot_view(r3d_current_slot()); }
+
 class R3dStage : public testing::Test {
  protected:
   void SetUp() override { stage(); }
@@ -189,43 +231,6 @@ class R3dStage : public testing::Test {
     r3d_reset();
     gte_set_precise(false);
   }
-  static void stage(const char* mode = nullptr) {
-    r3d_reset();
-    if (mode)
-      setenv("ZEPT_RENDER3D", mode, 1);
-    else
-      unsetenv("ZEPT_RENDER3D");
-    r3d_init(1);
-    unsetenv("ZEPT_RENDER3D");
-    std::memset(psx_ptr<u8>(0x1F800000), 0, 0x400);
-    std::memset(psx_ptr<u8>(block), 0, 0x2000);
-    word(0x800D2160) = block;
-    word(0x800D2164) = extras;
-    word(0x800D2188) = screen_w;
-    word(0x800D2198) = block + 0xC78;
-    word(0x800D219C) = colours;
-    word(0x800D21B8) = 0;
-    word(0x800D2140) = 0xFFFF;
-    word(0x800D217C) = camera;
-    word(0x800D1A54) = prim;
-    word(0x800D177C) = prim_end;
-    word(0x1F8003F4) = 0xFFFF0000;  // face mask: keep every flag
-    word(0x1F800354) = 0x80000000;  // no fade
-    psx_ref<s16>(0x1F800284) = 0x7FFF;  // fog start
-    set_view(screen_w - 1, screen_h - 1, 0, 0, 10);
-    set_identity_projection();
-    clear_table(ot);
-    clear_table(ot2);
-    fake_emitter_calls = 0;
-  }
-  static void setup_view(u32 table = ot) { r3d_render_setup(&fake_setup, psx_ptr(camera), psx_ptr(viewport), psx_ptr<u32>(table)); }
-  static u32 transform(R3dTransformFn* fn, int kind, const std::vector<ModelVertex>& v) {
-    return r3d_transform(fn, kind, v.data(), static_cast<s32>(v.size()), nullptr, 0);
-  }
-  static u32 emit(u32 first_face, s32 count, int index = 0) {
-    return r3d_process_polys(&fake_emitter, index, psx_ptr<u8>(first_face), 0, count);
-  }
-  static R3dSlotView slot() { return r3d_slot_view(r3d_current_slot()); }
 };
 
 }  // namespace r3d_test

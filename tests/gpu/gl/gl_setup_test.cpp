@@ -40,25 +40,30 @@ TEST_F(Setup, StartLogsTheRendererAndNormalisesItsArguments) {
 }
 
 TEST_F(Setup, PreciseVertexRecordingFollowsThePerspectiveAndPreciseSwitches) {
+  // The native 3D renderer records the precise vertices for itself: the switches decide only
+  // with it off.
   struct Case {
     const char* perspective;
     const char* precise;
+    const char* render3d;
     bool recording;
   };
-  const Case cases[] = {
-      {nullptr, nullptr, true}, {"0", "0", false}, {"0", nullptr, true}, {nullptr, "0", true}, {"1", "0", true}};
+  const Case cases[] = {{nullptr, nullptr, "psx", true}, {"0", "0", "psx", false}, {"0", nullptr, "psx", true},
+                        {nullptr, "0", "psx", true},     {"1", "0", "psx", true},  {"0", "0", nullptr, true}};
   for (const Case& c : cases) {
     set_env("ZEPT_GL_PERSPECTIVE", c.perspective);
     set_env("ZEPT_GL_PRECISE", c.precise);
+    set_env("ZEPT_RENDER3D", c.render3d);
     start(1);
     EXPECT_EQ(gte_precise_enabled(), c.recording)
         << "perspective " << (c.perspective ? c.perspective : "unset") << ", precise "
-        << (c.precise ? c.precise : "unset");
+        << (c.precise ? c.precise : "unset") << ", 3D " << (c.render3d ? c.render3d : "native");
     gl_shutdown();
     EXPECT_FALSE(gte_precise_enabled()) << "shut down";
   }
   set_env("ZEPT_GL_PERSPECTIVE", nullptr);
   set_env("ZEPT_GL_PRECISE", nullptr);
+  set_env("ZEPT_RENDER3D", nullptr);
 }
 
 TEST_F(Setup, ABrokenShaderIsLoggedWithTheDriversTextAndGivesNoProgram) {

@@ -5,11 +5,13 @@
 // Damaged variants of the disc end with their clear message and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "runtime/host/host.h"
+#include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 
@@ -108,4 +110,64 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
     EXPECT_EQ(run.exit_code, r.exit_code) << run.output;
     EXPECT_NE(run.output.find(r.message), std::string::npos) << run.output;
   }
+}
+
+// The native 3D renderer on the road: the same ticks drawn natively and with ZEPT_RENDER3D=psx
+// (the game's emitters through the command processor) leave the same game state and the same
+// picture, and a shot with ZEPT_R3D_DUMP writes the faces file of its tick.
+TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
+  const std::string dir = test_temp_dir("game_run_r3d");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  const std::string tick = "250";
+  auto run = [&](const std::string& name, std::vector<std::string> env) {
+    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=260", "ZEPT_R3DSTATS=1"});
+    return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
+  };
+  const ProgramRun native = run("native", {"ZEPT_R3D_DUMP=1"});
+  ASSERT_EQ(native.exit_code, 0) << native.output;
+  EXPECT_NE(native.output.find("[r3d] 3D: native\n"), std::string::npos) << native.output;
+  EXPECT_NE(native.output.find(" faces ("), std::string::npos) << native.output;
+  auto count = [&](const std::string& what) {
+    int n = 0;
+    for (std::size_t p = 0; (p = native.output.find(what, p)) != std::string::npos; ++p) ++n;
+    return n;
+  };
+  EXPECT_EQ(count(" no layer\n"), count(", 0 no layer\n")) << "every view has its layer\n" << native.output;
+  const ProgramRun game = run("psx", {"ZEPT_RENDER3D=psx"});
+  ASSERT_EQ(game.exit_code, 0) << game.output;
+  EXPECT_NE(game.output.find("[r3d] 3D: PS1 (ZEPT_RENDER3D=psx)\n"), std::string::npos) << game.output;
+
+  // The renderer never feeds back into the game: the traces differ only in the primitive bytes.
+  auto without_prim = [](std::string t) {
+    for (std::size_t p; (p = t.find(" prim=")) != std::string::npos;) t.erase(p, t.find(' ', p + 1) - p);
+    return t;
+  };
+  EXPECT_EQ(without_prim(read_file(dir + "/native.txt")), without_prim(read_file(dir + "/psx.txt")));
+
+  const BmpPicture a = bmp_read(read_file(dir + "/native/frame00" + tick + ".bmp"));
+  const BmpPicture b = bmp_read(read_file(dir + "/psx/frame00" + tick + ".bmp"));
+  ASSERT_TRUE(a.ok && b.ok);
+  ASSERT_EQ(a.width, b.width);
+  ASSERT_EQ(a.height, b.height);
+  const uint32_t background = b.pixel(0, b.height - 1);
+  int covered = 0, agree = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const bool p = a.pixel(x, y) != background, q = b.pixel(x, y) != background;
+      covered += p || q;
+      agree += (p || q) && p == q;
+    }
+  ASSERT_GT(covered, a.width * a.height / 10) << "the park fills the picture";
+  EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
+
+  // The faces file of the shot tick: the view's projection, then its sorted batches.
+  const std::string faces = read_file(dir + "/native/faces00" + tick + ".txt");
+  float h = 0, ofx, ofy, near_z;
+  int ox, oy;
+  ASSERT_EQ(std::sscanf(faces.c_str(), "%g %g %g %g %d %d", &h, &ofx, &ofy, &near_z, &ox, &oy), 6) << faces.substr(0, 200);
+  EXPECT_GT(h, 0);
+  EXPECT_NE(faces.find("\nF "), std::string::npos) << faces.substr(0, 200);
+  EXPECT_TRUE(read_file(dir + "/psx/faces00" + tick + ".txt").empty()) << "only with ZEPT_R3D_DUMP";
 }

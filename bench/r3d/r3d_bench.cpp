@@ -57,7 +57,7 @@ void build_models() {
       SFaceTextured& f = model.faces[q];
       std::memset(&f, 0, sizeof f);
       f.face.flags = 0x83;  // opaque, textured
-      f.face.size = 28;
+      f.face.size = sizeof f;
       f.face.vertex[0] = v0, f.face.vertex[1] = static_cast<u8>(v0 + 1);
       f.face.vertex[2] = static_cast<u8>(v0 + GRID_W), f.face.vertex[3] = static_cast<u8>(v0 + GRID_W + 1);
       f.face.colour = 0x808080;
@@ -161,6 +161,8 @@ int main() {
     Scratch_FaceFlagMask = 0xFFFF0000u;
     Scratch_EmitterFlags = 0x80000000u;
     Scratch_FogStart = 0x7FFF;
+    VertexWorkBuffers[0] = M3d_BigVertexBuffer_addr;
+    VertexWorkBuffers[1] = M3d_BigVertexBuffer_addr + 0xC80;
     M3d_SharedVertexTop = VertexWorkBuffers[0] + shared_stack_first;
     // The 15-bit texture page at (512, 0).
     gp0(0xA0000000);

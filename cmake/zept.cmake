@@ -42,6 +42,8 @@ else()
   # A fixed load address keeps the addresses of crash reports meaningful (tools/symbolize).
   add_compile_options(-fno-pie)
   add_link_options(-no-pie)
+  # Every test carries the whole game library: its debug information is kept compressed.
+  add_link_options(-Wl,--compress-debug-sections=zlib)
 endif()
 
 # All modules' sources go into this one static library. It is linked whole into the program
@@ -121,6 +123,10 @@ function(zept_test name)
   zept_link_core(${name})
   target_link_libraries(${name} PRIVATE zept_test_support zept_game_image)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}/tests")
+  if(WIN32)
+    # The Windows linker cannot compress debug information; the tests go without it.
+    target_link_options(${name} PRIVATE -Wl,--strip-debug)
+  endif()
   if(T_LABELS)
     gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
       PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 120)

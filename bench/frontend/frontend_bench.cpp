@@ -1,0 +1,82 @@
+// The front end's costs beside the tick they must fit in: a 640x240 background loaded with
+// LoadBMPToScreen (palette, line doubling, upload), with a plain copy of the same frame's bytes
+// into video memory timed beside it.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "game/engine/heap/heap.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/palette/palette.h"
+#include "game/frontend/resources/resources.h"
+#include "gpu/command/gpu.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/memory/psx_memory.h"
+#include "tools/game_image/game_image.h"
+#include "tools/make_pre/pre_writer.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+constexpr double tick_us = 1e6 / 60;
+
+void front_end_memory() {
+  std::memset(psx_ptr(0x80100000), 0, 0xF0000);
+  HeapTable[0] = {0x80100000, 0x80100010};
+  HeapTable[1] = {0x80100010, 0x801F0000};
+  Mem_Init();
+  gpu_reset();
+  Pack_Init640x480();
+  Pal_Init();
+}
+
+template <class F>
+double best_of(int rounds, int runs, F f) {
+  double best = 1e30;
+  for (int r = 0; r < rounds; ++r) {
+    const auto start = clock_type::now();
+    for (int i = 0; i < runs; ++i) f();
+    best = std::min(best, std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / runs);
+  }
+  return best;
+}
+
+std::string frontend_file(const char* name) {
+  for (auto& [n, bytes] : pre::frontend_files())
+    if (n == name) return bytes;
+  return {};
+}
+
+}  // namespace
+
+int main() {
+  setenv("ZEPT_FAST", "1", 1);  // the loader's VSync does not wait for the clock
+  if (!psx_memory_map().kseg0) {
+    std::fprintf(stderr, "frontend_bench: cannot map PS1 memory\n");
+    return 1;
+  }
+  bindings_install();
+  game_image_seed_all();
+  front_end_memory();
+
+  const std::string background = frontend_file("main_h.bmp");
+  const double load = best_of(5, 20, [&] {
+    void* block = Mem_NewX(u32(background.size()), 1, 1);
+    std::memcpy(block, background.data(), background.size());
+    LoadBMPToScreen(block);
+  });
+  static u16 frame[640 * 480];
+  std::memset(frame, 0x5a, sizeof frame);
+  const double copy = best_of(5, 20, [&] {
+    for (int y = 0; y < 480; ++y) std::memcpy(gpu_vram() + y * 1024, frame + y * 640, 640 * 2);
+  });
+  std::printf("frontend: LoadBMPToScreen of 640x240: %.1f us (%.2f %% of a tick); a plain copy of its 640x480 frame "
+              "into video memory %.1f us (%.2f %%)\n",
+              load, 100 * load / tick_us, copy, 100 * copy / tick_us);
+  return 0;
+}

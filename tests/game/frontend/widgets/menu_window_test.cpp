@@ -1,0 +1,106 @@
+// A front-end menu through the real GPU command processor and the OpenGL back end: over a
+// background taken from a resource pack, driven by scripted pads, flipped every frame and
+// erased twice, the menu leaves its screen as the background was.
+#include <gtest/gtest.h>
+
+#include "game/engine/pad/pad.h"
+#include "game/engine/sound/sound.h"
+#include "game/engine/text/text.h"
+#include "runtime/clock/vblank_clock.h"
+#include "tests/game/frontend/frontend_test.h"
+#include "tests/gpu/gl/gl_fixture.h"
+#include "tools/make_fnt/fnt_writer.h"
+
+namespace {
+
+class MenuWindow : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    ASSERT_NE(gl_test_window(), nullptr) << "no OpenGL 3.3 core context: " << gl_test_window_error();
+    gl_test_resize(1024, 512);
+    gl_shutdown();
+    gpu_reset();
+    ASSERT_EQ(gl_init(2, 1024, 512), 0);
+    Screen_Init(0);  // its drawing environment on the new back end
+    setenv("ZEPT_FAST", "1", 1);
+    vblank_clock_reset();
+    std::memset(Controls, 0, sizeof(SControl) * 2);
+    psx_test_redirect(at::SFX_PlayX.address, +[](s32, s32, s32) -> u32 { return 1; });
+  }
+  void TearDown() override {
+    gl_shutdown();
+    unsetenv("ZEPT_FAST");
+    vblank_clock_reset();
+    PREMgr_Delete();
+    FrontEndTest::TearDown();
+  }
+  static std::vector<u16> screen() {
+    std::vector<u16> pixels(640 * 480);
+    const RECT all{0, 0, 640, 480};
+    StoreImage(&all, reinterpret_cast<u32*>(pixels.data()));
+    return pixels;
+  }
+  static void begin_frame() {
+    Screen_ClearOT();
+    Gfx2D_ResetDepth();
+  }
+};
+
+TEST_F(MenuWindow, AMenuDrivenByThePadsAndErasedTwiceLeavesTheBackground) {
+  // The background and the font come from a pack, through the file module.
+  std::string background;
+  for (auto& [name, bytes] : pre::frontend_files())
+    if (name == "main_h.bmp") background = bytes;
+  use_data_files({{"Fixture.pre", pre::write_pack({{"back.bmp", background}, {"menu.fnt", fnt_build(fnt_test_font(60))}})}});
+  PREMgr_Create();
+  ASSERT_EQ(PREManager_spoolPRENow(psx_ptr<PREManager>(GPREManager), "Fixture.pre"), 1);
+  const s32 size = FileIO_Open("back.bmp");
+  void* bmp = Mem_NewX(u32(size), 1, 1);
+  FileIO_Load(bmp);
+  LoadBMPToScreen(bmp);
+  Mess_LoadFont(const_cast<char*>("menu.fnt"), -1, -1, -1);
+  Mess_SetFontScale(200);
+  const std::vector<u16> before = screen();
+  ASSERT_NE(before[240 * 640 + 320], 0);
+
+  const char* texts[5] = {"START", "OPTIONS", "TWO PLAYERS", "CREDITS", "QUIT"};
+  VerticalMenu* menu =
+      VerticalMenu_VerticalMenu(static_cast<VerticalMenu*>(CClass_New(sizeof(VerticalMenu))), 100, 398, 15, texts, 5,
+                                nullptr, nullptr, 0);
+  Sprite* left = Sprite_New("levbut2.bmp", 1, 32, 128);
+  Sprite* right = Sprite_New("levbut1.bmp", 1, 32, 128);
+  VerticalMenu_setSprites(menu, left, right);
+  PadBuffer* pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(CClass_New(sizeof(PadBuffer))), -1);
+  // Down on pad 1 at frame 1 (refused: the menu is new), at frame 5, down on pad 2 at frame 12,
+  // up at frame 19; each held 3 frames. The last change's highlight is drawn from frame 24 on.
+  for (int f = 0; f < 30; ++f) {
+    Controls[0].button[PAD_MENU_DOWN].held = (f >= 1 && f < 3) || (f >= 5 && f < 8);
+    Controls[1].button[PAD_MENU_DOWN].held = f >= 12 && f < 15;
+    Controls[0].button[PAD_MENU_UP].held = f >= 19 && f < 22;
+    begin_frame();
+    const u32 press = PadBuffer_getPress(pad);
+    if (press == PRESS_UP) VerticalMenu_up(menu);
+    if (press == PRESS_DOWN) VerticalMenu_down(menu);
+    PadBuffer_update(pad);
+    vcall<VTABLE_AT_FRONT_END, VSLOT_DRAW>(menu);
+    Screen_FlipWithHook();
+  }
+  EXPECT_EQ(VerticalMenu_getSelected(menu), 1);
+  EXPECT_NE(screen(), before);  // the menu is on the screen
+  for (int f = 0; f < 2; ++f) {
+    begin_frame();
+    VerticalMenu_erase(menu);
+    Screen_FlipWithHook();
+  }
+  vdelete<VTABLE_AT_FRONT_END>(menu);
+  vdelete<VTABLE_AT_FRONT_END>(pad);
+  vdelete<VTABLE_AT_FRONT_END>(left);
+  vdelete<VTABLE_AT_FRONT_END>(right);
+  const std::vector<u16> after = screen();
+  int differ = 0;
+  for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
+  EXPECT_EQ(differ, 0);
+}
+
+}  // namespace

@@ -1,15 +1,19 @@
-// The front end's costs beside the tick they must fit in: a 640x240 background loaded with
-// LoadBMPToScreen (palette, line doubling, upload), with a plain copy of the same frame's bytes
-// into video memory timed beside it.
+// The front end's costs beside the tick they must fit in: one menu frame (the table cleared, a
+// 7-entry VerticalMenu drawn with its highlight, the flip's walk of the table), with a plain copy
+// of the frame's primitive bytes beside it; and a 640x240 background loaded with LoadBMPToScreen
+// (palette, line doubling, upload), with a plain copy of the same frame into video memory.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "game/engine/display/display.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/palette/palette.h"
+#include "game/engine/text/text.h"
 #include "game/frontend/resources/resources.h"
+#include "game/frontend/widgets/widgets.h"
 #include "gpu/command/gpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
@@ -65,6 +69,35 @@ int main() {
   front_end_memory();
 
   const std::string background = frontend_file("main_h.bmp");
+  Screen_Init(0);
+  {
+    void* block = Mem_NewX(u32(background.size()), 1, 1);
+    std::memcpy(block, background.data(), background.size());
+    LoadBMPToScreen(block);
+  }
+  const std::string font = frontend_file("mainf.fnt");
+  char* font_block = static_cast<char*>(Mem_NewX(u32(font.size()), 1, 1));
+  std::memcpy(font_block, font.data(), font.size());
+  Mess_LoadFont(const_cast<char*>("mainf.fnt"), font_block, -1, -1, -1);
+  Mess_SetFontScale(200);
+  const char* texts[7] = {"CAREER", "SINGLE SESSION", "FREE SKATE", "TWO PLAYERS", "OPTIONS", "VIEW VIDEOS", "QUIT"};
+  VerticalMenu* menu = VerticalMenu_VerticalMenu(static_cast<VerticalMenu*>(Mem_NewX(sizeof(VerticalMenu), 1, 1)), 100,
+                                                 398, 15, texts, 7, nullptr, nullptr, 0);
+  VerticalMenu_setSprites(menu, Sprite_NewCapture(0, 0, 24, 40, 1, 32, 128), Sprite_NewCapture(30, 0, 24, 40, 1, 32, 128));
+  u32 bytes = 0;
+  const double menu_frame = best_of(5, 120, [&] {
+    Screen_ClearOT();
+    Gfx2D_ResetDepth();
+    const u32 start = PrimPtr;
+    VerticalMenu_draw(menu);
+    bytes = PrimPtr - start;
+    Screen_Flip();
+  });
+  static u8 primitives[81920], copied[81920];
+  const double prim_copy = best_of(5, 120, [&] { std::memcpy(copied, primitives, bytes); });
+  std::printf("frontend: one menu frame (7 entries with the highlight, %u primitive bytes): %.1f us (%.2f %% of a "
+              "tick); a plain copy of its primitive bytes %.2f us\n",
+              bytes, menu_frame, 100 * menu_frame / tick_us, prim_copy);
   const double load = best_of(5, 20, [&] {
     void* block = Mem_NewX(u32(background.size()), 1, 1);
     std::memcpy(block, background.data(), background.size());

@@ -1,5 +1,5 @@
-// The synthetic game's front-end files: backgrounds, loading screens, sprites and the resource
-// packs, written by tools/make_pre.
+// The synthetic game's front-end files: backgrounds, loading screens, sprites, the menus' font
+// and the resource packs, written by tools/make_pre.
 #include <map>
 #include <string>
 
@@ -42,6 +42,7 @@ FRONTEND_FILE("BCKGRND1.BMP", "Bckgrnd1.bmp");
 FRONTEND_FILE("BCKGRND2.BMP", "Bckgrnd2.bmp");
 FRONTEND_FILE("PRESSX.BMP", "Pressx.bmp");
 FRONTEND_FILE("CHECK2.BMP", "check2.bmp");
+FRONTEND_FILE("MAINF.FNT", "mainf.fnt");
 FRONTEND_FILE("SPRITES.PRE", "Sprites.pre");
 FRONTEND_FILE("PLAYER1.PRE", "Player1.pre");
 FRONTEND_FILE("PLAYER2.PRE", "Player2.pre");

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "tools/make_fnt/fnt_writer.h"
 #include "tools/make_pre/pre_writer.h"
 #include "tools/make_psx_region/psx_region.h"
 
@@ -74,6 +75,7 @@ std::vector<File> frontend_files() {
   f.emplace_back("Pressx.bmp", sprite(128, 24, {230, 230, 230}));
   f.emplace_back("check2.bmp", sprite(24, 24, {40, 220, 40}));
   f.emplace_back("Sprites.pre", write_pack(sprites_pack()));
+  f.emplace_back("mainf.fnt", fnt_game_font("FRONT.FNT"));  // the menus' font
   // The selection screens' packs: empty until their screens name what they hold.
   for (const char* name : {"Player1.pre", "Player2.pre", "Level.pre", "Equip1.pre", "Equip2.pre"})
     f.emplace_back(name, write_pack({}));

@@ -39,7 +39,7 @@ class Sound : public streaming_test::StreamingTest {
     use_data_files({{"SKATE2.VAB", vab_game_bank("SKATE2.VAB")}, {"LEV1.VAB", vab_game_bank("LEV1.VAB")}});
   }
   void TearDown() override {
-    bindings_install();
+    bindings_write_jumps();
     StreamingTest::TearDown();
   }
   static void load_banks() {

@@ -17,6 +17,17 @@ void for_each_voice(u32 handle, Fn fn) {
     if (handle & (1u << v)) fn(static_cast<s32>(v));
 }
 
+// A voice's two volumes (and, with a pitch, its pitch too).
+void set_volumes(s32 voice, s32 left, s32 right, const u16* pitch = nullptr) {
+  SpuVoiceAttr attr{};
+  attr.voice = 1u << voice;
+  attr.mask = pitch ? 0x13 : 0x3;
+  attr.volume_left = static_cast<s16>(left);
+  attr.volume_right = static_cast<s16>(right);
+  if (pitch) attr.pitch = *pitch;
+  at::SpuNSetVoiceAttr(voice, &attr);
+}
+
 void set_pitch(s32 voice, u16 pitch) {
   SpuVoiceAttr attr{};
   attr.voice = 1u << voice;
@@ -40,14 +51,7 @@ void SFX_ModifyVol(u32 handle, s32 left, s32 right) {
   if (handle == 0) return;
   const s32 l = clamp((left < VOICE_VOLUME_MAX ? left : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
   const s32 r = clamp((right < VOICE_VOLUME_MAX ? right : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
-  for_each_voice(handle, [&](s32 v) {
-    SpuVoiceAttr attr{};
-    attr.voice = 1u << v;
-    attr.mask = 0x3;
-    attr.volume_left = static_cast<s16>(l);
-    attr.volume_right = static_cast<s16>(r);
-    at::SpuNSetVoiceAttr(v, &attr);
-  });
+  for_each_voice(handle, [&](s32 v) { set_volumes(v, l, r); });
 }
 PSX_C(0x8004b7cc, "SFX_ModifyVol", SFX_ModifyVol);
 
@@ -57,19 +61,15 @@ void SFX_ModifyPos(u32 handle, const CVector* position, s32 shift) {
   const s32 l = clamp(s.left, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
   const s32 r = s.right < VOICE_VOLUME_MAX ? s.right : VOICE_VOLUME_MAX;
   for_each_voice(handle, [&](s32 v) {
-    SpuVoiceAttr attr{};
-    attr.voice = 1u << v;
-    attr.mask = 0x3;
-    attr.volume_left = static_cast<s16>(l);
-    attr.volume_right = static_cast<s16>(r);
-    if (shift != 0) {
-      // A shift lowers the pitch by its share, or raises it by at most a half.
-      const s32 p = SfxVoicePitch[v];
-      const s32 d = p * shift / 8192;
-      attr.pitch = static_cast<u16>(d < 0 && -d > p + p / 2 ? p + p / 2 : p - d);
-      attr.mask = 0x13;
+    if (shift == 0) {
+      set_volumes(v, l, r);
+      return;
     }
-    at::SpuNSetVoiceAttr(v, &attr);
+    // A shift lowers the pitch by its share, or raises it by at most a half.
+    const s32 p = SfxVoicePitch[v];
+    const s32 d = p * shift / 8192;
+    const u16 pitch = static_cast<u16>(d < 0 && -d > p + p / 2 ? p + p / 2 : p - d);
+    set_volumes(v, l, r, &pitch);
   });
 }
 PSX_C(0x8004b65c, "SFX_ModifyPos", SFX_ModifyPos);

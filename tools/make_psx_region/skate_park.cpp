@@ -31,7 +31,7 @@ Model floors(u32 checksum) {
       level(terrain3_x0, terrain_z0, terrain5_x0, terrain_z1, floor_y, terrain(3)),
       level(terrain5_x0, terrain_z0, 200, terrain_z1, floor_y, terrain(5)),
       level(-200, terrain_z1, pipe1_x0, wall_z, floor_y, t1),
-      level(pipe1_x0, terrain_z1, 200, pipe_z0, floor_y, t1),
+      level(pipe1_x0, terrain_z1, 200, 640, floor_y, t1),  // on under the pipes
       level(pipe1_x0, 640, pipe2_x0, 1000, floor_y, t1),
       level(pipe2_x0, 640, 200, hole_z0, floor_y, t1),
   });
@@ -48,8 +48,9 @@ Model kicker(u32 checksum) {
   });
 }
 
-// A quarter circle in four faces, then straight up: every face a vertical-ramp face; without the
-// first-byte flag its faces store 0x80 (the renderer's fix-up clears it).
+// A quarter circle in four faces, then straight up: the two lower faces (up to 45 degrees) plain,
+// the steeper ones and the top vertical-ramp faces; without the first-byte flag those store 0x80
+// (the renderer's fix-up clears it).
 Model quarter_pipe(u32 checksum, s32 x0, s32 x1, bool first_byte) {
   std::vector<Polygon> faces;
   auto point = [](int i, s32* z, s32* y) {
@@ -64,12 +65,13 @@ Model quarter_pipe(u32 checksum, s32 x0, s32 x1, bool first_byte) {
     point(i + 1, &zb, &yb);
     faces.push_back({{at(x0, ya, za), at(x1, ya, za), at(x1, yb, zb), at(x0, yb, zb)},
                      {0, centre_y - (ya + yb) / 2, pipe_z0 - (za + zb) / 2},
-                     vertical_ramp});
+                     i < 2 ? u16(0) : vertical_ramp});
   }
-  faces.push_back(across_x(x0, x1, pipe_z0 + pipe_radius, centre_y - pipe_radius, centre_y, -1, vertical_ramp));
+  faces.push_back(across_x(x0, x1, pipe_z0 + pipe_radius, centre_y - pipe_top, centre_y, -1, vertical_ramp));
   Model m = polygon_model(checksum, faces);
   if (!first_byte)
-    for (Face& f : m.faces) f.flags |= 0x80;
+    for (Face& f : m.faces)
+      if (f.collision & vertical_ramp) f.flags |= 0x80;
   return m;
 }
 

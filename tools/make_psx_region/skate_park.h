@@ -21,9 +21,10 @@ inline constexpr s32 terrain1_x0 = -200, terrain3_x0 = -70, terrain5_x0 = 70;
 // The kicker (a launch face rising 20 over 40 towards +z) at x -200 to -70.
 inline constexpr s32 kicker_z0 = 440, kicker_z1 = 480, kicker_rise = 20;
 // The quarter pipes: a quarter circle of radius 100 from the floor at z 520 up to vertical at
-// z 620, then 100 units straight up; the first (x -70 to 70) with the face flags' first-byte
-// flag, the second (x 70 to 200) without.
-inline constexpr s32 pipe_z0 = 520, pipe_radius = 100;
+// z 620, then 30 units straight up, over the floor; the faces above 45 degrees are vertical-ramp
+// faces, in the first pipe (x -70 to 70) with the face flags' first-byte flag, in the second
+// (x 70 to 200) without (the air passes through those).
+inline constexpr s32 pipe_z0 = 520, pipe_radius = 100, pipe_top = 30;
 inline constexpr s32 pipe1_x0 = -70, pipe2_x0 = 70;
 // A wall across x -200 to -70 at z 760, facing -z.
 inline constexpr s32 wall_z = 760;

@@ -153,7 +153,7 @@ TEST_F(SkaterPhysics, RollingUpAQuarterPipeRidesIt) {
 
 TEST_F(SkaterPhysics, UpHeldOnARampFaceWithoutTheFlagLaunchesIntoTheAir) {
   CRindo* s = make_skater();
-  place(s, {135, -38, 470}, STATE_GROUND, {0, 0, 8 * unit});
+  place(s, {135, -38, 440}, STATE_GROUND, {0, 0, 16 * unit});
   steps(3, {UP});  // up alone for more than 4 ticks before the ramp
   ASSERT_LT(item_position(s).z, park::pipe_z0 * unit);
   s32 guard = 0;

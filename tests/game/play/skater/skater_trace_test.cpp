@@ -1,0 +1,135 @@
+// The skater's golden traces: the scripted run of tests/data/skater/park.pad over the synthetic
+// park from the level's random seed, one line per logic step (state, position, velocity,
+// matrix, animation, frame, charge, the hook calls and sounds of the step), at the frame-time
+// scale 256 and alternating 256 and 512. Each is compared exactly with the trace kept in
+// tests/data/skater/ (the same files for both programs); a difference names the first step and
+// field.
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "runtime/vcall/psx_vcall.h"
+#include "tests/game/play/skater/skater_fixture.h"
+#include "tests/support/run_program.h"
+
+namespace skater_test {
+
+namespace {
+
+const std::string kData = std::string(ZEPT_TEST_DATA_DIR) + "/skater/";
+
+struct Segment {
+  std::string name;
+  s32 x = 0, y = 0, z = 0, angle = 0;
+  std::vector<PadStep> pads;
+};
+
+std::vector<Segment> read_script(const std::string& path) {
+  std::ifstream in(path);
+  std::vector<Segment> segments;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::istringstream words(line);
+    std::string first;
+    words >> first;
+    if (first == "segment") {
+      Segment s;
+      words >> s.name >> s.x >> s.y >> s.z >> s.angle;
+      segments.push_back(s);
+      continue;
+    }
+    PadStep p;
+    std::string word;
+    int x = 0, y = 0;
+    words >> word >> x >> y;
+    p.steps = std::stoi(first);
+    p.word = static_cast<u16>(std::stoul(word, nullptr, 16));
+    p.stick_x = static_cast<s8>(x);
+    p.stick_y = static_cast<s8>(y);
+    if (!segments.empty()) segments.back().pads.push_back(p);
+  }
+  return segments;
+}
+
+std::string vector_text(const CVector& v) {
+  return std::to_string(v.x) + "," + std::to_string(v.y) + "," + std::to_string(v.z);
+}
+
+std::string state_line(s32 step, const CRindo* s, const std::vector<std::string>& calls) {
+  std::string m;
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) m += (m.empty() ? "" : ",") + std::to_string(s->matrix.m[i][j]);
+  std::string hooks;
+  for (const std::string& c : calls) hooks += (hooks.empty() ? "" : ";") + c;
+  std::ostringstream out;
+  out << step << ": state=" << s->physics_state << " pos=" << vector_text(item_position(s))
+      << " vel=" << vector_text(s->velocity) << " mat=" << m << " anim=" << s->anim << " frame=" << s->frame
+      << " charge=" << s->jump_charge << " steer=" << s->steer_rate << " spin=" << s->spin_angle << "/"
+      << s->half_turns << " terrain=" << s->terrain << " hooks=" << (hooks.empty() ? "-" : hooks) << "\n";
+  return out.str();
+}
+
+// The first step and field where two traces part, or "" when they are the same.
+std::string first_difference(const std::string& kept, const std::string& made) {
+  std::istringstream a(kept), b(made);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
+    if (!ga && !gb) return "";
+    if (ga != gb) return "line " + std::to_string(n) + ": one trace ends";
+    if (la == lb) continue;
+    std::istringstream fa(la), fb(lb);
+    std::string wa, wb, step;
+    fa >> step;
+    fb >> wb;
+    while (fa >> wa && fb >> wb)
+      if (wa != wb) return "step " + step + " field " + wa.substr(0, wa.find('=')) + ": kept " + wa + ", made " + wb;
+    return "step " + step + ": " + la + " / " + lb;
+  }
+}
+
+class SkaterTrace : public SkaterTest {
+ protected:
+  std::string run(const std::vector<Segment>& segments, bool alternate) {
+    std::string trace;
+    s32 n = 0;
+    CRindo* s = nullptr;
+    for (const Segment& seg : segments) {
+      // A new skater for each segment; the clock and the random numbers go on.
+      if (s) vdelete<VTABLE_AT_GAME_OBJECT>(s);
+      s = make_skater();
+      trace += "# " + seg.name + "\n";
+      face(s, seg.angle);
+      place(s, {seg.x, seg.y, seg.z}, STATE_GROUND);
+      for (const PadStep& p : seg.pads)
+        for (s32 i = 0; i < p.steps; ++i, ++n) {
+          frame_scale = alternate && (n & 1) ? 512 : 256;
+          hook_log().clear();
+          step(p);
+          trace += state_line(n, s, hook_log());
+        }
+    }
+    return trace;
+  }
+  void check(const char* name, bool alternate) {
+    const std::string made = run(read_script(kData + "park.pad"), alternate);
+    std::ifstream in(kData + name, std::ios::binary);
+    std::stringstream kept;
+    kept << in.rdbuf();
+    std::string k = kept.str();
+    k.erase(std::remove(k.begin(), k.end(), '\r'), k.end());
+    const std::string path = test_temp_dir("trace") + "/" + name;
+    write_file(path, made);
+    const std::string where = first_difference(k, made);
+    EXPECT_TRUE(where.empty()) << name << " differs at " << where << "\nIf the change is meant, copy " << path
+                               << " to tests/data/skater/" << name << " and say why in the commit.";
+  }
+};
+
+}  // namespace
+
+TEST_F(SkaterTrace, TheParkAtOneFrameTimeFollowsTheKeptTrace) { check("park.trace", false); }
+TEST_F(SkaterTrace, TheParkAtAlternatingFrameTimesFollowsTheKeptTrace) { check("park_alternating.trace", true); }
+
+}  // namespace skater_test

@@ -1,6 +1,7 @@
 // The skater on the synthetic park, every query through the real collision: falling and
 // landing, stopping, the hole, the trigger face, the kicker, the quarter pipes, the walls, the
 // overhang, the corridor, the crest and the terrains.
+#include "game/engine/heap/heap.h"
 #include "game/world/geom/geom.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
@@ -347,6 +348,65 @@ TEST_F(SkaterPhysics, TheRunEndsWhenTheClockPassesItsTime) {
   step();
   EXPECT_EQ(overs, 1);
   EXPECT_TRUE(logged("SFX_PlayX(160,8192,0)")) << "a competition";
+}
+
+}  // namespace
+}  // namespace skater_test
+
+namespace skater_test {
+namespace {
+
+TEST_F(SkaterPhysics, AtRestTheDivisionsBySpeedAddNothing) {
+  // The landing boost and braking both add one unit a frame along the velocity: at rest (speed
+  // below a unit) nothing, where the division by the speed in units would divide by 0.
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  s->boost_frames = 3;
+  steps(2, {DOWN});
+  EXPECT_EQ(s->velocity, (CVector{0, 0, 0}));
+  EXPECT_EQ(s->boost_frames, 1);
+  // Turning a velocity too short to measure keeps it as it is.
+  s->velocity = {3, 0, 5};
+  CRindo_RotateHeadingAndVelocity(s, 100, 1, 0);
+  EXPECT_EQ(s->velocity.y, 0);
+  CVector v{0, 0, 40}, out{};
+  const s16 n[3] = {0, -4096, 0};
+  CVectorRotateToPlane(&v, n, &out);
+  EXPECT_EQ(out, v);
+}
+
+TEST_F(SkaterPhysics, AWallNormalLongerThanAUnitLeavesTheMatrixInRange) {
+  // The sine is the root of 0x1000000 - e^2: with e beyond 4096 the square is negative, and its
+  // unsigned root would wrap the matrix's 16 bits.
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  const s16 n[3] = {0, 0, -4200};
+  CRindo_ReflectHeadingVelocityInPlane(s, n, 0);
+  for (int i = 0; i < 3; ++i)
+    for (int j = 0; j < 3; ++j) {
+      EXPECT_LE(s->matrix.m[i][j], 4096) << i << j;
+      EXPECT_GE(s->matrix.m[i][j], -4096) << i << j;
+    }
+  EXPECT_NEAR(s->up.y, -4096, 8) << "still upright";
+}
+
+TEST_F(SkaterPhysics, TheItemUnderTheSkaterIsForgottenWithItsRegion) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  step();
+  ASSERT_NE(s->ground_item, nullptr) << "the ground probe's floor";
+  s->panel.trick_count = 2;
+  s->panel.tricks[0].score = 100;
+  s->panel.tricks[1].score = 50;
+  CRindo_TrickObScore(s);
+  EXPECT_TRUE(logged("TrickOb_Hit(300)")) << "(0 + 2 x 2) x 150 / 2";
+  // The environment goes: its data block is freed, the handle on it no longer holds.
+  hook_log().clear();
+  const s32 region = s->ground_item->region;
+  at::Mem_Delete(psx_ptr<void>(SpoolRegions[region].data));
+  CRindo_TrickObScore(s);
+  EXPECT_TRUE(hook_log().empty());
+  EXPECT_EQ(s->ground_item, nullptr);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The in-game heads-up display: score, time, combo panel and their layouts.
 #pragma once
 
+#include "game/engine/text/text.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
@@ -42,9 +43,9 @@ struct CPanelData {
   s32 trick_added;            // +340
   s32 text_fall;              // +344
   u8 pad348[8];
-  u8 trick_text_effect[72];   // +356 FallingTextEffect
+  FallingTextEffect trick_text_effect;   // +356
   s32 out_of_bounds;          // +428 message kind
-  u8 out_of_bounds_effect[72];  // +432 FallingTextEffect
+  FallingTextEffect out_of_bounds_effect;  // +432
   CTrick tricks[PANEL_TRICKS];  // +504
   s32 trick_count;            // +904
   char trick_text[3][100];    // +908

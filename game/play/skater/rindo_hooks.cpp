@@ -30,7 +30,4 @@ ZEPT_HOOK_DEFINE(skater_hook_powerup_take_effect);
 ZEPT_HOOK_DEFINE(skater_hook_platform_bounce);
 ZEPT_HOOK_DEFINE(skater_hook_trickob_hit);
 ZEPT_HOOK_DEFINE(skater_hook_panel_sum_scores);
-ZEPT_HOOK_DEFINE(skater_hook_falling_text_init);
-ZEPT_HOOK_DEFINE(skater_hook_falling_text_destroy);
 ZEPT_HOOK_DEFINE(skater_hook_new_spark);
-ZEPT_HOOK_DEFINE(skater_hook_font_string);

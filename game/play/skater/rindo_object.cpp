@@ -5,6 +5,7 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
+#include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/play/camera/camera.h"
@@ -62,8 +63,8 @@ PSX_C(0x80041ce0, "CRindo::GetStats", CRindo_GetStats);
 void CRindo_CRindo(CRindo* self) {
   at::CSuper_CSuper(self);
   self->panel.owner = self;
-  zept_call(skater_hook_falling_text_init, static_cast<void*>(self->panel.trick_text_effect));
-  zept_call(skater_hook_falling_text_init, static_cast<void*>(self->panel.out_of_bounds_effect));
+  FallingTextEffect_FallingTextEffect(&self->panel.trick_text_effect);
+  FallingTextEffect_FallingTextEffect(&self->panel.out_of_bounds_effect);
   self->panel.trick_count = 0;
   std::memset(&self->panel.word1212, 0, sizeof(CPanelData) - offsetof(CPanelData, word1212));
   self->vtable = CRindo_vtable_addr;
@@ -129,8 +130,8 @@ void CRindo_Destructor(CRindo* self, s32 flags) {
   at::CBody_DeleteFrom(self, &SkaterList);
   --SkaterCount;
   vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DELETE_STUFF>(self);
-  zept_call(skater_hook_falling_text_destroy, static_cast<void*>(self->panel.out_of_bounds_effect));
-  zept_call(skater_hook_falling_text_destroy, static_cast<void*>(self->panel.trick_text_effect));
+  FallingTextEffect_Destroy(&self->panel.out_of_bounds_effect, DESTROY_ONLY);
+  FallingTextEffect_Destroy(&self->panel.trick_text_effect, DESTROY_ONLY);
   at::CSuper_Destructor(self, DESTROY_ONLY);
   if (flags & 1) at::CItem_Delete(self);
 }
@@ -190,8 +191,7 @@ void show_attributes(CRindo* self) {
   if (GCheatSkaterOverride == 0 || self != Skater1) return;
   psx::sprintf(AttributeText, "%d %d %d %d", rindo_attribute(self, 0), rindo_attribute(self, 1),
                rindo_attribute(self, 2), rindo_attribute(self, 3));
-  zept_call(skater_hook_font_string, u16{420}, u16{200}, static_cast<char*>(AttributeText), u8{90}, u8{90}, u8{100},
-            u8{0});
+  Font_String(420, 200, AttributeText, 90, 90, 100, 0);
 }
 
 }  // namespace

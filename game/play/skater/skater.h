@@ -207,8 +207,5 @@ ZEPT_HOOK(void, skater_hook_powerup_take_effect, CBody* powerup, CRindo* self);
 ZEPT_HOOK(void, skater_hook_platform_bounce);
 ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
 ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
-// The falling-text effects of the panel (construction, destruction), effects and text.
-ZEPT_HOOK(void, skater_hook_falling_text_init, void* effect);
-ZEPT_HOOK(void, skater_hook_falling_text_destroy, void* effect);
+// Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
-ZEPT_HOOK(void, skater_hook_font_string, u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8 font);

@@ -7,6 +7,7 @@
 #include "game/frontend/cheats/cheats.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
+#include "game/engine/text/text.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
@@ -142,17 +143,18 @@ TEST_F(SkaterObject, GetStatsTakesTheHighestLevelTheTapesReach) {
 }
 
 TEST_F(SkaterObject, TheAttributeCheatShowsItsValuesForPlayerOne) {
-  static std::string shown;
-  skater_hook_font_string = [](u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8 font) {
-    shown = std::to_string(x) + "," + std::to_string(y) + " " + text + " " + std::to_string(r) + std::to_string(g) +
-            std::to_string(b) + " " + std::to_string(font);
-  };
+  Font_Reset();
   CRindo* s = make_skater();
   place(s, {0, -38, -150}, STATE_GROUND);
   GCheatSkaterOverride = 10;
   step();
-  EXPECT_EQ(shown, "420,200 10 10 10 10 9090100 0");
-  skater_hook_font_string = nullptr;
+  // Queued for the sprite font at (420, 200) in (90, 90, 100).
+  const FontQueueSlot& slot = FontQueue[0];
+  EXPECT_EQ(slot.x, 420);
+  EXPECT_EQ(slot.y, 200);
+  EXPECT_EQ(slot.text, AttributeText_addr);
+  EXPECT_EQ(slot.colour & 0xFFFFFF, 90u | 90u << 8 | 100u << 16);
+  EXPECT_STREQ(AttributeText, "10 10 10 10");
 }
 
 TEST_F(SkaterObject, TheAIWaitsForThePauseAndTheCompetitionIntro) {

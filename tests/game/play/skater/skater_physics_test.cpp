@@ -168,6 +168,7 @@ TEST_F(SkaterPhysics, UpHeldOnARampFaceWithoutTheFlagLaunchesIntoTheAir) {
 TEST_F(SkaterPhysics, TheOverhangBouncesTheSkaterDown) {
   CRindo* s = make_skater();
   place(s, {0, -60, 705}, STATE_AIR, {0, -40 * unit, 0x20000});
+  Redbook_InitialRand(RANDOM_LEVEL_SEED);
   s32 guard = 0;
   while (s->trick_lockout == 0 && ++guard < 20) step();
   ASSERT_EQ(s->trick_lockout, 15);

@@ -81,6 +81,9 @@ void play_fields(TraceLine& line) {
     line.field("pos", item_position(b));
     line.field("vel", skater->velocity);
     line.field("state", skater->physics_state);
+    line.field("anim", skater->anim);
+    line.field("frame", skater->frame);
+    line.field("charge", skater->jump_charge);
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

@@ -176,6 +176,11 @@ void SkaterTest::step(const PadStep& pad) {
   FrameScaleSquared = (frame_scale * frame_scale) >> 8;
   GameTime += 2 * FrameScale;
   GameTimeTicks = GameTime >> 8;
+  write_pads(pad);
+  at::Ob_AI(&SkaterList);
+}
+
+void SkaterTest::write_pads(const PadStep& pad) {
   char text[32];
   std::snprintf(text, sizeof text, "0:%x", pad.word);
   if (pad_script != text) {
@@ -187,7 +192,6 @@ void SkaterTest::step(const PadStep& pad) {
   Pad_Update();
   Controls[0].analog[0] = static_cast<u8>(pad.stick_y);
   Controls[0].analog[1] = static_cast<u8>(pad.stick_x);
-  at::Ob_AI(&SkaterList);
 }
 
 }  // namespace skater_test

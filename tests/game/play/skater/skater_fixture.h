@@ -87,6 +87,8 @@ class SkaterTest : public streaming_test::StreamingTest {
   // One logic step as Game_Logic takes it: clock and scale, pads from the word, then the
   // skaters' object pass.
   void step(const PadStep& pad = {});
+  // The pads of a step: player 1's from the scripted word, the stick bytes into its record.
+  void write_pads(const PadStep& pad);
   void steps(s32 n, const PadStep& pad = {}) {
     for (s32 i = 0; i < n; ++i) step(pad);
   }

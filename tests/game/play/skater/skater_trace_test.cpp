@@ -91,6 +91,26 @@ std::string first_difference(const std::string& kept, const std::string& made) {
 
 class SkaterTrace : public SkaterTest {
  protected:
+  // The skater of a segment: made as the player set-up makes it (the fixture's own or the
+  // engine's Game_CreatePlayers).
+  bool engine = false;
+  CRindo* new_skater() {
+    if (!engine) return make_skater();
+    at::Game_CreatePlayers();
+    return Skater1;
+  }
+  void logic_step(const PadStep& p) {
+    if (!engine) return step(p);
+    // The frame loop's part: the clock and the scale, the pads; then the engine's logic step
+    // (effective every second call).
+    FrameScale = frame_scale;
+    FrameScaleSquared = (frame_scale * frame_scale) >> 8;
+    GameTime += 2 * FrameScale;
+    GameTimeTicks = GameTime >> 8;
+    write_pads(p);
+    at::Game_Logic();
+    at::Game_Logic();
+  }
   std::string run(const std::vector<Segment>& segments, bool alternate) {
     std::string trace;
     s32 n = 0;
@@ -98,7 +118,7 @@ class SkaterTrace : public SkaterTest {
     for (const Segment& seg : segments) {
       // A new skater for each segment; the clock and the random numbers go on.
       if (s) vdelete<VTABLE_AT_GAME_OBJECT>(s);
-      s = make_skater();
+      s = new_skater();
       trace += "# " + seg.name + "\n";
       face(s, seg.angle);
       place(s, {seg.x, seg.y, seg.z}, STATE_GROUND);
@@ -106,7 +126,7 @@ class SkaterTrace : public SkaterTest {
         for (s32 i = 0; i < p.steps; ++i, ++n) {
           frame_scale = alternate && (n & 1) ? 512 : 256;
           hook_log().clear();
-          step(p);
+          logic_step(p);
           trace += state_line(n, s, hook_log());
         }
     }
@@ -131,5 +151,18 @@ class SkaterTrace : public SkaterTest {
 
 TEST_F(SkaterTrace, TheParkAtOneFrameTimeFollowsTheKeptTrace) { check("park.trace", false); }
 TEST_F(SkaterTrace, TheParkAtAlternatingFrameTimesFollowsTheKeptTrace) { check("park_alternating.trace", true); }
+
+TEST_F(SkaterTrace, TheEnginesPlayerSetUpAndLogicStepGiveTheSameTrace) {
+  const std::vector<Segment> segments = read_script(kData + "park.pad");
+  const std::string own = run(segments, false);
+  // Again from the start, through Game_CreatePlayers and Game_Logic.
+  TearDown();
+  SetUp();
+  engine = true;
+  const std::string made = run(segments, false);
+  const std::string where = first_difference(own, made);
+  EXPECT_TRUE(where.empty()) << where;
+  EXPECT_EQ(LogicSteps, static_cast<s32>(std::count(own.begin(), own.end(), '\n') - segments.size()));
+}
 
 }  // namespace skater_test

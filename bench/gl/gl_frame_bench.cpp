@@ -11,6 +11,7 @@
 #include <cstdlib>
 
 #include "bench/support/primitive_frame.h"
+#include "bench/support/gl_window.h"
 #include "gpu/command/gpu.h"
 #include "gpu/gl/gl_api.h"
 #include "gpu/gl/gl_backend.h"
@@ -38,20 +39,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot map PS1 memory\n");
     return 1;
   }
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow("gl bench", 0, 0, 960, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window || !SDL_GL_CreateContext(window)) {
-    std::fprintf(stderr, "no OpenGL 3.3 core context: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetSwapInterval(0);
+  SDL_Window* window = bench_gl_window("gl bench", 960, 720);
+  if (!window) return 1;
 
   u32* ot = psx_ptr<u32>(TABLE);
   const u32 first = psx_addr(&ot[ENTRIES - 1]);

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/support/gl_window.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/world/render/render.h"
@@ -123,20 +124,8 @@ int main() {
   }
   bindings_index_clear();
   bindings_install();
-  if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "no video: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
-  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-  SDL_Window* window = SDL_CreateWindow("r3d bench", 0, 0, 960, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window || !SDL_GL_CreateContext(window)) {
-    std::fprintf(stderr, "no OpenGL 3.3 core context: %s\n", SDL_GetError());
-    return 1;
-  }
-  SDL_GL_SetSwapInterval(0);
+  SDL_Window* window = bench_gl_window("r3d bench", 960, 720);
+  if (!window) return 1;
   build_models();
 
   Times result[2];

@@ -82,7 +82,7 @@ void clear_table() {
 }
 
 struct Times {
-  double build_ms, emit_ms, walk_ms;
+  double build_ms, emit_ms, walk_ms, again_ms;  // again: the same table walked a second time
   int draw_calls;
 };
 
@@ -108,11 +108,18 @@ Times frame(SDL_Window* window) {
   }
   const auto walk = clock::now();
   DrawChain(TABLE + 4095 * 4);
-  gl_present(window, 0, 0, 320, 240, false, true);
+  gl_flush();
   glFinish();
-  const auto end = clock::now();
-  return {std::chrono::duration<double, std::milli>(walk - start).count(), emit.count(),
-          std::chrono::duration<double, std::milli>(end - walk).count(), gl_counters().draw_calls};
+  const auto walked = clock::now();
+  const int draw_calls = gl_counters().draw_calls;
+  // Walked again, the view's batches are drawn from the order sorted the first time.
+  DrawChain(TABLE + 4095 * 4);
+  gl_flush();
+  glFinish();
+  const auto again = clock::now();
+  gl_present(window, 0, 0, 320, 240, false, true);
+  using ms = std::chrono::duration<double, std::milli>;
+  return {ms(walk - start).count(), emit.count(), ms(walked - walk).count(), ms(again - walked).count(), draw_calls};
 }
 
 }  // namespace
@@ -163,20 +170,28 @@ int main() {
     gp0(0xE5000000);
     gl_prepare_area_surface(0, 0, 320, 240);
     for (int i = 0; i < 5; ++i) frame(window);
-    Times best{1e30, 1e30, 1e30, 0};
+    Times best{1e30, 1e30, 1e30, 1e30, 0};
     for (int i = 0; i < 20; ++i) {
       const Times t = frame(window);
       best.build_ms = std::min(best.build_ms, t.build_ms);
       best.emit_ms = std::min(best.emit_ms, t.emit_ms);
       best.walk_ms = std::min(best.walk_ms, t.walk_ms);
+      best.again_ms = std::min(best.again_ms, t.again_ms);
       best.draw_calls = t.draw_calls;
     }
     result[mode] = best;
-    const char* name = mode == 0 ? "native" : "psx   ";
-    std::printf("r3d frame, %s: %d textured quads in %d models: emitters %.2f ms (%.0f%% of a tick), transforms and "
-                "emitters %.2f ms, walk with sort and draws %.2f ms (%.0f%%), %d draw calls a frame\n",
-                name, MODEL_COUNT * QUADS, MODEL_COUNT, best.emit_ms, best.emit_ms / TICK_MS * 100, best.build_ms, best.walk_ms,
-                best.walk_ms / TICK_MS * 100, best.draw_calls);
+    if (mode == 0)
+      std::printf("r3d frame, native: %d textured quads in %d models: faces %.2f ms (%.0f%% of a tick), sort and upload "
+                  "about %.2f ms (%.0f%%), the pass's draws %.2f ms (%.0f%%), %d draw calls a frame; transforms and faces "
+                  "%.2f ms\n",
+                  MODEL_COUNT * QUADS, MODEL_COUNT, best.emit_ms, best.emit_ms / TICK_MS * 100,
+                  std::max(0.0, best.walk_ms - best.again_ms), std::max(0.0, best.walk_ms - best.again_ms) / TICK_MS * 100,
+                  best.again_ms, best.again_ms / TICK_MS * 100, best.draw_calls, best.build_ms);
+    else
+      std::printf("r3d frame, psx: the game's emitters %.2f ms (%.0f%%), the walk's decoding and draws %.2f ms (%.0f%%), "
+                  "%d draw calls a frame; transforms and emitters %.2f ms\n",
+                  best.emit_ms, best.emit_ms / TICK_MS * 100, best.walk_ms, best.walk_ms / TICK_MS * 100, best.draw_calls,
+                  best.build_ms);
     gl_shutdown();
   }
   const double native = result[0].build_ms + result[0].walk_ms, game = result[1].build_ms + result[1].walk_ms;

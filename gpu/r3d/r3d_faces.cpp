@@ -58,7 +58,6 @@ void screens_of(FaceInput& f, bool fast) {
 
 void probe(const char* outcome, const FaceInput& f, bool fast, u32 key, u32 colour, s32 zmax) {
   if (probe_frame_on()) probe_face(outcome, f.flags, fast, f.screen, 4, key, colour, zmax);
-  (void)f.sx;
 }
 
 // Outcode rejection; false when the face is rejected. Sets near and water.
@@ -123,10 +122,14 @@ void register_texture_word(Slot& s, u32 word) {
   for (int i = s.texture_word_count - 1; i >= 0; --i)
     if (s.texture_words[i] == word) return;
   if (s.texture_word_count >= texture_word_max) {
-    if (!s.texture_list_full_reported) {
-      s.texture_list_full_reported = true;
-      log_line("[r3d] f%u: more than %d texture pages in one view: the later ones may show stale texels", frame_number,
-               texture_word_max);
+    // Once in each frame it happens, for the first frames it happens in.
+    static u32 reported_frame = ~0u;
+    static int reports = 0;
+    if (reported_frame != frame_number && reports < 20) {
+      reported_frame = frame_number;
+      ++reports;
+      log_line("[r3d] f%u: more than %d texture pages in one frame's view: the later ones may show stale texels",
+               frame_number, texture_word_max);
     }
     return;
   }

@@ -30,7 +30,6 @@ struct Slot {
   std::vector<GlVertex> vertices, sorted_vertices;
   u32 texture_words[texture_word_max];
   int texture_word_count;
-  bool texture_list_full_reported;
 };
 
 struct Table {

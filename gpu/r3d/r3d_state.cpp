@@ -134,7 +134,6 @@ void r3d_render_setup(R3dSetupFn* routine, void* camera, void* viewport, u32* ot
   s.vertices.clear();
   s.sorted_vertices.clear();
   s.texture_word_count = 0;
-  s.texture_list_full_reported = false;
   s.h = static_cast<float>(static_cast<u16>(gte_cfc2(26)));
   s.ofx = static_cast<float>(static_cast<s32>(gte_cfc2(24))) / 65536.0f;
   s.ofy = static_cast<float>(static_cast<s32>(gte_cfc2(25))) / 65536.0f;

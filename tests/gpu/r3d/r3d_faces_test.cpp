@@ -219,7 +219,7 @@ TEST_F(R3dFaces, TexturedFacesCarryTheirPagePaletteAndCorners) {
   EXPECT_EQ(slot().texture_words[0], static_cast<u32>(page & 0x19F) << 16 | clut);
 }
 
-TEST_F(R3dFaces, AFullListOfTexturePagesIsReportedOncePerView) {
+TEST_F(R3dFaces, AFullListOfTexturePagesIsReportedOncePerFrame) {
   setup_view();
   u32 at = faces;
   for (u32 i = 0; i < 260; ++i) {
@@ -227,16 +227,34 @@ TEST_F(R3dFaces, AFullListOfTexturePagesIsReportedOncePerView) {
     psx_ref<R3dFace>(at).texture0 = i << 16;  // a palette of its own
     at = next;
   }
+  const u32 start = frame_number;
   testing::internal::CaptureStderr();
-  model(square(1000), faces, 260);
-  setup_view();
-  model(square(1000), faces, 260);
+  for (u32 f = 0; f < 2; ++f) {
+    frame_number = start + 1000 + f;
+    setup_view();  // two views in each frame
+    model(square(1000), faces, 260);
+    setup_view();
+    model(square(1000), faces, 260);
+  }
+  frame_number = start;
   const std::string err = testing::internal::GetCapturedStderr();
   EXPECT_EQ(slot().texture_word_count, 256);
   EXPECT_EQ(slot().batch_count, 260) << "the faces are still drawn";
   int lines = 0;
-  for (std::size_t p = 0; (p = err.find("texture pages in one view", p)) != std::string::npos; ++p) ++lines;
-  EXPECT_EQ(lines, 2) << err;
+  for (std::size_t p = 0; (p = err.find("texture pages in one frame's view", p)) != std::string::npos; ++p) ++lines;
+  EXPECT_EQ(lines, 2) << "once in each frame\n" << err;
+}
+
+TEST_F(R3dFaces, AFaceOfAnImpossibleSizeEndsItsModelsFaces) {
+  setup_view();
+  const u32 second = put_face(faces, 0x80, 0, 1, 2, 3, 0xFF);
+  put_face(second, 0x80, 0, 1, 2, 3, 0xFF);
+  psx_ref<R3dFace>(second).word0 = 0x80 | 0u << 16;  // size 0: would be read again and again
+  psx_ref<R3dFace>(faces).word0 = 0x80 | 32u << 16;
+  word(0x1F8003F4) = 0x7FFF0000;  // a mask whose high half would clear the size if it applied to it
+  model(square(1000), faces, 1000);
+  EXPECT_EQ(slot().batch_count, 1) << "the first face, then the list ends";
+  word(0x1F8003F4) = 0xFFFF0000;
 }
 
 TEST_F(R3dFaces, FastKindsTestThePackedWordsAndReadTheirDepthAtSix) {

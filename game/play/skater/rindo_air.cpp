@@ -44,16 +44,9 @@ void wall_ride(CRindo* s, const SLineInfo& line) {
   CRindo_StateTransition(s, STATE_WALL_RIDE);
   s->wall_ride_time = clock();
   item_position(s) = line.hit_point + along(n, 30);
-  CVector forward = s->forward;
-  ProjectCVectorToPlane(&forward, n);
-  s->forward = normalised(forward);
-  s->up = vec(n);
-  s->right = cross(s->forward, s->up);
-  CRindo_RotMatrixFromFRUVectors(s);
+  stand_on(s, n);
   CRindo_FlipToVelocity(s);
-  for (int i = 0; i < 3; ++i) s->surface_normal[i] = n[i];
-  s->normal = vec(n);
-  s->normal_frames = 0;
+  set_surface(s, n);
   ProjectCVectorToPlane(&s->velocity, n);
   const CVector w = cross(WorldUp, s->up);
   CRindo_RotMatrixFromFRUVectors(s);
@@ -66,10 +59,8 @@ void bounce(CRindo* s, const SLineInfo& line) {
   const s16* n = line.hit_normal;
   if (FaceTerrain == 7) play(53);
   else if (FaceTerrain == 9) play(LevelIndex == 8 ? 137 : 40);
-  s->surface_normal[0] = s->surface_normal[2] = 0;
-  s->surface_normal[1] = -ONE;
-  s->normal = {0, -ONE, 0};
-  s->normal_frames = 0;
+  static constexpr s16 kLevel[3] = {0, -ONE, 0};
+  set_surface(s, kLevel);
   CRindo_OrientToNormal(s);
   s->trick_lockout = 15;
   item_position(s) = line.hit_point + vec(n);
@@ -115,9 +106,7 @@ void land(CRindo* s, const SLineInfo& line) {
   s->surface_launch = face_collision(line) & FACE_LAUNCH;
   if (s->physics_state == STATE_AIR) return;
   ProjectCVectorToPlane(&s->velocity, n);
-  for (int i = 0; i < 3; ++i) s->surface_normal[i] = n[i];
-  s->normal = vec(n);
-  s->normal_frames = 0;
+  set_surface(s, n);
   CRindo_OrientToNormal(s);
 }
 

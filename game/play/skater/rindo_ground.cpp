@@ -93,12 +93,7 @@ void moved_onto(CRindo* s, const SLineInfo& line) {
     if (s->physics_state == STATE_VERT) {
       s->normal_frames = 25;
       s->normal = vec(n);
-      CVector forward = s->forward;
-      ProjectCVectorToPlane(&forward, n);
-      s->forward = normalised(forward);
-      s->up = vec(n);
-      s->right = cross(s->forward, s->up);
-      CRindo_RotMatrixFromFRUVectors(s);
+      stand_on(s, n);
     }
     CRindo_StateTransition(s, STATE_GROUND);
     return;

@@ -88,6 +88,10 @@ inline void play(s32 sound) { at::SFX_PlayX(sound, SFX_VOLUME, 0); }
 void add_spin(CRindo* s, s32 angle);
 // Same-normal bookkeeping: the frames on one normal count up, a new normal is stored.
 void same_normal(CRindo* s, const s16* n);
+// A new surface normal, stored with its s32 copy, its frames restarting at 0.
+void set_surface(CRindo* s, const s16* n);
+// Stood on a surface at once: forward into its plane, up along its normal, the matrix rebuilt.
+void stand_on(CRindo* s, const s16* n);
 // The world item under the skater and a handle on its region's data.
 void set_ground_item(CRindo* s, Item* item);
 Item* ground_item(CRindo* s);

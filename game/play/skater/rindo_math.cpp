@@ -115,6 +115,21 @@ void same_normal(CRindo* s, const s16* n) {
   }
 }
 
+void set_surface(CRindo* s, const s16* n) {
+  for (int i = 0; i < 3; ++i) s->surface_normal[i] = n[i];
+  s->normal = vec(n);
+  s->normal_frames = 0;
+}
+
+void stand_on(CRindo* s, const s16* n) {
+  CVector forward = s->forward;
+  ProjectCVectorToPlane(&forward, n);
+  s->forward = normalised(forward);
+  s->up = vec(n);
+  s->right = cross(s->forward, s->up);
+  CRindo_RotMatrixFromFRUVectors(s);
+}
+
 // An environment item lies inside its region's data block: the handle is held on that block (a
 // handle on the item would compare another item's bytes with a serial). A platform is a heap
 // block of its own.

@@ -10,23 +10,23 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
+#include "game/engine/object/object.h"
+#include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
-#include "game/world/bits/bits.h"
-#include "game/world/render/render.h"
-#include "media/fileio/file_module.h"
-#include "game/engine/game/players.h"
-#include "game/engine/object/object.h"
-#include "game/engine/pad/pad.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/camera/camera.h"
 #include "game/play/skater/skater.h"
-#include "game/engine/display/display.h"
+#include "game/world/bits/bits.h"
+#include "game/world/render/render.h"
+#include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 
@@ -105,22 +105,6 @@ void front_update() {
 }
 PSX_OVERRIDE(0x8001a6f8, "Front_Update", front_update);
 
-// The stand-in classes' tables: CBody's rows, with a destructor that takes the body off its
-// list first (as the real classes' destructors do) and, for the camera, an AI of its own.
-#define STAND_IN_BODY_ROWS(cls)                               \
-  PSX_OWN_VROW(cls, 2, at::CBody_Die.address);                \
-  PSX_OWN_VROW(cls, 4, at::CBody_EveryFrame.address);         \
-  PSX_OWN_VROW(cls, 5, at::CBody_LightingChanged.address);    \
-  PSX_OWN_VROW(cls, 6, at::CBody_Hit.address);                \
-  PSX_OWN_VROW(cls, 7, at::CBody_DeleteStuff.address)
-
-void plain_body(CBody* self, CBody** list, const char* cls) {
-  at::CBody_CBody(self);
-  self->vtable = psx_owned_table(cls);
-  self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
-  at::CBody_AttachTo(self, list);
-}
-
 // The camera: a body on the camera list that keeps its view behind and above the skater it
 // follows, looking down at it.
 constexpr s32 kCameraBack = 260, kCameraUp = 120;  // whole units
@@ -147,16 +131,25 @@ void camera_ai(CCamera* self) {
   c.view.m[2][2] = kCameraPitchCos;
   item_position(self) = {position[0] << 12, position[1] << 12, position[2] << 12};
 }
+// Its table: CBody's rows, with a destructor that takes the camera off its list first (as the
+// real class's does) and the AI above.
 void camera_destructor(CBody* self, s32 flags) {
   at::CBody_DeleteFrom(self, &CameraList);
   at::CBody_Destructor(self, flags);
 }
 PSX_OWN_VSLOT("GameRunCamera", 1, "GameRunCamera::~GameRunCamera", camera_destructor);
+PSX_OWN_VROW("GameRunCamera", 2, at::CBody_Die.address);
 PSX_OWN_VSLOT("GameRunCamera", 3, "GameRunCamera::AI", camera_ai);
-STAND_IN_BODY_ROWS("GameRunCamera");
+PSX_OWN_VROW("GameRunCamera", 4, at::CBody_EveryFrame.address);
+PSX_OWN_VROW("GameRunCamera", 5, at::CBody_LightingChanged.address);
+PSX_OWN_VROW("GameRunCamera", 6, at::CBody_Hit.address);
+PSX_OWN_VROW("GameRunCamera", 7, at::CBody_DeleteStuff.address);
 
 void camera(CCamera* self, CBody* followed, u16) {
-  plain_body(self, &CameraList, "GameRunCamera");
+  at::CBody_CBody(self);
+  self->vtable = psx_owned_table("GameRunCamera");
+  self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
+  at::CBody_AttachTo(self, &CameraList);
   self->followed = followed;
 }
 PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);

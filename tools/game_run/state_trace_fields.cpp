@@ -72,7 +72,8 @@ void world_fields(TraceLine& line) {
   line.field("shadow_tex", Bit_ShadowTexture != 0);
 }
 
-// Gameplay: each skater and each camera.
+// Gameplay: each skater and each camera. A skater's score and combo (its panel record's score
+// and trick count) join once trick scoring is written.
 void play_fields(TraceLine& line) {
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {

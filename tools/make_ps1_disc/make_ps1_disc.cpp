@@ -6,6 +6,7 @@
 // subheaders) takes one sector of the image per raw sector and is stored as it is, its sector
 // headers set to the addresses where it lands.
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,26 +57,17 @@ namespace {
 
 constexpr std::size_t kRawSector = 2352, kUserSector = 2048;
 
-std::string read_all(const fs::path& path) {
-  std::string bytes;
-  if (std::FILE* f = std::fopen(path.string().c_str(), "rb")) {
-    char buffer[65536];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;) bytes.append(buffer, n);
-    std::fclose(f);
-  }
-  return bytes;
-}
-
-bool write_all(const fs::path& path, const std::string& bytes) {
-  std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (!f) return false;
-  const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-  return std::fclose(f) == 0 && ok;
-}
-
-bool raw_sectors(const std::string& bytes) {
+// A file of raw sectors: a multiple of 2352 bytes that starts with the sync pattern.
+bool raw_sector_file(const fs::path& path) {
+  std::error_code ec;
+  const auto size = fs::file_size(path, ec);
+  if (ec || size == 0 || size % kRawSector) return false;
   static const unsigned char sync[12] = {0, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0};
-  return !bytes.empty() && bytes.size() % kRawSector == 0 && std::memcmp(bytes.data(), sync, sizeof sync) == 0;
+  unsigned char head[12] = {};
+  std::FILE* f = std::fopen(path.string().c_str(), "rb");
+  const bool read = f && std::fread(head, 1, sizeof head, f) == sizeof head;
+  if (f) std::fclose(f);
+  return read && std::memcmp(head, sync, sizeof sync) == 0;
 }
 
 // The name an ISO 9660 directory gives a file of the folder: upper case, no version.
@@ -86,61 +78,84 @@ std::string iso_key(const fs::path& relative) {
   return key;
 }
 
-// A copy of the folder for xorriso in which each raw-sector file is a placeholder of 2048 bytes
-// per sector; the raw files by their ISO names.
-bool stage(const fs::path& folder, const fs::path& staged, std::map<std::string, std::string>* raw) {
+struct RawFile {
+  fs::path path;
+  std::uintmax_t sectors;
+};
+
+// The folder's files of raw sectors by their ISO names.
+std::map<std::string, RawFile> raw_files_of(const fs::path& folder) {
+  std::map<std::string, RawFile> raw;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
+       it.increment(ec))
+    if (it->is_regular_file() && raw_sector_file(it->path()))
+      raw[iso_key(fs::relative(it->path(), folder))] = {it->path(), fs::file_size(it->path()) / kRawSector};
+  return raw;
+}
+
+// A copy of the folder for xorriso in which each raw-sector file is a placeholder of 2048 zero
+// bytes per sector.
+bool stage(const fs::path& folder, const fs::path& staged, const std::map<std::string, RawFile>& raw) {
   std::error_code ec;
   fs::remove_all(staged, ec);
   fs::create_directories(staged, ec);
   for (auto it = fs::recursive_directory_iterator(folder, ec); !ec && it != fs::recursive_directory_iterator();
        it.increment(ec)) {
-    const fs::path relative = fs::relative(it->path(), folder, ec);
+    const fs::path relative = fs::relative(it->path(), folder);
     if (it->is_directory()) {
       fs::create_directories(staged / relative, ec);
-      continue;
+    } else if (auto r = raw.find(iso_key(relative)); r != raw.end()) {
+      std::FILE* f = std::fopen((staged / relative).string().c_str(), "wb");
+      static const char zero[kUserSector] = {};
+      bool ok = f != nullptr;
+      for (std::uintmax_t i = 0; ok && i < r->second.sectors; ++i) ok = std::fwrite(zero, 1, sizeof zero, f) == sizeof zero;
+      if (!f || std::fclose(f) != 0 || !ok) return false;
+    } else {
+      fs::copy_file(it->path(), staged / relative, ec);
     }
-    std::string bytes = read_all(it->path());
-    if (raw_sectors(bytes)) {
-      (*raw)[iso_key(relative)] = bytes;
-      bytes.assign(bytes.size() / kRawSector * kUserSector, '\0');
-    }
-    if (!write_all(staged / relative, bytes)) return false;
+    if (ec) return false;
   }
   return !ec;
 }
 
-unsigned le32(const std::string& b, std::size_t at) {
-  unsigned v = 0;
-  for (int i = 3; i >= 0; --i) v = v << 8 | static_cast<unsigned char>(b[at + i]);
-  return v;
+bool read_sector(std::FILE* iso, unsigned lba, unsigned char* out) {
+  return std::fseek(iso, static_cast<long>(lba) * static_cast<long>(kUserSector), SEEK_SET) == 0 &&
+         std::fread(out, 1, kUserSector, iso) == kUserSector;
 }
+
+unsigned le32(const unsigned char* b) { return b[0] | b[1] << 8 | b[2] << 16 | unsigned(b[3]) << 24; }
 
 // Walks the image's directories from the root and notes the first sector of every file that is
 // one of the raw files.
-void find_raw_files(const std::string& iso, unsigned extent, unsigned size, const std::string& prefix,
-                    const std::map<std::string, std::string>& raw, std::map<unsigned, const std::string*>* at,
-                    int depth = 0) {
+void find_raw_files(std::FILE* iso, unsigned extent, unsigned size, const std::string& prefix,
+                    const std::map<std::string, RawFile>& raw, std::map<unsigned, const RawFile*>* at, int depth = 0) {
   if (depth > 8) return;
-  for (std::size_t pos = std::size_t(extent) * kUserSector, end = pos + size; pos < end && pos < iso.size();) {
-    const unsigned length = static_cast<unsigned char>(iso[pos]);
-    if (length == 0) {  // records do not cross a sector: the rest of this one is empty
-      pos = (pos / kUserSector + 1) * kUserSector;
-      continue;
-    }
-    if (pos + 33 > iso.size()) return;
-    const unsigned name_length = static_cast<unsigned char>(iso[pos + 32]);
-    std::string name = iso.substr(pos + 33, name_length);
-    const bool directory = iso[pos + 25] & 2;
-    if (name != std::string(1, '\0') && name != std::string(1, '\1')) {
+  unsigned char sector[kUserSector];
+  for (unsigned s = 0; s < (size + kUserSector - 1) / kUserSector; ++s) {
+    if (!read_sector(iso, extent + s, sector)) return;
+    // Records do not cross a sector; a zero length ends the sector's records.
+    for (std::size_t pos = 0; pos + 33 <= kUserSector && sector[pos] != 0; pos += sector[pos]) {
+      const unsigned name_length = sector[pos + 32];
+      if (pos + 33 + name_length > kUserSector) break;
+      std::string name(reinterpret_cast<const char*>(sector + pos + 33), name_length);
+      if (name_length == 1 && (name[0] == 0 || name[0] == 1)) continue;  // the folder itself, its parent
       if (const std::size_t version = name.find(';'); version != std::string::npos) name.resize(version);
-      if (directory) {
-        find_raw_files(iso, le32(iso, pos + 2), le32(iso, pos + 10), prefix + name + "/", raw, at, depth + 1);
+      if (sector[pos + 25] & 2) {
+        find_raw_files(iso, le32(sector + pos + 2), le32(sector + pos + 10), prefix + name + "/", raw, at, depth + 1);
+        if (!read_sector(iso, extent + s, sector)) return;
       } else if (auto found = raw.find(prefix + name); found != raw.end()) {
-        (*at)[le32(iso, pos + 2)] = &found->second;
+        (*at)[le32(sector + pos + 2)] = &found->second;
       }
     }
-    pos += length;
   }
+}
+
+void set_address(unsigned char* raw, unsigned lba) {
+  const unsigned p = lba + 150;
+  raw[12] = bcd(p / 4500);
+  raw[13] = bcd(p / 75 % 60);
+  raw[14] = bcd(p % 75);
 }
 
 }  // namespace
@@ -153,14 +168,16 @@ int main(int argc, char** argv) {
   std::string folder = argv[1], output = argv[2], volume = "ZEPTIVA";
   if (argc >= 5 && std::strcmp(argv[3], "--volume") == 0) volume = argv[4];
   std::string iso = output + ".iso.part";
-  // xorriso reads a copy of the folder in which the raw-sector files are placeholders.
+  // With files of raw sectors, xorriso reads a copy of the folder in which they are placeholders.
+  const std::map<std::string, RawFile> raw_files = raw_files_of(folder);
   const fs::path staged = output + ".folder.part";
-  std::map<std::string, std::string> raw_files;
-  if (!stage(folder, staged, &raw_files)) {
-    std::fprintf(stderr, "make_ps1_disc: cannot copy %s to %s\n", folder.c_str(), staged.string().c_str());
-    return 1;
+  if (!raw_files.empty()) {
+    if (!stage(folder, staged, raw_files)) {
+      std::fprintf(stderr, "make_ps1_disc: cannot copy %s to %s\n", folder.c_str(), staged.string().c_str());
+      return 1;
+    }
+    folder = staged.string();
   }
-  folder = staged.string();
 #if defined(_WIN32)
   // The Windows build runs under Wine, where the host's xorriso is started as a Unix program.
   // Wine does not wait for a Unix program, so the image appears under its name only when it is
@@ -189,53 +206,54 @@ int main(int argc, char** argv) {
     return 1;
   }
 #endif
-  const std::string image = read_all(iso);
+  std::FILE* in = std::fopen(iso.c_str(), "rb");
   std::FILE* out = std::fopen(output.c_str(), "wb");
-  if (image.empty() || !out) {
-    std::fprintf(stderr, "make_ps1_disc: cannot read %s or write %s\n", iso.c_str(), output.c_str());
+  if (!in || !out) {
+    std::fprintf(stderr, "make_ps1_disc: cannot open %s or %s\n", iso.c_str(), output.c_str());
     return 1;
   }
-  std::map<unsigned, const std::string*> raw_at;
-  if (image.size() >= 17 * kUserSector)
-    find_raw_files(image, le32(image, 16 * kUserSector + 156 + 2), le32(image, 16 * kUserSector + 156 + 10), "",
-                   raw_files, &raw_at);
+  std::map<unsigned, const RawFile*> raw_at;
+  unsigned char user[kUserSector];
+  if (!raw_files.empty() && read_sector(in, 16, user))
+    find_raw_files(in, le32(user + 156 + 2), le32(user + 156 + 10), "", raw_files, &raw_at);
   if (raw_at.size() != raw_files.size()) {
     std::fprintf(stderr, "make_ps1_disc: %zu of the %zu files of raw sectors are not found in the image\n",
                  raw_files.size() - raw_at.size(), raw_files.size());
     return 1;
   }
+  std::fseek(in, 0, SEEK_SET);
   std::vector<unsigned char> raw(kRawSector);
-  for (unsigned lba = 0; (lba + 1) * kUserSector <= image.size();) {
-    const unsigned p = lba + 150;
-    auto file = raw_at.find(lba);
-    if (file != raw_at.end()) {
-      // A file of raw sectors goes in whole, each sector's header at its place.
-      const std::string& bytes = *file->second;
-      for (std::size_t at = 0; at < bytes.size(); at += kRawSector, ++lba) {
-        std::memcpy(raw.data(), bytes.data() + at, kRawSector);
-        const unsigned q = lba + 150;
-        raw[12] = bcd(q / 4500);
-        raw[13] = bcd(q / 75 % 60);
-        raw[14] = bcd(q % 75);
+  unsigned lba = 0;
+  while (std::fread(user, 1, sizeof user, in) == sizeof user) {
+    if (auto file = raw_at.find(lba); file != raw_at.end()) {
+      // A file of raw sectors goes in whole in place of its placeholder, each sector's address
+      // where it lands.
+      std::FILE* f = std::fopen(file->second->path.string().c_str(), "rb");
+      for (std::uintmax_t i = 0; i < file->second->sectors; ++i, ++lba) {
+        if (!f || std::fread(raw.data(), 1, kRawSector, f) != kRawSector ||
+            (i > 0 && std::fread(user, 1, sizeof user, in) != sizeof user)) {
+          std::fprintf(stderr, "make_ps1_disc: cannot read %s\n", file->second->path.string().c_str());
+          return 1;
+        }
+        set_address(raw.data(), lba);
         if (std::fwrite(raw.data(), 1, raw.size(), out) != raw.size()) {
           std::fprintf(stderr, "make_ps1_disc: cannot write %s\n", output.c_str());
           return 1;
         }
       }
+      if (f) std::fclose(f);
       continue;
     }
     std::fill(raw.begin(), raw.end(), 0);
     raw[0] = 0;
     std::memset(&raw[1], 0xFF, 10);
     raw[11] = 0;
-    raw[12] = bcd(p / 4500);
-    raw[13] = bcd(p / 75 % 60);
-    raw[14] = bcd(p % 75);
+    set_address(raw.data(), lba);
     raw[15] = 2;  // Mode 2
     unsigned char sub[4] = {0, 0, 0x08, 0};  // file, channel, submode (data), coding
     std::memcpy(&raw[16], sub, 4);
     std::memcpy(&raw[20], sub, 4);
-    std::memcpy(&raw[24], image.data() + std::size_t(lba) * kUserSector, kUserSector);
+    std::memcpy(&raw[24], user, sizeof user);
     unsigned e = edc(&raw[16], 8 + 2048);
     for (int i = 0; i < 4; ++i) raw[2072 + i] = static_cast<unsigned char>(e >> (8 * i));
     if (std::fwrite(raw.data(), 1, raw.size(), out) != raw.size()) {
@@ -244,6 +262,7 @@ int main(int argc, char** argv) {
     }
     ++lba;
   }
+  std::fclose(in);
   std::fclose(out);
   std::remove(iso.c_str());
   std::error_code ec;

@@ -25,10 +25,11 @@ int list_length(const CBody* head) {
   return n;
 }
 
-// The engine: the run's words, the screen layout, its pause darkening and the primitive bytes
-// of the last drawn frame, the level and its streamed regions, player 1's pad, the movie stream
-// (its movie-table entry and last frame) and the fonts resident. (Which voices play is left
-// out: it follows the mixer's thread.)
+// The engine: the run's words, the screen layout and its pause darkening, the level and its
+// streamed regions, player 1's pad, the movie stream (its movie-table entry and last frame) and
+// the fonts resident. (Which voices play is left out: it follows the mixer's thread. What is
+// drawn is left out too: the primitive bytes depend on whether the native 3D renderer takes the
+// models, and the trace is the same with and without a window.)
 void engine_fields(TraceLine& line) {
   line.field("end", EndCode);
   line.field("mode", GameMode);
@@ -40,7 +41,6 @@ void engine_fields(TraceLine& line) {
   line.field("clock", GameClock);
   line.field("layout", SplitLayout);
   line.field("darken", DarkenLevel);
-  line.field("prim", PrimBytesUsed);
   s32 regions = 0;
   for (const SpoolRegion& r : SpoolRegions) regions += r.name[0] != 0;
   line.field("regions", regions);

@@ -73,6 +73,13 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
                         << "the commit.";
   for (const char* tick : {"00100", "00250", "00350", "00500"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
+
+  // Without a window (the benchmark's logic and walk) the game runs the same road.
+  const std::string unseen = dir + "/unseen.txt";
+  ProgramRun headless = run_road(dir + "/unseen", disc, {"--trace", unseen, "--no-window"});
+  ASSERT_EQ(headless.exit_code, 0) << headless.output;
+  EXPECT_TRUE(read_file(unseen) == kept) << "without a window the trace differs at "
+                                         << first_difference(kept, read_file(unseen));
 }
 
 // Each damage of tools/game_image, with what the program must say and how it must end.
@@ -139,12 +146,8 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   ASSERT_EQ(game.exit_code, 0) << game.output;
   EXPECT_NE(game.output.find("[r3d] 3D: PS1 (ZEPT_RENDER3D=psx)\n"), std::string::npos) << game.output;
 
-  // The renderer never feeds back into the game: the traces differ only in the primitive bytes.
-  auto without_prim = [](std::string t) {
-    for (std::size_t p; (p = t.find(" prim=")) != std::string::npos;) t.erase(p, t.find(' ', p + 1) - p);
-    return t;
-  };
-  EXPECT_EQ(without_prim(read_file(dir + "/native.txt")), without_prim(read_file(dir + "/psx.txt")));
+  // The renderer never feeds back into the game: the traces are the same.
+  EXPECT_TRUE(read_file(dir + "/native.txt") == read_file(dir + "/psx.txt"));
 
   const BmpPicture a = bmp_read(read_file(dir + "/native/frame00" + tick + ".bmp"));
   const BmpPicture b = bmp_read(read_file(dir + "/psx/frame00" + tick + ".bmp"));

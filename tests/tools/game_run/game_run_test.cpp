@@ -59,7 +59,8 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string shots = "artefacts/game_run";
+  // In the build folder whatever folder the test runs in.
+  const std::string shots = std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/game_run";
   host_remove_tree(shots.c_str());
   const std::string trace = dir + "/trace.txt";
   ProgramRun run = run_road(dir, disc, {"--trace", trace}, {"ZEPT_SHOT=" + std::string(kShotTicks), "ZEPT_SHOTDIR=" + shots});

@@ -1,6 +1,8 @@
 // Stand-ins for the parts of the game that are not written yet, so that the end-to-end run goes
 // as far as the written code reaches. Each goes when its module lands:
-// - the front end's main loop (`Shell_Main`) launches the road's levels directly: free skate
+// - the front end's main loop (`Shell_Main`) shows the main menu's screen with the written widget
+//   kit (the resource packs, file set 0, its background and font, the menu driven by the pad for
+//   a fixed number of frames and erased), then launches the road's levels directly: free skate
 //   with one player, then two players in split screen;
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
 // - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level, back
@@ -21,7 +23,12 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/ingame/ingame.h"
+#include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/widgets.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/text/text.h"
+#include "runtime/vcall/psx_vcall.h"
 #include "game/play/camera/camera.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
@@ -44,8 +51,61 @@ constexpr Launch kRoad[] = {
     {kGameModeTrickAttack, 2, 0, 0, 1},
 };
 
+constexpr int kMainMenuFrames = 40;
+
+// The main menu's screen as the shell sets it up, shown for a fixed number of frames.
+void main_menu() {
+  Shell_ResetFileSetState();
+  GShellDisplayOn = 1;
+  Shell_SetPlayers(2);
+  PREMgr_Create();
+  Shell_StartFileSet(0);  // as the title screen does
+  Pack_DefragmentFully();
+  Shell_SetupScreen(0);
+  Shell_CompactFiles();
+  LoadBMPToScreen(Shell_TakeFile("main_h.bmp"));
+  Mess_LoadFont(const_cast<char*>("mainf.fnt"), static_cast<char*>(Shell_TakeFile("mainf.fnt")), -1, -1, -1);
+  Mess_SetFontScale(200);
+  Sprite* left = Sprite_New("levbut2.bmp", 1, 32, 128);
+  Sprite* right = Sprite_New("levbut1.bmp", 1, 32, 128);
+  const char* texts[6] = {"CAREER", "SINGLE SESSION", "FREE SKATE", "2 PLAYER", "OPTIONS", "QUIT"};
+  VerticalMenu* menu = VerticalMenu_VerticalMenu(static_cast<VerticalMenu*>(at::CClass_New(sizeof(VerticalMenu))), 100,
+                                                 398, 15, texts, 6, nullptr, nullptr, 0);
+  VerticalMenu_setSprites(menu, left, right);
+  PadBuffer* pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(at::CClass_New(sizeof(PadBuffer))), -1);
+  auto frame = [] {
+    Shell_ContinueLoading();
+    Pad_Update();
+    Screen_ClearOT();
+    at::Gfx2D_ResetDepth();
+  };
+  for (int f = 0; f < kMainMenuFrames; ++f) {
+    frame();
+    const u32 press = PadBuffer_getPress(pad);
+    if (press == PRESS_UP) VerticalMenu_up(menu);
+    if (press == PRESS_DOWN) VerticalMenu_down(menu);
+    PadBuffer_update(pad);
+    vcall<VTABLE_AT_FRONT_END, VSLOT_DRAW>(menu);
+    at::Screen_FlipWithHook();
+  }
+  for (int f = 0; f < 2; ++f) {
+    frame();
+    VerticalMenu_erase(menu);
+    at::Screen_FlipWithHook();
+  }
+  vdelete<VTABLE_AT_FRONT_END>(menu);
+  vdelete<VTABLE_AT_FRONT_END>(pad);
+  vdelete<VTABLE_AT_FRONT_END>(left);
+  vdelete<VTABLE_AT_FRONT_END>(right);
+  Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
+  Mess_UnloadFont();
+  Shell_FreeFileSet();
+  PREMgr_Delete();
+}
+
 void shell_main() {
   std::strcpy(DemoFileName, "demoA.rec");
+  main_menu();
   for (const Launch& l : kRoad) {
     IdleCountdown = 1600;  // not the attract demo
     GameMode = l.mode;

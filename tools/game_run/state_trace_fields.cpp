@@ -10,6 +10,8 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/resources/resources.h"
+#include "media/fileio/file_module.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "tools/game_run/state_trace.h"
@@ -93,6 +95,19 @@ void play_fields(TraceLine& line) {
   }
 }
 
+// The front end: the shell's file set and its state, and the resource packs loaded (-1 with no
+// pack manager).
+void frontend_fields(TraceLine& line) {
+  line.field("fileset", GShellFileSet);
+  line.field("files", GShellFileSetState);
+  s32 packs = -1;
+  if (const PREManager* m = psx_ptr<const PREManager>(GPREManager)) {
+    packs = 0;
+    for (const u8* p : m->packs) packs += p != nullptr;
+  }
+  line.field("packs", packs);
+}
+
 }  // namespace
 
 void trace_game_state(TraceLine& line) {
@@ -100,4 +115,5 @@ void trace_game_state(TraceLine& line) {
   object_fields(line);
   world_fields(line);
   play_fields(line);
+  frontend_fields(line);
 }

@@ -14,6 +14,7 @@
 #include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/trace_difference.h"
 
 namespace {
 
@@ -40,18 +41,6 @@ ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector
   return run_program(args, env, "", 240000);
 }
 
-// Where two traces first differ, for the failure message.
-std::string first_difference(const std::string& kept, const std::string& made) {
-  std::istringstream a(kept), b(made);
-  std::string la, lb;
-  for (int n = 1;; ++n) {
-    const bool more_a = static_cast<bool>(std::getline(a, la)), more_b = static_cast<bool>(std::getline(b, lb));
-    if (!more_a && !more_b) return "none";
-    if (la != lb || more_a != more_b)
-      return "line " + std::to_string(n) + "\n  kept: " + (more_a ? la : "(end)") + "\n  made: " + (more_b ? lb : "(end)");
-  }
-}
-
 }  // namespace
 
 TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
@@ -69,7 +58,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
 
   const std::string made = read_file(trace), kept = read_file(kKept + "trace.txt");
-  EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << first_difference(kept, made)
+  EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
   for (const char* tick : {"00100", "00250", "00350", "00500"})
@@ -80,7 +69,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   ProgramRun headless = run_road(dir + "/unseen", disc, {"--trace", unseen, "--no-window"});
   ASSERT_EQ(headless.exit_code, 0) << headless.output;
   EXPECT_TRUE(read_file(unseen) == kept) << "without a window the trace differs at "
-                                         << first_difference(kept, read_file(unseen));
+                                         << trace_difference(kept, read_file(unseen));
 }
 
 // Each damage of tools/game_image, with what the program must say and how it must end.

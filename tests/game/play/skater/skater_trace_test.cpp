@@ -11,6 +11,7 @@
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/trace_difference.h"
 
 namespace skater_test {
 
@@ -70,25 +71,6 @@ std::string state_line(s32 step, const CRindo* s, const std::vector<std::string>
   return out.str();
 }
 
-// The first step and field where two traces part, or "" when they are the same.
-std::string first_difference(const std::string& kept, const std::string& made) {
-  std::istringstream a(kept), b(made);
-  std::string la, lb;
-  for (int n = 1;; ++n) {
-    const bool ga = static_cast<bool>(std::getline(a, la)), gb = static_cast<bool>(std::getline(b, lb));
-    if (!ga && !gb) return "";
-    if (ga != gb) return "line " + std::to_string(n) + ": one trace ends";
-    if (la == lb) continue;
-    std::istringstream fa(la), fb(lb);
-    std::string wa, wb, step;
-    fa >> step;
-    fb >> wb;
-    while (fa >> wa && fb >> wb)
-      if (wa != wb) return "step " + step + " field " + wa.substr(0, wa.find('=')) + ": kept " + wa + ", made " + wb;
-    return "step " + step + ": " + la + " / " + lb;
-  }
-}
-
 class SkaterTrace : public SkaterTest {
  protected:
   // The skater of a segment: made as the player set-up makes it (the fixture's own or the
@@ -141,7 +123,7 @@ class SkaterTrace : public SkaterTest {
     k.erase(std::remove(k.begin(), k.end(), '\r'), k.end());
     const std::string path = test_temp_dir("trace") + "/" + name;
     write_file(path, made);
-    const std::string where = first_difference(k, made);
+    const std::string where = trace_difference(k, made);
     EXPECT_TRUE(where.empty()) << name << " differs at " << where << "\nIf the change is meant, copy " << path
                                << " to tests/data/skater/" << name << " and say why in the commit.";
   }
@@ -160,7 +142,7 @@ TEST_F(SkaterTrace, TheEnginesPlayerSetUpAndLogicStepGiveTheSameTrace) {
   SetUp();
   engine = true;
   const std::string made = run(segments, false);
-  const std::string where = first_difference(own, made);
+  const std::string where = trace_difference(own, made);
   EXPECT_TRUE(where.empty()) << where;
   EXPECT_EQ(LogicSteps, static_cast<s32>(std::count(own.begin(), own.end(), '\n') - segments.size()));
 }

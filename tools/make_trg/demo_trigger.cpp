@@ -28,6 +28,7 @@ node restart              # 2: where a run starts
 pos 0 -10 -150
 angles 0 0 0
 name Re_Start
+cmd 128 ZENVA
 cmd 105 3
 node restart              # 3, 4: the HORSE starts
 pos -100 -10 100
@@ -41,6 +42,7 @@ node restart              # 5: the second player's start
 pos 30 -10 -150
 angles 0 0 0
 name RE_2P
+cmd 128 ZENVA
 node point                # 6: the first environment's wall: the second environment, a gap opens
 id @zenvawall
 links 7

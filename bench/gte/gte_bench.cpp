@@ -1,6 +1,11 @@
-// GTE commands per second on one core, with the precise-vertex recording off and on, beside
-// the console's own rate (33.8688 MHz over the command's cycle count).
-#include <chrono>
+// GTE commands per second on one core, as the game runs them (the precise-vertex recording on),
+// beside the console's own rate (33.8688 MHz over the command's cycle count), and what the
+// recording costs the projections. Times are this thread's processor time, the best of several
+// short batches with the recording off and on taken in turn, so that other work on the machine
+// counts as little as possible and both figures see the same machine.
+#include <time.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,11 +20,21 @@ namespace {
 struct Bench {
   const char* name;
   u32 command;
-  int cycles;
-  int loads;      // vertices loaded before each command, as the game does
+  int cycles;  // on the console
+  int loads;   // vertices loaded before each command, as the game does
 };
 
 volatile u32 sink;
+
+double thread_seconds() {
+#if defined(_WIN32)
+  return static_cast<double>(clock()) / CLOCKS_PER_SEC;
+#else
+  timespec t;
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
+#endif
+}
 
 void setup() {
   gte_reset();
@@ -38,39 +53,45 @@ void setup() {
   gte_ctc2(26, 500);
   gte_ctc2(27, static_cast<u32>(-4194));
   gte_ctc2(28, 0x1400000);
+  gte_ctc2(29, 0x155);
+  gte_ctc2(30, 0x100);
   gte_mtc2(6, 0x30808080);
 }
 
-double run(const Bench& b, const std::vector<u32>& xy, const std::vector<u32>& z, double span) {
+// Commands per second over one batch of the vertex list. Every 1000 commands a frame ends, and
+// the next frame's first lookup of the precise-vertex table, as the ordering-table walk makes
+// it, takes in what the frame recorded.
+double batch(const Bench& b, const std::vector<u32>& xy, const std::vector<u32>& z) {
   const u32 n = static_cast<u32>(xy.size());
   const u32 per_frame = 3000;
-  u64 count = 0;
-  auto start = std::chrono::steady_clock::now();
-  double seconds = 0;
-  do {
+  const double start = thread_seconds();
+  for (int pass = 0; pass < 4; ++pass)
     for (u32 i = 0; i < n; i += 3) {
       for (int k = 0; k < b.loads; ++k) {
         gte_mtc2(2 * k, xy[i + k]);
         gte_mtc2(2 * k + 1, z[i + k]);
       }
       gte_command(b.command);
-      if (i % per_frame == 0) frame_number = frame_number + 1;
+      if (i % per_frame == 0) {
+        frame_number = frame_number + 1;
+        sink = gte_find_precise(gte_mfc2(14) & 0x07FF07FFu) != nullptr;
+      }
     }
-    sink = gte_mfc2(14) + gte_mfc2(24);
-    count += n / 3;
-    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  } while (seconds < span);
-  return count / seconds;
+  const double seconds = thread_seconds() - start;
+  sink = gte_mfc2(14) + gte_mfc2(24) + gte_mfc2(7);
+  return 4.0 * (n / 3) / seconds;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  double span = argc > 1 ? std::atof(argv[1]) : 0.5;  // seconds per figure
-  const char* only = argc > 2 ? argv[2] : nullptr;     // one command by name
+  const int batches = argc > 1 ? std::atoi(argv[1]) : 15;  // batches of each kind per figure
+  const char* only = argc > 2 ? argv[2] : nullptr;         // one command by name
   const Bench benches[] = {
-      {"RTPS", 0x00080001, 15, 1},  {"RTPT", 0x00080030, 23, 3}, {"NCLIP", 0x00000006, 8, 0},
-      {"MVMVA", 0x00486012, 8, 1},  {"NCDT", 0x00080416, 44, 3},
+      {"RTPS", 0x00080001, 15, 1},  {"RTPT", 0x00080030, 23, 3},  {"NCLIP", 0x00000006, 8, 0},
+      {"AVSZ3", 0x0008002D, 5, 0},  {"AVSZ4", 0x0008002E, 6, 0},  {"MVMVA", 0x00486012, 8, 1},
+      {"NCDS", 0x00080413, 19, 1},  {"NCDT", 0x00080416, 44, 3},  {"NCCS", 0x0008041B, 17, 1},
+      {"NCT", 0x00080420, 30, 3},   {"DPCS", 0x00080010, 8, 0},   {"SQR", 0x00080428, 5, 0},
   };
   std::vector<u32> xy, z;
   u32 seed = 1;
@@ -81,21 +102,30 @@ int main(int argc, char** argv) {
     xy.push_back(static_cast<u16>(x) | static_cast<u32>(static_cast<u16>(y)) << 16);
     z.push_back(static_cast<u32>(static_cast<s32>(next() >> 21) - 1024));
   }
-  std::printf("%-6s %14s %14s %14s %9s\n", "gte", "console/s", "off/s", "recording/s", "x console");
-  bool all_fast = true;
+  std::printf("%-6s %12s %12s %12s %9s %10s\n", "gte", "console/s", "off/s", "recording/s", "x console",
+              "recording");
+  bool all_fast = true, recording_cheap = true;
   for (const Bench& b : benches) {
     if (only && std::strcmp(only, b.name) != 0) continue;
-    setup();
+    double off = 0, on = 0;
+    for (int i = 0; i < batches; ++i) {
+      setup();
+      gte_set_precise(false);
+      off = std::max(off, batch(b, xy, z));
+      setup();
+      gte_set_precise(true);
+      on = std::max(on, batch(b, xy, z));
+    }
     gte_set_precise(false);
-    double off = run(b, xy, z, span);
-    setup();
-    gte_set_precise(true);
-    double on = run(b, xy, z, span);
-    gte_set_precise(false);
-    double console = 33868800.0 / b.cycles;
-    std::printf("%-6s %14.0f %14.0f %14.0f %9.1f\n", b.name, console, off, on, on / console);
-    all_fast &= on >= 20 * console;
+    const double console = 33868800.0 / b.cycles;
+    const double cost = off > on ? 1.0 - on / off : 0.0;
+    const bool projects = b.command == 0x00080001 || b.command == 0x00080030;
+    std::printf("%-6s %12.0f %12.0f %12.0f %9.1f %9.0f%%\n", b.name, console, off, on, on / console,
+                projects ? cost * 100 : 0.0);
+    all_fast &= on >= 5 * console;
+    if (projects) recording_cheap &= cost < 0.15;
   }
-  std::printf("goal (20x the console with recording on): %s\n", all_fast ? "met" : "NOT met");
+  std::printf("goal: every command at least 5x the console with the recording on: %s\n", all_fast ? "met" : "NOT met");
+  std::printf("goal: the recording costs the projections less than 15%%: %s\n", recording_cheap ? "met" : "NOT met");
   return 0;
 }

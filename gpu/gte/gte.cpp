@@ -205,24 +205,49 @@ inline s32 screen_axis(C& c, s32 offset, s32 ir, u32 q) {
   return static_cast<s32>(wide >> 16);
 }
 
-// Perspective transform of vertex k; returns the divisor quotient for the depth cue.
-template <class C>
-[[gnu::always_inline]] inline u32 project(C& c, int k, bool sf) {
-  const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
-  // The usual case in 32-bit arithmetic: translations below 2^30 and products whose sum fits
-  // 32 bits give MAC = TR + (P >> 12) (or the low word of (TR << 12) + P) and an exact depth.
-  s32 p[3], mac[3], depth;
-  bool wide = false;
+// One vertex's perspective transform, before it enters the screen and depth FIFOs.
+struct Projected {
+  s16 sx, sy;
+  u16 z;
+  u32 q;  // the divisor quotient, for the depth cue
+};
+
+// Whether M * V for every vertex V of the command stays within 32 bits with translations below
+// 2^30: then each row's MAC is TR + (P >> 12) (or the low word of (TR << 12) + P) and its depth
+// exact, with no 44-bit checks. The products' sum is at most max |V| times the row's sum of
+// magnitudes.
+inline bool projection_fits(int vertices) {
+  u32 worst = 0;
   for (int i = 0; i < 3; ++i) {
-    wide |= g.tr[i] <= -0x40000000 || g.tr[i] >= 0x40000000;
-    wide |= __builtin_add_overflow(g.rt[i][0] * vx, g.rt[i][1] * vy, &p[i]);
-    wide |= __builtin_add_overflow(p[i], g.rt[i][2] * vz, &p[i]);
+    if (g.tr[i] <= -0x40000000 || g.tr[i] >= 0x40000000) return false;
+    const u32 row = static_cast<u32>(__builtin_abs(s32{g.rt[i][0]}) + __builtin_abs(s32{g.rt[i][1]}) +
+                                     __builtin_abs(s32{g.rt[i][2]}));
+    worst = row > worst ? row : worst;
   }
+  u32 largest = 0;
+  for (int k = 0; k < vertices; ++k)
+    for (int j = 0; j < 3; ++j) {
+      const u32 a = static_cast<u32>(__builtin_abs(s32{g.v[k][j]}));
+      largest = a > largest ? a : largest;
+    }
+  return static_cast<u64>(worst) * largest < 0x80000000u;
+}
+
+// Perspective transform of vertex k: MAC1-3 and IR1-3 and the flags; the caller pushes the
+// FIFOs (three vertices of RTPT at once: pushing one at a time would read each halfword back
+// just after writing it, which the processor cannot forward). `context` is the precise-vertex
+// recording's for this command, or ~0 while the recording is off.
+template <class C>
+[[gnu::always_inline]] inline Projected project(C& c, int k, bool fits, u32 context, bool sf) {
+  const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
+  s32 p[3], mac[3], depth;
   s64 sum[3];
-  if (__builtin_expect(!wide, 1)) {
-    for (int i = 0; i < 3; ++i)
+  if (__builtin_expect(fits, 1)) {
+    for (int i = 0; i < 3; ++i) {
+      p[i] = g.rt[i][0] * vx + g.rt[i][1] * vy + g.rt[i][2] * vz;
       mac[i] = C::shift ? g.tr[i] + (p[i] >> 12)
                         : static_cast<s32>((static_cast<u32>(g.tr[i]) << 12) + static_cast<u32>(p[i]));
+    }
     depth = g.tr[2] + (p[2] >> 12);
   } else {
     for (int i = 0; i < 3; ++i) {
@@ -241,26 +266,23 @@ template <class C>
   if (depth < -0x8000 || depth > 0x7FFF) c.flag |= gte_flag::ir3_sat;
   g.ir[3] = static_cast<s16>(m3 < c.ir_min ? c.ir_min : m3 > 0x7FFF ? 0x7FFF : m3);
 
-  g.sz[0] = g.sz[1];
-  g.sz[1] = g.sz[2];
-  g.sz[2] = g.sz[3];
+  Projected out;
   s32 z = depth;
   if (z < 0 || z > 0xFFFF) {
     c.flag |= gte_flag::sz_otz;
     z = z < 0 ? 0 : 0xFFFF;
     trace_depth_clamp(depth, z);
   }
-  g.sz[3] = static_cast<u16>(z);
+  out.z = static_cast<u16>(z);
 
-  u32 q;
-  if (g.h < 2u * g.sz[3]) {
-    q = gte_divide(g.h, g.sz[3]);
+  if (g.h < 2u * out.z) {
+    out.q = gte_divide(g.h, out.z);
   } else {
-    q = 0x1FFFF;
+    out.q = 0x1FFFF;
     c.flag |= gte_flag::divide;
   }
 
-  s32 sx = screen_axis(c, g.ofx, g.ir[1], q), sy = screen_axis(c, g.ofy, g.ir[2], q);
+  s32 sx = screen_axis(c, g.ofx, g.ir[1], out.q), sy = screen_axis(c, g.ofy, g.ir[2], out.q);
   bool clamped = false;
   if (sx < -0x400 || sx > 0x3FF) {
     sx = sx < -0x400 ? -0x400 : 0x3FF;
@@ -272,17 +294,55 @@ template <class C>
     c.flag |= gte_flag::sy2;
     clamped = true;
   }
-  gte_detail::push_screen(static_cast<s16>(sx), static_cast<s16>(sy));
+  out.sx = static_cast<s16>(sx);
+  out.sy = static_cast<s16>(sy);
   saturation_history[0] = saturation_history[1];
   saturation_history[1] = saturation_history[2];
   saturation_history[2] = clamped;
 
-  if (gte_vertex_sink_active) {
-    if (!wide)
-      for (int i = 0; i < 3; ++i) sum[i] = (static_cast<s64>(g.tr[i]) << 12) + p[i];
-    gte_record_vertex(sum[0], sum[1], sum[2], c.flag, clamped, static_cast<s16>(sx), static_cast<s16>(sy), sf);
+  if (__builtin_expect(gte_capturing, 0)) {
+    if (fits)
+      gte_capture_vertex(g.tr[0] * 4096.0 + p[0], g.tr[1] * 4096.0 + p[1], g.tr[2] * 4096.0 + p[2]);
+    else
+      gte_capture_vertex(static_cast<double>(sum[0]), static_cast<double>(sum[1]), static_cast<double>(sum[2]));
   }
-  return q;
+  // Recorded for precise positions unless IR1, IR2 or the division saturated (in RTPT, for an
+  // earlier vertex too), the screen position was clamped, or the depth, sum3 / 4096, is not
+  // within (0, 65535]; sum3 is the depth x 4096 plus the low 12 bits of P3.
+  if (context != ~0u && !(c.flag & (gte_flag::ir1_sat | gte_flag::ir2_sat | gte_flag::divide)) && !clamped) {
+    const u32 key = gte_precise_key(sx, sy);
+    if (__builtin_expect(fits, 1)) {
+      // With the depth within 0..65535, sum3 is below 2^28 and its low 32 bits are all of it.
+      const u32 sum3 = (static_cast<u32>(g.tr[2]) << 12) + static_cast<u32>(p[2]);
+      if (static_cast<u32>(depth) <= 0xFFFF && sum3 - 1u < 65535u * 4096u)
+        gte_pending[gte_pending_count++] = {{p[0], p[1], p[2]}, key, context};
+    } else if (sum[2] > 0 && sum[2] <= s64{65535} * 4096) {
+      gte_record_wide(sum, key, sf);
+    }
+  }
+  return out;
+}
+
+inline void push_projected(const Projected& v) {
+  g.sz[0] = g.sz[1];
+  g.sz[1] = g.sz[2];
+  g.sz[2] = g.sz[3];
+  g.sz[3] = v.z;
+  gte_detail::push_screen(v.sx, v.sy);
+}
+
+// RTPT's three vertices replace both FIFOs but for SZ0, which takes the old SZ3.
+inline void push_projected_three(const Projected& a, const Projected& b, const Projected& c) {
+  g.sz[0] = g.sz[3];
+  g.sz[1] = a.z;
+  g.sz[2] = b.z;
+  g.sz[3] = c.z;
+  g.sx[0] = a.sx;
+  g.sx[1] = b.sx;
+  g.sx[2] = c.sx;
+  g.sy[0] = a.sy;
+  g.sy[1] = b.sy;
+  g.sy[2] = c.sy;
 }
 
 template <class C>
@@ -297,41 +357,54 @@ inline void depth_cue_factor(C& c, u32 q) {
   g.ir[0] = static_cast<s16>(ir0);
 }
 
+[[gnu::noinline, gnu::cold]] void trace_nclip(s64 area) {
+  bool sat = saturation_history[0] || saturation_history[1] || saturation_history[2];
+  std::fprintf(stderr, "nclip f%u (%d,%d)-(%d,%d)-(%d,%d) area=%lld%s\n", static_cast<u32>(frame_number), g.sx[0],
+               g.sy[0], g.sx[1], g.sy[1], g.sx[2], g.sy[2], static_cast<long long>(area), sat ? " SATURATED" : "");
+}
+
+[[gnu::noinline, gnu::cold]] void trace_average_depth(bool four, s64 raw, u32 flag) {
+  const char* sat = (flag & gte_flag::sz_otz) ? " SAT" : "";
+  if (four)
+    std::fprintf(stderr, "avsz4 f%u sz=%u,%u,%u,%u zsf4=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number),
+                 g.sz[0], g.sz[1], g.sz[2], g.sz[3], g.zsf4, static_cast<long long>(raw), g.otz, sat);
+  else
+    std::fprintf(stderr, "avsz3 f%u sz=%u,%u,%u zsf3=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number), g.sz[1],
+                 g.sz[2], g.sz[3], g.zsf3, static_cast<long long>(raw), g.otz, sat);
+}
+
 template <class C>
-void nclip(C& c) {
+inline void nclip(C& c) {
   s64 x0 = g.sx[0], x1 = g.sx[1], x2 = g.sx[2];
   s64 y0 = g.sy[0], y1 = g.sy[1], y2 = g.sy[2];
   s64 area = x0 * y1 + x1 * y2 + x2 * y0 - x0 * y2 - x1 * y0 - x2 * y1;
   set_mac0(c, area);
-  if (gte_dump_frame()) {
-    bool sat = saturation_history[0] || saturation_history[1] || saturation_history[2];
-    std::fprintf(stderr, "nclip f%u (%d,%d)-(%d,%d)-(%d,%d) area=%lld%s\n", static_cast<u32>(frame_number),
-                 g.sx[0], g.sy[0], g.sx[1], g.sy[1], g.sx[2], g.sy[2], static_cast<long long>(area),
-                 sat ? " SATURATED" : "");
-  }
+  if (gte_dump_frame()) trace_nclip(area);
 }
 
+// MAC0 = ZSF * (the depths), OTZ its top 16 bits, clamped. The sum of depths has 18 bits and
+// the factor 16, so the product fits 32 bits unless the factor is large: then in 64.
 template <class C>
-void average_depth(C& c, bool four) {
-  s64 sum = four ? s64{g.sz[0]} + g.sz[1] + g.sz[2] + g.sz[3] : s64{g.sz[1]} + g.sz[2] + g.sz[3];
-  s64 product = static_cast<s64>(four ? g.zsf4 : g.zsf3) * sum;
-  set_mac0(c, product);
-  s64 raw = product >> 12;
+inline void average_depth(C& c, bool four) {
+  const s32 sum = four ? s32{g.sz[0]} + g.sz[1] + g.sz[2] + g.sz[3] : s32{g.sz[1]} + g.sz[2] + g.sz[3];
+  const s32 factor = four ? g.zsf4 : g.zsf3;
+  s32 product32;
+  s64 raw;
+  if (__builtin_expect(!__builtin_mul_overflow(factor, sum, &product32), 1)) {
+    g.mac[0] = product32;
+    raw = product32 >> 12;
+  } else {
+    const s64 product = static_cast<s64>(factor) * sum;
+    set_mac0(c, product);
+    raw = product >> 12;
+  }
   s64 otz = raw;
   if (otz < 0 || otz > 0xFFFF) {
     c.flag |= gte_flag::sz_otz;
     otz = otz < 0 ? 0 : 0xFFFF;
   }
   g.otz = static_cast<u16>(otz);
-  if (gte_dump_frame()) {
-    const char* sat = (c.flag & gte_flag::sz_otz) ? " SAT" : "";
-    if (four)
-      std::fprintf(stderr, "avsz4 f%u sz=%u,%u,%u,%u zsf4=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number),
-                   g.sz[0], g.sz[1], g.sz[2], g.sz[3], g.zsf4, static_cast<long long>(raw), g.otz, sat);
-    else
-      std::fprintf(stderr, "avsz3 f%u sz=%u,%u,%u zsf3=%d raw=%lld otz=%u%s\n", static_cast<u32>(frame_number),
-                   g.sz[1], g.sz[2], g.sz[3], g.zsf3, static_cast<long long>(raw), g.otz, sat);
-  }
+  if (gte_dump_frame()) trace_average_depth(four, raw, c.flag);
 }
 
 template <class C>
@@ -387,14 +460,23 @@ namespace {
 template <class C>
 void run_command(C& c, u32 word, bool sf) {
   switch (word & 0x3F) {
-    case gte_op::rtps:
-      depth_cue_factor(c, project(c, 0, sf));
+    case gte_op::rtps: {
+      const u32 context = gte_recording ? gte_recording_context(1, sf) : ~0u;
+      const Projected v = project(c, 0, projection_fits(1), context, sf);
+      push_projected(v);
+      depth_cue_factor(c, v.q);
       break;
-    case gte_op::rtpt:
-      project(c, 0, sf);
-      project(c, 1, sf);
-      depth_cue_factor(c, project(c, 2, sf));
+    }
+    case gte_op::rtpt: {
+      const u32 context = gte_recording ? gte_recording_context(3, sf) : ~0u;
+      const bool fits = projection_fits(3);
+      const Projected a = project(c, 0, fits, context, sf);
+      const Projected b = project(c, 1, fits, context, sf);
+      const Projected v = project(c, 2, fits, context, sf);
+      push_projected_three(a, b, v);
+      depth_cue_factor(c, v.q);
       break;
+    }
     case gte_op::nclip: nclip(c); break;
     case gte_op::op: {
       s32 d1 = g.rt[0][0], d2 = g.rt[1][1], d3 = g.rt[2][2];

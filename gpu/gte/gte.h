@@ -15,8 +15,11 @@ void* gte_save_state(void* buffer);
 // gte_divide(h, sz3): the coprocessor's reciprocal of h / sz3 (for h < 2 * sz3), at most 0x1FFFF.
 #include "gpu/gte/gte_divide.h"
 
-// True while frame_number lies in the ZEPT_GPUDUMP range ("first-last").
-bool gte_dump_frame();
+// True while frame_number lies in the ZEPT_GPUDUMP range ("first-last", read at the first
+// test). Inline, so that a command pays one test of a byte while the traces are off.
+extern s8 gte_dump_state;  // -1 not read yet, 0 off, 1 a range is set
+bool gte_dump_frame_in_range();
+inline bool gte_dump_frame() { return gte_dump_state != 0 && gte_dump_frame_in_range(); }
 
 // Command words the geometry library issues.
 namespace gte_op {

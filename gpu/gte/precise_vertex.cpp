@@ -9,7 +9,13 @@
 #include "gpu/gte/gte_state.h"
 #include "runtime/core/frame_state.h"
 
-bool gte_vertex_sink_active = false;
+GtePendingVertex gte_pending[GTE_PENDING_MAX];
+GteRecordContext gte_record_contexts[GTE_PENDING_MAX];
+int gte_record_context_count = 0;
+double gte_depth_scale = 1.0;
+int gte_pending_count = 0;
+bool gte_recording = false;
+bool gte_capturing = false;
 
 namespace {
 
@@ -22,17 +28,16 @@ struct SlotTag {
   u32 stamp;
 };
 SlotTag tags[precise_table_size];
-bool recording = false;
-double depth_scale = 1.0;
+double& depth_scale = gte_depth_scale;
 GteCaptureRecord* capture_array = nullptr;
 int capture_capacity = 0;
 int capture_count = 0;
 
-void update_sink() { gte_vertex_sink_active = recording || capture_array != nullptr; }
+void update_sink() { gte_capturing = capture_array != nullptr; }
 
 inline u32 home_slot(u32 key) { return (key * 0x9E3779B1u) >> 16; }
 
-inline u32 pack_key(s32 x, s32 y) { return (static_cast<u32>(x) & 0x7FF) | (static_cast<u32>(y) & 0x7FF) << 16; }
+inline u32 pack_key(s32 x, s32 y) { return gte_precise_key(x, y); }
 
 inline bool same_vertex(const PreciseVertexEntry& e, int c, float sx, float sy, float zs, double ox, double oy) {
   double cz = e.z[c];
@@ -46,10 +51,9 @@ inline bool same_vertex(const PreciseVertexEntry& e, int c, float sx, float sy, 
 }  // namespace
 
 void gte_set_precise(bool on) {
-  recording = on;
-  update_sink();
+  gte_recording = on;
 }
-bool gte_precise_enabled() { return recording; }
+bool gte_precise_enabled() { return gte_recording; }
 void gte_set_depth_scale(float factor) { depth_scale = factor; }
 
 int gte_capture_begin(GteCaptureRecord* array, int capacity) {
@@ -69,26 +73,13 @@ int gte_capture_end() {
   return n;
 }
 
-void gte_record_vertex(s64 sum1, s64 sum2, s64 sum3, u32 flags, bool clamped, s16 sx2, s16 sy2, bool sf) {
-  if (capture_array && capture_count < capture_capacity) {
-    capture_array[capture_count++] = {static_cast<float>(sum1 / 4096.0), static_cast<float>(sum2 / 4096.0),
-                                      static_cast<float>(sum3 / 4096.0)};
-  }
-  if (!recording) return;
-  if (flags & (gte_flag::ir1_sat | gte_flag::ir2_sat | gte_flag::divide)) return;
-  if (clamped || sum3 <= 0) return;
-  double z = sum3 / 4096.0;
-  if (z > 65535.0) return;
+namespace {
 
-  const GteState& g = gte_state;
-  double ox = g.ofx / 65536.0, oy = g.ofy / 65536.0;
-  double k = g.h / z / (sf ? 4096.0 : 1.0);
-  float sx = static_cast<float>(sum1 * k + ox);
-  float sy = static_cast<float>(sum2 * k + oy);
-  float zs = static_cast<float>(z * depth_scale);
+using RecordContext = GteRecordContext;
+RecordContext* const contexts = gte_record_contexts;
+int& context_count = gte_record_context_count;
 
-  u32 key = pack_key(sx2, sy2);
-  u32 stamp = frame_number + 1;
+void insert(u32 key, u32 stamp, float sx, float sy, float zs, double ox, double oy) {
   u32 home = home_slot(key);
   s32 victim = -1, match = -1;
   for (u32 n = 0; n < precise_probe_slots; ++n) {
@@ -128,7 +119,70 @@ void gte_record_vertex(s64 sum1, s64 sum2, s64 sum3, u32 flags, bool clamped, s1
   e.z[0] = zs;
 }
 
+// A 64-bit integer as a double, from its two halves: exact for the GTE's 44-bit sums, and
+// without the x87 conversion a 32-bit build would otherwise use.
+inline double to_double(s64 v) {
+  const s32 hi = static_cast<s32>(v >> 32);
+  const s32 lo = static_cast<s32>(static_cast<u32>(v) ^ 0x80000000u);
+  return static_cast<double>(hi) * 4294967296.0 + (static_cast<double>(lo) + 2147483648.0);
+}
+
+// The float projection of one vertex, then into the table.
+void project_and_insert(u32 key, double s1, double s2, double s3, const RecordContext& c) {
+  const double z = s3 / 4096.0;
+  const double ox = c.ofx / 65536.0, oy = c.ofy / 65536.0;
+  // h / z / 2^sf, in one division (scaling by powers of two is exact).
+  const double k = (c.sf ? c.h : c.h * 4096.0) / s3;
+  insert(key, c.stamp, static_cast<float>(s1 * k + ox), static_cast<float>(s2 * k + oy),
+         static_cast<float>(z * c.depth_scale), ox, oy);
+}
+
+void flush_pending() {
+  constexpr int ahead = 8;
+  const int n = gte_pending_count;
+  const GtePendingVertex* pending = gte_pending;
+  auto fetch = [](const GtePendingVertex& v) {
+    const u32 home = home_slot(v.key);
+    __builtin_prefetch(&tags[home]);
+    __builtin_prefetch(&table[home]);
+  };
+  for (int i = 0; i < n && i < ahead; ++i) fetch(pending[i]);
+  for (int i = 0; i < n; ++i) {
+    if (i + ahead < n) fetch(pending[i + ahead]);
+    const GtePendingVertex& v = pending[i];
+    const RecordContext& c = contexts[v.context];
+    // (TR << 12) + p, exactly: both parts are well within a double's 53 bits.
+    auto sum = [&](int j) { return static_cast<double>(c.tr[j]) * 4096.0 + static_cast<double>(v.p[j]); };
+    project_and_insert(v.key, sum(0), sum(1), sum(2), c);
+  }
+  gte_pending_count = 0;
+  context_count = 0;
+}
+
+}  // namespace
+
+u32 gte_new_recording_context(int n, bool sf) {
+  if (gte_pending_count + n > GTE_PENDING_MAX) flush_pending();
+  const GteState& g = gte_state;
+  contexts[context_count] = {frame_number + 1, {g.tr[0], g.tr[1], g.tr[2]}, g.ofx, g.ofy, g.h, sf, depth_scale};
+  return static_cast<u32>(context_count++);
+}
+
+void gte_record_wide(const s64* sums, u32 key, bool sf) {
+  flush_pending();  // after those waiting
+  const GteState& g = gte_state;
+  const RecordContext c{frame_number + 1, {0, 0, 0}, g.ofx, g.ofy, g.h, sf, depth_scale};
+  project_and_insert(key, to_double(sums[0]), to_double(sums[1]), to_double(sums[2]), c);
+}
+
+void gte_capture_vertex(double sum1, double sum2, double sum3) {
+  if (capture_array && capture_count < capture_capacity)
+    capture_array[capture_count++] = {static_cast<float>(sum1 / 4096.0), static_cast<float>(sum2 / 4096.0),
+                                      static_cast<float>(sum3 / 4096.0)};
+}
+
 const PreciseVertexEntry* gte_find_precise(u32 key) {
+  if (gte_pending_count) flush_pending();
   u32 home = home_slot(key);
   for (u32 n = 0; n < precise_probe_slots; ++n) {
     u32 i = (home + n) & (precise_table_size - 1);
@@ -211,6 +265,7 @@ int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
 }
 
 void gte_precise_clear_for_tests() {
+  gte_pending_count = context_count = 0;
   std::memset(table, 0, sizeof table);
   std::memset(tags, 0, sizeof tags);
 }

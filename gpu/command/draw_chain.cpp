@@ -29,12 +29,18 @@ bool cycle_reported = false;  // shared by the cycle and the step-cap messages
 ReportedSites<64> outside_reported;
 int walk_depth = 0;
 
-// The words of the packet at p lie in PS1 RAM; one line per address otherwise.
-bool packet_inside(u32 p, u32 words) {
-  if (psx_bytes_from(p) / 4 >= words) return true;
+// Words of PS1 memory from p on: every link leads into KSEG0, checked at once; anything else
+// (the first packet given) the long way.
+inline u32 words_from(u32 p) {
+  const u32 offset = p - PSX_KSEG0;
+  if (offset < psx_ram_end - PSX_KSEG0) return (psx_ram_end - p) / 4;
+  return psx_bytes_from(p) / 4;
+}
+
+// One line per address for a packet whose words do not lie in PS1 RAM.
+void report_outside(u32 p) {
   if (!outside_reported.contains(p) && outside_reported.add(p))
     log_line("[gpu] DrawChain: packet at %08x lies outside PS1 RAM; the walk ends there", p);
-  return false;
 }
 
 }  // namespace
@@ -46,14 +52,24 @@ void DrawChain(u32 first) {
   u32 p = first & ~3u;
   u32 slow = p;
   for (u32 step = 0;; ++step) {
-    if (!packet_inside(p, 1)) break;
+    const u32 room = words_from(p);
+    if (room < 1) {
+      report_outside(p);
+      break;
+    }
     const u32 tag = psx_ref<u32>(p);
     const u32 count = tag >> 24;
+    // The next packet lies anywhere the game's table put it: fetched while this one decodes.
+    const u32 next = next_packet(tag);
+    __builtin_prefetch(psx_ptr<const void>(next));
     if (count == 0) {
       if (front_most_overlay_entry(p)) gpu_precise_off = true;
-      zept_call(gpu_hook_offer_packet, p, 0u);
+      if (gpu_hook_offer_packet) gpu_hook_offer_packet(p, 0u);
     } else {
-      if (!packet_inside(p, count + 1)) break;
+      if (room < count + 1) {
+        report_outside(p);
+        break;
+      }
       if (count > 16 && !oversized_reported) {
         oversized_reported = true;
         log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)", p, count, tag);
@@ -61,7 +77,7 @@ void DrawChain(u32 first) {
       if (!zept_call(gpu_hook_offer_packet, p, count)) gpu_write_gp0_words(psx_ptr<u32>(p) + 1, count);
     }
     if (tag & TAG_END) break;
-    p = next_packet(tag);
+    p = next;
     if (step & 1) {
       slow = next_packet(psx_ref<u32>(slow));
       if (slow == p) {

@@ -54,11 +54,13 @@ void emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b, c
   gpu_backend().emit_triangle(s, a, b, c);
 }
 
-void exec_polygon(const u32* f) {
+// One polygon, its vertex words read as its kind lays them out (the eight kinds apart, so that
+// no vertex asks which kind it is).
+template <bool quad, bool shaded, bool textured>
+void exec_polygon_as(const u32* f) {
   GpuState& g = gpu_state;
   const u32 code = f[0] >> 24;
-  const bool quad = code & 0x08, shaded = code & 0x10, textured = code & 0x04;
-  const int n = quad ? 4 : 3;
+  constexpr int n = quad ? 4 : 3;
   GpuVertex v[4];
   u32 keys[4];
   u32 clut = 0;
@@ -96,6 +98,20 @@ void exec_polygon(const u32* f) {
   if (gpu_polygon_notes_wanted()) gpu_note_polygon(f, v, n, precise);
   emit_triangle(state, v[0], v[1], v[2]);
   if (quad) emit_triangle(state, v[1], v[2], v[3]);
+}
+
+void exec_polygon(const u32* f) {
+  // Bits 26, 27 and 28 of the first word: textured, four vertices, shaded.
+  switch ((f[0] >> 26) & 7) {
+    case 0: exec_polygon_as<false, false, false>(f); break;
+    case 1: exec_polygon_as<false, false, true>(f); break;
+    case 2: exec_polygon_as<true, false, false>(f); break;
+    case 3: exec_polygon_as<true, false, true>(f); break;
+    case 4: exec_polygon_as<false, true, false>(f); break;
+    case 5: exec_polygon_as<false, true, true>(f); break;
+    case 6: exec_polygon_as<true, true, false>(f); break;
+    default: exec_polygon_as<true, true, true>(f); break;
+  }
 }
 
 void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
@@ -239,6 +255,7 @@ void exec_store(const u32* f) {
 
 void exec_environment(u32 word) {
   GpuState& g = gpu_state;
+  if ((word >> 24) >= 0xE2 && (word >> 24) <= 0xE6) gpu_environment_changed();
   switch (word >> 24) {
     case 0xE1: g.e1 = word & (0x3FFF | GPU_DRAW_MODE_REPLACEMENT); break;
     case 0xE2:
@@ -353,8 +370,11 @@ u32 gp0_command_words(u32 first) { return command_words.words[first >> 24]; }
 
 void gpu_write_gp0(u32 word) {
   GpuState& g = gpu_state;
-  g.history[g.history_count % 64] = word;
-  ++g.history_count;
+  // The history is read only by the ZEPT_GPUTRACE dump: kept while that may still come.
+  if (gpu_trace_wanted) {
+    g.history[g.history_count % 64] = word;
+    ++g.history_count;
+  }
   if (g.transfer == GpuTransfer::Load) {
     load_word(word);
     return;
@@ -380,9 +400,11 @@ void gpu_write_gp0_words(const u32* words, u32 count) {
     if (g.transfer == GpuTransfer::Idle && g.fifo_count == 0) {
       const u32 length = gp0_command_words(words[i]);
       if (length <= count - i) {
-        const u32 at = g.history_count;
-        for (u32 k = 0; k < length; ++k) g.history[(at + k) % 64] = words[i + k];
-        g.history_count = at + length;
+        if (gpu_trace_wanted) {
+          const u32 at = g.history_count;
+          for (u32 k = 0; k < length; ++k) g.history[(at + k) % 64] = words[i + k];
+          g.history_count = at + length;
+        }
         execute(words + i);
         i += length;
         continue;
@@ -466,31 +488,58 @@ void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h) {
   ++clut_generation;
 }
 
-PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
+namespace {
+
+// The environment's part of every primitive's draw state, made again when an environment word
+// or a reset changed it (gpu_environment_changed) or the draw mode is another.
+PrimState environment_state;
+bool environment_current = false;
+u32 environment_e1 = ~0u;
+
+bool no_semi = false;  // ZEPT_DBG_NOSEMI, read with the environment
+
+void make_environment_state() {
   const GpuState& g = gpu_state;
-  PrimState s;
-  s.textured = textured;
-  s.raw = raw;
-  s.semi = semi && !gpu_no_semi();
-  s.abr = static_cast<u8>((g.e1 >> 5) & 3);
-  s.depth = static_cast<u8>((g.e1 >> 7) & 3);
-  if (s.depth == 3) s.depth = TEXEL_15BIT;
-  if (g.e1 & GPU_DRAW_MODE_REPLACEMENT) s.depth = TEXEL_REPLACEMENT;
-  s.tpage_x = static_cast<s32>(g.e1 & 15) * 64;
-  s.tpage_y = static_cast<s32>((g.e1 >> 4) & 1) * 256;
-  s.clut_x = static_cast<s32>(clut & 0x3F) * 16;
-  s.clut_y = static_cast<s32>((clut >> 6) & 0x1FF);
+  no_semi = gpu_no_semi();
+  PrimState& s = environment_state;
+  s = PrimState{};
   s.win_mask_x = g.win_mask_x;
   s.win_mask_y = g.win_mask_y;
   s.win_offset_x = g.win_offset_x;
   s.win_offset_y = g.win_offset_y;
   s.set_mask = g.set_mask;
   s.check_mask = g.check_mask;
-  s.dither = false;
   s.clip = GpuClip{g.clip_left, g.clip_top, g.clip_right, g.clip_bottom};
+  environment_current = true;
+  environment_e1 = ~0u;
+}
+
+void take_draw_mode(u32 e1) {
+  PrimState& s = environment_state;
+  s.abr = static_cast<u8>((e1 >> 5) & 3);
+  s.depth = static_cast<u8>((e1 >> 7) & 3);
+  if (s.depth == 3) s.depth = TEXEL_15BIT;
+  if (e1 & GPU_DRAW_MODE_REPLACEMENT) s.depth = TEXEL_REPLACEMENT;
+  s.tpage_x = static_cast<s32>(e1 & 15) * 64;
+  s.tpage_y = static_cast<s32>((e1 >> 4) & 1) * 256;
+  environment_e1 = e1;
+}
+
+}  // namespace
+
+void gpu_environment_changed() { environment_current = false; }
+
+PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
+  const GpuState& g = gpu_state;
+  if (!environment_current) make_environment_state();
+  if (g.e1 != environment_e1) take_draw_mode(g.e1);
+  PrimState s = environment_state;
+  s.textured = textured;
+  s.raw = raw;
+  s.semi = semi && !no_semi;
+  s.clut_x = static_cast<s32>(clut & 0x3F) * 16;
+  s.clut_y = static_cast<s32>((clut >> 6) & 0x1FF);
   s.surface = gpu_backend().clip_in_surface(s.clip);
-  s.palette = nullptr;
-  s.palette_generation = 0;
   use_clut_cache(s);
   return s;
 }

@@ -46,6 +46,7 @@ void gpu_reset_command_state() {
   const u32 history_count = g.history_count;
   const bool field = g.field;
   g = reset_values();
+  gpu_environment_changed();
   std::memcpy(g.history, history, sizeof(history));
   g.history_count = history_count;
   g.field = field;

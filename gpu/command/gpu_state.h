@@ -73,6 +73,8 @@ u32 gp0_command_words(u32 first);
 // The draw state of a primitive from the environment; `clut` is the CLUT word. A textured
 // primitive with a palette goes through the palette cache.
 PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut);
+// After the environment words or the registers they set changed (E2-E6, a reset).
+void gpu_environment_changed();
 // Before the CPU or a fill overwrites a rectangle of video memory (wrapping like a transfer):
 // a cached palette there keeps its colours.
 void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h);

@@ -75,6 +75,10 @@ int gte_capture_end() {
 
 namespace {
 
+// The stamps of the newest and the oldest entry made: when every stamp lies outside the ages a
+// lookup accepts (all too old, or all of later frames), it finds nothing without probing.
+u32 newest_stamp = 0, oldest_stamp = ~0u;
+
 using RecordContext = GteRecordContext;
 RecordContext* const contexts = gte_record_contexts;
 int& context_count = gte_record_context_count;
@@ -109,6 +113,8 @@ void insert(u32 key, u32 stamp, float sx, float sy, float zs, double ox, double 
     return;
   }
   s32 slot = match >= 0 ? match : victim;
+  if (stamp > newest_stamp) newest_stamp = stamp;
+  if (stamp < oldest_stamp) oldest_stamp = stamp;
   tags[slot] = {key, stamp};
   PreciseVertexEntry& e = table[slot];
   e.key = key;
@@ -181,8 +187,17 @@ void gte_capture_vertex(double sum1, double sum2, double sum3) {
                                       static_cast<float>(sum3 / 4096.0)};
 }
 
-const PreciseVertexEntry* gte_find_precise(u32 key) {
+namespace {
+// Whether a lookup can find anything now (the waiting vertices taken in first).
+bool table_may_answer() {
   if (gte_pending_count) flush_pending();
+  const u32 now = frame_number + 1;
+  return newest_stamp != 0 && static_cast<u64>(newest_stamp) + precise_max_age >= now && oldest_stamp <= now;
+}
+}  // namespace
+
+const PreciseVertexEntry* gte_find_precise(u32 key) {
+  if (!table_may_answer()) return nullptr;
   u32 home = home_slot(key);
   for (u32 n = 0; n < precise_probe_slots; ++n) {
     u32 i = (home + n) & (precise_table_size - 1);
@@ -232,7 +247,7 @@ void gather(u32 word, Candidates& out) {
 }  // namespace
 
 int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
-  if (n < 1 || n > 4) return 0;
+  if (n < 1 || n > 4 || !table_may_answer()) return 0;
   Candidates cand[4];
   double anchor = 0;
   int singles = 0;
@@ -266,6 +281,8 @@ int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
 
 void gte_precise_clear_for_tests() {
   gte_pending_count = context_count = 0;
+  newest_stamp = 0;
+  oldest_stamp = ~0u;
   std::memset(table, 0, sizeof table);
   std::memset(tags, 0, sizeof tags);
 }

@@ -71,6 +71,21 @@ void gpu_walk_line(const GpuVertex& a, const GpuVertex& b, bool shaded, Fn fn) {
   }
 }
 
+// A line's pixels and colours as planes (see GpuPlane below), for a back end that draws the
+// line as one strip and keeps the pixels the walk takes: pixel (x, y), with x from start.x to
+// end.x (a line that runs across) or y from start.y to end.y (one that runs down), belongs to
+// the line when both cover planes are 0 or more there, in whole units (not shifted by 12);
+// its colour is the colour planes' as for a triangle. start is where the walk begins.
+struct GpuLineShape {
+  GpuVertex start, end;
+  bool across;
+};
+struct GpuPlane;
+// False for a line the walk draws nothing of, one of a single pixel, or one whose positions
+// wrap (beyond -1024 across or -1536 down): those take the walk itself.
+bool gpu_line_planes(const GpuVertex& a, const GpuVertex& b, bool shaded, GpuLineShape* shape, GpuPlane* cover,
+                     GpuPlane* colour);
+
 // One attribute of a triangle as the console steps it across the pixels, in 12-bit fixed
 // point: at pixel (x, y) it is bits 12-19 of at_origin + x * dx + y * dy (wrapping 32-bit
 // arithmetic).

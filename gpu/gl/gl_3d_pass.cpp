@@ -101,9 +101,9 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
   if (!gl.on || !gl.pass_open || count < 1 || first < 0 || first + count > vertex_count) return;
   gl_flush_if_any();
   gl_bring_up_to_date();
-  glUseProgram(gl.main_program);
+  gl_use_main_program(gl.main_full);
   if (texture) gl_bind_hd_texture(texture);
-  glUniform4f(gl.main_proj, static_cast<float>(area.offset_x) + view.centre_x,
+  glUniform4f(gl.main_full.proj, static_cast<float>(area.offset_x) + view.centre_x,
               static_cast<float>(area.offset_y) + view.centre_y, view.focal, view.near_z);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
@@ -120,7 +120,7 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
     if (!gl_scissor_surface(s, area.x0, area.y0, area.x1, area.y1, area.surface != 0)) continue;
     gl_surface_uniforms(s);
     glDepthMask(GL_FALSE);
-    glUniform1i(gl.main_dpass, 0);
+    glUniform1i(gl.main_full.dpass, 0);
     if (kind == GL_3D_SUBTRACTIVE) {
       gl_set_blend_pass(1);
       glDrawArrays(GL_TRIANGLES, first, count);
@@ -133,10 +133,10 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
         // The colour was tested at a slightly nearer depth; the exact one is written now.
         glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
         glDepthMask(GL_TRUE);
-        glUniform1i(gl.main_dpass, 1);
+        glUniform1i(gl.main_full.dpass, 1);
         glDrawArrays(GL_TRIANGLES, first, count);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glUniform1i(gl.main_dpass, 0);
+        glUniform1i(gl.main_full.dpass, 0);
       }
     }
     ++gl_counters().draw_calls;

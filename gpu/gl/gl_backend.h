@@ -43,6 +43,7 @@ enum : u8 {
   GL_FLAG_DITHER = 1,         // colours dithered on their way to 5 bits
   GL_FLAG_COLOUR_PLANES = 2,  // colours stepped as the console steps them (the batch's planes)
   GL_FLAG_TEXEL_PLANES = 4,   // texel coordinates likewise
+  GL_FLAG_LINE = 8,           // a line's strip: the texel planes hold its two cover planes
 };
 
 inline constexpr int GL_MAX_SURFACES = 4;

@@ -23,6 +23,7 @@ void gl_reset_batch() {
   gl_batch.hd_texture = 0;
   gl_batch.surface = 0;
   gl_batch.subtractive = false;
+  gl_batch.float_texels = false;
 }
 
 bool gl_batch_overlaps(s32 x0, s32 y0, s32 x1, s32 y1) {
@@ -30,7 +31,7 @@ bool gl_batch_overlaps(s32 x0, s32 y0, s32 x1, s32 y1) {
   return gl_batch.count > 0 && x0 <= b.right && b.left <= x1 && y0 <= b.bottom && b.top <= y1;
 }
 
-GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1) {
+GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1, bool float_texels) {
   const GpuClip& c = state.clip;
   if (c.left > c.right || c.top > c.bottom) return nullptr;
   if (x1 < c.left || x0 > c.right || y1 < c.top || y0 > c.bottom) return nullptr;
@@ -55,12 +56,16 @@ GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, 
     b.surface = state.surface;
     b.subtractive = subtractive;
     b.box = GpuClip{x0, y0, x1, y1};
+    b.float_texels = false;
   } else {
     b.box.left = std::min(b.box.left, x0);
     b.box.top = std::min(b.box.top, y0);
     b.box.right = std::max(b.box.right, x1);
     b.box.bottom = std::max(b.box.bottom, y1);
   }
+  // A batch with any primitive whose texel coordinates the vertices carry is drawn with the
+  // build of the program that reads them (which steps the others as well).
+  b.float_texels = b.float_texels || float_texels;
   GlVertex* first = b.vertices + b.count;
   b.count += n;
   return first;
@@ -77,9 +82,8 @@ int palette_row(const PrimState& s) {
   if (b.palette_rows == GL_PALETTE_ROWS) gl_flush();
   const int row = b.palette_rows++;
   b.palette_generations[row] = s.palette_generation;
-  glActiveTexture(GL_TEXTURE2);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, row, 256, 1, GL_RED_INTEGER, GL_UNSIGNED_SHORT, s.palette);
-  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
+  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 512 + row, 256, 1, GL_RED_INTEGER, GL_UNSIGNED_SHORT, s.palette);
   return row;
 }
 
@@ -130,18 +134,19 @@ void gl_flush() {
   const s32 x0 = std::max(b.box.left, b.clip.left), y0 = std::max(b.box.top, b.clip.top);
   const s32 x1 = std::min(b.box.right, b.clip.right), y1 = std::min(b.box.bottom, b.clip.bottom);
 
-  glUseProgram(gl.main_program);
+  // Without a replacement texture the batch is 2D primitives only: the program without the rest.
+  gl_use_main_program(b.hd_texture ? gl.main_full : b.float_texels ? gl.main_2d_float_texels : gl.main_2d);
   if (b.hd_texture) gl_bind_hd_texture(b.hd_texture);
   glActiveTexture(GL_TEXTURE0);
   glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
   glBindVertexArray(gl.batch_vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl.batch_vbo);
-  glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GlVertex), nullptr, GL_STREAM_DRAW);
-  glBufferSubData(GL_ARRAY_BUFFER, 0, b.count * sizeof(GlVertex), b.vertices);
+  // Fresh storage of just the batch's size each time: the driver never waits for a draw that
+  // still reads the old, and touches no more memory than the batch holds.
+  glBufferData(GL_ARRAY_BUFFER, b.count * sizeof(GlVertex), b.vertices, GL_STREAM_DRAW);
   if (b.planes_used) {
     glBindBuffer(GL_ARRAY_BUFFER, gl.batch_planes_vbo);
-    glBufferData(GL_ARRAY_BUFFER, GL_BATCH_VERTICES * sizeof(GpuTrianglePlanes), nullptr, GL_STREAM_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, 0, b.count * sizeof(GpuTrianglePlanes), b.planes);
+    glBufferData(GL_ARRAY_BUFFER, b.count * sizeof(GpuTrianglePlanes), b.planes, GL_STREAM_DRAW);
   }
   if (gl.pass_open) {
     glEnable(GL_DEPTH_TEST);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 #include "gpu/gl/gl_internal.h"
 #include "runtime/core/env.h"
@@ -94,8 +95,14 @@ void plane_range(const GpuPlane& p, s32 x0, s32 y0, s32 x1, s32 y1, int vmin, in
   *hi_out = static_cast<u8>(hi);
 }
 
-bool colours_differ(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-  return a.r != b.r || a.g != b.g || a.b != b.b || a.r != c.r || a.g != c.g || a.b != c.b;
+// The planes of one colour everywhere (and of texel coordinates 0).
+GpuTrianglePlanes flat_planes(u8 r, u8 g, u8 b) {
+  GpuTrianglePlanes p{};
+  auto flat = [](u8 c) { return GpuPlane{static_cast<s32>(c) << 12 | 2048, 0, 0}; };
+  p.r = flat(r);
+  p.g = flat(g);
+  p.b = flat(b);
+  return p;
 }
 
 }  // namespace
@@ -127,20 +134,23 @@ void gl_emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b
     by0 = static_cast<s32>(std::floor(std::min({a.py, b.py, c.py})));
     by1 = static_cast<s32>(std::ceil(std::max({a.py, b.py, c.py})));
   }
-  // From integer positions, colours and texel coordinates step as the console steps them
-  // (from the vertices as the game gave them, also where the margins stretched them).
-  u8 plane_flags = 0;
+  // Colours step as the console steps them, from the integer vertices as the game gave them
+  // (also where precise positions draw the triangle or the margins stretched it); so do texel
+  // coordinates when the triangle is drawn from its integer positions.
   GpuTrianglePlanes planes;
-  if (!from_precise && gpu_triangle_planes(a, b, c, &planes)) {
-    if (colours_differ(a, b, c)) plane_flags |= GL_FLAG_COLOUR_PLANES;
-    if (s.textured && !hd) plane_flags |= GL_FLAG_TEXEL_PLANES;
+  u8 plane_flags = GL_FLAG_COLOUR_PLANES;
+  if (gpu_triangle_planes(a, b, c, &planes)) {
+    if (s.textured && !hd && !from_precise) plane_flags |= GL_FLAG_TEXEL_PLANES;
+  } else {
+    planes = flat_planes(a.r, a.g, a.b);
   }
   GlPrimWords words = gl_prim_words(s);
   words.flags |= plane_flags;
-  GlVertex* out = gl_batch_alloc(s, 3, bx0, by0, bx1, by1);
+  GlVertex* out =
+      gl_batch_alloc(s, 3, bx0, by0, bx1, by1, s.textured && !hd && !(plane_flags & GL_FLAG_TEXEL_PLANES));
   if (!out) return;
   for (int i = 0; i < 3; ++i) gl_make_vertex(out + i, s, words, v[i], has_depth);
-  if (plane_flags) gl_set_planes(out, 3, planes);
+  gl_set_planes(out, 3, planes);
   if (!s.textured || hd || from_precise || bx0 >= bx1 || by0 >= by1) return;
   u8 lo_u, hi_u, lo_v, hi_v;
   if (plane_flags & GL_FLAG_TEXEL_PLANES) {
@@ -180,7 +190,8 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
     right = t->x + t->w;
   }
   GlPrimWords words = gl_prim_words(s);
-  GpuTrianglePlanes planes{};
+  GpuTrianglePlanes planes = flat_planes(r, g, b);
+  words.flags |= GL_FLAG_COLOUR_PLANES;
   if (s.textured && !hd) {
     gpu_rect_planes(x, y, u, v, x_flip, y_flip, &planes.u, &planes.v);
     words.flags |= GL_FLAG_TEXEL_PLANES;
@@ -205,15 +216,68 @@ void gl_emit_rect(const PrimState& s, s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8
   put(out + 3, right, y, u1, v);
   put(out + 4, left, y + h, u, v1);
   put(out + 5, right, y + h, u1, v1);
-  if (words.flags & GL_FLAG_TEXEL_PLANES) gl_set_planes(out, 6, planes);
+  gl_set_planes(out, 6, planes);
 }
+
+namespace {
+
+// A line as one strip a little wider than it, the shader keeping the pixels that the console's
+// walk takes (its cover planes) in the walk's colours: two triangles whatever its length.
+bool emit_line_strip(const PrimState& s, GlPrimWords words, const GpuVertex& a, const GpuVertex& b, bool shaded) {
+  GpuLineShape shape;
+  GpuTrianglePlanes planes;
+  GpuPlane cover[2], colour[3];
+  if (!gpu_line_planes(a, b, shaded, &shape, cover, colour)) return false;
+  planes.u = cover[0];
+  planes.v = cover[1];
+  planes.r = colour[0];
+  planes.g = colour[1];
+  planes.b = colour[2];
+  const GpuVertex &p = shape.start, &q = shape.end;
+  const s32 x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+  GlVertex* out = gl_batch_alloc(s, 6, x0, y0, x1, y1);
+  if (!out) return true;
+  words.flags |= GL_FLAG_LINE | GL_FLAG_COLOUR_PLANES;
+  // Along the major axis from the first pixel's edge to past the last; across it the line's
+  // centre (through the pixels' middles) with room for a pixel on either side wherever a pixel
+  // is crossed.
+  const float along = shape.across ? static_cast<float>(q.y - p.y) / static_cast<float>(q.x - p.x)
+                                   : static_cast<float>(q.x - p.x) / static_cast<float>(q.y - p.y);
+  const float half = 1.0f + std::fabs(along);
+  float corner[4][2];
+  if (shape.across) {
+    const float xa = static_cast<float>(p.x), xb = static_cast<float>(q.x + 1);
+    const float ya = static_cast<float>(p.y) + 0.5f, yb = ya + along * (xb - xa);
+    const float c[4][2] = {{xa, ya - half}, {xb, yb - half}, {xa, ya + half}, {xb, yb + half}};
+    std::memcpy(corner, c, sizeof c);
+  } else {
+    const float ya = static_cast<float>(y0), yb = static_cast<float>(y1 + 1);
+    const float xa = static_cast<float>(p.x) + 0.5f + along * (ya - static_cast<float>(p.y)),
+                xb = xa + along * (yb - ya);
+    const float c[4][2] = {{xa - half, ya}, {xa + half, ya}, {xb - half, yb}, {xb + half, yb}};
+    std::memcpy(corner, c, sizeof c);
+  }
+  static const int order[6] = {0, 1, 2, 1, 2, 3};
+  GpuVertex v{};
+  for (int i = 0; i < 6; ++i) {
+    gl_make_vertex(out + i, s, words, v, false);
+    out[i].x = corner[order[i]][0];
+    out[i].y = corner[order[i]][1];
+  }
+  gl_set_planes(out, 6, planes);
+  return true;
+}
+
+}  // namespace
 
 void gl_emit_line(const PrimState& s, const GpuVertex& a, const GpuVertex& b) {
   if (!gl.on) return;
-  // The console's pixels, drawn as runs: pixels in one row (or column, for a line that runs
-  // down more than across) with one colour become one rectangle.
-  const GlPrimWords words = gl_prim_words(s);
+  GlPrimWords words = gl_prim_words(s);
   const bool shaded = a.r != b.r || a.g != b.g || a.b != b.b;
+  if (emit_line_strip(s, words, a, b, shaded)) return;
+  // Otherwise the console's pixels drawn as runs: pixels in one row (or column, for a line
+  // that runs down more than across) with one colour become one rectangle.
+  words.flags |= GL_FLAG_COLOUR_PLANES;
   const bool across = std::abs(b.x - a.x) >= std::abs(b.y - a.y);
   GpuLinePixel run{};
   s32 length = 0;
@@ -236,6 +300,7 @@ void gl_emit_line(const PrimState& s, const GpuVertex& a, const GpuVertex& b) {
     put(out + 3, run.x + w, run.y);
     put(out + 4, run.x, run.y + h);
     put(out + 5, run.x + w, run.y + h);
+    gl_set_planes(out, 6, flat_planes(run.r, run.g, run.b));
   };
   gpu_walk_line(a, b, shaded, [&](const GpuLinePixel& p) {
     // The walk goes right along a line that runs across, and up or down along one that runs

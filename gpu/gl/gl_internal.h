@@ -5,6 +5,12 @@
 #include "gpu/gl/gl_api.h"
 #include "gpu/gl/gl_backend.h"
 
+// One build of the main program and its uniforms.
+struct GlMainProgram {
+  GLuint id;
+  GLint pass, proj, dpass, target, shift, uvfix, inverse_scale;
+};
+
 // An upscaled render target over a video-memory area.
 struct Surface {
   s32 x, y, w, h;            // area with both margins (x may be negative)
@@ -20,8 +26,14 @@ struct GlState {
   int scale;  // 0 = fit the window
   GLint max_texture;
 
-  GLuint main_program, view_program, blit_program;
-  GLint main_pass, main_proj, main_dpass, main_target, main_shift, main_uvfix, main_scale;
+  // The main program in three builds: whole (native-3D vertices, replacement textures,
+  // depth); for 2D batches without replacement textures, which leaves all that out; and that
+  // again for batches whose texel coordinates come from the vertices (precise positions)
+  // rather than the console's steps. Every branch of the program costs every fragment on a
+  // software renderer, so each build holds only what its batches need.
+  GlMainProgram main_full, main_2d, main_2d_float_texels;
+  const GlMainProgram* main_in_use;
+  GLuint view_program, blit_program;
   GLint view_target, view_map;
   GLint blit_from_surface;
 
@@ -30,8 +42,7 @@ struct GlState {
   GLuint view_vao, view_vbo;
   GLuint blit_vao, blit_vbo;
 
-  GLuint vram_texture;
-  GLuint palette_texture;  // palettes the GPU's palette cache kept, one a row
+  GLuint vram_texture;  // and below video memory, the palettes the GPU's palette cache kept
   GLuint staging_texture, staging_framebuffer;
   GLuint display_texture;
 
@@ -63,6 +74,7 @@ GLuint gl_create_framebuffer(GLuint colour_texture);
 GLuint gl_compile_shader(GLenum type, const char* source);
 GLuint gl_link_program(const char* vertex_source, const char* fragment_source);
 void gl_vertex_layout();
+void gl_use_main_program(const GlMainProgram& program);
 void gl_set_blend_pass(int pass);
 void gl_surface_uniforms(const Surface& s);
 
@@ -165,9 +177,12 @@ struct GlBatch {
   int hd_texture;
   s32 surface;
   bool subtractive;
+  bool float_texels;  // textured primitives whose texel coordinates the vertices carry
 };
 extern GlBatch gl_batch;
-GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1);
+// `float_texels`: a textured primitive whose texel coordinates come from its vertices (its
+// precise positions) rather than the console's steps.
+GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, s32 y1, bool float_texels = false);
 inline void gl_flush_if_any() {
   if (gl_batch.count > 0) gl_flush();
 }

@@ -1,6 +1,7 @@
 // Start and stop of the back end, its OpenGL objects, and the small helpers every draw uses.
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "gpu/gl/gl_internal.h"
 #include "gpu/gte/precise_vertex.h"
@@ -98,6 +99,11 @@ u16 gl_prim_info(const PrimState& s) {
   return static_cast<u16>(info);
 }
 
+void gl_use_main_program(const GlMainProgram& program) {
+  glUseProgram(program.id);
+  gl.main_in_use = &program;
+}
+
 void gl_set_blend_pass(int pass) {
   glEnable(GL_BLEND);
   if (pass == 2) {
@@ -107,22 +113,23 @@ void gl_set_blend_pass(int pass) {
     glBlendEquationSeparate(GL_FUNC_ADD, GL_FUNC_ADD);
     glBlendFuncSeparate(GL_ONE, GL_ONE_MINUS_SRC1_ALPHA, GL_ONE, GL_ZERO);
   }
-  glUniform1i(gl.main_pass, pass);
+  glUniform1i(gl.main_in_use->pass, pass);
 }
 
 void gl_surface_uniforms(const Surface& s) {
-  glUniform4f(gl.main_target, static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.w),
+  const GlMainProgram& m = *gl.main_in_use;
+  glUniform4f(m.target, static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.w),
               static_cast<float>(s.h));
-  glUniform2f(gl.main_scale, s.scale_x, s.scale_y);
+  glUniform2f(m.inverse_scale, 1.0f / s.scale_x, 1.0f / s.scale_y);
   if (s.scale_x == 1.0f && s.scale_y == 1.0f) {
-    glUniform1f(gl.main_shift, 0.5f);
-    glUniform2f(gl.main_uvfix, 0.0f, 0.0f);
+    glUniform1f(m.shift, 0.5f);
+    glUniform2f(m.uvfix, 0.0f, 0.0f);
     return;
   }
   const float cx = s.scale_x != std::floor(s.scale_x) ? 1.0f / 64 : 0.0f;
   const float cy = s.scale_y != std::floor(s.scale_y) ? 1.0f / 64 : 0.0f;
-  glUniform1f(gl.main_shift, 0.0f);
-  glUniform2f(gl.main_uvfix, s.scale_x / 2 - cx, s.scale_y / 2 - cy);
+  glUniform1f(m.shift, 0.0f);
+  glUniform2f(m.uvfix, s.scale_x / 2 - cx, s.scale_y / 2 - cy);
 }
 
 namespace {
@@ -175,16 +182,35 @@ void set_sampler(GLuint program, const char* name, int unit) {
   glUniform1i(glGetUniformLocation(program, name), unit);
 }
 
+// One build of the main program: its sources after the version line and the defines given.
+GlMainProgram make_main_program(const char* defines) {
+  const std::string head = std::string("#version 330 core\n") + defines;
+  GlMainProgram m{};
+  m.id = gl_link_program((head + gl_main_vertex_source).c_str(), (head + gl_main_fragment_source).c_str());
+  if (!m.id) return m;
+  m.pass = glGetUniformLocation(m.id, "u_pass");
+  m.proj = glGetUniformLocation(m.id, "u_proj");
+  m.dpass = glGetUniformLocation(m.id, "u_dpass");
+  m.target = glGetUniformLocation(m.id, "u_target");
+  m.shift = glGetUniformLocation(m.id, "u_shift");
+  m.uvfix = glGetUniformLocation(m.id, "u_uvfix");
+  m.inverse_scale = glGetUniformLocation(m.id, "u_inverse_scale");
+  set_sampler(m.id, "u_vram", 0);
+  set_sampler(m.id, "u_hd", 1);
+  return m;
+}
+
 void delete_objects() {
-  const GLuint programs[] = {gl.main_program, gl.view_program, gl.blit_program};
+  const GLuint programs[] = {gl.main_full.id, gl.main_2d.id, gl.main_2d_float_texels.id, gl.view_program,
+                             gl.blit_program};
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   const GLuint arrays[] = {gl.batch_vao, gl.r3d_vao, gl.view_vao, gl.blit_vao};
   const GLuint buffers[] = {gl.batch_vbo, gl.batch_planes_vbo, gl.r3d_vbo, gl.view_vbo, gl.blit_vbo};
   glDeleteVertexArrays(4, arrays);
   glDeleteBuffers(5, buffers);
-  const GLuint textures[] = {gl.vram_texture, gl.palette_texture, gl.staging_texture, gl.display_texture};
-  glDeleteTextures(4, textures);
+  const GLuint textures[] = {gl.vram_texture, gl.staging_texture, gl.display_texture};
+  glDeleteTextures(3, textures);
   if (gl.staging_framebuffer) glDeleteFramebuffers(1, &gl.staging_framebuffer);
   gl_delete_hd_textures();
   gl_delete_all_surfaces();
@@ -207,27 +233,20 @@ int gl_init(int scale, int window_width, int window_height) {
   gl.window_w = window_width < 1 ? 640 : window_width;
   gl.window_h = window_height < 1 ? 480 : window_height;
 
-  gl.main_program = gl_link_program(gl_main_vertex_source, gl_main_fragment_source);
+  gl.main_full = make_main_program("");
+  gl.main_2d = make_main_program("#define ZEPT_2D 1\n#define ZEPT_STEPPED_TEXELS 1\n");
+  gl.main_2d_float_texels = make_main_program("#define ZEPT_2D 1\n");
   gl.view_program = gl_link_program(gl_view_vertex_source, gl_view_fragment_source);
   gl.blit_program = gl_link_program(gl_blit_vertex_source, gl_blit_fragment_source);
-  if (!gl.main_program || !gl.view_program || !gl.blit_program) {
+  if (!gl.main_full.id || !gl.main_2d.id || !gl.main_2d_float_texels.id || !gl.view_program || !gl.blit_program) {
     delete_objects();
     std::memset(&gl, 0, sizeof gl);
     return -1;
   }
-  gl.main_pass = glGetUniformLocation(gl.main_program, "u_pass");
-  gl.main_proj = glGetUniformLocation(gl.main_program, "u_proj");
-  gl.main_dpass = glGetUniformLocation(gl.main_program, "u_dpass");
-  gl.main_target = glGetUniformLocation(gl.main_program, "u_target");
-  gl.main_shift = glGetUniformLocation(gl.main_program, "u_shift");
-  gl.main_uvfix = glGetUniformLocation(gl.main_program, "u_uvfix");
-  gl.main_scale = glGetUniformLocation(gl.main_program, "u_scale");
+  gl.main_in_use = &gl.main_full;
   gl.view_target = glGetUniformLocation(gl.view_program, "u_target");
   gl.view_map = glGetUniformLocation(gl.view_program, "u_map");
   gl.blit_from_surface = glGetUniformLocation(gl.blit_program, "u_from_surface");
-  set_sampler(gl.main_program, "u_vram", 0);
-  set_sampler(gl.main_program, "u_hd", 1);
-  set_sampler(gl.main_program, "u_palettes", 2);
   set_sampler(gl.view_program, "u_vram", 0);
   set_sampler(gl.blit_program, "u_tex", 0);
   glUseProgram(0);
@@ -235,18 +254,14 @@ int gl_init(int scale, int window_width, int window_height) {
   make_vertex_arrays();
   gl.filter = env_value("ZEPT_FILTER") && env_value("ZEPT_FILTER")[0] == '1';
 
-  gl.vram_texture = gl_create_texture(GL_R16UI, 1024, 512, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
-  gl.palette_texture =
-      gl_create_texture(GL_R16UI, 256, GL_PALETTE_ROWS, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
+  // Video memory, and below it the rows of the palettes the GPU's palette cache kept.
+  gl.vram_texture =
+      gl_create_texture(GL_R16UI, 1024, 512 + GL_PALETTE_ROWS, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
   gl.staging_texture = gl_create_texture(GL_RGBA8, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
   gl.staging_framebuffer = gl_create_framebuffer(gl.staging_texture);
   gl.display_texture =
       gl_create_texture(GL_RGBA8, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, gl.filter ? GL_LINEAR : GL_NEAREST);
   glBindTexture(GL_TEXTURE_2D, 0);
-  // Unit 2 holds the kept palettes for good.
-  glActiveTexture(GL_TEXTURE2);
-  glBindTexture(GL_TEXTURE_2D, gl.palette_texture);
-  glActiveTexture(GL_TEXTURE0);
 
   if (!gl_create_surface(&gl.vram_target, 0, 0, 1024, 512, 0, 1024, 512) || !gl.staging_framebuffer) {
     log_line("[gl] framebuffer setup failed");

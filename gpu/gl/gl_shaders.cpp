@@ -3,7 +3,7 @@
 // blending (colour in output 0, the share of the destination kept in output 1's alpha).
 #include "gpu/gl/gl_internal.h"
 
-const char* const gl_main_vertex_source = R"(#version 330 core
+const char* const gl_main_vertex_source = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_colour;
 layout(location = 2) in vec2 a_uv;
@@ -26,6 +26,10 @@ flat out uvec4 v_window;
 flat out uvec4 v_range;
 flat out uint v_flags;
 flat out ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
+// Decoded once a vertex rather than once a fragment: the page's corner and the texel depth's
+// shift of u into the page's words; the palette's row (below video memory for a kept one).
+flat out ivec4 v_page;
+flat out ivec2 v_palette;
 void main() {
   vec2 k = 2.0 / u_target.zw;
   uint info = a_clut_info.y;
@@ -37,7 +41,12 @@ void main() {
     v_flags = 0u;
   } else {
     vec2 p = (a_pos.xy + u_shift - u_target.xy) * k - 1.0;
+#ifdef ZEPT_2D
+    // Window depth 0, the fragment depth of a 2D primitive, without writing it per fragment.
+    gl_Position = vec4(p, -1.0, 1.0) * a_pos.z;
+#else
     gl_Position = vec4(p, 0.0, 1.0) * a_pos.z;
+#endif
     gl_ClipDistance[0] = 1.0;
     v_depth = (info & 0x2000u) != 0u ? a_pos.z : 0.0;
     v_flags = uint(a_colour.a * 255.0 + 0.5);
@@ -47,6 +56,10 @@ void main() {
   v_clut_info = a_clut_info;
   v_window = a_window;
   v_range = a_range;
+  uint clut = a_clut_info.x;
+  uint depth = (info >> 7) & 3u;
+  v_page = ivec4(int(info & 15u) * 64, int((info >> 4) & 1u) * 256, depth == 0u ? 2 : depth == 1u ? 1 : 0, int(depth));
+  v_palette = (clut & 0x8000u) != 0u ? ivec2(0, 512 + int(clut & 63u)) : ivec2(int(clut & 63u) * 16, int((clut >> 6) & 511u));
   v_plane_u = a_plane_u;
   v_plane_v = a_plane_v;
   v_plane_r = a_plane_r;
@@ -58,7 +71,7 @@ void main() {
 // Colours follow the console's integer arithmetic: 8-bit components (stepped across the
 // primitive as the console steps them when the flags say so), texels modulated as
 // (texel * colour) >> 4, the dither offset added, and the top five bits kept.
-const char* const gl_main_fragment_source = R"(#version 330 core
+const char* const gl_main_fragment_source = R"(
 in vec3 v_colour;
 in vec2 v_uv;
 in float v_depth;
@@ -67,23 +80,28 @@ flat in uvec4 v_window;
 flat in uvec4 v_range;
 flat in uint v_flags;
 flat in ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
+flat in ivec4 v_page;
+flat in ivec2 v_palette;
 uniform usampler2D u_vram;
 uniform sampler2D u_hd;
-uniform usampler2D u_palettes;
 uniform vec2 u_uvfix;
 uniform vec4 u_target;
-uniform vec2 u_scale;
+uniform vec2 u_inverse_scale;
 uniform int u_pass;
 uniform int u_dpass;
 layout(location = 0, index = 0) out vec4 o_colour;
 layout(location = 0, index = 1) out vec4 o_blend;
 
-const int dither_matrix[16] = int[16](-4, 0, -3, 1, 2, -2, 3, -1, -3, 1, -4, 0, 3, -1, 2, -2);
-
 uint fetch(int x, int y) { return texelFetch(u_vram, ivec2(x & 1023, y & 511), 0).r; }
 
-// A plane's value in 1/4096 steps at the console's sample point (whole part si, fraction sf:
-// 0 at scale 1, where every fragment is one sample point).
+// The dither offset of a pixel, [y & 3][x & 3] of the console's matrix, its rows kept as
+// nibbles (offset + 4) in two words.
+int dither_at(ivec2 p) {
+  uint rows = (p.y & 2) != 0 ? 0x26374051u : 0x37265140u;
+  return int((rows >> uint((p.y & 1) * 16 + (p.x & 3) * 4)) & 15u) - 4;
+}
+
+// A plane's value in 1/4096 steps at a sample point si and a fraction sf of a pixel from it.
 float plane(ivec3 p, ivec2 si, vec2 sf) {
   return float(p.x + si.x * p.y + si.y * p.z) + sf.x * float(p.y) + sf.y * float(p.z);
 }
@@ -91,7 +109,11 @@ float plane(ivec3 p, ivec2 si, vec2 sf) {
 void main() {
   uint clut = v_clut_info.x;
   uint info = v_clut_info.y;
+#ifdef ZEPT_2D
+  const bool native3d = false;
+#else
   bool native3d = (info & 0x4000u) != 0u;
+#endif
   bool raw = (info & 0x400u) != 0u;
   // The info word and the flags are flat, so every branch on them is taken alike by a whole
   // primitive (and the derivatives inside stay defined); untextured fragments skip the texel
@@ -102,22 +124,39 @@ void main() {
   bool blended = semi;
   float a = 1.0;
 
-  // This fragment's place in video memory: the pixel it belongs to (for the dither matrix) and
-  // the sample point it stands for (for the planes), both in video-memory pixels.
-  vec2 here = u_target.xy + gl_FragCoord.xy / u_scale;
+  // This fragment's place in video memory and the pixel it belongs to (for the dither matrix
+  // and the planes), in video-memory pixels.
+  vec2 here = u_target.xy + gl_FragCoord.xy * u_inverse_scale;
   ivec2 pixel = ivec2(floor(here));
-  vec2 at = here - 0.5;
-  ivec2 si = ivec2(floor(at));
-  vec2 sf = at - vec2(si);
 
+#ifdef ZEPT_2D
+  // A line's strip keeps the pixels of the console's walk: both cover planes 0 or more.
+  if ((v_flags & 8u) != 0u &&
+      min(v_plane_u.x + pixel.x * v_plane_u.y + pixel.y * v_plane_u.z,
+          v_plane_v.x + pixel.x * v_plane_v.y + pixel.y * v_plane_v.z) < 0)
+    discard;
+#endif
   ivec3 c8;
-  if ((v_flags & 2u) != 0u)
-    c8 = ivec3(floor(vec3(plane(v_plane_r, si, sf), plane(v_plane_g, si, sf), plane(v_plane_b, si, sf)) / 4096.0)) & 255;
-  else
+#ifndef ZEPT_2D
+  if ((v_flags & 2u) == 0u)
     c8 = ivec3(v_colour * 255.0 + 0.5);
-  int dither = (v_flags & 1u) != 0u ? dither_matrix[(pixel.y & 3) * 4 + (pixel.x & 3)] : 0;
+  else
+#endif
+    // Every 2D primitive has its colour planes. A colour is the console's at the pixel the
+    // fragment belongs to, at every scale, as the dither offsets are.
+    c8 = (ivec3(v_plane_r.x, v_plane_g.x, v_plane_b.x) + pixel.x * ivec3(v_plane_r.y, v_plane_g.y, v_plane_b.y) +
+          pixel.y * ivec3(v_plane_r.z, v_plane_g.z, v_plane_b.z)) >> 12 & 255;
+  int dither = (v_flags & 1u) != 0u ? dither_at(pixel) : 0;
   vec3 c;
+  // The console's sample point of the pixel, and where this fragment lies from it (0 at scale
+  // 1, where every fragment is one sample point).
+  ivec2 si = pixel;
+  vec2 sf = here - vec2(pixel) - 0.5;
 
+#ifdef ZEPT_2D
+  const bool hd = false;
+  if (false) {
+#else
   bool hd = (info & 0x380u) == 0x380u;
   if (hd) {
     vec2 dx = dFdx(v_uv), dy = dFdy(v_uv);
@@ -125,8 +164,12 @@ void main() {
     if (s.a < 0.03) discard;
     c = raw ? s.rgb : min(s.rgb * v_colour * (255.0 / 128.0), vec3(1.0));
     a = s.a;
+#endif
   } else if ((info & 0x200u) != 0u) {
     vec2 uv;
+#ifdef ZEPT_STEPPED_TEXELS
+    uv = vec2(plane(v_plane_u, si, sf), plane(v_plane_v, si, sf)) / 4096.0;
+#else
     if ((v_flags & 4u) != 0u) {
       uv = vec2(plane(v_plane_u, si, sf), plane(v_plane_v, si, sf)) / 4096.0;
     } else {
@@ -134,28 +177,18 @@ void main() {
       if (!native3d) fix = clamp(fix, vec2(-0.5), vec2(0.5));
       uv = v_uv - fix + 0.5;
     }
+#endif
     if (native3d || v_range != uvec4(0u, 0u, 255u, 255u))
       uv = clamp(uv, vec2(v_range.xy), vec2(v_range.zw) + 0.999);
     int u = (int(floor(uv.x)) & 255 & int(v_window.x)) | int(v_window.z);
     int v = (int(floor(uv.y)) & 255 & int(v_window.y)) | int(v_window.w);
-    int px = int(info & 15u) * 64, py = int((info >> 4) & 1u) * 256;
-    int cx = int(clut & 63u) * 16, cy = int((clut >> 6) & 511u);
-    uint depth = (info >> 7) & 3u;
-    uint texel;
-    if (depth == 2u) {
-      texel = fetch(px + u, py + v);
-    } else {
-      int index;
-      if (depth == 0u)
-        index = int((fetch(px + u / 4, py + v) >> uint((u & 3) * 4)) & 15u);
-      else
-        index = int((fetch(px + u / 2, py + v) >> uint((u & 1) * 8)) & 255u);
-      // A palette the GPU's palette cache kept from before its video memory was overwritten.
-      if ((clut & 0x8000u) != 0u)
-        texel = texelFetch(u_palettes, ivec2(index, int(clut & 63u)), 0).r;
-      else
-        texel = fetch(cx + index, cy);
-    }
+    // Two fetches whatever the depth (the shader runs every branch of a primitive's fragments
+    // alike, so the depths share their fetches): the page's word, then the palette's entry (a
+    // palette the GPU's palette cache kept lies in a row below video memory, from column 0).
+    uint word = fetch(v_page.x + (u >> v_page.z), v_page.y + v);
+    int index = v_page.w == 0 ? int((word >> uint((u & 3) * 4)) & 15u) : int((word >> uint((u & 1) * 8)) & 255u);
+    uint colour = texelFetch(u_vram, ivec2((v_palette.x + index) & 1023, v_palette.y), 0).r;
+    uint texel = v_page.w == 2 ? word : colour;
     if (texel == 0u) discard;
     ivec3 t5 = ivec3(int(texel & 31u), int((texel >> 5) & 31u), int((texel >> 10) & 31u));
     c = vec3(raw ? t5 : clamp(((t5 * c8) >> 4) + dither, 0, 255) >> 3);
@@ -198,6 +231,7 @@ void main() {
   o_colour = vec4(c, mask);
   o_blend = vec4(0.0, 0.0, 0.0, 1.0 - keep);
 
+#ifndef ZEPT_2D
   if ((info & 0x8000u) != 0u)
     gl_FragDepth = 1.0;
   else if (native3d && u_dpass == 1)
@@ -206,6 +240,7 @@ void main() {
     gl_FragDepth = clamp((v_depth * (1.0 - 1.0 / 256.0) - 2.0) / 1048576.0, 0.0, 1.0);
   else
     gl_FragDepth = 0.0;
+#endif
 }
 )";
 

@@ -230,6 +230,33 @@ void emit_precise_triangle() {
   gl_emit_triangle(s, a, b, c);
 }
 
+TEST_F(Raster, PreciseTexturedTrianglesTakeTheirTexelsFromTheVertices) {
+  // A 15-bit page whose texel u holds u + 1, and a triangle at one depth whose texel
+  // coordinates run with x: each pixel shows the texel of its column.
+  std::vector<u16> row(256);
+  for (int u = 0; u < 256; ++u) row[u] = static_cast<u16>(u + 1);
+  for (int v = 0; v < 64; ++v) load(640, v, 256, 1, row);
+  PrimState s{};
+  s.textured = true;
+  s.raw = true;
+  s.depth = TEXEL_15BIT;
+  s.tpage_x = 640;
+  s.win_mask_x = s.win_mask_y = 0xFF;
+  s.clip = GpuClip{0, 0, 1023, 511};
+  GpuVertex a{}, b{}, c{};
+  a.x = 10, a.y = 10, a.u = 0, a.v = 0;
+  b.x = 74, b.y = 10, b.u = 64, b.v = 0;
+  c.x = 10, c.y = 42, c.u = 0, c.v = 32;
+  for (GpuVertex* p : {&a, &b, &c}) {
+    p->px = static_cast<float>(p->x);
+    p->py = static_cast<float>(p->y);
+    p->pz = 300.0f;
+  }
+  gl_emit_triangle(s, a, b, c);
+  const std::vector<u16> got = store(10, 12, 40, 1);
+  for (int i = 0; i < 40; ++i) EXPECT_NEAR(got[i], i + 1, 1) << "column " << i;
+}
+
 TEST_F(Raster, PrecisePositionsAreUsedUnlessSwitchedOff) {
   emit_precise_triangle();
   EXPECT_EQ(store(10, 20, 1, 1)[0], 0) << "the precise left edge lies right of x = 10";

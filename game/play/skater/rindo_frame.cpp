@@ -233,7 +233,7 @@ void CRindo_DoPhysics(CRindo* self) {
   self->start_matrix = self->matrix;
   self->prev_start_pos = self->pos_before;
   self->pos_before = item_position(self);
-  zept_call(skater_hook_continuous_sounds, self);
+  CRindo_HandleContinuousSounds(self);
   if (self->crouched) self->push_speed = rindo_attribute_speed(self, 22);
   if (self->boost_frames > 0) {
     self->acceleration += unit_along_velocity(self);
@@ -299,7 +299,7 @@ void UberFrig(CRindo* self, CVector* position) {
   if (self->grinding) return;
   SLineInfo line{};
   if (query(line, *position, *position + CVector{0, 8000 << 12, 0})) {
-    zept_call(skater_hook_dynamic_lighting, self, line.hit_face, line.hit_item);
+    CRindo_CalculateDynamicLighting(self, line.hit_face, line.hit_item);
     return;
   }
   if (query(line, *position - CVector{0, 300 << 12, 0}, *position + CVector{0, 100 << 12, 0})) {

@@ -184,7 +184,7 @@ void follow_shadow(CRindo* self) {
     return;
   }
   self->shadow_check_y = p.y;
-  zept_call(skater_hook_shadow_check, self);
+  CRindo_DoShadowCheck(self);
 }
 
 void show_attributes(CRindo* self) {
@@ -215,7 +215,7 @@ void CRindo_AI(CRindo* self) {
   self->colour = 0x404040;
   CRindo_ReadAnalogStick(self);
   CRindo_DoPhysics(self);
-  zept_call(skater_hook_handle_water, self);
+  CRindo_HandleWater(self);
   if (self->activity & 2) {
     self->idle_frames = 0;
     self->idle_byte = 0;
@@ -224,7 +224,7 @@ void CRindo_AI(CRindo* self) {
   }
   touch_pickups(self);
   follow_shadow(self);
-  zept_call(skater_hook_glow_update, self);
+  CRindo_GlowUpdate(self);
   if (self->hit_points < 0) self->hit_points = 0;
   if (roster_row(self->roster_row).special_trick_base == 0x4000) {
     if (self->anim == 63) self->hidden_parts &= ~RINDO_EXTRA_PART;

@@ -172,6 +172,17 @@ void CRindo_HandleSpin(CRindo* self);
 void CRindo_HandleKick(CRindo* self);
 void CRindo_HandleJump(CRindo* self);
 
+// ---- sounds, water, shadow, glow and lighting --------------------------------------------------
+
+void CRindo_HandleContinuousSounds(CRindo* self);
+void CRindo_HandleWater(CRindo* self);
+void CRindo_DoShadowCheck(CRindo* self);
+void CRindo_GlowUpdate(CRindo* self);
+// The current value moved toward the target by at most the step.
+s32 GlowTowards(s32 current, s32 target, s32 step);
+// The light level (+2172) from a face of an item.
+void CRindo_CalculateDynamicLighting(CRindo* self, u32 face, Item* item);
+
 // ---- what the skater calls in modules written later ------------------------------------------
 // Tricks and scoring.
 ZEPT_HOOK(void, skater_hook_handle_tricks, CRindo* self);
@@ -194,12 +205,6 @@ ZEPT_HOOK(void, skater_hook_bail_perpendicular, CRindo* self, const s16* normal)
 ZEPT_HOOK(void, skater_hook_air_contact_bail, CRindo* self, const s16* normal);
 ZEPT_HOOK(void, skater_hook_blood_splat, CRindo* self, s32 hook, s32 count);
 ZEPT_HOOK(void, skater_hook_grunt, CRindo* self);
-// Sounds, water, shadow, glow, lighting.
-ZEPT_HOOK(void, skater_hook_continuous_sounds, CRindo* self);
-ZEPT_HOOK(void, skater_hook_handle_water, CRindo* self);
-ZEPT_HOOK(void, skater_hook_shadow_check, CRindo* self);
-ZEPT_HOOK(void, skater_hook_glow_update, CRindo* self);
-ZEPT_HOOK(void, skater_hook_dynamic_lighting, CRindo* self, u32 face, Item* item);
 // Replays, pick-ups, platforms, trick objects, the heads-up display.
 ZEPT_HOOK(void, skater_hook_video_record, CRindo* self);
 ZEPT_HOOK(void, skater_hook_video_playback, CRindo* self);
@@ -209,3 +214,6 @@ ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
 ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
 // Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
+// Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points
+// and growth.
+ZEPT_HOOK(void, skater_hook_new_ripple, const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth);

@@ -39,9 +39,24 @@ s32 logged_query(SLineInfo* line, s32 platforms) {
 void note(const char* what) { hook_log().push_back(what); }
 std::string number(s32 v) { return std::to_string(v); }
 
+// Each sound gets the next of the 24 voices, so that the loops see it playing.
+u32 next_voice = 0;
 u32 record_sound(s32 sound, s32 volume, s32 pitch) {
   hook_log().push_back("SFX_PlayX(" + number(sound) + "," + number(volume) + "," + number(pitch) + ")");
-  return 0;
+  return 1u << (next_voice++ % 24);
+}
+}  // namespace
+
+void restart_voices() { next_voice = 0; }
+
+namespace {
+
+void record_stop(u32 voices) { hook_log().push_back("SFX_Stop(" + number(static_cast<s32>(voices)) + ")"); }
+void record_volume(u32 voices, s32 left, s32 right) {
+  hook_log().push_back("SFX_ModifyVol(" + number(static_cast<s32>(voices)) + "," + number(left) + "," + number(right) + ")");
+}
+void record_pitch(u32 voices, s32 pitch) {
+  hook_log().push_back("SFX_SetVoicePitch(" + number(static_cast<s32>(voices)) + "," + number(pitch) + ")");
 }
 void record_bail(CRindo* s, s32 kind, s32) {
   hook_log().push_back("Bail(" + number(s->player) + "," + number(kind) + ")");
@@ -104,9 +119,14 @@ void SkaterTest::SetUp() {
   SkaterCount = 0;
   RunOver = 0;
   GamePaused = 0;
+  WaterLevels[0] = WaterLevels[1] = 0x7fffffff;  // no water, as the level clean-up leaves it
 
   hook_log().clear();
+  restart_voices();
   psx_test_redirect(at::SFX_PlayX.address, &record_sound);
+  psx_test_redirect(at::SFX_Stop.address, &record_stop);
+  psx_test_redirect(at::SFX_ModifyVol.address, &record_volume);
+  psx_test_redirect(at::SFX_SetVoicePitch.address, &record_pitch);
   query_log().clear();
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
   skater_hook_bail = &record_bail;

@@ -51,6 +51,8 @@ struct PadStep {
 
 // The hooks into later modules and the sounds, recorded in order as text.
 std::vector<std::string>& hook_log();
+// The recorded sounds take voices 1, 2, 4, ... again from the first.
+void restart_voices();
 // Every world query of the skater's since the log was cleared (the real query answers them).
 std::vector<SLineInfo>& query_log();
 

@@ -84,6 +84,9 @@ void gl_begin_3d_pass(const GlViewRecord& v, const GlVertex* vertices, int count
     glClear(GL_DEPTH_BUFFER_BIT);
   }
   glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The near plane clips the pass's vertices (2D vertices give the clip distance 1): on for
+  // the whole pass, as switching it is costly for some drivers.
+  glEnable(GL_CLIP_DISTANCE0);
   gl.pass_open = true;
 }
 
@@ -110,7 +113,6 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
   glBindVertexArray(gl.r3d_vao);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
-  glEnable(GL_CLIP_DISTANCE0);
   Surface* targets[GL_MAX_SURFACES + 1];
   const int n = surfaces_for_3d(targets);
   for (int i = 0; i < n; ++i) {
@@ -141,12 +143,12 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
     }
     ++gl_counters().draw_calls;
   }
-  glDisable(GL_CLIP_DISTANCE0);
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_SCISSOR_TEST);
   glDisable(GL_BLEND);
   glDepthMask(GL_TRUE);
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
+  // The target stays bound for the pass's next batch (every draw binds its own target first);
+  // the end of the pass goes back to the default framebuffer.
   glBindVertexArray(0);
 }
 
@@ -154,5 +156,7 @@ void gl_end_3d_pass() {
   if (!gl.on || !gl.pass_open) return;
   gl_flush_if_any();
   gl.pass_open = false;
+  glDisable(GL_CLIP_DISTANCE0);
+  glBindFramebuffer(GL_FRAMEBUFFER, 0);
   gl_mark_drawn(area.surface, bounds.left, bounds.top, bounds.right, bounds.bottom);
 }

@@ -62,6 +62,11 @@ struct State {
   s32 pass_offset_x, pass_offset_y;
   GpuClip pass_clip;
   R3dStats stats_block;
+  // ZEPT_TRACE_RENDER counters (-1: the switch not read yet) and the ZEPT_R3D_PROBE setting.
+  int trace_on = -1;
+  u32 trace_frame, trace_transforms, trace_culled, trace_polys;
+  bool probe_read, probe_on;
+  int probe_frame, probe_x, probe_y;
   u32 last_report_frame;
   int verify_logged;
 };

@@ -100,21 +100,21 @@ ZEPT_FILL_HOOK(r3d_set_model_context, set_model_context);
 ZEPT_FILL_HOOK(r3d_clear_model_context, clear_model_context);
 
 void trace_render_count(char kind, u32 outcode) {
-  static int on = -1;
-  static u32 frame, transforms, culled, polys;
-  if (on < 0) on = env_number_on("ZEPT_TRACE_RENDER") ? 1 : 0;
-  if (!on) return;
-  if (frame_number != frame) {
-    if (transforms || culled || polys)
-      log_line("render f%u: %u transform+outcode (%u culled), %u ProcessPolys", frame, transforms, culled, polys);
-    transforms = culled = polys = 0;
-    frame = frame_number;
+  State& s = state();
+  if (s.trace_on < 0) s.trace_on = env_number_on("ZEPT_TRACE_RENDER") ? 1 : 0;
+  if (!s.trace_on) return;
+  if (frame_number != s.trace_frame) {
+    if (s.trace_transforms || s.trace_culled || s.trace_polys)
+      log_line("render f%u: %u transform+outcode (%u culled), %u ProcessPolys", s.trace_frame, s.trace_transforms,
+               s.trace_culled, s.trace_polys);
+    s.trace_transforms = s.trace_culled = s.trace_polys = 0;
+    s.trace_frame = frame_number;
   }
   if (kind == 'T') {
-    ++transforms;
-    if (outcode & 0xBF) ++culled;
+    ++s.trace_transforms;
+    if (outcode & 0xBF) ++s.trace_culled;
   } else {
-    ++polys;
+    ++s.trace_polys;
   }
 }
 
@@ -188,6 +188,10 @@ void r3d_reset() {
   s.stats_block = {};
   s.last_report_frame = frame_number;
   s.verify_logged = 0;
+  s.trace_on = -1;
+  s.trace_frame = frame_number;
+  s.trace_transforms = s.trace_culled = s.trace_polys = 0;
+  s.probe_read = false;
 }
 
 const R3dStats& r3d_stats() { return state().stats_block; }

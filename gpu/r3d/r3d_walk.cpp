@@ -95,19 +95,15 @@ void report_stats() {
   st.stats_block = {};
 }
 
-// ZEPT_R3D_PROBE: frame, x, y.
-struct ProbeSetting {
-  bool read, on;
-  int frame, x, y;
-};
-ProbeSetting& probe_setting() {
-  static ProbeSetting p{};
-  if (!p.read) {
-    p.read = true;
+// ZEPT_R3D_PROBE: frame, x, y; read at the first use.
+State& probe_setting() {
+  State& s = state();
+  if (!s.probe_read) {
+    s.probe_read = true;
     const char* v = std::getenv("ZEPT_R3D_PROBE");
-    p.on = v && std::sscanf(v, "%d,%d,%d", &p.frame, &p.x, &p.y) == 3;
+    s.probe_on = v && std::sscanf(v, "%d,%d,%d", &s.probe_frame, &s.probe_x, &s.probe_y) == 3;
   }
-  return p;
+  return s;
 }
 
 }  // namespace
@@ -115,19 +111,19 @@ ProbeSetting& probe_setting() {
 namespace r3d {
 
 bool probe_frame_on() {
-  const ProbeSetting& p = probe_setting();
-  return p.on && frame_number == static_cast<u32>(p.frame);
+  const State& p = probe_setting();
+  return p.probe_on && frame_number == static_cast<u32>(p.probe_frame);
 }
 
 void probe_face(const char* outcome, u32 flags, bool fast, const u32* screens, int n, u32 key, u32 colour, s32 zmax) {
-  const ProbeSetting& p = probe_setting();
+  const State& p = probe_setting();
   s32 x0 = 32767, y0 = 32767, x1 = -32768, y1 = -32768;
   for (int i = 0; i < n; ++i) {
     const s32 x = fast ? static_cast<s32>(screens[i] << 21) >> 21 : static_cast<s16>(screens[i]);
     const s32 y = fast ? static_cast<s32>((screens[i] >> 16) << 21) >> 21 : static_cast<s16>(screens[i] >> 16);
     x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
   }
-  if (p.x < x0 || p.x > x1 || p.y < y0 || p.y > y1) return;
+  if (p.probe_x < x0 || p.probe_x > x1 || p.probe_y < y0 || p.probe_y > y1) return;
   log_line("r3d probe %s: flags %04x fast %d box %d,%d-%d,%d a %x col %06x z %d", outcome, flags, fast ? 1 : 0, x0, y0, x1,
            y1, key, colour, zmax);
 }

@@ -423,3 +423,57 @@ TEST_F(R3dWalk, OneStatisticsLineEverySixtyFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// ---- the diagnostics --------------------------------------------------------------------
+
+TEST_F(R3dFaces, TheProbeReportsEveryFaceOverItsPointInItsFrame) {
+  setenv("ZEPT_R3D_PROBE", "7000,160,120", 1);  // read at the first use
+  stage();
+  const u32 start = frame_number;
+  frame_number = 7000;
+  setup_view();
+  std::vector<ModelVertex> v = square(1000);                      // over the screen's centre
+  const std::vector<ModelVertex> aside = square(1000, 400, 0);    // elsewhere
+  v.insert(v.end(), aside.begin(), aside.end());
+  u32 at = put_face(faces, 0x80, 0, 1, 2, 3, 0x00112233);
+  at = put_face(at, 0x80, 1, 0, 3, 2, 0x00112233);  // the same square facing away
+  put_face(at, 0x80, 4, 5, 6, 7, 0x00112233);
+  testing::internal::CaptureStderr();
+  model(v, faces, 3);
+  frame_number = 7001;
+  model(v, faces, 3);
+  frame_number = start;
+  unsetenv("ZEPT_R3D_PROBE");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("r3d probe drawn: flags 0080 fast 0 box 143,103-176,136 a fa col 112233 z 1000\n"), std::string::npos)
+      << err;
+  EXPECT_NE(err.find("r3d probe back: flags 0080 fast 0 box 143,103-176,136 a 0 col 000000 z 0\n"), std::string::npos) << err;
+  int lines = 0;
+  for (std::size_t p = 0; (p = err.find("r3d probe ", p)) != std::string::npos; ++p) ++lines;
+  EXPECT_EQ(lines, 2) << "only the faces over the point, only in its frame\n" << err;
+}
+
+TEST_F(R3dFaces, TheRenderTraceCountsEachFramesTransformsAndEmitterCalls) {
+  setenv("ZEPT_TRACE_RENDER", "1", 1);  // read at the first count
+  stage();
+  const u32 start = frame_number;
+  frame_number = 8000;
+  setup_view();
+  put_face(faces, 0x80, 0, 1, 2, 3, 1);
+  testing::internal::CaptureStderr();
+  for (int i = 0; i < 3; ++i) {
+    trace_render_count('T', transform(&fake_item, R3D_ITEM, square(1000)));
+    emit(faces, 1);
+  }
+  trace_render_count('T', transform(&fake_item, R3D_ITEM, square(1000, 5000)));  // right of the screen: culled
+  frame_number = 8001;
+  emit(faces, 1);
+  frame_number = start;
+  unsetenv("ZEPT_TRACE_RENDER");
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("render f8000: 4 transform+outcode (1 culled), 3 ProcessPolys\n"), std::string::npos) << err;
+}
+
+}  // namespace

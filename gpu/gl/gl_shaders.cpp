@@ -250,6 +250,8 @@ uniform vec4 u_target;
 void main() {
   vec2 p = (a_pos - u_target.xy) * (2.0 / u_target.zw) - 1.0;
   gl_Position = vec4(p, 0.0, 1.0);
+  // Surfaces are refreshed inside a native-3D pass too, where the near-plane clip is on.
+  gl_ClipDistance[0] = 1.0;
 }
 )";
 

@@ -206,7 +206,11 @@ PSX_FN(0x800858ac, M3dAsm_CullList, void(Item*, u32));
 // address of the box corner farthest along each normal.
 void M3dAsm_SelectBoxCorners(u32 first, u32* corners);
 
+// The background list (sky models centred on the camera, drawn without fog at the far depth),
+// then the view's rectangle as the drawing area, at the head of entry 4095 (background.cpp).
+void M3d_RenderBackground(Item* list);
 PSX_FN(0x800844b4, M3d_RenderBackground, void(Item*));
+void M3d_SetViewportDrawArea();
 PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
 
 // ---- the emitters' parameter words in the scratchpad ---------------------------------------
@@ -342,11 +346,27 @@ PSX_FN(0x80089fc8, M3dAsm_SetPartMatrix, void(const MATRIX*, const MATRIX*, cons
 void M3dAsm_SetPartMatrixScaled(const MATRIX* c, const MATRIX* l, const PartTransform* part);
 PSX_FN(0x8008a1c8, M3dAsm_SetPartMatrixScaled, void(const MATRIX*, const MATRIX*, const PartTransform*));
 
+void RenderBackgroundModel(SModel* model);
 PSX_FN(0x80084e50, RenderBackgroundModel, void(SModel*));
+void RenderBackgroundModelNonRotated(SModel* model);
 PSX_FN(0x800850c4, RenderBackgroundModelNonRotated, void(SModel*));
-// Wobbling texture coordinates (8.8 texels) of a corner.
+
+// ---- animated textures (animated_textures.cpp) -------------------------------------------------
+
+// The wobble (8.8 texels) of a corner's u and v by its wibble bytes and M3d_WibblePhase.
+s32 uWibble(const void* corner);
+s32 vWibble(const void* corner);
 PSX_FN(0x800851ec, uWibble, s32(const void*));
 PSX_FN(0x8008523c, vWibble, s32(const void*));
-// Ground shadows and ellipsoids.
+
+// ---- ground shadows and ellipsoids (ellipsoids.cpp) ----------------------------------------------
+
+// A part's box taken as an ellipsoid: its outline along the shadow direction projected onto the
+// ground plane as a subtractive quad of the shadow texture, or its outline seen from the camera
+// as an additive quad of an animation frame's texture. The part matrix carries the part's world
+// position (whole units) as its translation.
+void M3dElips_RenderShadow(SModel* part, const MATRIX* p, const void* ground_normal, const void* ground_point,
+                           const void* direction, u32 colour);
 PSX_FN(0x8007d9ac, M3dElips_RenderShadow, void(SModel*, const MATRIX*, const void*, const void*, const void*, u32));
+void M3dElips_RenderEllipsoid(SModel* part, const MATRIX* p, u32 colour, s32 size, s32 depth_bias, u32 texture);
 PSX_FN(0x8007e300, M3dElips_RenderEllipsoid, void(SModel*, const MATRIX*, u32, s32, s32, u32));

@@ -130,9 +130,11 @@ void RenderSuperItem(Item* item) {
     }
 
     if (M3d_PartHidden || (!obj->shadow_count && !ellipsoid)) continue;
-    const s32 part_y = static_cast<s32>(((s64{obj->matrix.m[1][0]} * part.t[0] + s64{obj->matrix.m[1][1]} * part.t[1] +
-                                          s64{obj->matrix.m[1][2]} * part.t[2]) >> 12) >> 4) + (item->pos[1] >> 12);
-    if (ellipsoid && (!M3d_WaterSplit || part_y < (WaterLevels[0] >> 12) - 40))
+    // The part's world position (whole units) goes with P to the shadows and ellipsoids.
+    for (u32 a = 0; a < 3; ++a)
+      p.t[a] = static_cast<s32>(((s64{obj->matrix.m[a][0]} * part.t[0] + s64{obj->matrix.m[a][1]} * part.t[1] +
+                                  s64{obj->matrix.m[a][2]} * part.t[2]) >> 12) >> 4) + (item->pos[a] >> 12);
+    if (ellipsoid && (!M3d_WaterSplit || p.t[1] < (WaterLevels[0] >> 12) - 40))
       at::M3dElips_RenderEllipsoid(model, &p, obj->ellipsoid & 0x00ffffffu, obj->ellipsoid_size[0],
                                    obj->ellipsoid_size[1], texture);
     for (u32 j = 0; obj->shadow_records && obj->shadow_colours && j < obj->shadow_count; ++j)

@@ -1,5 +1,6 @@
 // The renderer's initialised data: the default level-of-detail distance, no model to enlarge,
-// and the engine's words that hold the addresses of the renderer's two vertex blocks.
+// the least angle between the ground and a shadow's light, and the engine's words that hold
+// the addresses of the renderer's two vertex blocks.
 #include "game/engine/game/game.h"
 #include "game/world/render/render.h"
 #include "tools/game_image/game_image.h"
@@ -12,6 +13,7 @@ constexpr u32 lit_colour_buffer = 0x800c6780;  // its extras
 void seed_render() {
   M3d_DefaultLODDistance = default_lod_distance;
   M3d_BigModelIndex = -1;
+  M3dElips_MinShadowAngle = min_shadow_angle;
   VertexWorkBuffers[0] = big_vertex_buffer;
   VertexWorkBuffers[1] = lit_colour_buffer;
 }

@@ -33,12 +33,13 @@ void apply(const MATRIX& p, const s32* v, s32* out) {
     out[i] = static_cast<s32>((s64{p.m[i][0]} * v[0] + s64{p.m[i][1]} * v[1] + s64{p.m[i][2]} * v[2]) >> 12);
 }
 
-// The two half sides of an outline, whole units.
+// The outline's centre and two half sides, world space at the part data's 16x precision (the
+// corners come to whole units once, on their way to the GTE).
 struct Sides {
   Vec u, v;
 };
 
-// The half extents of the part's box (16x precision), scaled; false for a box that is all zero.
+// The half extents of the part's box, scaled; false for a box that is all zero.
 struct HalfExtents {
   s32 h[3];
 };
@@ -49,20 +50,18 @@ bool half_extents(const SModel* part, const s32 (&num)[3], const s32 (&shift)[3]
     out.h[i] = static_cast<s32>((s64{h} * num[i]) >> shift[i]);
     any |= out.h[i] != 0;
   }
-  // A flat side counts as one unit thick.
+  // A flat side counts as one unit of the box thick.
   for (s32& h : out.h)
     if (h == 0) h = 1;
   return any;
 }
 
-// Part models are at 16x precision: the box centre and the sides come to whole units on their
-// way into world space. The centre is P x the box centre + P's translation.
+// P x the box centre + P's translation (whole units, so 16 x it).
 void part_centre(const SModel* part, const MATRIX& p, s32* out) {
   const s32 centre[3] = {(part->box[0][0] + part->box[0][1]) >> 1, (part->box[1][0] + part->box[1][1]) >> 1,
                          (part->box[2][0] + part->box[2][1]) >> 1};
-  s32 c[3];
-  apply(p, centre, c);
-  for (u32 i = 0; i < 3; ++i) out[i] = (c[i] >> 4) + p.t[i];
+  apply(p, centre, out);
+  for (u32 i = 0; i < 3; ++i) out[i] += p.t[i] * 16;
 }
 
 // The outline's sides along the 4.12 world direction d.
@@ -101,16 +100,12 @@ Sides outline_sides(const MATRIX& p, const HalfExtents& ext, const s32* d) {
   }
   apply(p, um, out.u);
   apply(p, vm, out.v);
-  for (u32 i = 0; i < 3; ++i) {
-    out.u[i] >>= 4;
-    out.v[i] >>= 4;
-  }
   return out;
 }
 
-// The four corners c - u - v, c + u - v, c - u + v, c + u + v (camera-relative whole units)
-// projected with the view's rotation; the ordering-table entry of their average depth. False
-// when a corner lies outside the GTE's 16-bit range or behind the eye.
+// The four corners c - u - v, c + u - v, c - u + v, c + u + v (camera-relative, 16x) projected
+// with the view's rotation; the ordering-table entry of their average depth. False when a
+// corner lies outside the GTE's 16-bit range or not in front of the eye.
 bool project_corners(const s32* c, const s32* u, const s32* v, u32 (&screen)[4], s32& otz) {
   const SCamera* camera = M3d_CurrentCamera;
   load_matrix(RT, camera->gte_rotation.m);
@@ -119,7 +114,7 @@ bool project_corners(const s32* c, const s32* u, const s32* v, u32 (&screen)[4],
   for (u32 k = 0; k < 4; ++k) {
     s32 q[3];
     for (u32 i = 0; i < 3; ++i) {
-      const s64 x = s64{c[i]} + signs[k][0] * s64{u[i]} + signs[k][1] * s64{v[i]};
+      const s64 x = (s64{c[i]} + signs[k][0] * s64{u[i]} + signs[k][1] * s64{v[i]} + 8) >> 4;
       if (x < -32768 || x > 32767) return false;
       q[i] = static_cast<s32>(x);
     }
@@ -159,8 +154,8 @@ void emit_quad(u32 colour, const Texture* t, u16 blend, const u32 (&screen)[4], 
 
 // p + d x ((offset << 12) / (n . d)) >> 12: p moved along d by the plane offset n . (plane - p).
 void along(const s32* d, s32 nd, s32 offset, s32* p) {
-  const s32 t = mips_div(mips_sll(offset, 12), nd);
-  for (u32 i = 0; i < 3; ++i) p[i] += static_cast<s32>((s64{d[i]} * t) >> 12);
+  const s64 t = (s64{offset} << 12) / nd;
+  for (u32 i = 0; i < 3; ++i) p[i] += static_cast<s32>((d[i] * t) >> 12);
 }
 
 }  // namespace
@@ -182,14 +177,14 @@ void M3dElips_RenderShadow(SModel* part, const MATRIX* p, const void* ground_nor
   part_centre(part, *p, centre);
   Sides o = outline_sides(*p, ext, d);
 
-  // The centre must be on the normal's side of the ground plane, or on it.
+  // The centre must be on the normal's side of the ground plane, or on it (within a unit).
   const CVector& g = *static_cast<const CVector*>(ground_point);
-  const s32 w[3] = {(g.x >> 12) - centre[0], (g.y >> 12) - centre[1], (g.z >> 12) - centre[2]};
+  const s32 w[3] = {(g.x >> 8) - centre[0], (g.y >> 8) - centre[1], (g.z >> 8) - centre[2]};
   const s32 nw = static_cast<s32>(dot(n, w) >> 12);
-  if (nw >= 1) return;
+  if ((nw >> 4) >= 1) return;
 
   const s32* cam = M3d_CurrentCamera->position;
-  s32 c[3] = {centre[0] - cam[0], centre[1] - cam[1], centre[2] - cam[2]};
+  s32 c[3] = {centre[0] - cam[0] * 16, centre[1] - cam[1] * 16, centre[2] - cam[2] * 16};
   along(d, nd, nw, c);
   along(d, nd, -static_cast<s32>(dot(n, o.u) >> 12), o.u);
   along(d, nd, -static_cast<s32>(dot(n, o.v) >> 12), o.v);
@@ -211,7 +206,7 @@ void M3dElips_RenderEllipsoid(SModel* part, const MATRIX* p, u32 colour, s32 siz
   const s32* cam = M3d_CurrentCamera->position;
   s32 c[3];
   part_centre(part, *p, c);
-  for (u32 i = 0; i < 3; ++i) c[i] -= cam[i];
+  for (u32 i = 0; i < 3; ++i) c[i] -= cam[i] * 16;
   CVector to{c[0], c[1], c[2]};
   at::M3dUtils_NormaliseVector(&to);
   const s32 d[3] = {to.x, to.y, to.z};

@@ -190,7 +190,8 @@ PSX_VAR(s32, M3d_WibblePhase, 0x800d21c4);
 // bytes (its address is also in VertexWorkBuffers[0], game/engine/game/game.h).
 inline constexpr u32 big_vertex_buffer_records = 400;
 PSX_VAR(u8[big_vertex_buffer_records * 8], M3d_BigVertexBuffer, 0x800c5b00);
-PSX_VAR(s32, M3dElips_MinShadowAngle, 0x800d20c4);  // 1024: the least ground normal . direction
+PSX_VAR(s32, M3dElips_MinShadowAngle, 0x800d20c4);  // the least ground normal . light direction
+inline constexpr s32 min_shadow_angle = 1024;      // its value in the executable
 
 // The whole-level mode's far range (ZEPT_FAR_RANGE, 30000 when unset): items at least this far
 // on some axis are tested in floating point and handed to the native 3D renderer.

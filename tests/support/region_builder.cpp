@@ -140,6 +140,16 @@ SpoolRegion* RegionBuilder::build() {
   return r;
 }
 
+u32 RegionBuilder::append_chunk(const std::string& data) {
+  const u32 bytes = static_cast<u32>(data.size());
+  psx_test_clear(end_, 4 + ((bytes + 3) & ~3u));
+  psx_ref<u32>(end_) = bytes;
+  std::memcpy(psx_ptr(end_ + 4), data.data(), bytes);
+  const u32 at = end_ + 4;
+  end_ = at + ((bytes + 3) & ~3u);
+  return at;
+}
+
 SModel* RegionBuilder::model(u32 index) const { return psx_ptr<SModel>(model_addresses_.at(index)); }
 
 u8* RegionBuilder::face(u32 model_index, u32 face_index) const {

@@ -59,6 +59,11 @@ class RegionBuilder {
   // Writes everything and fills the region record (processed, pointers); returns the record.
   SpoolRegion* build();
 
+  // After build: a chunk's data placed behind the region's data with its byte length in the word
+  // before it, as the loader leaves the lists it points at (wibble, pulse and colour lists); the
+  // data's address.
+  u32 append_chunk(const std::string& data);
+
   // After build: where things are.
   PsxFileHeader* file() const { return psx_ptr<PsxFileHeader>(data_); }
   SModel* model(u32 index) const;

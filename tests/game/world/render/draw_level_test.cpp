@@ -121,3 +121,144 @@ TEST_F(DrawTest, AGeneratedLevelIsDrawnWhereItsGeometryProjects) {
 }
 
 }  // namespace
+
+// ---- an animated level over three frames -----------------------------------------------------
+
+#include "game/world/bits/bits.h"
+#include "gpu/geom/geom.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace {
+
+constexpr u32 kWaterTexture = kDrawObjects + 0x1800, kShadowTexture = kDrawObjects + 0x1840,
+              kGlowTexture = kDrawObjects + 0x1880, kGlowAnim = kDrawObjects + 0x18c0;
+constexpr u32 kShadowRecords = kDrawObjects + 0x1900, kShadowColours = kDrawObjects + 0x1910;
+
+TEST_F(DrawTest, AnAnimatedLevelWobblesItsWaterPulsesItsColoursAndShadesItsObjectsFrameByFrame) {
+  at::InitGeom();
+  // The environment: water (model 0) whose corners wobble, and a quad (model 1) whose corners
+  // take the colour table's entries 0-3, entry 1 pulsing; both far (z 1500) and without fog.
+  RegionBuilder env(2, kDrawRegion);
+  const Texture* water = make_texture(kWaterTexture, 0x444, 0, 0, 0x7c33, 0x0018);
+  const s16 sheet[4][3] = {{-400, 100, 1500}, {0, 100, 1500}, {-400, 300, 1500}, {0, 300, 1500}};
+  const s16 table_quad[4][3] = {{100, -300, 1600}, {400, -300, 1600}, {100, 0, 1600}, {400, 0, 1600}};
+  ModelSpec& w = add_quad(env, 0x10, sheet, 0x808080);
+  const u16 coords[4] = {0x1010, 0x1030, 0x3010, 0x3030};
+  w.faces = {textured_face_bytes(FACE_TEXTURED, {0, 1, 2, 3}, 0x808080, water, coords)};
+  add_quad(env, 0x11, table_quad, 0x03020100, FACE_KEEP_CODE);
+  env.add_item(0, 0, 0, 0, ITEM_NO_FOG);
+  env.add_item(1, 0, 0, 0, ITEM_NO_FOG);
+  SpoolRegion* er = env.build();
+  at::M3dInit_ParsePSX(2);
+  psx_region::WibbleEntry wobble{0, 64, 0, 1024, {{{{0x10, 0x10, 0x21, 0}, {0x30, 0x10, 0x21, 0},
+                                                     {0x10, 0x30, 0, 0x31}, {0x30, 0x30, 0, 0}}}}};
+  er->wibble_list = env.append_chunk(psx_region::wibble_chunk({wobble}).data);
+  er->vertex_colours = env.append_chunk(psx_region::vertex_colours_chunk({0x202020, 0, 0x404040, 0x606060}).data);
+  er->pulse_list =
+      env.append_chunk(psx_region::pulse_chunk({{1, {{0, 0, 0, 4}, {200, 100, 40, 4}}}}).data);
+  WorldItemList = psx_addr(env.item(0));
+  EnvRegion[0] = 2;
+
+  // The sky: one quad of the object region, on the background list.
+  RegionBuilder objects(3, kDrawRegion + 0x4000);
+  const s16 sky[4][3] = {{-2000, -1500, 8000}, {2000, -1500, 8000}, {-2000, 0, 8000}, {2000, 0, 8000}};
+  add_quad(objects, 0x20, sky, 0x00ff8000);
+  objects.add_item(0, 0, 0, 0);
+  objects.build();
+  at::M3dInit_ParsePSX(3);
+
+  // An animated object of one part 800 units ahead, above the ground at y 60, with a shadow
+  // straight down and a glow.
+  RegionBuilder parts(4, kDrawRegion + 0x8000);
+  const s16 part[4][3] = {{-160, -320, 0}, {160, -320, 0}, {-160, 0, 0}, {160, 0, 0}};
+  ModelSpec& pm = add_quad(parts, 0x30, part, 0x00c0c0c0);
+  pm.box[2][0] = 160, pm.box[2][1] = -160;
+  parts.build();
+  at::M3dInit_ParsePSX(4);
+  CSuper* obj = psx_ptr<CSuper>(kDrawObjects);
+  psx_test_clear(kDrawObjects, 0x800);
+  obj->flags = ITEM_ANIMATED | ITEM_STATIC_PARTS;
+  obj->region = 4;
+  obj->pos[1] = 20 << 12;
+  obj->pos[2] = 800 << 12;
+  PartTransform* pt = psx_ptr<PartTransform>(kDrawObjects + 0x600);
+  *pt = {};
+  pt->m[0][0] = pt->m[1][1] = pt->m[2][2] = 4096;
+  obj->static_parts = pt;
+  obj->ground_point = {0, 60 << 12, 800 << 12};
+  obj->ground_normal[1] = -4096;
+  obj->shadow_count = 1;
+  psx_test_clear(kShadowRecords, 0x20);
+  psx_ref<s16>(kShadowRecords + 2) = -4096;
+  psx_ref<u32>(kShadowColours) = 0x00505050;
+  obj->shadow_records = psx_ptr<void>(kShadowRecords);
+  obj->shadow_colours = psx_ptr<void>(kShadowColours);
+  obj->ellipsoid = 0x01000000u | 0x00306090;
+  obj->ellipsoid_size[0] = 4096;
+  at::M3d_BuildTransform(obj);
+  BaddyList = obj;
+  Bit_ShadowTexture = psx_addr(make_texture(kShadowTexture, BIT_SHADOW_TEXTURE, 0, 0, 0x7c34, 0x0019));
+  Texture* glow = make_texture(kGlowTexture, 0x555, 0, 0, 0x7c35, 0x001a);
+  glow->u1 = glow->u3 = glow->v2 = glow->v3 = 16;
+  psx_test_clear(kGlowAnim - 4, 16);
+  psx_ref<u8>(kGlowAnim - 4) = 1;
+  psx_ref<u32>(kGlowAnim + 4) = psx_addr(glow);
+  Bit_Anims[0] = kGlowAnim;
+
+  // Three frames of one view each, the game clock one tick on per frame.
+  const u32 pulsed[3] = {(100 | 50 << 8 | 20 << 16), (200 | 100 << 8 | 40 << 16), (100 | 50 << 8 | 20 << 16)};
+  M3d_LastGameClock = 100;
+  for (s32 frame = 0; frame < 3; ++frame) {
+    GameClock = 102 + 2 * frame;
+    setup();
+    at::M3d_Render(psx_ptr<Item>(WorldItemList));
+    at::M3d_Render(BaddyList);
+    at::M3d_RenderBackground(objects.item(0));
+    at::M3d_SetViewportDrawArea();
+    at::M3dAsm_CompactOT(ot(), DB_VIEW_ENTRIES);
+    rec().calls.clear();
+    DrawOTag(&ot()[DB_VIEW_ENTRIES - 1]);
+
+    // The water's corners: u + du + the wobble (phase = T x 1024 >> 10 = T), du = 64 T >> 4.
+    const s32 t = GameClock, du = 64 * t >> 4;
+    const s32 u_wobble = M3d_WibbleTable[2][(t + 4) & 63], v_wobble = M3d_WibbleTable[3][(t + 4) & 63];
+    const u16 want[4] = {static_cast<u16>(0x10 << 8 | (((0x10 * 256 + du + u_wobble) >> 8) & 0xff)),
+                         static_cast<u16>(0x10 << 8 | (((0x30 * 256 + du + u_wobble) >> 8) & 0xff)),
+                         static_cast<u16>(((0x30 * 256 + v_wobble) >> 8) << 8 | (((0x10 * 256 + du) >> 8) & 0xff)),
+                         static_cast<u16>(0x30 << 8 | (((0x30 * 256 + du) >> 8) & 0xff))};
+    const u8* face = env.face(0, 0);
+    EXPECT_EQ(psx_ref<u16>(psx_addr(face) + 16), want[0]) << "frame " << frame;
+    EXPECT_EQ(psx_ref<u16>(psx_addr(face) + 20), want[1]) << "frame " << frame;
+    EXPECT_EQ(psx_ref<u16>(psx_addr(face) + 24), want[2]) << "frame " << frame;
+    EXPECT_EQ(psx_ref<u16>(psx_addr(face) + 26), want[3]) << "frame " << frame;
+    // Entry 1 pulses from black to (200, 100, 40) and back over 4 + 4 ticks, 2 a frame.
+    EXPECT_EQ(psx_ref<u32>(er->vertex_colours + 4), pulsed[frame]) << "frame " << frame;
+
+    // What the GPU drew, in order: the sky, the far world, then the object's part, its glow and
+    // its shadow.
+    std::vector<GpuCall> t3;
+    for (const GpuCall& c : rec().calls)
+      if (c.kind == GpuCall::Triangle) t3.push_back(c);
+    ASSERT_EQ(t3.size(), 2u * 6) << "frame " << frame;
+    EXPECT_EQ(t3[0].v[0].g, 0x80) << "the sky first";
+    EXPECT_EQ(t3[0].state.clip.right, 511) << "inside the view's draw area";
+    bool water_seen = false, pulse_seen = false;
+    for (u32 i = 2; i < 6; ++i) {
+      water_seen |= t3[i].state.textured && !t3[i].state.semi;
+      for (const GpuVertex& v : t3[i].v) pulse_seen |= static_cast<u32>(v.r | v.g << 8 | v.b << 16) == pulsed[frame];
+    }
+    EXPECT_TRUE(water_seen) << "then the world";
+    EXPECT_TRUE(pulse_seen) << "with the pulsed colour at a corner";
+    u32 subtractive = 0, additive = 0;
+    for (u32 i = 6; i < t3.size(); ++i) {
+      if (t3[i].state.semi && t3[i].state.abr == 2) ++subtractive;
+      if (t3[i].state.semi && t3[i].state.abr == 1) ++additive;
+    }
+    EXPECT_EQ(subtractive, 2u) << "the shadow";
+    EXPECT_EQ(additive, 2u) << "the glow";
+  }
+  Bit_ShadowTexture = 0;
+  Bit_Anims[0] = 0;
+}
+
+}  // namespace

@@ -8,7 +8,9 @@
 // - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level, back
 //   while paused plays it again;
 // - the camera's constructor makes a body on the camera list that looks down at its skater from
-//   behind and leaves its list when it is destroyed.
+//   behind and leaves its list when it is destroyed;
+// - the script-switched backgrounds' constructor makes a plain body on the background list that
+//   shows the object region's model of its checksum.
 #include <cstring>
 #include <initializer_list>
 
@@ -21,6 +23,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
+#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
@@ -213,5 +216,16 @@ void camera(CCamera* self, CBody* followed, u16) {
   self->followed = followed;
 }
 PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);
+
+void background(void* object, u32 checksum, const CSVector&) {
+  CBody* self = static_cast<CBody*>(object);
+  at::CBody_CBody(self);
+  at::CItem_InitItem(self, psx_ptr<const char>(ObjectModelRegion));
+  self->model = static_cast<u16>(Spool_GetModel(checksum, self->region));
+  self->flags &= static_cast<u16>(~ITEM_ANIMATED);
+  self->state_flags &= static_cast<u16>(~(BODY_SUSPENDABLE | BODY_TRIGGER_MADE));
+  at::CBody_AttachTo(self, &BackgroundList);
+}
+ZEPT_FILL_HOOK(trig_hook_background, background);
 
 }  // namespace

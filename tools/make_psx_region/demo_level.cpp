@@ -29,6 +29,7 @@ struct Art {
   Texture sky = checker_texture(checksum_of("zsky"), kind_8bit, 64, 64, pal_b.checksum, 3);
   Texture board = checker_texture(checksum_of("zboard"), kind_8bit, 64, 32, pal_a.checksum, 4);
   Texture skin = checker_texture(checksum_of("zskin"), kind_4bit, 16, 16, pal16.checksum, 5);
+  Texture water = checker_texture(checksum_of("zwater"), kind_4bit, 32, 32, pal16.checksum, 7);
 };
 
 // A ramp rising 40 units over 120 towards +z, closed behind and at the sides.
@@ -97,6 +98,49 @@ Animation skater_animation(u32 frames) {
   a.parts.push_back({still(0), still(0), still(0), still(0), still(-512), still(0)});
   a.parts.push_back({still(0), still(0), still(0), still(160), still(-400), still(0)});
   return a;
+}
+
+// A pool on the first environment's floor: one quad of the water texture repeating in its
+// window (the corners' coordinates are the window's), its corners tinted from the colour table,
+// wobbling and drifting, the tint pulsing between two blues. It does not collide.
+void add_pool(Region& r, const Texture& water, s32 x, s32 z) {
+  Model pool = polygon_model(checksum_of("zenvapool"), {{{{-40, 0, -40}, {40, 0, -40}, {40, 0, 40}, {-40, 0, 40}},
+                                                         {0, -1, 0}, 0x1}});
+  Face& f = pool.faces[0];
+  f.texture = s32(r.textures.size());
+  f.uv = {0x0000, 0x001f, 0x1f00, 0x1f1f};
+  f.flags |= 0x800 | 0x20;  // corner colours from the colour table; a repeating texture window
+  f.colour = 0x03020100;  // entries 0-3
+  r.textures.push_back(water);
+  r.models.push_back(pool);
+  Item it = item_at(u16(r.models.size() - 1), x, z);
+  it.pos[1] = -10 * unit;  // just above the floor
+  r.items.push_back(it);
+
+  WibbleEntry e{u32(r.items.size() - 1), 24, 8, 512, {}};
+  e.faces.push_back({{{0x00, 0x00, 0x21, 0x32}, {0x1f, 0x00, 0x25, 0x36}, {0x00, 0x1f, 0x29, 0x3a}, {0x1f, 0x1f, 0x2d, 0x3e}}});
+  r.chunks.push_back(wibble_chunk({e}));
+  r.chunks.push_back(vertex_colours_chunk({0x00a06040, 0x00b07050, 0x00a06040, 0x00b07050}));
+  r.chunks.push_back(pulse_chunk({{0, {{64, 96, 160, 30}, {96, 160, 224, 30}}}, {2, {{96, 160, 224, 45}, {64, 96, 160, 45}}}}));
+}
+
+// The sky: the inside of a box around the camera (drawn centred on it), each side three by three
+// quads facing in, lighter towards the top; no floor.
+Model sky_model(u32 checksum) {
+  constexpr s16 h = 2400, step = 2 * h / 3;
+  std::vector<Polygon> faces;
+  auto colour = [](s32 up) { return u32(0x00e0b080) - u32(0x00101008) * u32(3 - up); };
+  for (s32 i = 0; i < 3; ++i)
+    for (s32 j = 0; j < 3; ++j) {
+      const s16 a = s16(-h + i * step), b = s16(a + step), c = s16(-h + j * step), d = s16(c + step);
+      // The four walls (y up is negative: row j = 0 is the top), then the top.
+      faces.push_back({{{a, c, h}, {b, c, h}, {b, d, h}, {a, d, h}}, {0, 0, -1}, 0x1, colour(3 - j)});
+      faces.push_back({{{a, c, -h}, {b, c, -h}, {b, d, -h}, {a, d, -h}}, {0, 0, 1}, 0x1, colour(3 - j)});
+      faces.push_back({{{h, c, a}, {h, c, b}, {h, d, b}, {h, d, a}}, {-1, 0, 0}, 0x1, colour(3 - j)});
+      faces.push_back({{{-h, c, a}, {-h, c, b}, {-h, d, b}, {-h, d, a}}, {1, 0, 0}, 0x1, colour(3 - j)});
+      faces.push_back({{{a, -h, c}, {b, -h, c}, {b, -h, d}, {a, -h, d}}, {0, 1, 0}, 0x1, colour(3)});
+    }
+  return polygon_model(checksum, faces);
 }
 
 // Three parts (a body with a head and an arm), two compressed animations.
@@ -173,10 +217,13 @@ std::vector<LevelFile> demo_level() {
   level.palettes = {art.pal_a};
   level.models.push_back(box_model(checksum_of("zramp"), 40, 20, 60, 0));
   level.models.push_back(box_model(checksum_of("zrail"), 2, 2, 80, -1));
+  level.models.push_back(sky_model(checksum_of("zskydome")));
   level.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}, {"Board", {{0, 1}, {0, 0}}}}));
   files.push_back({"ZLEVEL", level});
   files.push_back({"ZANIM", animated_model(art)});
-  files.push_back({"ZENVA", environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true)});
+  Region zenva = environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true);
+  add_pool(zenva, art.water, 100, -120);
+  files.push_back({"ZENVA", zenva});
   files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});

@@ -283,6 +283,31 @@ Chunk vertex_colours_chunk(const std::vector<u32>& colours) {
   return c;
 }
 
+Chunk wibble_chunk(const std::vector<WibbleEntry>& entries) {
+  constexpr u32 header_bytes = 12, item_bytes = 36;
+  Chunk c{tag_wibble, {}};
+  for (const WibbleEntry& e : entries) {
+    put32(c.data, header_bytes + item_bytes * e.item);
+    put16(c.data, u16(e.u_rate)), put16(c.data, u16(e.v_rate));
+    put32(c.data, u32(e.rate));
+    put32(c.data, u32(e.faces.size()));
+    for (const auto& face : e.faces)
+      for (const WibbleCorner& k : face) c.data += {char(k.u), char(k.v), char(k.u_wibble), char(k.v_wibble)};
+  }
+  put32(c.data, 0);
+  return c;
+}
+
+Chunk pulse_chunk(const std::vector<PulseRecord>& records) {
+  Chunk c{tag_pulse, {}};
+  for (const PulseRecord& p : records) {
+    if (p.keys.size() > 255) fail("a pulsing colour has at most 255 keys");
+    c.data += {char(p.colour), char(p.keys.size()), char(p.key), char(p.time)};
+    for (const PulseKey& k : p.keys) c.data += {char(k.r), char(k.g), char(k.b), char(k.duration)};
+  }
+  return c;
+}
+
 Chunk texture_anims_chunk(const std::vector<TextureAnim>& anims) {
   Chunk c{tag_texture_anims, {}};
   put32(c.data, u32(anims.size()));

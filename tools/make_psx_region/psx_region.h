@@ -133,6 +133,32 @@ Chunk zone_chunk(s32 min_x, s32 min_z, s32 max_x, s32 max_z, s16 columns, s16 ro
 Chunk hierarchy_chunk(const std::vector<u16>& parents);  // "HIER": a u16 parent per part
 Chunk vertex_colours_chunk(const std::vector<u32>& colours);  // "RGBs"
 
+// Chunk 6: wibbling textures. Each entry names an item of the region (by index) and the first
+// faces of its model, four corners a face: base u, v and the two wibble bytes (high nibble the
+// amplitude row, low nibble a phase offset; below 16 still).
+struct WibbleCorner {
+  u8 u = 0, v = 0, u_wibble = 0, v_wibble = 0;
+};
+struct WibbleEntry {
+  u32 item = 0;
+  s16 u_rate = 0, v_rate = 0;  // drift, 1/16 of 8.8 texels per tick
+  s32 rate = 0;                // wibble phase, 1/1024 of a column per tick
+  std::vector<std::array<WibbleCorner, 4>> faces;
+};
+Chunk wibble_chunk(const std::vector<WibbleEntry>& entries);
+
+// Chunk 7: pulsing colours. Each record cycles entry `colour` of the region's colour table
+// ("RGBs") through its keys, starting at key `key` with `time` ticks spent.
+struct PulseKey {
+  u8 r = 0, g = 0, b = 0, duration = 0;  // game-clock ticks
+};
+struct PulseRecord {
+  u8 colour = 0;
+  std::vector<PulseKey> keys;
+  u8 key = 0, time = 0;
+};
+Chunk pulse_chunk(const std::vector<PulseRecord>& records);
+
 struct TextureAnim {
   std::string name;                      // up to 8 characters
   std::vector<std::pair<u32, u32>> frames;  // {first word, texture index}

@@ -9,10 +9,12 @@ namespace trg {
 
 const char* demo_description() {
   return R"(# The synthetic level.
-node start                # 0: the level, its model region and first environment
+node start                # 0: the level, its model region and first environment, the sky
 cmd 126 ZLEVEL
 cmd 126 ZANIM
 cmd 128 ZENVA
+cmd 142 ZLEVEL
+cmd 171 @zskydome 0 0 0
 cmd 142 ZANIM
 cmd 104 10 6000 2048
 cmd 202 0x0020 0x4060

@@ -88,8 +88,8 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
        "FATAL: LEVEL1_T.trg is damaged (node 20 lies at 4294967280, outside the file's 2048 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
-       "FATAL: ZLEVEL.psx is damaged (a texture's pixels run past the file). Delete Data\\Manifest.txt to extract the "
-       "game files from the disc again."},
+       "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "
+       "files from the disc again."},
   };
   ProgramRun listed = run_program({tool_program("make_game_disc"), "--damages"});
   ASSERT_EQ(listed.exit_code, 0) << listed.output;

@@ -37,7 +37,8 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   use_data_files(data);
 
   Trig_InitialParseTRGFile("LEVEL1_T");
-  // The start script loaded the level's regions and the first environment, and waited for them.
+  // The start script loaded the level's regions and the first environment, and waited for them;
+  // it made the sky of the level's region.
   const s32 level = Spool_FindRegion("ZLEVEL"), models = Spool_FindRegion("ZANIM");
   ASSERT_GE(level, 0);
   ASSERT_GE(models, 0);
@@ -48,7 +49,8 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
   EXPECT_EQ(ExtraAnimatedRegion, models);
   EXPECT_EQ(SkyColour, 0x204060);
-  EXPECT_EQ(take_log(), (Log{"Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
+  const std::string sky = "CBackground(" + std::to_string(s32(psx_region::checksum_of("zskydome"))) + ",0,0,0)";
+  EXPECT_EQ(take_log(), (Log{sky, "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
                              "PowerUp_Create(4,50,-30,50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
                              "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)"}));
   EXPECT_EQ(count(PlatformList), 1);

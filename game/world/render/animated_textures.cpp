@@ -197,9 +197,10 @@ const u8* loaded_coordinates(s32 slot, const SpoolRegion* r) {
   return c.data.get();
 }
 
-void wibble_dreamcast(s32 slot, const SpoolRegion* r, s32 clock) {
-  const u8* loaded = loaded_coordinates(slot, r);
-  if (!loaded) return;
+// Each face of each entry whose item is not culled in this view, with its corners, the entry's
+// drift and its place among all the list's faces; faces shorter than `bytes` are passed over.
+template <typename Fn>
+void for_each_wibbling_face(const SpoolRegion* r, s32 clock, u16 bytes, Fn&& fn) {
   u32 index = 0;
   for_each_entry(r, [&](const WibbleEntryRef& e) {
     const u32 first = index;
@@ -210,16 +211,28 @@ void wibble_dreamcast(s32 slot, const SpoolRegion* r, s32 clock) {
     for (u32 i = 0; i < e.faces; ++i) {
       u8* face = walk.next();
       if (!face) return;
-      if (reinterpret_cast<const SFace*>(face)->size < dreamcast_face_bytes) continue;
-      const u16* from = reinterpret_cast<const u16*>(loaded + dreamcast_coord_bytes * (first + i));
-      u16* to = reinterpret_cast<u16*>(face + 20);
-      const STexWibVertInfo* corner = e.corners + 4 * i;
-      for (u32 j = 0; j < 4; ++j) {
-        to[j] = static_cast<u16>(from[j] + ((at::uWibble(&corner[j]) + d.du) >> 5));
-        to[4 + j] = static_cast<u16>(from[4 + j] + ((at::vWibble(&corner[j]) + d.dv) >> 5));
+      const u16 size = reinterpret_cast<const SFace*>(face)->size;
+      if (size < bytes) {
+        M3D_LOG_ONCE("render: a wibbling face of %u bytes has no room for its coordinates", size);
+        continue;
       }
+      fn(face, e.corners + 4 * i, d, first + i);
     }
   });
+}
+
+void wibble_dreamcast(s32 slot, const SpoolRegion* r, s32 clock) {
+  const u8* loaded = loaded_coordinates(slot, r);
+  if (!loaded) return;
+  for_each_wibbling_face(r, clock, dreamcast_face_bytes,
+                         [&](u8* face, const STexWibVertInfo* corner, const Drift& d, u32 index) {
+                           const u16* from = reinterpret_cast<const u16*>(loaded + dreamcast_coord_bytes * index);
+                           u16* to = reinterpret_cast<u16*>(face + 20);
+                           for (u32 j = 0; j < 4; ++j) {
+                             to[j] = static_cast<u16>(from[j] + ((at::uWibble(&corner[j]) + d.du) >> 5));
+                             to[4 + j] = static_cast<u16>(from[4 + j] + ((at::vWibble(&corner[j]) + d.dv) >> 5));
+                           }
+                         });
 }
 
 s32 wibble_offset(u8 b) {
@@ -244,20 +257,8 @@ void M3d_PreprocessWibblyTextures(s32 region) {
     wibble_dreamcast(region, r, clock);
     return;
   }
-  for_each_entry(r, [&](const WibbleEntryRef& e) {
-    if (e.item->flags & ITEM_CULLED) return;
-    const Drift d = start_entry(e.entry, clock);
-    FaceWalk walk{model_faces(e.model), e.faces};
-    for (u32 i = 0; i < e.faces; ++i) {
-      u8* face = walk.next();
-      if (!face) return;
-      if (reinterpret_cast<const SFace*>(face)->size < textured_face_bytes) {
-        M3D_LOG_ONCE("render: a wibbling face of %u bytes has no texture words", reinterpret_cast<const SFace*>(face)->size);
-        continue;
-      }
-      wibble_face(face, e.corners + 4 * i, d);
-    }
-  });
+  for_each_wibbling_face(r, clock, textured_face_bytes,
+                         [](u8* face, const STexWibVertInfo* corner, const Drift& d, u32) { wibble_face(face, corner, d); });
 }
 PSX_C(0x8008528c, "M3d_PreprocessWibblyTextures", M3d_PreprocessWibblyTextures);
 

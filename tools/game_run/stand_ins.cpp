@@ -217,14 +217,22 @@ void camera(CCamera* self, CBody* followed, u16) {
 }
 PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);
 
+// A background: the object region's model of its checksum, drawn around the camera.
+void background_destructor(CBody* self, s32 flags) {
+  at::CBody_DeleteFrom(self, &BackgroundList);
+  at::CBody_Destructor(self, flags);
+}
+PSX_OWN_VSLOT("GameRunBackground", 1, "GameRunBackground::~GameRunBackground", background_destructor);
+PSX_OWN_VROW("GameRunBackground", 3, at::CBody_AI.address);
+STAND_IN_BODY_ROWS("GameRunBackground");
+
 void background(void* object, u32 checksum, const CSVector&) {
   CBody* self = static_cast<CBody*>(object);
-  at::CBody_CBody(self);
+  plain_body(self, &BackgroundList, "GameRunBackground");
   at::CItem_InitItem(self, psx_ptr<const char>(ObjectModelRegion));
   self->model = static_cast<u16>(Spool_GetModel(checksum, self->region));
   self->flags &= static_cast<u16>(~ITEM_ANIMATED);
-  self->state_flags &= static_cast<u16>(~(BODY_SUSPENDABLE | BODY_TRIGGER_MADE));
-  at::CBody_AttachTo(self, &BackgroundList);
+  self->state_flags &= static_cast<u16>(~BODY_TRIGGER_MADE);
 }
 ZEPT_FILL_HOOK(trig_hook_background, background);
 

@@ -43,8 +43,8 @@ class AnimatedTextures : public DrawTest {
                                             psx_ptr<Texture>(kWindowTexture), coords));
       m.faces.push_back(textured_face_bytes(FACE_TEXTURED, {0, 1, 2, 3}, 0x808080, tex(), coords));
     }
-    ModelSpec& one = add_quad(region_, 0x11, kCorners, 0x808080);
-    one.faces = {m.faces[0]};
+    const std::vector<u8> first_face = m.faces[0];  // the next model moves the models
+    add_quad(region_, 0x11, kCorners, 0x808080).faces = {first_face};
     region_.add_item(0, 0, 0, 500);
     region_.add_item(1, 0, 0, 600);
     SpoolRegion* r = region_.build();

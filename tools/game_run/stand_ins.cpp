@@ -223,12 +223,19 @@ void background_destructor(CBody* self, s32 flags) {
   at::CBody_Destructor(self, flags);
 }
 PSX_OWN_VSLOT("GameRunBackground", 1, "GameRunBackground::~GameRunBackground", background_destructor);
+PSX_OWN_VROW("GameRunBackground", 2, at::CBody_Die.address);
 PSX_OWN_VROW("GameRunBackground", 3, at::CBody_AI.address);
-STAND_IN_BODY_ROWS("GameRunBackground");
+PSX_OWN_VROW("GameRunBackground", 4, at::CBody_EveryFrame.address);
+PSX_OWN_VROW("GameRunBackground", 5, at::CBody_LightingChanged.address);
+PSX_OWN_VROW("GameRunBackground", 6, at::CBody_Hit.address);
+PSX_OWN_VROW("GameRunBackground", 7, at::CBody_DeleteStuff.address);
 
 void background(void* object, u32 checksum, const CSVector&) {
   CBody* self = static_cast<CBody*>(object);
-  plain_body(self, &BackgroundList, "GameRunBackground");
+  at::CBody_CBody(self);
+  self->vtable = psx_owned_table("GameRunBackground");
+  self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
+  at::CBody_AttachTo(self, &BackgroundList);
   at::CItem_InitItem(self, psx_ptr<const char>(ObjectModelRegion));
   self->model = static_cast<u16>(Spool_GetModel(checksum, self->region));
   self->flags &= static_cast<u16>(~ITEM_ANIMATED);

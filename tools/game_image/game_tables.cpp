@@ -25,6 +25,7 @@ void seed_levels() {
     std::snprintf(text, sizeof text, "lev%d", row + 1);
     r.short_name = synthetic_string(text);
     r.competition = synthetic_level_competition(row) ? 1 : 0;
+    r.crowd_level = synthetic_level_competition(row) ? 1 : 0;  // the arenas have a crowd
     r.file_name = synthetic_string(synthetic_level_file(row));
     r.prim_allowance[0] = kSyntheticAllowance1P;
     r.prim_allowance[1] = kSyntheticAllowance2P;

@@ -5,6 +5,21 @@
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
+void Crowd_Nop();
+void Crowd_Start();
+void Crowd_Stop();
+void Crowd_Update();
+// A landed trick's score makes the crowd cheer; a bail's lost score makes it groan (small ones
+// queue scattered noises).
+void Crowd_TrickLanded(s32 score);
+void Crowd_Bail(s32 value);
+void Crowd_RandomNoise(s32 volume);
+// The bail of a trick without a combo: the crowd does nothing.
+void Crowd_Cheer(s32 speed);
+// 0 when the value is the target; else the value moves a step towards it (or onto it when
+// nearer than a step) and 1.
+s32 Crowd_MoveTowards(s32& value, s32 target, s32 step);
+
 PSX_FN(0x800109b0, Crowd_Nop, void());
 PSX_FN(0x800109b8, Crowd_Start, void());
 PSX_FN(0x80010bb8, Crowd_Update, void());

@@ -19,6 +19,7 @@ struct HostPcmSample {
   s32 loop_end;     // at most count
 };
 
+// Room after a voice's samples for the mixer's last group of four frames to read past them.
 inline constexpr int SPU_WINDOW_SPARE = 16;  // 4 frames x up to 4 samples each
 // Room after a buffer's frames that spu_mix_voice may add zeros to (one group of four frames).
 inline constexpr int SPU_MIX_SPARE = 8;
@@ -38,9 +39,8 @@ struct SpuVoice {
   bool block_started;
   s32 index;        // ADPCM: the current sample is window[index]; 28 = the block is used up
   s32 block_flags;
-  // [0] the sample before the block, [1..28] the block's decoded samples; the rest is room for
-  // the mixer's last group of four frames to read past the block (what it reads there is unused).
-  s16 window[29 + SPU_WINDOW_SPARE];
+  // [0] the sample before the block, [1..28] the block's decoded samples.
+  s16 window[29];
   s32 h1, h2;       // ADPCM history
   s32 pitch_counter;
   s32 previous, current;  // the interpolation's end points (for ADPCM: window[index - 1], window[index])

@@ -90,8 +90,70 @@ inline bool envelope_frame(SpuVoice& v, EnvelopeRate& rate, s32& counter, s32& l
   return true;
 }
 
-// The next ADPCM block after the current one; false when the sample ends here.
-bool next_block(SpuVoice& v) {
+// A block the cache does not hold: decoded, and kept in the cache.
+[[gnu::noinline]] void decode_new_block(SpuVoice& v, const u8* b, DecodedBlock& cached, s16* out) {
+  std::memcpy(cached.bytes, b, 16);
+  cached.h1_in = v.h1;
+  cached.h2_in = v.h2;
+  s32 shift = b[0] & 0x0F;
+  if (shift >= 13) shift = 9;
+  s32 filter = b[0] >> 4;
+  if (filter > 4) filter = 4;
+  s32 raw[28];
+  for (int i = 0; i < 14; ++i) {
+    raw[2 * i] = static_cast<s16>(static_cast<u16>(b[2 + i] << 12)) >> shift;
+    raw[2 * i + 1] = static_cast<s16>(static_cast<u16>((b[2 + i] & 0xF0) << 8)) >> shift;
+  }
+  s32 h1 = v.h1, h2 = v.h2;
+  if (filter == 0) {
+    // No prediction: the samples do not depend on each other (nor can they leave 16 bits).
+    for (int i = 0; i < 28; ++i) out[i] = static_cast<s16>(raw[i]);
+    h1 = raw[27];
+    h2 = raw[26];
+  } else {
+    const s32 f0 = kFilter0[filter], f1 = kFilter1[filter];
+    for (int i = 0; i < 28; ++i) {
+      // Clamping is rare: a predicted branch keeps it off the chain from one sample to the next.
+      s32 sample = raw[i] + ((f0 * h1 + f1 * h2 + 32) >> 6);
+      if (__builtin_expect(sample != static_cast<s16>(sample), 0)) sample = clamp16(sample);
+      h2 = h1;
+      h1 = sample;
+      out[i] = static_cast<s16>(sample);
+    }
+  }
+  v.h1 = cached.h1_out = h1;
+  v.h2 = cached.h2_out = h2;
+  std::memcpy(cached.samples, out, sizeof cached.samples);
+}
+
+// The block at `address` into `out` (28 samples), with the voice's flags, loop address and history.
+inline void decode_block_into(SpuVoice& v, u32 address, s16* out) {
+  address &= 0x7FFF0;
+  const u8* b = spu.ram + address;
+  v.block = address;
+  v.block_flags = b[1];
+  if (b[1] & 4) v.loop = address;
+  DecodedBlock& cached = decoded_blocks[address >> 4];
+  const __m128i same = _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(b)),
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i*>(cached.bytes)));
+  if (__builtin_expect(_mm_movemask_epi8(same) != 0xFFFF || cached.h1_in != v.h1 || cached.h2_in != v.h2, 0)) {
+    decode_new_block(v, b, cached, out);
+    return;
+  }
+  // The 56 bytes of samples as three 16-byte moves and one of 8.
+  const auto* from = reinterpret_cast<const __m128i*>(cached.samples);
+  auto* to = reinterpret_cast<__m128i*>(out);
+  _mm_storeu_si128(to, _mm_loadu_si128(from));
+  _mm_storeu_si128(to + 1, _mm_loadu_si128(from + 1));
+  _mm_storeu_si128(to + 2, _mm_loadu_si128(from + 2));
+  _mm_storel_epi64(to + 3, _mm_loadl_epi64(from + 3));
+  v.h1 = cached.h1_out;
+  v.h2 = cached.h2_out;
+}
+
+// The next ADPCM block after the current one into `out` (28 samples); false when the sample
+// ends here.
+bool next_block(SpuVoice& v, s16* out) {
   u32 address;
   if (!v.block_started) {
     address = v.start & 0x7FFF0;
@@ -103,8 +165,7 @@ bool next_block(SpuVoice& v) {
   } else {
     return false;
   }
-  spu_decode_block(v, address);
-  v.index = 1;
+  decode_block_into(v, address, out);
   return true;
 }
 
@@ -132,120 +193,112 @@ inline void add_sample(s32 previous, s32 current, s32 pitch_counter, s32 level, 
   frame[1] += (s * volume_right) >> 15;
 }
 
-inline u32 load_pair(const s16* p) {
-  u32 v;
+inline __m128i load_pair(const s16* p) {
+  s32 v;
   std::memcpy(&v, p, 4);
-  return v;
+  return _mm_cvtsi32_si128(v);
 }
 
-// Four frames from their (previous, current) pairs `a` and (-fraction, fraction) pairs `f`, added
-// to `o` where the masks (frames 0-1, frames 2-3) are set.
-inline void mix_group(__m128i a, __m128i f, __m128i level_lanes, __m128i volumes, __m128i* o, __m128i mask01,
-                      __m128i mask23) {
-  const __m128i previous_only = _mm_set1_epi32(1);
-  const __m128i s = _mm_add_epi32(_mm_srai_epi32(_mm_madd_epi16(a, f), 12), _mm_madd_epi16(a, previous_only));
-  const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
-  const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));
-  const __m128i t23 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 2, 2));
-  const __m128i v01 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t01, volumes), 15), mask01);
-  const __m128i v23 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t23, volumes), 15), mask23);
-  _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), v01));
-  _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), v23));
-}
+// A voice's samples for one buffer, in order: [0] the sample before the voice's block, [1..28]
+// that block, then the blocks after it as the frames reach them, and room for the last group of
+// four frames to read past the end (what it reads there is unused). One mixer runs at a time
+// (under the audio lock), so one buffer serves every voice.
+constexpr int kMaxSteps = (4095 + SPU_MIX_CHUNK * 0x3FFF) / 4096;  // a buffer's frames at the top pitch
+constexpr int kSourceBlocks = (28 + kMaxSteps + 27) / 28 + 1;
+s16 source[1 + 28 * kSourceBlocks + SPU_WINDOW_SPARE];
 
-// Frames that stay inside the block with no envelope step: the interpolation and the volumes
-// for four frames at a time in SSE2. Each product is exact in pmaddwd's 16 x 16 -> 32 bits: the
-// interpolation is (previous, current) . (-fraction, fraction), and the interpolated, enveloped
-// and scaled samples all stay inside 16 bits, so the results equal the scalar formulas.
-inline void mix_run(const s16*& sample, s32& pitch_counter, s32 step, s32 level, s32 volume_left,
-                    s32 volume_right, s32*& frame, int run) {
+// `count` frames of one voice at one level, four at a time in SSE2, added to `frame`. `position`
+// is the voice's place in `source` before the first frame, in 1/4096ths of a sample: each frame
+// moves it on by `step` and interpolates between the sample before its whole part and the one
+// at it. Each product is exact in pmaddwd's 16 x 16 -> 32 bits: the interpolation is
+// (previous, current) . (4096 - fraction, fraction), whose shift by 12 is previous +
+// (current - previous) x fraction / 4096 rounded down as the scalar formula has it, and the
+// interpolated, enveloped and scaled samples all stay inside 16 bits. A last group of one to
+// three frames adds zeros for the frames after them (into the buffer's spare room).
+void mix_span(s32 position, s32 step, s32 level, s32 volume_left, s32 volume_right, s32* frame, int count) {
   const __m128i level_lanes = _mm_set1_epi32(level);
   const __m128i volumes = _mm_set_epi32(volume_right & 0xFFFF, volume_left & 0xFFFF, volume_right & 0xFFFF,
                                         volume_left & 0xFFFF);
-  // Four frames' pitch counters before wrapping, c + k x step: their fractions go into
-  // (-f, f) pairs in the vector unit, their whole parts move the sample pointer.
-  const __m128i steps = _mm_set_epi32(4 * step, 3 * step, 2 * step, step);
-  const __m128i fraction_mask = _mm_set1_epi32(4095), low_half = _mm_set1_epi32(0xFFFF);
-  // The (-f, f) fraction pairs and the sample pairs of the four frames after `pitch_counter`.
-  auto gather = [&](__m128i& f, __m128i& a) {
-    const s32 c1 = pitch_counter + step, c2 = c1 + step, c3 = c2 + step, c4 = c3 + step;
-    const __m128i fraction = _mm_and_si128(_mm_add_epi32(_mm_set1_epi32(pitch_counter), steps), fraction_mask);
-    f = _mm_or_si128(_mm_slli_epi32(fraction, 16),
-                     _mm_and_si128(_mm_sub_epi32(_mm_setzero_si128(), fraction), low_half));
-    a = _mm_set_epi32(static_cast<s32>(load_pair(sample + (c4 >> 12) - 1)),
-                      static_cast<s32>(load_pair(sample + (c3 >> 12) - 1)),
-                      static_cast<s32>(load_pair(sample + (c2 >> 12) - 1)),
-                      static_cast<s32>(load_pair(sample + (c1 >> 12) - 1)));
+  const __m128i step4 = _mm_set1_epi32(4 * step);
+  const __m128i fraction_mask = _mm_set1_epi32(4095), whole = _mm_set1_epi32(4096);
+  // Counted from one sample back (a place is at least 1), so that each whole part is the place
+  // of the pair's first sample.
+  __m128i counters =
+      _mm_add_epi32(_mm_set1_epi32(position - 4096), _mm_set_epi32(4 * step, 3 * step, 2 * step, step));
+  auto group = [&](__m128i* o, __m128i mask01, __m128i mask23) {
+    const __m128i at = _mm_srli_epi32(counters, 12);
+    const __m128i a01 = _mm_unpacklo_epi32(load_pair(source + _mm_cvtsi128_si32(at)),
+                                           load_pair(source + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))));
+    const __m128i a23 = _mm_unpacklo_epi32(load_pair(source + _mm_cvtsi128_si32(_mm_unpackhi_epi64(at, at))),
+                                           load_pair(source + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 3))));
+    const __m128i fraction = _mm_and_si128(counters, fraction_mask);
+    // (4096 - f) in the low half, f in the high: f x 65536 - f + 4096 borrows nothing.
+    const __m128i weights = _mm_add_epi32(_mm_sub_epi32(_mm_slli_epi32(fraction, 16), fraction), whole);
+    const __m128i s = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi64(a01, a23), weights), 12);
+    const __m128i t = _mm_srai_epi32(_mm_madd_epi16(s, level_lanes), 15);
+    const __m128i t01 = _mm_shuffle_epi32(t, _MM_SHUFFLE(1, 1, 0, 0));
+    const __m128i t23 = _mm_shuffle_epi32(t, _MM_SHUFFLE(3, 3, 2, 2));
+    const __m128i v01 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t01, volumes), 15), mask01);
+    const __m128i v23 = _mm_and_si128(_mm_srai_epi32(_mm_madd_epi16(t23, volumes), 15), mask23);
+    _mm_storeu_si128(o, _mm_add_epi32(_mm_loadu_si128(o), v01));
+    _mm_storeu_si128(o + 1, _mm_add_epi32(_mm_loadu_si128(o + 1), v23));
+    counters = _mm_add_epi32(counters, step4);
   };
-  for (; run >= 4; run -= 4, frame += 8) {
-    const s32 c4 = pitch_counter + 4 * step;
-    __m128i f, a;
-    gather(f, a);
-    sample += c4 >> 12;
-    pitch_counter = c4 & 4095;
-    const __m128i all = _mm_set1_epi32(-1);
-    mix_group(a, f, level_lanes, volumes, reinterpret_cast<__m128i*>(frame), all, all);
-  }
-  if (run == 0) return;
-  // One to three frames left: a last group of four whose extra frames are masked out (their
-  // reads land in the window's spare room, their sums add zeros to the buffer's spare room).
-  const s32 last = pitch_counter + run * step;
-  __m128i f, a;
-  gather(f, a);
-  const __m128i wanted = _mm_set1_epi32(run);
-  mix_group(a, f, level_lanes, volumes, reinterpret_cast<__m128i*>(frame),
-            _mm_cmpgt_epi32(wanted, _mm_set_epi32(1, 1, 0, 0)), _mm_cmpgt_epi32(wanted, _mm_set_epi32(3, 3, 2, 2)));
-  sample += last >> 12;
-  pitch_counter = last & 4095;
-  frame += 2 * run;
+  const __m128i all = _mm_set1_epi32(-1);
+  for (; count >= 4; count -= 4, frame += 8) group(reinterpret_cast<__m128i*>(frame), all, all);
+  if (count == 0) return;
+  const __m128i wanted = _mm_set1_epi32(count);
+  group(reinterpret_cast<__m128i*>(frame), _mm_cmpgt_epi32(wanted, _mm_set_epi32(1, 1, 0, 0)),
+        _mm_cmpgt_epi32(wanted, _mm_set_epi32(3, 3, 2, 2)));
 }
 
-// The hot fields live in locals for the buffer: the output stores could otherwise alias them
-// and force a reload of each one every frame. Runs of frames in which the envelope does not step
-// and the voice stays inside its block go through a loop without those checks.
+// The voice's samples are laid out one block after another in `source` for the buffer, so the
+// frames between two envelope steps go through one span whatever blocks they cross. Blocks are
+// decoded as the frames reach them, as one frame at a time would: a voice that ends part way
+// decodes no further, and flags and history change in the same order.
 void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
   const s32 step = v.pitch;
   const s32 volume_left = v.volume_left, volume_right = v.volume_right;
-  s32 counter = v.env_counter, level = v.level, pitch_counter = v.pitch_counter, index = v.index;
+  s32 counter = v.env_counter, level = v.level;
+  std::memcpy(source, v.window, 29 * sizeof(s16));
+  s32 decoded = 28;   // the last place in `source` with a sample
+  bool more = true;   // whether the sample goes on after it
+  s32 position = v.index * 4096 + v.pitch_counter;
   for (int i = 0; i < frames;) {
-    int run = frames - i;
-    run = std::min(run, rate.period - counter - 1);
-    if (i == 0) run = 0;
-    if (step > 0) run = std::min(run, ((29 - index) * 4096 - 1 - pitch_counter) / step);
-    if (run > 0) {
-      const s16* sample = v.window + index;
-      s32* frame = out + 2 * i;
-      mix_run(sample, pitch_counter, step, level, volume_left, volume_right, frame, run);
-      index = static_cast<s32>(sample - v.window);
-      counter += run;
-      i += run;
-      if (i == frames) break;
-    }
-    // A frame that steps the envelope or leaves the block, or the buffer's first.
+    // Frame i steps the envelope, or is the buffer's first; the frames after it up to the next
+    // step share its level.
     if (!envelope_frame(v, rate, counter, level, i == 0)) return;
-    pitch_counter += step;
-    while (pitch_counter > 4095) {
-      pitch_counter -= 4096;
-      if (index <= 27) {
-        ++index;
-        continue;
-      }
-      if (!next_block(v)) {
-        v.previous = v.window[index];
-        stop_voice(v);
-        return;
-      }
-      index = v.index;
+    const int run = std::min(frames - i, std::max(1, rate.period - counter));
+    const s32 last = position + run * step;
+    while (more && decoded < (last >> 12)) {
+      if (next_block(v, source + decoded + 1))
+        decoded += 28;
+      else
+        more = false;
     }
-    add_sample(v.window[index - 1], v.window[index], pitch_counter, level, volume_left, volume_right, out + 2 * i);
-    ++i;
+    if ((last >> 12) > decoded) {
+      // The sample ends inside the run: the frames that stay on it, then the voice stops.
+      const int kept = ((decoded << 12) + 4095 - position) / step;
+      mix_span(position, step, level, volume_left, volume_right, out + 2 * i, kept);
+      v.previous = source[decoded];
+      stop_voice(v);
+      return;
+    }
+    mix_span(position, step, level, volume_left, volume_right, out + 2 * i, run);
+    position = last;
+    counter += run - 1;
+    i += run;
   }
+  // The block the voice ends the buffer in back into its window.
+  const s32 at = position >> 12;
+  const s32 block = (at - 1) / 28;
+  std::memcpy(v.window, source + 28 * block, 29 * sizeof(s16));
   v.env_counter = counter;
   v.level = level;
-  v.pitch_counter = pitch_counter;
-  v.index = index;
-  v.previous = v.window[index - 1];
-  v.current = v.window[index];
+  v.pitch_counter = position & 4095;
+  v.index = at - 28 * block;
+  v.previous = v.window[v.index - 1];
+  v.current = v.window[v.index];
 }
 
 void mix_pcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
@@ -271,52 +324,8 @@ void mix_pcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
 }  // namespace
 
 void spu_decode_block(SpuVoice& v, u32 address) {
-  address &= 0x7FFF0;
-  const u8* b = spu.ram + address;
-  v.block = address;
-  v.block_flags = b[1];
-  if (b[1] & 4) v.loop = address;
-  s16* out = v.window;
-  out[0] = out[28];
-  DecodedBlock& cached = decoded_blocks[address >> 4];
-  if (cached.h1_in == v.h1 && cached.h2_in == v.h2 && std::memcmp(cached.bytes, b, 16) == 0) {
-    std::memcpy(out + 1, cached.samples, sizeof cached.samples);
-    v.h1 = cached.h1_out;
-    v.h2 = cached.h2_out;
-    return;
-  }
-  std::memcpy(cached.bytes, b, 16);
-  cached.h1_in = v.h1;
-  cached.h2_in = v.h2;
-  s32 shift = b[0] & 0x0F;
-  if (shift >= 13) shift = 9;
-  s32 filter = b[0] >> 4;
-  if (filter > 4) filter = 4;
-  s32 raw[28];
-  for (int i = 0; i < 14; ++i) {
-    raw[2 * i] = static_cast<s16>(static_cast<u16>(b[2 + i] << 12)) >> shift;
-    raw[2 * i + 1] = static_cast<s16>(static_cast<u16>((b[2 + i] & 0xF0) << 8)) >> shift;
-  }
-  s32 h1 = v.h1, h2 = v.h2;
-  if (filter == 0) {
-    // No prediction: the samples do not depend on each other (nor can they leave 16 bits).
-    for (int i = 0; i < 28; ++i) out[1 + i] = static_cast<s16>(raw[i]);
-    h1 = raw[27];
-    h2 = raw[26];
-  } else {
-    const s32 f0 = kFilter0[filter], f1 = kFilter1[filter];
-    for (int i = 0; i < 28; ++i) {
-      // Clamping is rare: a predicted branch keeps it off the chain from one sample to the next.
-      s32 sample = raw[i] + ((f0 * h1 + f1 * h2 + 32) >> 6);
-      if (__builtin_expect(sample != static_cast<s16>(sample), 0)) sample = clamp16(sample);
-      h2 = h1;
-      h1 = sample;
-      out[1 + i] = static_cast<s16>(sample);
-    }
-  }
-  v.h1 = cached.h1_out = h1;
-  v.h2 = cached.h2_out = h2;
-  std::memcpy(cached.samples, out + 1, sizeof cached.samples);
+  v.window[0] = v.window[28];
+  decode_block_into(v, address, v.window + 1);
 }
 
 void spu_mix_voice(SpuVoice& v, s32* out, int frames) {

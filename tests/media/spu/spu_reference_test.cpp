@@ -185,7 +185,8 @@ TEST_F(SpuReference, RandomVoicesMixAsTheFrameByFrameModel) {
     const u8 matrix_bytes[4] = {100, 40, 120, 20};
     spu_cd_mix(matrix_bytes);
     const s32 matrix[4] = {100, 40, 120, 20};
-    s32 main_left = 0x7FFF, main_right = 0x5000;
+    // Main volumes of either sign (the last seed's inverts the left channel).
+    const s32 main_left = start_seed == 12345u ? -0x8000 : 0x7FFF, main_right = start_seed == 7u ? 0x1234 : 0x5000;
     SpuCommonAttr common{};
     common.mask = SPU_COMMON_MVOLL | SPU_COMMON_MVOLR;
     common.main_volume_left = static_cast<s16>(main_left);

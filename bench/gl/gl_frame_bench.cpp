@@ -1,8 +1,8 @@
 // Frame cost of the OpenGL back end: a 3000-primitive ordering table (flat and textured
 // triangles and quads, sprites, lines over a 320 x 240 screen) walked, drawn into the screen's
 // surface and presented, timed with glFinish, at the default window of 960 x 720 and at
-// 1920 x 1080, beside the 33.3 ms of one game frame. Draw calls and read-backs are per frame in
-// steady state.
+// 1920 x 1080, beside the 33.3 ms of one game frame and the 16.7 ms goal for the small ones.
+// Draw calls and read-backs are per frame in steady state.
 #include <SDL.h>
 
 #include <algorithm>
@@ -25,6 +25,8 @@ constexpr int ENTRIES = 4096;
 constexpr u32 PACKETS = 0x80110000;
 constexpr int PRIMITIVES = 3000;
 constexpr double GAME_FRAME_MS = 1000.0 / 30.0;
+// The small primitives' frame at the default window must fit in a 60 Hz display's frame.
+constexpr double GOAL_MS = 1000.0 / 60.0;
 
 void gp0(u32 w) { gpu_write_gp0(w); }
 
@@ -103,6 +105,9 @@ int main(int argc, char** argv) {
                 table.name, size[0], size[1], ms, ms / GAME_FRAME_MS * 100, GAME_FRAME_MS,
                 static_cast<double>(c.draw_calls) / frames, static_cast<double>(c.readbacks) / frames,
                 static_cast<double>(c.texture_uploads) / frames);
+    if (table.small && si == 0)
+      std::printf("goal: the small primitives' frame at 960x720 under %.1f ms: %.2fx the goal's rate (%s)\n", GOAL_MS,
+                  GOAL_MS / ms, ms < GOAL_MS ? "met" : "NOT met");
     gl_shutdown();
   }
   return 0;

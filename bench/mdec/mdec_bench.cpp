@@ -130,8 +130,9 @@ int main() {
               "(the bit stream alone %.0f)\n",
               kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()), f24.total_fps, f15.total_fps, f24.vlc_fps);
   if (best > 0)
-    std::printf("mdec: ffmpeg -threads 1 on the same file: %.0f frames/s (ours at 24-bit: %.2fx)\n", best,
-                f24.total_fps / best);
+    std::printf("mdec: ffmpeg -threads 1 on the same file: %.0f frames/s (ours at 24-bit: %.2fx; goal: at least "
+                "1.0x: %s)\n",
+                best, f24.total_fps / best, f24.total_fps >= best ? "met" : "NOT met");
   else
 #if defined(_WIN32)
     std::printf("mdec: the ffmpeg reference figure is measured by the Linux build\n");

@@ -1,7 +1,9 @@
 // mpeg_bench [work folder]: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg, then
-// times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24) on them.
+// times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24) on them, in
+// processor time on both sides (ffmpeg's own user time), so that a busy machine slows both alike.
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -31,7 +33,7 @@ std::vector<u8> read_all(const std::string& path) {
   return bytes;
 }
 
-double seconds_since(s64 start) { return double(host_counter() - start) / double(host_counter_frequency()); }
+double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
 }  // namespace
 
@@ -63,7 +65,7 @@ int main(int argc, char** argv) {
     for (int run = 0; run < 5; ++run) {
       MpegVideoDecoder* d = mpeg_video_create(mpeg_buffer_create_with_bytes(stream.data(), u32(stream.size())), true);
       std::vector<u8> rgb;
-      const s64 start = host_counter();
+      const std::clock_t start = std::clock();
       decoded = 0;
       while (MpegFrame* f = mpeg_video_decode(d)) {
         rgb.resize(size_t(f->width) * f->height * 3);
@@ -74,17 +76,20 @@ int main(int argc, char** argv) {
       mpeg_video_destroy(d);
     }
 
-    // ffmpeg: its own measure of the run's real time (without process start-up), best of five.
+    // ffmpeg: its own measure of its user time (without process start-up), best of five.
     double ffmpeg_best = 1e9;
     for (int run = 0; run < 5; ++run) {
       host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", film,
                         "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);
-      const size_t at = out.find("rtime=");
+      const size_t at = out.find("utime=");
       if (at != std::string::npos) ffmpeg_best = std::min(ffmpeg_best, std::atof(out.c_str() + at + 6));
     }
-    std::printf("mpeg %s: ours %.0f pictures/s (%d pictures, %.3f s); ffmpeg -threads 1 %.0f pictures/s (%.3f s)\n",
-                size, decoded / best, decoded, best, pictures / ffmpeg_best, ffmpeg_best);
+    const double ratio = (decoded / best) / (pictures / ffmpeg_best);
+    std::printf("mpeg %s: ours %.0f pictures/s (%d pictures, %.3f s); ffmpeg -threads 1 %.0f pictures/s (%.3f s): "
+                "%.2fx (goal: at least 1.0x: %s)\n",
+                size, decoded / best, decoded, best, pictures / ffmpeg_best, ffmpeg_best, ratio,
+                ratio >= 1.0 ? "met" : "NOT met");
   }
   return 0;
 }

@@ -2,6 +2,17 @@
 
 #include "runtime/bind/psx_call.h"
 
+#include <vector>
+
+namespace {
+std::vector<StaticInitFn>& native_inits() {
+  static std::vector<StaticInitFn> inits;
+  return inits;
+}
+}  // namespace
+
+void static_init_register(StaticInitFn fn) { native_inits().push_back(fn); }
+
 namespace psx {
 
 u32 builtin_main() {
@@ -11,6 +22,7 @@ u32 builtin_main() {
     u32 constructor = psx_ref<u32>(entry);
     if (constructor != 0) psx_callee<void()>(constructor)();  // through the bound jump
   }
+  for (StaticInitFn fn : native_inits()) fn();
   return 0;
 }
 PSX_HLE(0x80092044, "__main", psx::builtin_main);

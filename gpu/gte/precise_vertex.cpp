@@ -168,7 +168,7 @@ void flush_pending() {
 }  // namespace
 
 u32 gte_new_recording_context(int n, bool sf) {
-  if (gte_pending_count + n > GTE_PENDING_MAX) flush_pending();
+  if (gte_pending_count + n > GTE_PENDING_MAX || context_count == GTE_PENDING_MAX) flush_pending();
   const GteState& g = gte_state;
   contexts[context_count] = {frame_number + 1, {g.tr[0], g.tr[1], g.tr[2]}, g.ofx, g.ofy, g.h, sf, depth_scale};
   return static_cast<u32>(context_count++);

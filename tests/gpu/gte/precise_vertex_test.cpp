@@ -88,6 +88,27 @@ TEST_F(PreciseVertex, NotRecordedBehindTheViewerOrWhenOff) {
   EXPECT_EQ(gte_find_precise(key_of(off)), nullptr);
 }
 
+TEST_F(PreciseVertex, ManyTranslationsWithNothingRecordedKeepTheirContextsInBounds) {
+  // One vertex waits; then each command projects with a translation of its own, and each vertex
+  // lies behind the viewer: a context for every command, and no vertex to make room with.
+  const u32 first = project(-50, 30, 500);
+  gte_mtc2(0, 5u << 16 | 5u);
+  gte_mtc2(1, static_cast<u32>(-400));
+  for (int i = 0; i < GTE_PENDING_MAX + 100; ++i) {
+    gte_ctc2(5, static_cast<u32>(i));
+    gte_command(0x80001);
+  }
+  const u32 w = project(37, -21, 700);
+  const PreciseVertexEntry* e = gte_find_precise(key_of(w));
+  ASSERT_NE(e, nullptr);
+  EXPECT_NEAR(e->x[0], exact_x(37, 700), 1e-4);
+  e = gte_find_precise(key_of(first));
+  ASSERT_NE(e, nullptr);
+  ASSERT_EQ(e->count, 1);
+  EXPECT_NEAR(e->x[0], exact_x(-50, 500), 1e-4);
+  EXPECT_NEAR(e->y[0], exact_y(30, 500), 1e-4);
+}
+
 TEST_F(PreciseVertex, ResolvesATriangleAndANudgedVertex) {
   u32 w[3] = {project(-50, -40, 600), project(60, -30, 650), project(0, 70, 620)};
   float x[3], y[3], z[3];

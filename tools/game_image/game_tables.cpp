@@ -27,6 +27,10 @@ void seed_levels() {
     r.competition = synthetic_level_competition(row) ? 1 : 0;
     r.crowd_level = synthetic_level_competition(row) ? 1 : 0;  // the arenas have a crowd
     r.file_name = synthetic_string(synthetic_level_file(row));
+    for (s32 k = 0; k < 3; ++k) r.thresholds[k] = kSyntheticThresholds[row][k];
+    r.goal_items = synthetic_string("boxes");
+    r.score_goals[0] = kSyntheticScoreGoals[row][0];
+    r.score_goals[1] = kSyntheticScoreGoals[row][1];
     r.prim_allowance[0] = kSyntheticAllowance1P;
     r.prim_allowance[1] = kSyntheticAllowance2P;
   }

@@ -14,6 +14,13 @@ inline constexpr s32 kSyntheticExtraFlagRow = 1;      // the roster row whose wo
 
 // Rows 3, 6 and 8 are competitions.
 inline bool synthetic_level_competition(s32 row) { return row == 3 || row == 6 || row == 8; }
+// Each level row's two score goals (the first is also the base of its default high scores) and
+// the competition rows' three score thresholds, highest first (0 on the other rows).
+inline constexpr s32 kSyntheticScoreGoals[9][2] = {{5000, 15000},  {7500, 25000},  {10000, 30000},
+                                                   {12000, 30000}, {15000, 40000}, {20000, 40000},
+                                                   {22000, 40000}, {25000, 50000}, {30000, 40000}};
+inline constexpr s32 kSyntheticThresholds[9][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {15000, 10000, 5000}, {0, 0, 0},
+                                                   {0, 0, 0}, {25000, 20000, 15000}, {0, 0, 0}, {35000, 30000, 25000}};
 // "LEVEL1_T" .. "LEVEL9_T".
 inline const char* synthetic_level_file(s32 row) {
   static const char* const names[9] = {"LEVEL1_T", "LEVEL2_T", "LEVEL3_T", "LEVEL4_T", "LEVEL5_T",

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "game/engine/game/game.h"
+#include "game/play/career/career.h"
 #include "game/play/skater/skater.h"
 #include "tools/game_image/game_image.h"
 #include "tools/game_image/skater_tables.h"
@@ -74,8 +75,8 @@ void seed_skater() {
     std::memcpy(packet + 4, hooks, sizeof hooks);
   }
   for (s16& frame : BailBloodFrames) frame = kSyntheticBloodFrame;
-  AutoKickPref[0] = AutoKickPref[1] = 0;
-  VibrationPref[0] = VibrationPref[1] = 1;
+  CareerData.auto_kick[0] = CareerData.auto_kick[1] = 0;
+  CareerData.vibration[0] = CareerData.vibration[1] = 1;
   WorldUp = {0, -4096, 0};
   GravityVector = {0, 0x8000, 0};
   GravityUnit = {0, -4096, 0};

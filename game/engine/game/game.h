@@ -28,7 +28,7 @@ PSX_VAR(s32, EndCode, 0x800d16e0);
 PSX_VAR(s32, GameClock, 0x800d1a24);       // blanks counted while neither paused nor in a menu
 PSX_VAR(s32, GamePaused, 0x800d140c);
 PSX_VAR(s32, InMenu, 0x800d16fc);
-PSX_VAR(s32, PausedStatus, 0x800d13e8);    // the in-game menu code
+PSX_VAR(s32, PausedStatus, 0x800d13e8);    // the in-game menu code (GPausedStatus)
 PSX_VAR(s32, NumPlayers, 0x800d1780);
 PSX_VAR(s32, GameMode, 0x800d16a4);
 PSX_VAR(s32, LevelIndex, 0x800d1e28);
@@ -36,7 +36,7 @@ PSX_VAR(s32, Player1Skater, 0x800d1114);   // roster rows
 PSX_VAR(s32, Player2Skater, 0x800d16d8);
 PSX_VAR(CRindo*, Skater1, 0x800d17c8);
 PSX_VAR(CRindo*, Skater2, 0x800d17cc);     // null in one-view games
-PSX_VAR(s32, HorseTurn, 0x800d179c);       // the second player has the HORSE turn
+PSX_VAR(s32, HorseTurn, 0x800d179c);       // the second player has the HORSE turn (GHorsePlayer)
 PSX_VAR(s32, PadDisabled1, 0x800d17e8);
 PSX_VAR(s32, PadDisabled2, 0x800d17ec);
 PSX_VAR(s32, RunOver, 0x800d1784);
@@ -55,7 +55,7 @@ PSX_VAR(s32, GameTimeTicks, 0x800d1770);
 PSX_VAR(s32, ShowFPS, 0x800d1718);
 PSX_VAR(s32, FreeCamera, 0x800d1728);
 PSX_VAR(s32, FpsPulse, 0x800d2230);
-PSX_VAR(s32, IdleCountdown, 0x800d1cb0);   // 0 while the attract demo runs
+PSX_VAR(s32, IdleCountdown, 0x800d1cb0);   // 0 while the attract demo runs (GAttractCountdown)
 PSX_VAR(s32, LoadCancelled, 0x800d1cf0);
 PSX_VAR(s32, ReturnScreen, 0x800d1c9c);
 PSX_VAR(s32, ReplayPlayers, 0x800a42f4);   // player count of a replay to play; negated once loaded
@@ -65,9 +65,9 @@ PSX_VAR(char[10], DemoFileName, 0x800bf0c4);
 PSX_VAR(s32, CardBusy, 0x800d1a34);
 PSX_VAR(u8, RunGoals, 0x800d17c4);         // goal byte: bit 0 and bit 1 goals already met
 PSX_VAR(u32[6], GoalPickups, 0x800d17d0);  // CPowerUp pointers: the five letters, then one more
-PSX_VAR(s32, HorseStartMenu, 0x800d17a8);  // the HORSE turn-start menu was switched on
-PSX_VAR(s32, HorseGameStarted, 0x800d16cc);
-PSX_VAR(s32, HorseTurnLock, 0x800d17c0);
+PSX_VAR(s32, HorseStartMenu, 0x800d17a8);  // the HORSE turn screen was opened (GHorseTurnStarted)
+PSX_VAR(s32, HorseGameStarted, 0x800d16cc);  // the HORSE word was chosen (GHorseWordChosen)
+PSX_VAR(s32, HorseTurnLock, 0x800d17c0);     // only the first pad plays (GHorseOnePad)
 PSX_VAR(s32, MovieScreenDrawn, 0x800d215c);  // raised by the renderer when it draws a movie screen
 PSX_VAR(u8, RunClearedByte, 0x800d1ff0);     // cleared at every run start
 PSX_VAR(s32, RunClearedWordA, 0x800d1f14);
@@ -168,8 +168,6 @@ inline constexpr const char* WheelTextureNames[WHEEL_NAMES] = {
     "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp",
 };
 PSX_VAR(SRosterRecord[ROSTER_ROWS], Roster, 0x800a44fc);
-PSX_VAR(u8[2], BoardChoice, 0x800a706a);   // players' deck choices (saved with a career)
-PSX_VAR(u8[2], WheelChoice, 0x800a706c);   // players' wheel choices
 PSX_VAR(u8[5], Player1Attributes, 0x800a8240);
 PSX_VAR(u8[5], Player2Attributes, 0x800a8245);
 

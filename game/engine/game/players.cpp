@@ -10,6 +10,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/clock/game_vblank_count.h"
@@ -57,14 +58,14 @@ s32 roster_of(int player) { return player == 0 ? Player1Skater : Player2Skater; 
 
 void replace_board(int player) {
   const SRosterRecord& r = roster_row(roster_of(player));
-  const s32 board = checked_choice(BoardChoice[player], ROSTER_BOARDS, "board");
+  const s32 board = checked_choice(CareerData.deck[player], ROSTER_BOARDS, "board");
   TextureName name(image_string(r.boards[board].picture));
   ReplaceTexture(r.board_checksum, name.with_second('_'));
 }
 
 void replace_wheels(int player) {
   const SRosterRecord& r = roster_row(roster_of(player));
-  TextureName name(WheelTextureNames[checked_choice(WheelChoice[player], WHEEL_NAMES, "wheel")]);
+  TextureName name(WheelTextureNames[checked_choice(CareerData.wheels[player], WHEEL_NAMES, "wheel")]);
   ReplaceTexture(r.wheel_checksums[0], name.with_second('_'));
   ReplaceTexture(r.wheel_checksums[1], name.with_second('T'));
 }

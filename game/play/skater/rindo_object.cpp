@@ -25,9 +25,6 @@ namespace {
 constexpr s32 kRunTime = 7230, kCompetitionRunTime = 3630, kHorseRunTime = 630;
 constexpr u32 kShadowDirectionBlock = 32, kShadowColourBlock = 16;
 
-// The career record of a roster slot: 14 bytes from CareerData +8, the tape count first.
-constexpr u32 kCareerRecords = 8, kCareerRecordSize = 14;
-
 }  // namespace
 
 // ---- attributes -------------------------------------------------------------------------------
@@ -51,7 +48,7 @@ void CRindo_GetStats(CRindo* self, s32 player) {
   }
   const SRosterRecord& r = roster_row(self->roster_row);
   const u32 slot = static_cast<u32>(self->roster_row) < ROSTER_ROWS ? static_cast<u32>(self->roster_row) : 0;
-  const u8 tapes = CareerData[kCareerRecords + kCareerRecordSize * slot];
+  const u8 tapes = CareerData.records[slot].tapes;
   s32 level = 0;
   while (level < ROSTER_BOARDS - 1 && static_cast<u8>(r.boards[level + 1].tapes_needed) <= tapes) ++level;
   for (int k = 0; k < 4; ++k) record[k] = static_cast<u8>(r.boards[level].attributes[k]);

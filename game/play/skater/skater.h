@@ -28,9 +28,6 @@ PSX_VAR(SLighting, SkaterLighting, 0x800a8118);
 PSX_VAR(u8[11][20], SkaterHooksPackets, 0x800a814c);
 // The frame of the bail animation (46) at which blood splats, per roster slot.
 PSX_VAR(s16[11], BailBloodFrames, 0x800a8228);
-// Preferences per controller, copied from the career's.
-PSX_VAR(s32[2], AutoKickPref, 0x800a7184);
-PSX_VAR(s32[2], VibrationPref, 0x800a718c);
 // The physics frame's vectors: world up, (0, -4096, 0) at the start of every frame; the gravity
 // vector and the unit vector against it.
 PSX_VAR(CVector, WorldUp, 0x800a7f1c);

@@ -5,6 +5,7 @@
 
 #include "game/engine/game/game_hooks.h"
 #include "game/engine/texture/texture.h"
+#include "game/play/career/career.h"
 #include "game/play/tips/tips.h"
 #include "tests/game/engine/game/game_test.h"
 #include "tools/game_image/game_tables.h"
@@ -75,10 +76,10 @@ TEST_F(Players, SetUpReplacesTheChosenBoardAndWheelTextures) {
   NumPlayers = 2;
   Player1Skater = 0;
   Player2Skater = 4;
-  BoardChoice[0] = 2;
-  BoardChoice[1] = 7;
-  WheelChoice[0] = 11;
-  WheelChoice[1] = 0;
+  CareerData.deck[0] = 2;
+  CareerData.deck[1] = 7;
+  CareerData.wheels[0] = 11;
+  CareerData.wheels[1] = 0;
   level_textures({0, 4});
   testing::internal::CaptureStderr();
   Game_SetupPlayers();
@@ -94,8 +95,8 @@ TEST_F(Players, SetUpReplacesTheChosenBoardAndWheelTextures) {
 
 TEST_F(Players, ChoicesOutsideTheirTablesTakeTheFirstEntry) {
   // Both bytes come from saved careers.
-  BoardChoice[0] = 8;
-  WheelChoice[0] = 200;
+  CareerData.deck[0] = 8;
+  CareerData.wheels[0] = 200;
   level_textures({0});
   testing::internal::CaptureStderr();
   Game_SetupPlayers();

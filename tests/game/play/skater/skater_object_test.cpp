@@ -132,7 +132,7 @@ TEST_F(SkaterObject, GetStatsTakesTheHighestLevelTheTapesReach) {
   } cases[] = {{0, 0}, {2, 0}, {3, 1}, {7, 2}, {21, 7}, {255, 7}};
   CRindo* s = make_skater(0, 4);
   for (const Case& c : cases) {
-    CareerData[8 + 14 * 4] = c.tapes;
+    CareerData.records[4].tapes = c.tapes;
     at::CRindo_GetStats(s, 0);
     for (int k = 0; k < 4; ++k) EXPECT_EQ(Player1Attributes[k], synthetic_level_attribute(c.level, k)) << int(c.tapes);
     EXPECT_EQ(Player1Attributes[4], kSyntheticTurnSetting) << "byte 4 is the turn setting";

@@ -2,6 +2,7 @@
 // landing, stopping, the hole, the trigger face, the kicker, the quarter pipes, the walls, the
 // overhang, the corridor, the crest and the terrains.
 #include "game/engine/heap/heap.h"
+#include "game/play/career/career.h"
 #include "game/world/geom/geom.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
@@ -326,7 +327,7 @@ TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
 }
 
 TEST_F(SkaterPhysics, AutoKickPushesAndKeepsTheSlowSkatersSpeed) {
-  AutoKickPref[0] = 1;
+  CareerData.auto_kick[0] = 1;
   CRindo* s = make_skater();
   place(s, {0, -38, -150}, STATE_GROUND, {0, 0, 0x1000});
   step();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ffmpeg_time.h"
 #include "game/engine/str/str_vlc.h"
 #include "media/mdec/mdec.h"
 #include "media/stream/stream_ring.h"
@@ -23,7 +24,7 @@ constexpr int kWidth = 320, kHeight = 240;
 constexpr u32 kRing = 0x80100000, kVlc = 0x80180000, kSlice = 0x801c0000;
 constexpr u32 kFrames = 0x80200000, kFramesEnd = 0x80700000;
 
-// Processor time of this process, as ffmpeg's own figure is its user time: a busy machine
+// Processor time of this process, as ffmpeg's own figure is its processor time: a busy machine
 // slows both alike rather than one more than the other.
 double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
@@ -79,7 +80,7 @@ Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int roun
   return {at.size() / vlc, at.size() / total};
 }
 
-// ffmpeg's own account of its decoding time (-benchmark: user time, start-up left out).
+// ffmpeg's own account of its decoding time (-benchmark: processor time, start-up left out).
 double ffmpeg_fps(const std::string& movie, int frames) {
 #if defined(_WIN32)
   // ffmpeg is a program of the Linux host: under Wine it is neither waited for nor given our
@@ -92,9 +93,7 @@ double ffmpeg_fps(const std::string& movie, int frames) {
   int code = host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-threads", "1", "-f", "psxstr", "-i",
                                movie, "-map", "0:v:0", "-f", "null", "-"},
                               {}, "", &output);
-  const size_t at = output.find("utime=");
-  if (code != 0 || at == std::string::npos) return -1.0;
-  const double seconds = std::atof(output.c_str() + at + 6);
+  const double seconds = code == 0 ? ffmpeg_processor_seconds(output) : -1.0;
   return seconds > 0 ? frames / seconds : -1.0;
 }
 

@@ -1,6 +1,6 @@
 // mpeg_bench [work folder]: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg, then
 // times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24) on them, in
-// processor time on both sides (ffmpeg's own user time), so that a busy machine slows both alike.
+// processor time on both sides (ffmpeg's own figure), so that a busy machine slows both alike.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ffmpeg_time.h"
 #include "media/mpeg/mpeg_video_decoder.h"
 #include "runtime/host/host.h"
 
@@ -76,14 +77,14 @@ int main(int argc, char** argv) {
       mpeg_video_destroy(d);
     }
 
-    // ffmpeg: its own measure of its user time (without process start-up), best of five.
+    // ffmpeg: its own measure of its processor time (without process start-up), best of five.
     double ffmpeg_best = 1e9;
     for (int run = 0; run < 5; ++run) {
       host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", film,
                         "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);
-      const size_t at = out.find("utime=");
-      if (at != std::string::npos) ffmpeg_best = std::min(ffmpeg_best, std::atof(out.c_str() + at + 6));
+      const double seconds = ffmpeg_processor_seconds(out);
+      if (seconds > 0) ffmpeg_best = std::min(ffmpeg_best, seconds);
     }
     const double ratio = (decoded / best) / (pictures / ffmpeg_best);
     std::printf("mpeg %s: ours %.0f pictures/s (%d pictures, %.3f s); ffmpeg -threads 1 %.0f pictures/s (%.3f s): "

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/ffmpeg_time.h"
 #include "media/audio/audio_lock.h"
 #include "media/spu/libspu.h"
 #include "media/spu/spu.h"
@@ -220,12 +221,11 @@ int main() {
   const double xa_time = static_cast<double>(std::clock() - x0) / CLOCKS_PER_SEC;
   std::printf("xa_decode_sector: %.0f sectors a second, %.0f times the 75 a second of a stream (check %ld)\n",
               passes * sectors / xa_time, passes * sectors / xa_time / 75.0, sum % 7);
-  // ffmpeg's own processor time for the whole file (its start-up included).
+  // ffmpeg's own processor time for the whole file.
   host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-f", "psxstr", "-i", str, "-f", "s16le", "-y",
                     "/dev/null"},
                    {}, "", &output);
-  const size_t at = output.find("utime=");
-  const double ffmpeg_time = at == std::string::npos ? 0 : std::atof(output.c_str() + at + 6);
+  const double ffmpeg_time = ffmpeg_processor_seconds(output);
   if (ffmpeg_time > 0)
     std::printf("ffmpeg adpcm_xa, same file: %.0f sectors a second\n", sectors / ffmpeg_time);
   else

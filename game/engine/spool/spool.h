@@ -220,6 +220,9 @@ u8* Spool_SkipPackets(const u8* file);
 s32 Spool_GetModel(u32 checksum, s32 region);
 Item* Spool_FindEnviroItem(u32 checksum);
 u32 Spool_GetItemModel(const Item* item);
+// Whether the item is one of the world item list's (walked no further than its environments'
+// item counts).
+bool spool_on_world_list(const Item* item);
 void PSX_Backup(s32 region);
 void PSX_Restore(s32 region);
 

@@ -162,6 +162,13 @@ Item* Spool_FindEnviroItem(u32 checksum) {
   return nullptr;
 }
 
+bool spool_on_world_list(const Item* item) {
+  u32 limit = world_list_limit();
+  for (u32 at = WorldItemList; at && limit; at = item_at(at)->next, --limit)
+    if (item_at(at) == item) return true;
+  return false;
+}
+
 u32 Spool_GetItemModel(const Item* item) {
   u32 c = 0;
   return model_checksum(item->region, item->model, &c) ? c : 0;

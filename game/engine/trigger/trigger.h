@@ -144,6 +144,9 @@ CBody* Trig_CreateObject(s32 node);
 // The node's record and type, null and 0xffff for an index outside the table.
 const u8* trig_node(s32 node);
 u16 trig_node_type(s32 node);
+// The u32 id of a node that has one (item triggers, command points, trick objects): the model
+// checksum or id behind its links; false when the node has none or it lies outside the file.
+bool trig_node_id(s32 node, u32& id);
 
 // ---- the command interpreter -----------------------------------------------------------------
 

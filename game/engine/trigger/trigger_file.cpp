@@ -177,6 +177,13 @@ u16 trig_node_type(s32 node) {
   return n ? read_u16(n) : NO_NODE;
 }
 
+bool trig_node_id(s32 node, u32& id) {
+  const u8* at = trig_layout(node).id;
+  if (!at) return false;
+  id = read_u32(at);
+  return true;
+}
+
 NodeLayout trig_layout(s32 node) {
   NodeLayout layout;
   const char* problem = nullptr;

@@ -52,7 +52,7 @@ struct CRindo : CSuper {
   s32 short_air_time;         // 488: when the short air (state 3) began
   s32 hold_bonus_off;         // 492
   s32 graffiti_count;         // 496
-  u32 pad500;
+  s32 steals;                 // 500: graffiti tags stolen
   s32 up_hold_time;           // 504: since when up alone is held, 0 = not
   s32 fall_line_frames;       // 508
   s32 trick_lockout;          // 512: frames

@@ -215,8 +215,11 @@ s16 source[1 + 28 * kSourceBlocks + SPU_WINDOW_SPARE];
 // (current - previous) x fraction / 4096 rounded down as the scalar formula has it, and the
 // interpolated, enveloped and scaled samples all stay inside 16 bits. A last group of one to
 // three frames adds zeros for the frames after them (into the buffer's spare room).
-void mix_span(s32 position, s32 step, s32 level, s32 volume_left, s32 volume_right, s32* frame, int count) {
-  const __m128i level_lanes = _mm_set1_epi32(level);
+// With `levels`, frame k takes levels[k] instead (an envelope that steps every frame); the array
+// has room for the last group's extra frames.
+void mix_span(s32 position, s32 step, s32 level, const s32* levels, s32 volume_left, s32 volume_right, s32* frame,
+              int count) {
+  const __m128i uniform = _mm_set1_epi32(level);
   const __m128i volumes = _mm_set_epi32(volume_right & 0xFFFF, volume_left & 0xFFFF, volume_right & 0xFFFF,
                                         volume_left & 0xFFFF);
   const __m128i step4 = _mm_set1_epi32(4 * step);
@@ -226,6 +229,8 @@ void mix_span(s32 position, s32 step, s32 level, s32 volume_left, s32 volume_rig
   __m128i counters =
       _mm_add_epi32(_mm_set1_epi32(position - 4096), _mm_set_epi32(4 * step, 3 * step, 2 * step, step));
   auto group = [&](__m128i* o, __m128i mask01, __m128i mask23) {
+    const __m128i level_lanes = levels ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(levels)) : uniform;
+    if (levels) levels += 4;
     const __m128i at = _mm_srli_epi32(counters, 12);
     const __m128i a01 = _mm_unpacklo_epi32(load_pair(source + _mm_cvtsi128_si32(at)),
                                            load_pair(source + _mm_cvtsi128_si32(_mm_shuffle_epi32(at, 1))));
@@ -252,8 +257,12 @@ void mix_span(s32 position, s32 step, s32 level, s32 volume_left, s32 volume_rig
         _mm_cmpgt_epi32(wanted, _mm_set_epi32(3, 3, 2, 2)));
 }
 
+// The levels of a run of frames whose envelope steps every frame.
+s32 run_levels[SPU_MIX_CHUNK + 4];
+
 // The voice's samples are laid out one block after another in `source` for the buffer, so the
-// frames between two envelope steps go through one span whatever blocks they cross. Blocks are
+// frames between two envelope steps go through one span whatever blocks they cross; an envelope
+// that steps every frame takes the frames up to its next change of rate as one span of levels. Blocks are
 // decoded as the frames reach them, as one frame at a time would: a voice that ends part way
 // decodes no further, and flags and history change in the same order.
 void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
@@ -268,7 +277,25 @@ void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
     // Frame i steps the envelope, or is the buffer's first; the frames after it up to the next
     // step share its level.
     if (!envelope_frame(v, rate, counter, level, i == 0)) return;
-    const int run = std::min(frames - i, std::max(1, rate.period - counter));
+    int run = std::min(frames - i, std::max(1, rate.period - counter));
+    const s32* levels = nullptr;
+    if (rate.period == 1) {
+      // Each later frame steps too; those whose level stays inside the rate's bounds need no
+      // settling and join the run (the first that leaves them starts the next).
+      s32 l = level;
+      run_levels[0] = l;
+      while (i + run < frames) {
+        const s32 next = std::clamp(l + rate.increment, 0, 0x7FFF);
+        if (!(next > rate.low && next < rate.high)) break;
+        l = next;
+        run_levels[run++] = l;
+      }
+      if (run > 1) {
+        levels = run_levels;
+        level = l;
+        counter = 0;
+      }
+    }
     const s32 last = position + run * step;
     while (more && decoded < (last >> 12)) {
       if (next_block(v, source + decoded + 1))
@@ -279,14 +306,14 @@ void mix_adpcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
     if ((last >> 12) > decoded) {
       // The sample ends inside the run: the frames that stay on it, then the voice stops.
       const int kept = ((decoded << 12) + 4095 - position) / step;
-      mix_span(position, step, level, volume_left, volume_right, out + 2 * i, kept);
+      mix_span(position, step, level, levels, volume_left, volume_right, out + 2 * i, kept);
       v.previous = source[decoded];
       stop_voice(v);
       return;
     }
-    mix_span(position, step, level, volume_left, volume_right, out + 2 * i, run);
+    mix_span(position, step, level, levels, volume_left, volume_right, out + 2 * i, run);
     position = last;
-    counter += run - 1;
+    if (!levels) counter += run - 1;
     i += run;
   }
   // The block the voice ends the buffer in back into its window.

@@ -136,6 +136,7 @@ double seconds(s64 ticks) { return static_cast<double>(ticks) / static_cast<doub
 
 int main() {
   audio_mutex = SDL_CreateMutex();
+  _SpuInit();  // as the game starts its sound
   setup_voices();
   std::vector<s16> feed(2 * 4032);
   for (auto& s : feed) s = static_cast<s16>(next_byte() << 6);

@@ -22,6 +22,7 @@ s32 sustain_level_of(u32 n) { return static_cast<s32>(((n & 0xF) + 1) * 2048); }
 void _SpuInit() {
   AudioLock lock;
   std::memset(spu.ram, 0, sizeof spu.ram);
+  spu_mix_memory_prepare();
   std::memset(spu.voices, 0, sizeof spu.voices);
   for (SpuVoice& v : spu.voices) v.index = 28;
   spu.transfer = 0;

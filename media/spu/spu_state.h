@@ -94,4 +94,7 @@ inline constexpr int SPU_MIX_CHUNK = 512;
 // Adds the voice to `out`: interleaved left and right sums, with SPU_MIX_SPARE more s32 after
 // the frames, which may be touched (zeros are added there).
 void spu_mix_voice(SpuVoice& voice, s32* out, int frames);
+// Empties the decoded-block cache and writes the voices' mixing buffers once, at start-up, so
+// that the first buffers mixed do not pay under the audio lock for their memory's first use.
+void spu_mix_memory_prepare();
 void spu_mix_stream(s32* left, s32* right, int frames);

@@ -350,6 +350,12 @@ void mix_pcm_voice(SpuVoice& v, s32* out, int frames, EnvelopeRate rate) {
 
 }  // namespace
 
+void spu_mix_memory_prepare() {
+  std::memset(decoded_blocks, 0, sizeof decoded_blocks);
+  std::memset(source, 0, sizeof source);
+  std::memset(run_levels, 0, sizeof run_levels);
+}
+
 void spu_decode_block(SpuVoice& v, u32 address) {
   v.window[0] = v.window[28];
   decode_block_into(v, address, v.window + 1);

@@ -9,6 +9,7 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/rails/rails.h"
 #include "game/play/skater/rindo.h"
+#include "game/play/skater/skater.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -170,3 +171,7 @@ void TrickOb_Update() {
   }
 }
 PSX_C(0x8004f374, "TrickOb_Update", TrickOb_Update);
+
+// The skater's landing on an item reports the trick's score to the item's trick object.
+void skater_hits_trick_object(Item* item, CRindo* skater, s32 score) { TrickOb_Hit(item, skater, score); }
+ZEPT_FILL_HOOK(skater_hook_trickob_hit, skater_hits_trick_object);

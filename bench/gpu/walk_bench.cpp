@@ -2,12 +2,12 @@
 // triangles and quads, sprites, lines) decoded and handed to a back end, as the game's frame
 // is, and the same table empty. Each figure is the share of one 60 Hz tick that a frame takes,
 // in this thread's processor time, the best of several batches.
-#include <time.h>
 
 #include <cstdio>
 #include <vector>
 
 #include "bench/support/primitive_frame.h"
+#include "bench/support/thread_time.h"
 #include "gpu/command/gpu.h"
 #include "gpu/command/gpu_backend.h"
 #include "gpu/command/recording_backend.h"
@@ -25,24 +25,14 @@ constexpr u32 PACKETS = 0x80110000;
 constexpr int PRIMITIVES = 3000;
 constexpr double TICK_MS = 1000.0 / 60.0;
 
-double thread_seconds() {
-#if defined(_WIN32)
-  return static_cast<double>(clock()) / CLOCKS_PER_SEC;
-#else
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-#endif
-}
-
 // The best of seven batches, so that other work on the machine counts as little as possible.
 template <class F>
 double seconds_per_run(int runs, F run) {
   double best = 1e9;
   for (int batch = 0; batch < 7; ++batch) {
-    const double start = thread_seconds();
+    const double start = bench_thread_seconds();
     for (int i = 0; i < runs; ++i) run();
-    const double s = (thread_seconds() - start) / runs;
+    const double s = (bench_thread_seconds() - start) / runs;
     if (s < best) best = s;
   }
   return best;
@@ -112,9 +102,9 @@ int main() {
   double recorded = 1e9;
   for (int batch = 0; batch < 7; ++batch) {
     record_frame();
-    const double start = thread_seconds();
+    const double start = bench_thread_seconds();
     DrawChain(first);
-    const double s = thread_seconds() - start;
+    const double s = bench_thread_seconds() - start;
     if (s < recorded) recorded = s;
   }
   gte_set_precise(false);

@@ -3,7 +3,6 @@
 // recording costs the projections. Times are this thread's processor time, the best of several
 // short batches with the recording off and on taken in turn, so that other work on the machine
 // counts as little as possible and both figures see the same machine.
-#include <time.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/thread_time.h"
 #include "gpu/gte/gte.h"
 #include "gpu/gte/precise_vertex.h"
 #include "runtime/core/frame_state.h"
@@ -25,16 +25,6 @@ struct Bench {
 };
 
 volatile u32 sink;
-
-double thread_seconds() {
-#if defined(_WIN32)
-  return static_cast<double>(clock()) / CLOCKS_PER_SEC;
-#else
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-#endif
-}
 
 void setup() {
   gte_reset();
@@ -66,7 +56,7 @@ double batch(const Bench& b, const std::vector<u32>& xy, const std::vector<u32>&
   const u32 n = static_cast<u32>(xy.size());
   const u32 per_frame = 3000;
   double walk = 0;
-  const double start = thread_seconds();
+  const double start = bench_thread_seconds();
   for (int pass = 0; pass < 4; ++pass)
     for (u32 i = 0; i < n; i += 3) {
       // Constant register numbers, as in the game's code.
@@ -76,12 +66,12 @@ double batch(const Bench& b, const std::vector<u32>& xy, const std::vector<u32>&
       gte_command(b.command);
       if (i % per_frame == 0) {
         frame_number = frame_number + 1;
-        const double walk_start = thread_seconds();
+        const double walk_start = bench_thread_seconds();
         sink = gte_find_precise(gte_mfc2(14) & 0x07FF07FFu) != nullptr;
-        walk += thread_seconds() - walk_start;
+        walk += bench_thread_seconds() - walk_start;
       }
     }
-  const double seconds = thread_seconds() - start - walk;
+  const double seconds = bench_thread_seconds() - start - walk;
   walk_seconds = walk;
   sink = gte_mfc2(14) + gte_mfc2(24) + gte_mfc2(7);
   return 4.0 * (n / 3) / seconds;

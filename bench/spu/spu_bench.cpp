@@ -3,7 +3,6 @@
 // 512-frame buffer (against the buffer's 11.6 ms), allocations made while mixing, and the XA
 // decoder's speed.
 #include <SDL.h>
-#include <time.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/ffmpeg_time.h"
+#include "bench/support/thread_time.h"
 #include "media/audio/audio_lock.h"
 #include "media/spu/libspu.h"
 #include "media/spu/spu.h"
@@ -118,18 +118,6 @@ void setup_voices() {
   SpuSetKey(1, 0xFFFFFF);
 }
 
-// This thread's processor time, in seconds: what a hold of the lock costs in work, which a
-// machine busy with other programs does not stretch (Windows has no fine figure: wall time).
-double thread_seconds() {
-#if defined(_WIN32)
-  return static_cast<double>(host_counter()) / static_cast<double>(host_counter_frequency());
-#else
-  timespec t;
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec * 1e-9;
-#endif
-}
-
 double seconds(s64 ticks) { return static_cast<double>(ticks) / static_cast<double>(host_counter_frequency()); }
 
 }  // namespace
@@ -159,9 +147,9 @@ int main() {
     double work;
     {
       AudioLock lock;
-      const double w0 = thread_seconds();
+      const double w0 = bench_thread_seconds();
       spu_mix(buffer, sizeof buffer);
-      work = thread_seconds() - w0;
+      work = bench_thread_seconds() - w0;
     }
     const s64 t = host_counter() - t0;
     longest_work = std::max(longest_work, work);

@@ -132,3 +132,100 @@ PSX_VAR(PsxVtableEntry[3], CShatterBit_vtable, 0x8009f280);
 PSX_VAR(PsxVtableEntry[3], CLight_vtable, 0x8009f0b0);
 PSX_VAR(PsxVtableEntry[4], CSmokeJet_vtable, 0x8009e2c0);
 PSX_VAR(PsxVtableEntry[3], CFlatRipple_vtable, 0x800a1308);
+
+// ---- ribbons and trails (ribbons.cpp, textured_ribbons.cpp) -----------------------------------
+
+// The kinds that are not drawn themselves (lights, ribbons) on list 0.
+void CNonRenderedBit_CNonRenderedBit(CBit* self);
+void CNonRenderedBit_Destructor(CBit* self, s32 flags);
+PSX_FN(0x80027fa4, CNonRenderedBit_Destructor, void(CBit*, s32));
+
+// A chain of S segments along a history of H = S x K + 1 head positions; segment 0 is the tail.
+struct CRibbon : CBit {
+  s32 segment_count;   // 72: S
+  s32 steps;           // 76: K, history steps per segment (the spacing minus 1)
+  s32 history_length;  // 80: H
+  s32 newest;          // 84: index of the newest history entry
+  u32 history;         // 88: CVector[H]
+  u32 segments;        // 92: CRibbonBit*[S]
+};
+ZEPT_OFFSET(CRibbon, segment_count, 72);
+ZEPT_OFFSET(CRibbon, steps, 76);
+ZEPT_OFFSET(CRibbon, history_length, 80);
+ZEPT_OFFSET(CRibbon, newest, 84);
+ZEPT_OFFSET(CRibbon, history, 88);
+ZEPT_OFFSET(CRibbon, segments, 92);
+ZEPT_SIZE(CRibbon, 96);
+
+struct CSmokeTrail : CRibbon {
+  s32 fade;  // 96: stays 0
+};
+ZEPT_SIZE(CSmokeTrail, 100);
+
+// S and the spacing count as at least 1.
+void CRibbon_CRibbon(CRibbon* self, const CVector* position, s32 segments, s32 spacing, const char* segment_anim,
+                     const char* tail_anim, s32 scale, s32 semi_transparent);
+void CRibbon_Destructor(CRibbon* self, s32 flags);
+void CRibbon_SetPos(CRibbon* self, const CVector* head);
+void CRibbon_SetTint(CRibbon* self, u8 r, u8 g, u8 b);
+void CRibbon_SetScale(CRibbon* self, s32 scale);
+void CSmokeTrail_CSmokeTrail(CSmokeTrail* self, const CVector* position, s32 segments, u8 r, u8 g, u8 b);
+void CSmokeTrail_Destructor(CSmokeTrail* self, s32 flags);
+
+// The kinds that draw themselves (row 3) on list 9.
+void CSpecialDisplay_CSpecialDisplay(CBit* self);
+void CSpecialDisplay_Destructor(CBit* self, s32 flags);
+PSX_FN(0x80027f04, CSpecialDisplay_Destructor, void(CBit*, s32));
+
+// A point of a textured ribbon.
+struct SRibbonPoint {
+  CVector position;
+  u32 centre_colour;  // 12
+  u16 inner;          // 16: half-widths, whole units
+  u16 outer;          // 18
+  u32 edge_colour;    // 20
+  u8 pad24[12];
+};
+ZEPT_OFFSET(SRibbonPoint, inner, 16);
+ZEPT_OFFSET(SRibbonPoint, edge_colour, 20);
+ZEPT_SIZE(SRibbonPoint, 36);
+
+// A band through N points, drawn by itself with a scrolling texture.
+struct CTexturedRibbon : CBit {
+  u32 pad72;
+  u32 texture;    // 76: Texture*, null = not drawn
+  u8 hidden;      // 80
+  u8 pad81[3];
+  s32 u_offset;   // 84: low 6 bits used
+  s32 v_offset;   // 88: of the first segment, low 6 bits used
+  s32 v_step;     // 92
+  u32 pad96;
+  s32 count;      // 100: N
+  u32 points;     // 104: SRibbonPoint[N]
+};
+ZEPT_OFFSET(CTexturedRibbon, texture, 76);
+ZEPT_OFFSET(CTexturedRibbon, hidden, 80);
+ZEPT_OFFSET(CTexturedRibbon, u_offset, 84);
+ZEPT_OFFSET(CTexturedRibbon, v_step, 92);
+ZEPT_OFFSET(CTexturedRibbon, count, 100);
+ZEPT_OFFSET(CTexturedRibbon, points, 104);
+ZEPT_SIZE(CTexturedRibbon, 108);
+
+// What the drawing works out per point: screen word, normal, depth, projected half-widths.
+struct SCalcBuffer {
+  s32 screen;
+  s32 nx, ny;
+  s32 depth;
+  s32 inner, outer;
+  s32 invalid;
+};
+ZEPT_SIZE(SCalcBuffer, 28);
+
+void CTexturedRibbon_CTexturedRibbon(CTexturedRibbon* self, s32 count, s32 ignored);
+void CTexturedRibbon_Destructor(CTexturedRibbon* self, s32 flags);
+PSX_FN(0x8002e290, CTexturedRibbon_Destructor, void(CTexturedRibbon*, s32));
+void CTexturedRibbon_SetTexture(CTexturedRibbon* self, u32 checksum);
+void CTexturedRibbon_Display(CTexturedRibbon* self);
+// The screen normal (64 long) of the segment from this record's point to the next one's;
+// (0, 0) when it is shorter than the minimum or either end is invalid.
+void CalcScreenNormal(const SCalcBuffer* record, s32& nx, s32& ny, s32 minimum);

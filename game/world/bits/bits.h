@@ -329,13 +329,26 @@ ZEPT_OFFSET(CChunkBit, face_colour, 172);
 ZEPT_OFFSET(CChunkBit, window, 188);
 ZEPT_SIZE(CChunkBit, 192);
 
-// A light (on the non-rendered list): glows while a skater is within its range.
+// A light (on the non-rendered list; +10 the trigger node that made it): glows while a skater
+// is within its range.
 struct CLight : CBit {
-  u8 pad72[14];
-  u8 on;               // 86: shown
-  u8 pad87[13];
+  s32 radius;          // 72: of its glow
+  s32 ring_width;      // 76
+  u8 centre_rgb[3];    // 80
+  u8 edge_rgb[3];      // 83
+  u8 on;               // 86: active; trigger visibility commands set and clear it
+  u8 pad87;
+  s32 wobble;          // 88: the glow's amplitude is radius x wobble / 256
+  s32 range;           // 92: whole units
+  u32 glow;            // 96: CWobblyGlow*, null when none
 };
+ZEPT_OFFSET(CLight, radius, 72);
+ZEPT_OFFSET(CLight, centre_rgb, 80);
+ZEPT_OFFSET(CLight, edge_rgb, 83);
 ZEPT_OFFSET(CLight, on, 86);
+ZEPT_OFFSET(CLight, wobble, 88);
+ZEPT_OFFSET(CLight, range, 92);
+ZEPT_OFFSET(CLight, glow, 96);
 ZEPT_SIZE(CLight, 100);
 
 // ---- sprite segments (sprite_segments.cpp) -------------------------------------------------

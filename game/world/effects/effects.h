@@ -229,3 +229,75 @@ void CTexturedRibbon_Display(CTexturedRibbon* self);
 // The screen normal (64 long) of the segment from this record's point to the next one's;
 // (0, 0) when it is shorter than the minimum or either end is invalid.
 void CalcScreenNormal(const SCalcBuffer* record, s32& nx, s32& ny, s32 minimum);
+
+// ---- smoke jets, lights and ripples (smoke_jets.cpp, lights.cpp, ripples.cpp) ----------------
+
+// A ten-point textured ribbon shooting from a point along a direction: it wobbles, scrolls,
+// swells towards its end and hurts skaters (and with the baddy flag baddies) in it. Its CBit
+// +10 is its remaining lifetime in frames, SMOKE_JET_PERMANENT for none.
+inline constexpr u32 SMOKE_JET_POINTS = 10;
+inline constexpr u16 SMOKE_JET_PERMANENT = 0xffff;
+struct SJetWidth {
+  s32 pick_frame;  // 0..15: the frame counter's low bits at which a new target is picked
+  s32 target;      // whole units
+};
+ZEPT_SIZE(SJetWidth, 8);
+struct CSmokeJet : CTexturedRibbon {
+  SJetWidth width[SMOKE_JET_POINTS];    // 108
+  s32 rest_x[SMOKE_JET_POINTS];         // 188: 20.12
+  s32 phase[SMOKE_JET_POINTS];          // 228
+  s32 phase_speed[SMOKE_JET_POINTS];    // 268
+  s32 amplitude[SMOKE_JET_POINTS];      // 308: whole units
+  u8 scroll;                            // 348: v scroll per step
+  u8 hurts_baddies;                     // 349
+  u16 hit;                              // 350: passed to Hit, 0 = harmless
+  s16 cooldown;                         // 352: frames
+  CSVector direction;                   // 354
+  s32 length;                           // 360: whole units
+};
+ZEPT_OFFSET(CSmokeJet, width, 108);
+ZEPT_OFFSET(CSmokeJet, rest_x, 188);
+ZEPT_OFFSET(CSmokeJet, phase, 228);
+ZEPT_OFFSET(CSmokeJet, phase_speed, 268);
+ZEPT_OFFSET(CSmokeJet, amplitude, 308);
+ZEPT_OFFSET(CSmokeJet, scroll, 348);
+ZEPT_OFFSET(CSmokeJet, hit, 350);
+ZEPT_OFFSET(CSmokeJet, cooldown, 352);
+ZEPT_OFFSET(CSmokeJet, direction, 354);
+ZEPT_OFFSET(CSmokeJet, length, 360);
+ZEPT_SIZE(CSmokeJet, 364);
+
+// A hit value of 1000 and more also hurts baddies, with 1000 less.
+void CSmokeJet_CSmokeJet(CSmokeJet* self, const CVector* position, const CSVector* direction, s32 length,
+                         u16 lifetime, s32 hit, s32 r, s32 g, s32 b, u8 scroll, u32 checksum);
+void CSmokeJet_Destructor(CSmokeJet* self, s32 flags);
+void CSmokeJet_SetPos(CSmokeJet* self, const CVector* position);
+void CSmokeJet_Move(CSmokeJet* self);
+
+// A light node: a wobbling glow while the first skater is within range and the light is active.
+void CLight_CLight(CLight* self, const CVector* position, s32 node, s32 range, s32 radius, s32 ring_width,
+                   s32 wobble, u8 r, u8 g, u8 b, u8 r2, u8 g2, u8 b2);
+void CLight_Destructor(CLight* self, s32 flags);
+void CLight_Move(CLight* self);
+
+// A ring on the water that widens and fades, dying at its maximum radius.
+struct CFlatRipple : CPolyLine {
+  u8 rgb[3];       // 96
+  u8 pad99;
+  s32 max_radius;  // 100: whole units
+  s32 radius;      // 104
+  s32 growth;      // 108: per step
+  s32 start_angle; // 112
+};
+ZEPT_OFFSET(CFlatRipple, rgb, 96);
+ZEPT_OFFSET(CFlatRipple, max_radius, 100);
+ZEPT_OFFSET(CFlatRipple, radius, 104);
+ZEPT_OFFSET(CFlatRipple, growth, 108);
+ZEPT_OFFSET(CFlatRipple, start_angle, 112);
+ZEPT_SIZE(CFlatRipple, 116);
+
+// The maximum radius and the point count count as at least 1.
+void CFlatRipple_CFlatRipple(CFlatRipple* self, const CVector* position, s32 max_radius, u8 r, u8 g, u8 b,
+                             s32 points, s32 growth);
+void CFlatRipple_Destructor(CFlatRipple* self, s32 flags);
+void CFlatRipple_Move(CFlatRipple* self);

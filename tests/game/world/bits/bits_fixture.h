@@ -89,7 +89,7 @@ class BitWorld : public ::testing::Test {
     work_ = kWork;
     FrameScale = 256;
     GamePaused = InMenu = 0;
-    for (const char* module : {"libgeom", "geom", "render", "utils", "object_model", "math", "bits"})
+    for (const char* module : {"libgeom", "geom", "render", "utils", "object_model", "math", "bits", "effects"})
       game_image_seed(module);
     bindings_install();
     Bit_Init();  // no bits, the additive page

@@ -10,7 +10,6 @@ class EffectWorld : public BitWorld {
  protected:
   void SetUp() override {
     BitWorld::SetUp();
-    game_image_seed("effects");
     Redbook_InitialRand(RANDOM_LEVEL_SEED);
   }
 

@@ -5,8 +5,6 @@
 //   a fixed number of frames and erased), then launches the road's levels directly: free skate
 //   with one player, then two players in split screen;
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
-// - the in-game menus (`Front_Update`): start pauses, accept while paused leaves the level, back
-//   while paused plays it again;
 // - the camera's constructor makes a body on the camera list that looks down at its skater from
 //   behind and leaves its list when it is destroyed;
 // - the script-switched backgrounds' constructor makes a plain body on the background list that
@@ -153,20 +151,6 @@ void load_level_assets(SSaveGame* launch) {
   GamePaused = InMenu = 0;
 }
 PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", load_level_assets);
-
-// The in-game menus: start pauses and resumes the run; while paused, accept leaves the level and
-// back plays it again from its start.
-void front_update() {
-  SButton* b = Controls[0].button;
-  if (b[PAD_PAUSE].pressed) {
-    GamePaused = InMenu = GamePaused ? 0 : 1;
-  } else if (GamePaused && (b[PAD_ACCEPT].pressed || b[PAD_BACK].pressed)) {
-    EndCode = b[PAD_ACCEPT].pressed ? ENDCODE_QUIT : ENDCODE_TWEAKJUMP;
-    GamePaused = InMenu = 0;
-  }
-  b[PAD_PAUSE].pressed = b[PAD_ACCEPT].pressed = b[PAD_BACK].pressed = 0;
-}
-PSX_OVERRIDE(0x8001a6f8, "Front_Update", front_update);
 
 // The camera: a body on the camera list that keeps its view behind and above the skater it
 // follows, looking down at it.

@@ -10,7 +10,9 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
+#include "game/frontend/widgets/widgets.h"
 #include "media/fileio/file_module.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
@@ -95,9 +97,15 @@ void play_fields(TraceLine& line) {
   }
 }
 
-// The front end: the shell's file set and its state, and the resource packs loaded (-1 with no
-// pack manager).
+// The front end: the shell's file set and its state, the resource packs loaded (-1 with no pack
+// manager), the in-game menu code, its menu's line and the screen a level returns to.
 void frontend_fields(TraceLine& line) {
+  line.field("paused_status", PausedStatus);
+  const u32 menus[] = {GPauseMenu, GEndRunMenu, GYesNoMenu};
+  const u32 shown = PausedStatus == PAUSED_MENU ? menus[0] : PausedStatus == PAUSED_ENDRUN ? menus[1]
+                    : PausedStatus == PAUSED_AREYOUSURE ? menus[2] : 0;
+  line.field("menu_line", shown ? s32(psx_ptr<const CMenu>(shown)->selected) : -1);
+  line.field("return_screen", ReturnScreen);
   line.field("fileset", GShellFileSet);
   line.field("files", GShellFileSetState);
   s32 packs = -1;

@@ -1,0 +1,574 @@
+// The in-game menus: what each menu code does with this step's buttons (one table), the
+// START+SELECT hold, the ignored first steps, the pausing pad, lost pads, the switch-ons; the
+// menus' lines by mode, the restart list, the high-score entry, the sound-level and HORSE word
+// editors; the tape award's objects and the cheat wobble.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "game/engine/flash/flash.h"
+#include "game/engine/game/game.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/sound/sound.h"
+#include "game/engine/text/text.h"
+#include "game/engine/trigger/trigger.h"
+#include "game/frontend/cheats/cheats.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/play/career/career.h"
+#include "game/play/pickups/pickups.h"
+#include "game/play/skater/rindo.h"
+#include "gpu/geom/geom_tables.h"
+#include "runtime/clock/game_vblank_count.h"
+#include "tests/game/frontend/frontend_test.h"
+#include "tools/game_image/game_image.h"
+#include "tools/make_fnt/fnt_writer.h"
+
+namespace {
+
+struct Sound {
+  s32 id, volume;
+};
+
+class InGame : public FrontEndTest {
+ protected:
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    std::memset(Controls, 0, sizeof(SControl) * 2);
+    Controls[0].connection = Controls[1].connection = PAD_CONNECTED;
+    sounds.clear();
+    psx_test_redirect(at::SFX_PlayX.address, +[](s32 id, s32 volume, s32) -> u32 {
+      sounds.push_back({id, volume});
+      return 1;
+    });
+    Mess_LoadFont(const_cast<char*>("mainf.fnt"), static_cast<char*>(heap_copy(fnt_build(fnt_test_font(60)))), -1,
+                  -1, -1);
+    GameMode = 2;
+    NumPlayers = 1;
+    IdleCountdown = 100;
+    Skater1 = test_record<CRindo>();
+    Skater2 = nullptr;
+    Front_CreateMenus();
+  }
+  void TearDown() override {
+    ingame_hook_tape_continue_shown = nullptr;
+    ingame_hook_tape_create = nullptr;
+    ingame_hook_cheat_processing = nullptr;
+    FrontEndTest::TearDown();
+  }
+  static void press(int pad, int button) { Controls[pad].button[button].pressed = 1; }
+  static void hold(int pad, int button, bool on = true) { Controls[pad].button[button].held = on; }
+  // A new frame: an empty table and primitive buffer.
+  static void frame() {
+    Screen_ClearOT();
+    PrimPtr = CurDispBuf->prim_start | 0x80000000u;
+  }
+  static std::vector<std::string> shown_lines(u32 menu) {
+    std::vector<std::string> out;
+    const CMenu* m = Front_Menu(menu);
+    for (u32 i = 0; i < m->count; ++i)
+      if (m->lines[i].shown) out.push_back(m->lines[i].text);
+    return out;
+  }
+  static inline std::vector<Sound> sounds;
+};
+
+// One step of a menu code: the line chosen, the buttons, and what follows.
+struct Case {
+  const char* name;
+  s32 state, mode;
+  u32 line;         // text of the current line (-1: none chosen)
+  int button;       // pressed on pad 1 (-1: none)
+  s32 next, end_code, return_screen, highlight;
+  s32 sound, volume;  // the last sound (0: none)
+};
+
+TEST_F(InGame, EachCodeTakesItsButtonsToTheNextCode) {
+  constexpr u32 kNone = 0xfffffffe;
+  const Case cases[] = {
+      {"start pauses", 0, 2, kNone, PAD_PAUSE, 1, 0, 0, 0, 2, 4096},
+      {"Continue", 1, 2, TEXT_CONTINUE, PAD_ACCEPT, 0, 0, 0, 0, 5, 4096},
+      {"Retry is silent", 1, 2, TEXT_RETRY, PAD_ACCEPT, 0, 7, 0, 0, 0, 0},
+      {"Sound Levels", 1, 2, TEXT_SOUND_LEVELS, PAD_ACCEPT, 38, 0, 0, 0, 5, 4096},
+      {"End Game in HORSE", 1, 7, TEXT_END_GAME, PAD_ACCEPT, 14, 0, 0, 0, 5, 4096},
+      {"START resumes", 1, 2, kNone, PAD_PAUSE, 0, 0, 0, 0, 5, 4096},
+      {"back resumes", 1, 2, kNone, PAD_BACK, 0, 0, 0, 0, 5, 4096},
+      {"save game? no", 5, 3, TEXT_NO, PAD_ACCEPT, 14, 0, 0, 0, 5, 8192},
+      {"save game? back", 5, 3, TEXT_NO, PAD_BACK, 14, 0, 0, 0, 2, 8192},
+      {"save career to quit? yes", 6, 1, TEXT_YES, PAD_ACCEPT, 18, 0, 0, 0, 5, 8192},
+      {"save career to quit? no", 6, 1, TEXT_NO, PAD_ACCEPT, 8, 0, 0, 0, 2, 8192},
+      {"save career? back does nothing", 7, 1, TEXT_NO, PAD_BACK, 7, 0, 0, 0, 0, 0},
+      {"save after tapes? back", 12, 1, TEXT_NO, PAD_BACK, 11, 0, 0, 0, 2, 8192},
+      {"results", 13, 2, kNone, PAD_ACCEPT, 14, 0, 0, 0, 5, 8192},
+      {"end run: Retry", 14, 2, TEXT_RETRY, PAD_ACCEPT, 0, 7, 0, 0, 5, 8192},
+      {"end run: Level Select", 14, 2, TEXT_LEVEL_SELECT, PAD_ACCEPT, 8, 0, 1, 0, 5, 8192},
+      {"end run: Equipment Select", 14, 2, TEXT_EQUIPMENT_SELECT, PAD_ACCEPT, 8, 0, 2, 0, 5, 8192},
+      {"end run: Tape Challenges", 14, 1, TEXT_TAPE_CHALLENGES, PAD_ACCEPT, 8, 0, 6, 0, 5, 8192},
+      {"end run: Watch replay", 14, 3, TEXT_WATCH_REPLAY, PAD_ACCEPT, 15, 0, 0, 0, 5, 8192},
+      {"end run: Update save file", 14, 3, TEXT_UPDATE_SAVE, PAD_ACCEPT, 5, 0, 0, 0, 5, 8192},
+      {"end run: Quit, career unsaved", 14, 1, TEXT_QUIT, PAD_ACCEPT, 6, 0, 0, 0, 5, 8192},
+      {"end run: Quit, free skate", 14, 2, TEXT_QUIT, PAD_ACCEPT, 17, 0, 0, 0, 5, 8192},
+      {"end run: back does nothing", 14, 2, TEXT_RETRY, PAD_BACK, 14, 0, 0, 0, 0, 0},
+      {"replay: Full Replay", 15, 3, TEXT_FULL_REPLAY, PAD_ACCEPT, 0, 7, 0, -1, 5, 8192},
+      {"replay: Highlights", 15, 3, TEXT_HIGHLIGHTS, PAD_ACCEPT, 0, 7, 0, 1, 5, 8192},
+      {"replay: Exit", 15, 3, TEXT_EXIT, PAD_ACCEPT, 14, 0, 0, 0, 5, 8192},
+      {"replay: back", 15, 3, TEXT_EXIT, PAD_BACK, 14, 0, 0, 0, 2, 8192},
+      {"loaded replay: back leaves", 16, 3, TEXT_EXIT, PAD_BACK, 8, 0, 0, 0, 2, 8192},
+      {"are you sure? yes", 17, 2, TEXT_YES, PAD_ACCEPT, 8, 0, 0, 0, 5, 8192},
+      {"are you sure? no", 17, 2, TEXT_NO, PAD_ACCEPT, 14, 0, 0, 0, 2, 8192},
+      {"competition menu: Next Heat", 24, 1, TEXT_NEXT_HEAT, PAD_ACCEPT, 0, 7, 0, 0, 5, 8192},
+      {"competition menu: End Competition", 24, 1, TEXT_END_COMPETITION, PAD_ACCEPT, 23, 0, 0, 0, 5, 8192},
+      {"competition replay: back", 25, 1, TEXT_FULL_REPLAY, PAD_BACK, 24, 0, 0, 0, 2, 8192},
+      {"HORSE turn: accept plays", 33, 7, kNone, PAD_ACCEPT, 0, 0, 0, 0, 0, 0},
+      {"sound levels: back", 38, 2, TEXT_BACK, PAD_BACK, 1, 0, 0, 0, 2, 8192},
+      {"sound levels: Back", 38, 2, TEXT_BACK, PAD_ACCEPT, 1, 0, 0, 0, 2, 8192},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::memset(Controls, 0, sizeof(SControl) * 2);
+    Controls[0].connection = Controls[1].connection = PAD_CONNECTED;
+    GameMode = c.mode;
+    EndCode = 0;
+    ReturnScreen = 0;
+    HighlightIndex = 0;
+    GCareerSaved = 0;
+    GHighScoreEntry = -1;
+    Front_CreateMenus();
+    if (c.state == 1) Front_BuildPauseMenu();
+    PausedStatus = c.state;
+    GamePaused = c.state != 0;
+    GMenuIgnoreFrames = 11;
+    const u32 menus[] = {GPauseMenu, GYesNoMenu, GYesNoMenu, GYesNoMenu, GEndRunMenu, GVideoMenu, GLoadedVideoMenu,
+                         GYesNoMenu, GCompMenu, GCompVideoMenu, GSoundMenu, GYesNoMenu};
+    const s32 states[] = {1, 5, 6, 7, 14, 15, 16, 17, 24, 25, 38, 12};
+    for (u32 k = 0; k < 12; ++k)
+      if (states[k] == c.state && c.line != kNone) {
+        CMenu* m = Front_Menu(menus[k]);
+        const s32 line = CMenu_FindEntry(m, Front_Text(c.line));
+        ASSERT_STREQ(m->lines[line].text, Front_Text(c.line));
+        CMenu_SetLine(m, u8(line));
+      }
+    if (c.button >= 0) press(0, c.button);
+    sounds.clear();
+    Front_Update();
+    EXPECT_EQ(PausedStatus, c.next);
+    EXPECT_EQ(EndCode, c.end_code);
+    EXPECT_EQ(ReturnScreen, c.return_screen);
+    EXPECT_EQ(HighlightIndex, c.highlight);
+    EXPECT_EQ(GamePaused, c.next != 0 ? 1 : 0);
+    if (c.sound == 0) {
+      EXPECT_TRUE(sounds.empty());
+    } else {
+      ASSERT_FALSE(sounds.empty());
+      EXPECT_EQ(sounds.back().id, c.sound);
+      EXPECT_EQ(sounds.back().volume, c.volume);
+    }
+  }
+}
+
+TEST_F(InGame, HoldingStartAndSelectOnOnePadLeavesFromAnyState) {
+  const auto step = [] {
+    VblankCount = VblankCount + 2;
+    Front_Update();
+  };
+  for (s32 state : {1, 14, 18, 45}) {
+    SCOPED_TRACE(state);
+    Front_BuildPauseMenu();
+    PausedStatus = state;
+    GamePaused = 1;
+    EndCode = 0;
+    GFrontUpdateArmed = 1;
+    hold(0, PAD_PAUSE);
+    hold(0, PAD_CAMERA);
+    for (int i = 0; i < 61; ++i) step();  // 120 blanks: not yet
+    EXPECT_EQ(EndCode, 0);
+    step();
+    EXPECT_EQ(EndCode, ENDCODE_QUIT);
+    EXPECT_EQ(PausedStatus, 0);
+    EXPECT_EQ(GamePaused, 0);
+    EXPECT_EQ(GPauseMenu, 0u);
+    hold(0, PAD_PAUSE, false);
+    hold(0, PAD_CAMERA, false);
+  }
+
+  // START on one pad and SELECT on the other is no hold; releasing restarts the timing.
+  PausedStatus = 14;
+  EndCode = 0;
+  hold(0, PAD_PAUSE);
+  hold(1, PAD_CAMERA);
+  for (int i = 0; i < 100; ++i) step();
+  EXPECT_EQ(EndCode, 0);
+  hold(1, PAD_CAMERA, false);
+  hold(0, PAD_CAMERA);
+  for (int i = 0; i < 40; ++i) step();
+  hold(0, PAD_CAMERA, false);
+  step();
+  hold(0, PAD_CAMERA);
+  for (int i = 0; i < 40; ++i) step();
+  EXPECT_EQ(EndCode, 0);
+  hold(0, PAD_PAUSE, false);
+  hold(0, PAD_CAMERA, false);
+  step();
+
+  // After the memory-card screens cleared the arming, pad 1's hold is not timed for one step;
+  // pad 2's is.
+  for (int pad : {0, 1}) {
+    SCOPED_TRACE(pad);
+    hold(pad, PAD_PAUSE);
+    hold(pad, PAD_CAMERA);
+    GQuitHoldActive = 0;
+    GFrontUpdateArmed = 0;
+    step();
+    EXPECT_EQ(GQuitHoldActive, pad == 0 ? 0 : 1);
+    hold(pad, PAD_PAUSE, false);
+    hold(pad, PAD_CAMERA, false);
+    step();
+  }
+}
+
+TEST_F(InGame, ResultScreensSwallowPressesInTheirFirstElevenSteps) {
+  PausedStatus = 14;
+  GamePaused = 1;
+  GMenuIgnoreFrames = 0;
+  for (int i = 0; i < 11; ++i) {
+    press(0, PAD_ACCEPT);
+    Front_Update();
+    EXPECT_EQ(Controls[0].button[PAD_ACCEPT].pressed, 0) << "the press is consumed";
+    EXPECT_EQ(PausedStatus, 14);
+  }
+  CMenu_SetLine(Front_Menu(GEndRunMenu), u8(CMenu_FindEntry(Front_Menu(GEndRunMenu), Front_Text(TEXT_LEVEL_SELECT))));
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 8);
+}
+
+TEST_F(InGame, OnlyThePausingPadSteersAndALostPadAsksForItBack) {
+  NumPlayers = 2;
+  Skater2 = test_record<CRindo>();
+  GameTime = 777;
+  press(1, PAD_PAUSE);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 1);
+  EXPECT_EQ(Skater1->pause_time, 777);
+  EXPECT_EQ(Skater2->pause_time2, 777);
+  EXPECT_EQ(GStartPad2, 1);
+  EXPECT_EQ(PadDisabled1, 1) << "pad 2 paused: pad 1 is cleared";
+  EXPECT_EQ(PadDisabled2, 0);
+  press(1, PAD_BACK);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 0);
+  EXPECT_EQ(PadDisabled1, 0);
+
+  GameMode = GAMEMODE_HORSE;
+  press(1, PAD_PAUSE);
+  Front_Update();
+  EXPECT_EQ(PadDisabled1, 0) << "no pad is locked out in HORSE";
+  press(0, PAD_BACK);
+  Front_Update();
+
+  // A lost pad turns the pause menu into the request and back.
+  GameMode = 2;
+  Controls[1].connection = 0;
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 4);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 4);
+  Controls[1].connection = PAD_CONNECTED;
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 1);
+
+  // The attract demo does not pause.
+  Front_CloseMenus();
+  IdleCountdown = 0;
+  press(0, PAD_PAUSE);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 0);
+}
+
+TEST_F(InGame, TheEndOfARunChoosesTapesResultsOrTheEndRunMenu) {
+  struct Row {
+    s32 mode, players, tapes, code;
+  };
+  for (const Row& r : {Row{2, 1, 0, 14}, Row{3, 1, 0, 13}, Row{1, 1, 2, 11}, Row{1, 2, 2, 13}}) {
+    PausedStatus = 0;
+    GameMode = r.mode;
+    NumPlayers = r.players;
+    Skater1->tapes_given = r.tapes;
+    sounds.clear();
+    Front_SwitchOnEndLevelMenu();
+    EXPECT_EQ(PausedStatus, r.code);
+    EXPECT_EQ(GamePaused, 1);
+    EXPECT_EQ(r.code == 11, !sounds.empty() && sounds.front().id == 19);
+    EXPECT_TRUE(CMenu_ChoiceIs(Front_Menu(GYesNoMenu), Front_Text(TEXT_NO)));
+  }
+  // Already on the tapes or results: nothing changes.
+  GameMode = 2;
+  PausedStatus = 13;
+  Front_SwitchOnEndLevelMenu();
+  EXPECT_EQ(PausedStatus, 13);
+}
+
+TEST_F(InGame, TheEndRunMenuShowsItsLinesByMode) {
+  GLevelTable[1].competition = 1;
+  struct Row {
+    s32 mode, level;
+    std::vector<std::string> lines;
+  };
+  const Row rows[] = {
+      {1, 0, {"Retry", "Tape Challenges", "Level Select", "Equipment Select", "Watch replay", "Save Career", "Quit"}},
+      {1, 1, {"Restart Competition", "Level Select", "Equipment Select", "Watch replay", "Save Career", "Quit"}},
+      {2, 0, {"Retry", "Level Select", "Equipment Select", "Quit"}},
+      {3, 0, {"Update save file", "Retry", "Level Select", "Equipment Select", "Watch replay", "Quit"}},
+      {7, 0, {"Retry", "Level Select", "Equipment Select", "Quit"}},
+  };
+  for (const Row& r : rows) {
+    GameMode = r.mode;
+    LevelIndex = r.level;
+    Front_CreateMenus();
+    EXPECT_EQ(shown_lines(GEndRunMenu), r.lines) << r.mode;
+    EXPECT_STREQ(Front_Menu(GEndRunMenu)->lines[Front_Menu(GEndRunMenu)->selected].text, r.lines[r.level ? 0 : r.mode == 3 ? 1 : 0].c_str());
+  }
+  // The pause menu: "skip to restart" only with its cheat, "End Game" in HORSE, 13 lower.
+  GameMode = GAMEMODE_HORSE;
+  LevelIndex = 0;
+  Front_BuildPauseMenu();
+  EXPECT_EQ(shown_lines(GPauseMenu), (std::vector<std::string>{"Continue", "Retry", "Sound Levels", "End Game"}));
+  const CMenu* p = Front_Menu(GPauseMenu);
+  EXPECT_EQ(p->y, ((1 - 4) * 22 + 240) / 2 + 13);
+}
+
+TEST_F(InGame, TheRestartListLeavesOutDeNamesAndAnEmptyListAcceptsNothing) {
+  const char* names[] = {"Start", "de_hidden", "DE_Other", "Bowl"};
+  RestartNameCount = 4;
+  for (u32 i = 0; i < 4; ++i) RestartNames[i] = synthetic_string(names[i]);
+  PausedStatus = 2;
+  GamePaused = 1;
+  Front_Update();
+  EXPECT_EQ(shown_lines(GRestartMenu), (std::vector<std::string>{"Start", "Bowl"}));
+  press(0, PAD_BACK);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 1);
+  EXPECT_EQ(GRestartMenu, 0u);
+
+  // Every name left out: accept does nothing, back goes back.
+  RestartNameCount = 2;
+  RestartNames[0] = synthetic_string("de_a");
+  RestartNames[1] = synthetic_string("De_b");
+  PausedStatus = 2;
+  CurrentRestart = 3;
+  Front_Update();
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 2);
+  EXPECT_EQ(EndCode, 0);
+  EXPECT_EQ(CurrentRestart, 3) << "no restart point was set";
+  press(0, PAD_BACK);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 1);
+}
+
+TEST_F(InGame, ARunEntersTheHighScoresInFrontOfAnEqualScore) {
+  LevelIndex = 2;
+  SHighScore* table = GHighScores[2];
+  for (u32 i = 0; i < HIGH_SCORES; ++i) {
+    std::snprintf(table[i].initials, 4, "%c%c%c", 'A' + i, 'A' + i, 'A' + i);
+    table[i].skater = u8(i);
+    table[i].score = 8000 - 1000 * i;  // 8000 ... 1000
+  }
+  std::memcpy(GDefaultInitials, "ZEP", 4);
+  Player1Skater = 9;
+  struct Row {
+    u32 score;
+    s32 entry;
+  };
+  // Equal to the lowest: in front of it; below all: no entry.
+  Skater1->panel.score = 999;
+  Front_EnterHighScore();
+  EXPECT_EQ(GHighScoreEntry, -1);
+  Skater1->panel.score = 1000;
+  Front_EnterHighScore();
+  EXPECT_EQ(GHighScoreEntry, 7);
+  EXPECT_STREQ(table[7].initials, "ZEP");
+  Skater1->panel.score = 6000;
+  Front_EnterHighScore();
+  EXPECT_EQ(GHighScoreEntry, 2);
+  const u32 expected[8] = {8000, 7000, 6000, 6000, 5000, 4000, 3000, 2000};
+  const char* initials[8] = {"AAA", "BBB", "ZEP", "CCC", "DDD", "EEE", "FFF", "GGG"};
+  for (u32 i = 0; i < 8; ++i) {
+    EXPECT_EQ(table[i].score, expected[i]) << i;
+    EXPECT_STREQ(table[i].initials, initials[i]) << i;
+  }
+  EXPECT_EQ(table[2].skater, 9);
+  EXPECT_EQ(table[3].skater, 2);
+
+  // The initials editor: up from "Z" is a space, right wraps, accept keeps them as the default.
+  PausedStatus = 37;
+  GMenuIgnoreFrames = 11;
+  GUpDownRepeat = 0;
+  hold(0, PAD_MENU_UP);
+  Front_Update();
+  hold(0, PAD_MENU_UP, false);
+  EXPECT_STREQ(table[2].initials, " EP");
+  press(0, PAD_MENU_LEFT);
+  Front_Update();
+  EXPECT_EQ(GHighScoreCursor, 2);
+  hold(0, PAD_MENU_DOWN);
+  Front_Update();
+  hold(0, PAD_MENU_DOWN, false);
+  EXPECT_STREQ(table[2].initials, " EO");
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 14);
+  EXPECT_EQ(GHighScoreEntry, -1);
+  EXPECT_STREQ(GDefaultInitials, " EO");
+  EXPECT_EQ(sounds.back().id, 18);
+}
+
+TEST_F(InGame, SoundLevelsShowTenStepsAndStoreTwelve) {
+  struct Row {
+    s32 stored, shown;
+  };
+  for (const Row& r : {Row{12, 10}, Row{11, 10}, Row{6, 5}, Row{0, 0}, Row{4, 4}, Row{5, 5}, Row{10, 9}}) {
+    GCareerSfxLevel = r.stored;
+    Front_FormatSoundLines();
+    EXPECT_EQ(GSfxLevelShown, r.shown) << r.stored;
+  }
+  GCareerSfxLevel = 6;
+  GCareerMusicLevel = 12;
+  Front_CreateMenus();
+  EXPECT_STREQ(GSfxLine, "SFX level: 5");
+  EXPECT_STREQ(GMusicLine, "Music level: 10");
+  PausedStatus = 38;
+  // Shown 5 -> 6 stores 7; 6 -> 5 stores 6 again.
+  press(0, PAD_MENU_RIGHT);
+  Front_Update();
+  EXPECT_EQ(GSfxLevelShown, 6);
+  EXPECT_EQ(GCareerSfxLevel, 7);
+  EXPECT_EQ(GPrefSfxLevel, 7);
+  EXPECT_EQ(GSfxVolume, 7 * 1365);
+  press(0, PAD_MENU_LEFT);
+  Front_Update();
+  EXPECT_EQ(GCareerSfxLevel, 6);
+  EXPECT_STREQ(GSfxLine, "SFX level: 5");
+  // The music line at 10 goes no higher.
+  CMenu_SetLine(Front_Menu(GSoundMenu), 1);
+  press(0, PAD_MENU_RIGHT);
+  Front_Update();
+  EXPECT_EQ(GMusicLevelShown, 10);
+  EXPECT_EQ(GCareerMusicLevel, 12);
+}
+
+TEST_F(InGame, TheHorseWordShortensToThreeLettersAndGrowsPastItsEnd) {
+  std::memcpy(GCareerHorseWord, "SKAZ\0\0\0\0\0\0", 10);
+  GCareerHorseLength = 4;
+  GHorseEditCursor = 3;
+  PausedStatus = 34;
+  const auto up = [] {
+    GUpDownRepeat = 0;
+    hold(0, PAD_MENU_UP);
+    Front_Update();
+    hold(0, PAD_MENU_UP, false);
+    Front_Update();
+  };
+  up();  // "Z" on the last of four letters wraps to a space
+  EXPECT_EQ(GCareerHorseLength, 3);
+  GHorseEditCursor = 2;
+  std::memcpy(GCareerHorseWord, "SKZ\0", 4);
+  up();  // three letters: "Z" wraps to "A"
+  EXPECT_EQ(GCareerHorseLength, 3);
+  EXPECT_EQ(GCareerHorseWord[2], 'A');
+  press(0, PAD_MENU_RIGHT);
+  Front_Update();
+  EXPECT_EQ(GHorseEditCursor, 3);
+  up();  // past the end: an "A" is appended
+  EXPECT_EQ(GCareerHorseLength, 4);
+  EXPECT_EQ(std::string(GCareerHorseWord, 4), "SKAA");
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_STREQ(GPrefHorseWord, "SKAA");
+  EXPECT_EQ(GPrefHorseLength, 4);
+  EXPECT_EQ(HorseGameStarted, 1);
+  EXPECT_EQ(HorseStartMenu, 0);
+}
+
+TEST_F(InGame, AHorseTurnWithoutHorseRestartPointsKeepsIndexZero) {
+  GameMode = GAMEMODE_HORSE;
+  HorseRestartNameCount = 0;
+  CurrentRestart = 4;
+  PausedStatus = 13;
+  GMenuIgnoreFrames = 11;
+  GHorseResultTimer = 1;  // runs out this step: counts as accept
+  const s32 next[6] = {1, 1, 500, 3, 0, 2};
+  for (int i = 0; i < 6; ++i) GHorseNextTurn[i] = next[i];
+  Front_Update();
+  EXPECT_EQ(EndCode, ENDCODE_TWEAKJUMP);
+  EXPECT_EQ(GHorseStartIndex, 0);
+  EXPECT_EQ(GHorsePhase, 1);
+  EXPECT_EQ(GHorseTarget, 500);
+  EXPECT_EQ(GHorseLetters[1], 2);
+  EXPECT_EQ(CurrentRestart, 4) << "no restart point was set";
+  EXPECT_EQ(PausedStatus, 0);
+}
+
+TEST_F(InGame, TheTapeAwardMakesAtMostFiveObjectsAndDestroysThoseMade) {
+  static std::vector<std::vector<s32>> made;
+  made.clear();
+  ingame_hook_tape_create = +[](const s32* args) -> u32 {
+    made.emplace_back(args, args + 8);
+    CMenu* stand_in = CMenu_CMenu(static_cast<CMenu*>(CClass_New(sizeof(CMenu))), 0, 0, 0, 0, 0, 0);
+    return psx_addr(stand_in);
+  };
+  ingame_hook_tape_continue_shown = +[](u32) -> s32 { return 1; };
+  const s32 centre_x[5][5] = {{0}, {-50, 50}, {0, -60, 60}, {-45, 45, -45, 45}, {0, -55, 55, -55, 55}};
+  for (s32 n : {1, 2, 3, 4, 5, 7}) {
+    SCOPED_TRACE(n);
+    made.clear();
+    for (u32& t : GTapeAwardObjects) t = 0;
+    Skater1->tapes_given = n;
+    PausedStatus = 11;
+    frame();
+    Front_Display();
+    frame();
+    Front_Display();  // made once
+    const s32 k = n > 5 ? 5 : n;
+    ASSERT_EQ(made.size(), size_t(k));
+    for (s32 i = 0; i < k; ++i) EXPECT_EQ(made[i][0], centre_x[k - 1][i]);
+    if (k == 1) {
+      EXPECT_EQ(made[0], (std::vector<s32>{0, 0, 140, 2304, -80, 0, 140, 1024}));
+    }
+    GMenuIgnoreFrames = 11;
+    press(0, PAD_ACCEPT);
+    Front_Update();
+    EXPECT_EQ(PausedStatus, 12);
+    for (u32 t : GTapeAwardObjects) EXPECT_EQ(t, 0u);
+  }
+}
+
+TEST_F(InGame, TheCheatWobbleLastsSixteenFramesAndEndsAt256) {
+  Front_BuildPauseMenu();
+  PausedStatus = 1;
+  GamePaused = 1;
+  GCheatWobble = 32;
+  GCheatWobblePhase = 0;
+  std::vector<s32> xs;
+  for (int f = 0; f < 20; ++f) {
+    frame();
+    Front_Display();
+    xs.push_back(Front_Menu(GPauseMenu)->x);
+  }
+  EXPECT_EQ(xs[0], 256 + sin_cos_of(690).cos * 30 / 4096);
+  EXPECT_EQ(xs[14], 256 + sin_cos_of(690 * 15).cos * 2 / 4096);
+  for (int f = 15; f < 20; ++f) EXPECT_EQ(xs[f], 256) << f;
+  EXPECT_EQ(GCheatWobble, 0);
+
+  // A toggled cheat starts it; L1 held reads no menu buttons.
+  ingame_hook_cheat_processing = +[]() -> s32 { return 1; };
+  hold(0, PAD_SPIN_LEFT);
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(GCheatWobble, 32);
+  EXPECT_EQ(PausedStatus, 1);
+}
+
+}  // namespace

@@ -311,7 +311,7 @@ void Front_Display() {
     default: break;
   }
 }
-PSX_C(0x80017d70, "Front_Display(void)", Front_Display);
+PSX_C(0x80017d70, "Front_Display", Front_Display);
 
 void Front_PrintDemo() {
   s32 n = GDemoBlink - 1;
@@ -330,4 +330,4 @@ void Front_PrintDemo() {
   }
   Mess_SetScale(256);
 }
-PSX_C(0x800160bc, "Front_PrintDemo(void)", Front_PrintDemo);
+PSX_C(0x800160bc, "Front_PrintDemo", Front_PrintDemo);

@@ -53,7 +53,6 @@ ZEPT_HOOK_DEFINE(ingame_hook_memcard_init);
 ZEPT_HOOK_DEFINE(ingame_hook_memcard_update);
 ZEPT_HOOK_DEFINE(ingame_hook_memcard_display);
 ZEPT_HOOK_DEFINE(ingame_hook_set_save_action);
-ZEPT_HOOK_DEFINE(ingame_hook_cheat_processing);
 
 namespace {
 
@@ -126,7 +125,7 @@ void pause_menu(const FrontButtons& b) {
   if (pads_lost()) leave_for(PAUSED_REINSERTCONTROLLER);
   SControl* pads = Controls;
   if (pads[0].button[PAD_SPIN_LEFT].held) {
-    if (zept_call(ingame_hook_cheat_processing)) {
+    if (Shell_DoCheatProcessing()) {
       GCheatWobble = 32;
       GCheatWobblePhase = 0;
     }
@@ -629,26 +628,26 @@ void Front_SwitchOnEndLevelMenu() {
   CommonSwitchOnMenuCode();
   zept_call(ingame_hook_init_stats_swisch);
 }
-PSX_C(0x8001a2bc, "Front_SwitchOnEndLevelMenu(void)", Front_SwitchOnEndLevelMenu);
+PSX_C(0x8001a2bc, "Front_SwitchOnEndLevelMenu", Front_SwitchOnEndLevelMenu);
 
 void Front_SwitchOnJudgesScreen() {
   video_stop_all();
   PausedStatus = PAUSED_STARTJUDGES;
   switch_on_common(false);
 }
-PSX_C(0x8001a1c8, "Front_SwitchOnJudgesScreen(void)", Front_SwitchOnJudgesScreen);
+PSX_C(0x8001a1c8, "Front_SwitchOnJudgesScreen", Front_SwitchOnJudgesScreen);
 
 void Front_SwitchOnStartLevelMenu() {
   PausedStatus = PAUSED_HORSETURN;
   CommonSwitchOnMenuCode();
 }
-PSX_C(0x8001a5b8, "Front_SwitchOnStartLevelMenu(void)", Front_SwitchOnStartLevelMenu);
+PSX_C(0x8001a5b8, "Front_SwitchOnStartLevelMenu", Front_SwitchOnStartLevelMenu);
 
 void Front_SwitchOnHorseMenu() {
   PausedStatus = PAUSED_HORSEPLAYTO;
   CommonSwitchOnMenuCode();
 }
-PSX_C(0x8001a5e0, "Front_SwitchOnHorseMenu(void)", Front_SwitchOnHorseMenu);
+PSX_C(0x8001a5e0, "Front_SwitchOnHorseMenu", Front_SwitchOnHorseMenu);
 
 void Front_SwitchOnVideoScreen() {
   if (ReplayPlayers != 0)
@@ -695,4 +694,4 @@ void Front_Update() {
   GFrontUpdateArmed = 1;
   run_handler(b);
 }
-PSX_C(0x8001a6f8, "Front_Update(void)", Front_Update);
+PSX_C(0x8001a6f8, "Front_Update", Front_Update);

@@ -145,7 +145,7 @@ PSX_VAR(s32, GCareerHorseLength, 0x800a7200);
 PSX_VAR(char[10], GCareerHorseWord, 0x800a7204);
 
 // What the menus ask of modules written later: replays, competitions, tapes, the statistics
-// lines, the memory-card screens and the cheats. An empty hook does nothing (0).
+// lines, and the memory-card screens. An empty hook does nothing (0).
 ZEPT_HOOK(s32, ingame_hook_replay_mode, CRindo* skater);  // 0 none, 1 recording, 2 playing back
 ZEPT_HOOK(void, ingame_hook_replay_clear_pause, CRindo* skater);
 ZEPT_HOOK(void, ingame_hook_replay_clear_position, CRindo* skater);
@@ -177,4 +177,3 @@ ZEPT_HOOK(void, ingame_hook_memcard_init, s32 a, s32 b, s32 return_code);
 ZEPT_HOOK(s32, ingame_hook_memcard_update);
 ZEPT_HOOK(void, ingame_hook_memcard_display);
 ZEPT_HOOK(void, ingame_hook_set_save_action, s32 action);
-ZEPT_HOOK(s32, ingame_hook_cheat_processing);  // 1 when a cheat was toggled

@@ -121,7 +121,7 @@ void Front_CreateMenus() {
   add(levels, TEXT_BACK);
   GSoundMenu = finish(levels);
 }
-PSX_C(0x800171f0, "Front_CreateMenus(void)", Front_CreateMenus);
+PSX_C(0x800171f0, "Front_CreateMenus", Front_CreateMenus);
 
 void Front_BuildPauseMenu() {
   Front_DestroyMenu(&GPauseMenu);

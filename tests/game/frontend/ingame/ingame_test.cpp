@@ -54,7 +54,6 @@ class InGame : public FrontEndTest {
   void TearDown() override {
     ingame_hook_tape_continue_shown = nullptr;
     ingame_hook_tape_create = nullptr;
-    ingame_hook_cheat_processing = nullptr;
     FrontEndTest::TearDown();
   }
   static void press(int pad, int button) { Controls[pad].button[button].pressed = 1; }
@@ -562,12 +561,10 @@ TEST_F(InGame, TheCheatWobbleLastsSixteenFramesAndEndsAt256) {
   for (int f = 15; f < 20; ++f) EXPECT_EQ(xs[f], 256) << f;
   EXPECT_EQ(GCheatWobble, 0);
 
-  // A toggled cheat starts it; L1 held reads no menu buttons.
-  ingame_hook_cheat_processing = +[]() -> s32 { return 1; };
+  // L1 held reads no menu buttons: accept does not close the menu.
   hold(0, PAD_SPIN_LEFT);
   press(0, PAD_ACCEPT);
   Front_Update();
-  EXPECT_EQ(GCheatWobble, 32);
   EXPECT_EQ(PausedStatus, 1);
 }
 

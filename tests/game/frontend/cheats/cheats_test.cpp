@@ -1,0 +1,135 @@
+// Cheat sequences: each one's effect on its switch, the first of two buttons pressed together,
+// the hash the hidden-skater unlock sees after every press, and L1 in the pause menu.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "game/engine/game/game.h"
+#include "game/engine/pad/pad.h"
+#include "game/frontend/cheats/cheats.h"
+#include "game/frontend/ingame/ingame.h"
+#include "game/frontend/widgets/widgets.h"
+#include "tests/game/engine/engine_test.h"
+
+namespace {
+
+class Cheats : public EngineTest {
+ protected:
+  void SetUp() override {
+    EngineTest::SetUp();
+    std::memset(Controls, 0, sizeof(SControl) * 2);
+    GCheatHash = 0;
+    SlowMotion = GCheatMaxStats = GCheatBigHead = GLevelsUnlocked = GCheatSkipToRestart = 0;
+    GCheatAllTapes = GCheatSkaterOverride = 0;
+  }
+  void TearDown() override {
+    cheats_hook_hidden_skater_unlock = nullptr;
+    EngineTest::TearDown();
+  }
+  // The sequence's presses, one a frame; the result of the last.
+  static s32 enter(const CheatSequence& s) {
+    GCheatHash = 0;
+    s32 changed = 0;
+    for (u8 p : s.presses) {
+      Controls[0].button[kCheatButtons[p]].pressed = 1;
+      changed = Shell_DoCheatProcessing();
+      Controls[0].button[kCheatButtons[p]].pressed = 0;
+    }
+    return changed;
+  }
+};
+
+TEST_F(Cheats, EachSequenceChangesItsSwitch) {
+  struct Row {
+    CheatAction action;
+    s32* flag;
+    s32 first, second;  // after entering it once and twice
+  };
+  const Row rows[] = {
+      {CheatAction::slow_motion, &SlowMotion, 1, 0},     {CheatAction::max_stats, &GCheatMaxStats, 1, 0},
+      {CheatAction::big_head, &GCheatBigHead, 1, 0},     {CheatAction::levels, &GLevelsUnlocked, 1, 0},
+      {CheatAction::skip_to_restart, &GCheatSkipToRestart, 1, 0}, {CheatAction::all_tapes, &GCheatAllTapes, 1, 1},
+      {CheatAction::skater_10, &GCheatSkaterOverride, 10, 0}, {CheatAction::skater_13, &GCheatSkaterOverride, 13, 0},
+  };
+  for (const Row& r : rows) {
+    const CheatSequence& s = kCheatSequences[u32(r.action)];
+    ASSERT_EQ(s.action, r.action);
+    EXPECT_EQ(enter(s), 1);
+    EXPECT_EQ(*r.flag, r.first) << int(r.action);
+    EXPECT_EQ(enter(s), 1);
+    EXPECT_EQ(*r.flag, r.second) << int(r.action);
+  }
+  // The two skater values replace each other.
+  enter(kCheatSequences[u32(CheatAction::skater_10)]);
+  enter(kCheatSequences[u32(CheatAction::skater_13)]);
+  EXPECT_EQ(GCheatSkaterOverride, 13);
+  enter(kCheatSequences[u32(CheatAction::skater_10)]);
+  EXPECT_EQ(GCheatSkaterOverride, 10);
+  // The stored values are all different.
+  for (u32 a = 0; a < CHEATS; ++a)
+    for (u32 b = a + 1; b < CHEATS; ++b)
+      EXPECT_NE(cheat_sequence_hash(kCheatSequences[a]), cheat_sequence_hash(kCheatSequences[b]));
+}
+
+TEST_F(Cheats, TwoButtonsInOneFrameCountAsTheEarlierAndTheUnlockSeesEveryHash) {
+  static std::vector<u32> seen;
+  seen.clear();
+  cheats_hook_hidden_skater_unlock = +[](u32 hash) -> s32 {
+    seen.push_back(hash);
+    return 0;
+  };
+  Controls[0].button[PAD_OLLIE].pressed = 1;
+  Controls[0].button[PAD_RIGHT].pressed = 1;
+  EXPECT_EQ(Shell_DoCheatProcessing(), 0);
+  EXPECT_EQ(GCheatHash, cheat_mix(0, kCheatButtonValues[CHEAT_RIGHT]));
+  std::memset(Controls, 0, sizeof(SControl));
+  EXPECT_EQ(Shell_DoCheatProcessing(), 0) << "nothing pressed";
+  ASSERT_EQ(seen.size(), 1u);
+
+  seen.clear();
+  enter(kHiddenSkaterSequence);
+  ASSERT_EQ(seen.size(), size_t(CHEAT_PRESSES));
+  u32 h = 0;
+  for (u32 i = 0; i < CHEAT_PRESSES; ++i) EXPECT_EQ(seen[i], h = cheat_mix(h, kCheatButtonValues[kHiddenSkaterSequence.presses[i]]));
+  EXPECT_EQ(seen.back(), kHiddenSkaterCode);
+}
+
+TEST_F(Cheats, InThePauseMenuL1EntersCheatsAndReleasingItStartsAnew) {
+  NumPlayers = 1;
+  Controls[0].connection = PAD_CONNECTED;
+  Front_CreateMenus();
+  Front_BuildPauseMenu();
+  PausedStatus = PAUSED_MENU;
+  GamePaused = 1;
+  const CheatSequence& s = kCheatSequences[u32(CheatAction::skip_to_restart)];
+  Controls[0].button[PAD_SPIN_LEFT].held = 1;
+  for (u32 i = 0; i < CHEAT_PRESSES; ++i) {
+    if (i == 4) {  // L1 let go half way: the hash starts again
+      Controls[0].button[PAD_SPIN_LEFT].held = 0;
+      Front_Update();
+      EXPECT_EQ(GCheatHash, 0u);
+      Controls[0].button[PAD_SPIN_LEFT].held = 1;
+    }
+    Controls[0].button[kCheatButtons[s.presses[i]]].pressed = 1;
+    Front_Update();
+  }
+  EXPECT_EQ(GCheatSkipToRestart, 0);
+  EXPECT_EQ(GCheatWobble, 0);
+  Controls[0].button[PAD_SPIN_LEFT].held = 0;
+  Front_Update();
+  Controls[0].button[PAD_SPIN_LEFT].held = 1;
+  for (u8 p : s.presses) {
+    Controls[0].button[kCheatButtons[p]].pressed = 1;
+    Front_Update();
+  }
+  EXPECT_EQ(GCheatSkipToRestart, 1);
+  EXPECT_EQ(GCheatWobble, 32);
+  EXPECT_EQ(PausedStatus, PAUSED_MENU);
+  // The pause menu shows "skip to restart" once L1 is let go.
+  Controls[0].button[PAD_SPIN_LEFT].held = 0;
+  Front_Update();
+  EXPECT_TRUE(CMenu_IsEntryOn(Front_Menu(GPauseMenu), Front_Text(TEXT_SKIP_TO_RESTART)));
+}
+
+}  // namespace

@@ -112,7 +112,7 @@ void tape_award() {
     for (s32 i = 0; i < objects; ++i) GTapeAwardObjects[i] = zept_call(ingame_hook_tape_create, kRows[objects - 1][i]);
   }
   const s32 roster = Skater1->roster_row;
-  const s32 total = roster >= 0 && roster < 11 ? CareerData[8 + 14 * roster] : 0;
+  const s32 total = roster >= 0 && roster < CAREER_SLOTS ? CareerData.records[roster].tapes : 0;
   for (s32 i = 0; i < objects; ++i)
     if (GTapeAwardObjects[i]) zept_call(ingame_hook_tape_ai, GTapeAwardObjects[i], total - n + i);
   colour(kBody);
@@ -142,7 +142,7 @@ void results_one_player() {
   text_at(256, 40, TEXT_STATISTICS);
   colour(kBody);
   const bool career = GameMode == GAMEMODE_CAREER;
-  const s32 level = LevelIndex >= 0 && LevelIndex < s32(HIGH_SCORE_LEVELS) ? LevelIndex : 0;
+  const s32 level = LevelIndex >= 0 && LevelIndex < HIGH_SCORE_TABLES ? LevelIndex : 0;
   struct Line {
     u32 label;
     s32 value, value2;
@@ -150,8 +150,8 @@ void results_one_player() {
   };
   const Line lines[5] = {
       {TEXT_TOTAL_SCORE, s32(s->panel.score), 0, "%d"},
-      {TEXT_HIGH_SCORE, s32(GHighScores[level][0].score), 0, "%d"},
-      {TEXT_TAPES_COLLECTED, 0, 5, "%d of %d"},
+      {TEXT_HIGH_SCORE, s32(CareerData.high_scores[level][0].score), 0, "%d"},
+      {TEXT_TAPES_COLLECTED, career ? Career_LevelTapes() : 0, 5, "%d of %d"},
       {TEXT_TRICKS_LANDED, s->panel.tricks_landed, 0, "%d"},
       {TEXT_BAILS, s->panel.bails, 0, "%d"},
   };
@@ -196,13 +196,13 @@ void results_two_players() {
 }
 
 void high_scores() {
-  const s32 level = LevelIndex >= 0 && LevelIndex < s32(HIGH_SCORE_LEVELS) ? LevelIndex : 0;
+  const s32 level = LevelIndex >= 0 && LevelIndex < HIGH_SCORE_TABLES ? LevelIndex : 0;
   char line[64];
   colour(kTitle);
   std::snprintf(line, sizeof line, Front_Text(TEXT_HIGH_SCORES), image_string(current_level().name));
   text_at(256, 40, line);
-  for (s32 i = 0; i < s32(HIGH_SCORES); ++i) {
-    const SHighScore& e = GHighScores[level][i];
+  for (s32 i = 0; i < HIGH_SCORE_ENTRIES; ++i) {
+    const SHighScoreEntry& e = CareerData.high_scores[level][i];
     const s32 y = 59 + 19 * i;
     const s32 left = slide_right(GStatLeftX[i], 180), right = slide_left(GStatRightX[i], 412);
     const bool fresh = i == GHighScoreEntry;
@@ -237,8 +237,8 @@ void horse_word() {
     const bool at_cursor = i == GHorseEditCursor;
     colour(at_cursor ? kTitle : kBody);
     bool ended = false;
-    for (s32 k = 0; k <= i; ++k) ended = ended || GCareerHorseWord[k] == 0;
-    const char letter[2] = {ended ? char(0) : GCareerHorseWord[i], 0};
+    for (s32 k = 0; k <= i; ++k) ended = ended || CareerData.horse_word[k] == 0;
+    const char letter[2] = {ended ? char(0) : CareerData.horse_word[i], 0};
     Mess_SetScale(at_cursor ? 256 + 6 * GTextCursorBlink : 256);
     text_at(156 + 20 * i, 120, letter);
     Mess_SetScale(256);

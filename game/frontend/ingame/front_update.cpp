@@ -443,7 +443,7 @@ void sound_levels(const FrontButtons& b) {
   if (!leave) return;
   sound(SOUND_BACK);
   leave_for(PAUSED_MENU);
-  GMusicVolume = GCareerMusicLevel * 1365;
+  GMusicVolume = CareerData.music_level * VOLUME_PER_LEVEL;
   at::StSetMask(1, 0, u32(-1));
   at::CdControlB(9, nullptr, nullptr);
 }

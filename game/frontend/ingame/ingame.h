@@ -125,25 +125,6 @@ void Front_SoundLevelsStep(const FrontButtons& b);
 void Front_InitialsStep(const FrontButtons& b);
 void Front_HorseWordStep(const FrontButtons& b);
 
-// High-score tables in the career block: per level, 8 entries, best first.
-struct SHighScore {
-  char initials[4];  // 3 letters and a zero
-  u8 skater;         // +4 roster row
-  u8 pad5[3];
-  u32 score;         // +8
-};
-ZEPT_OFFSET(SHighScore, skater, 4);
-ZEPT_OFFSET(SHighScore, score, 8);
-ZEPT_SIZE(SHighScore, 12);
-inline constexpr u32 HIGH_SCORES = 8;
-inline constexpr u32 HIGH_SCORE_LEVELS = 10;
-PSX_VAR(SHighScore[HIGH_SCORE_LEVELS][HIGH_SCORES], GHighScores, 0x800a68e8);  // career block +164
-PSX_VAR(char[4], GDefaultInitials, 0x800a71b4);     // career block +2416
-PSX_VAR(s32, GCareerSfxLevel, 0x800a7074);          // career block's preference copies
-PSX_VAR(s32, GCareerMusicLevel, 0x800a7078);
-PSX_VAR(s32, GCareerHorseLength, 0x800a7200);
-PSX_VAR(char[10], GCareerHorseWord, 0x800a7204);
-
 // What the menus ask of modules written later: replays, competitions, tapes, the statistics
 // lines, and the memory-card screens. An empty hook does nothing (0).
 ZEPT_HOOK(s32, ingame_hook_replay_mode, CRindo* skater);  // 0 none, 1 recording, 2 playing back

@@ -21,7 +21,7 @@
 namespace {
 
 enum : s32 { SOUND_ACCEPT = 5, SOUND_LETTER = 17, SOUND_INITIALS = 18 };
-constexpr s32 kVolume = 8192, kLevelUnit = 1365, kCursorBlink = 16;
+constexpr s32 kVolume = 8192, kCursorBlink = 16;
 
 void sound(s32 id) { at::SFX_PlayX(id, kVolume, 0); }
 
@@ -75,8 +75,8 @@ void Front_SelectLine(u32 menu, u32 text) {
 }
 
 void Front_FormatSoundLines() {
-  GSfxLevelShown = shown_level(GCareerSfxLevel);
-  GMusicLevelShown = shown_level(GCareerMusicLevel);
+  GSfxLevelShown = shown_level(CareerData.sfx_level);
+  GMusicLevelShown = shown_level(CareerData.music_level);
   std::snprintf(GSfxLine, sizeof GSfxLine, Front_Text(TEXT_SFX_LEVEL), s32(GSfxLevelShown));
   std::snprintf(GMusicLine, sizeof GMusicLine, Front_Text(TEXT_MUSIC_LEVEL), s32(GMusicLevelShown));
 }
@@ -153,21 +153,21 @@ void Front_BuildRestartMenu() {
 void Front_EnterHighScore() {
   GHighScoreEntry = -1;
   GHighScoreCursor = 0;
-  if (!Skater1 || LevelIndex < 0 || LevelIndex >= s32(HIGH_SCORE_LEVELS)) return;
-  SHighScore* table = GHighScores[LevelIndex];
+  if (!Skater1 || LevelIndex < 0 || LevelIndex >= HIGH_SCORE_TABLES) return;
+  SHighScoreEntry* table = CareerData.high_scores[LevelIndex];
   const u32 score = Skater1->panel.score;
   u32 i = 0;
-  while (i < HIGH_SCORES && table[i].score > score) ++i;
-  if (i == HIGH_SCORES) return;
+  while (i < u32(HIGH_SCORE_ENTRIES) && table[i].score > score) ++i;
+  if (i == u32(HIGH_SCORE_ENTRIES)) return;
   // From the bottom up, so no entry is copied over one still to move.
-  for (u32 k = HIGH_SCORES - 1; k > i; --k) {
+  for (u32 k = HIGH_SCORE_ENTRIES - 1; k > i; --k) {
     table[k].score = table[k - 1].score;
     table[k].skater = table[k - 1].skater;
     std::memcpy(table[k].initials, table[k - 1].initials, 4);
   }
   table[i].score = score;
   table[i].skater = u8(Player1Skater);
-  std::memcpy(table[i].initials, GDefaultInitials, 4);
+  std::memcpy(table[i].initials, CareerData.default_initials, 4);
   GHighScoreEntry = s32(i);
 }
 
@@ -177,7 +177,7 @@ void Front_SoundLevelsStep(const FrontButtons& b) {
   if (!menu) return;
   CMenu_Update(menu);
   const bool on_music = CMenu_ChoiceIs(menu, GMusicLine) || CMenu_ChoiceIs(menu, Front_Text(TEXT_SKIP_TRACK));
-  if (on_music) GMusicVolume = GPrefMusicLevel * kLevelUnit;
+  if (on_music) GMusicVolume = GPrefMusicLevel * VOLUME_PER_LEVEL;
   const s32 step = take_press(PAD_MENU_LEFT) ? -1 : take_press(PAD_MENU_RIGHT) ? 1 : 0;
   if (step == 0) return;
   const bool sfx = menu->selected == 0, music = menu->selected == 1;
@@ -187,23 +187,22 @@ void Front_SoundLevelsStep(const FrontButtons& b) {
   shown = shown + step;
   const s32 stored = stored_level(shown);
   if (sfx) {
-    GCareerSfxLevel = GPrefSfxLevel = stored;
+    CareerData.sfx_level = GPrefSfxLevel = stored;
     std::snprintf(GSfxLine, sizeof GSfxLine, Front_Text(TEXT_SFX_LEVEL), s32(shown));
-    GSfxVolume = GCareerSfxLevel * kLevelUnit;
+    GSfxVolume = CareerData.sfx_level * VOLUME_PER_LEVEL;
     sound(SOUND_ACCEPT);
   } else {
-    GCareerMusicLevel = GPrefMusicLevel = stored;
+    CareerData.music_level = GPrefMusicLevel = stored;
     std::snprintf(GMusicLine, sizeof GMusicLine, Front_Text(TEXT_MUSIC_LEVEL), s32(shown));
   }
 }
 
 void Front_InitialsStep(const FrontButtons& b) {
-  if (GHighScoreEntry < 0 || GHighScoreEntry >= s32(HIGH_SCORES) || LevelIndex < 0 ||
-      LevelIndex >= s32(HIGH_SCORE_LEVELS)) {
+  if (GHighScoreEntry < 0 || GHighScoreEntry >= HIGH_SCORE_ENTRIES || LevelIndex < 0 || LevelIndex >= HIGH_SCORE_TABLES) {
     if (b.accept) PausedStatus = PAUSED_ENDRUN;
     return;
   }
-  SHighScore& entry = GHighScores[LevelIndex][GHighScoreEntry];
+  SHighScoreEntry& entry = CareerData.high_scores[LevelIndex][GHighScoreEntry];
   const s32 cursor = GHighScoreCursor < 0 || GHighScoreCursor > 2 ? 0 : GHighScoreCursor;
   char& c = entry.initials[cursor];
   if (const s32 d = GetUpDown()) {
@@ -225,7 +224,7 @@ void Front_InitialsStep(const FrontButtons& b) {
   }
   if (b.accept) {
     sound(SOUND_INITIALS);
-    std::memcpy(GDefaultInitials, entry.initials, 4);
+    std::memcpy(CareerData.default_initials, entry.initials, 4);
     GHighScoreEntry = -1;
     PausedStatus = PAUSED_ENDRUN;
   }
@@ -233,8 +232,8 @@ void Front_InitialsStep(const FrontButtons& b) {
 
 void Front_HorseWordStep(const FrontButtons& b) {
   HorseTurnLock = 0;
-  char* word = GCareerHorseWord;
-  s32 length = GCareerHorseLength;
+  char* word = CareerData.horse_word;
+  s32 length = CareerData.horse_length;
   s32 cursor = GHorseEditCursor < 0 || GHorseEditCursor > 9 ? 0 : GHorseEditCursor;
   if (const s32 d = GetUpDown()) {
     char& c = word[cursor];
@@ -252,7 +251,7 @@ void Front_HorseWordStep(const FrontButtons& b) {
       length = i;
       break;
     }
-  GCareerHorseLength = length;
+  CareerData.horse_length = length;
   if (take_press(PAD_MENU_LEFT)) {
     GTextCursorBlink = kCursorBlink;
     sound(SOUND_ACCEPT);

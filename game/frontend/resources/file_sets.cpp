@@ -13,6 +13,7 @@
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/bios/libc_replacements.h"
+#include "runtime/bios/static_constructors.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -74,6 +75,7 @@ ShellResources* ShellResources_ShellResources(ShellResources* self) {
 }
 
 void ShellResources_StaticInit() { ShellResources_ShellResources(&GShellResources); }
+PSX_STATIC_INIT(ShellResources_StaticInit);
 
 void ShellResources_Destructor(ShellResources* self, s32 flags) {
   ShellResources_FreeAll(self);

@@ -369,13 +369,13 @@ TEST_F(InGame, TheRestartListLeavesOutDeNamesAndAnEmptyListAcceptsNothing) {
 
 TEST_F(InGame, ARunEntersTheHighScoresInFrontOfAnEqualScore) {
   LevelIndex = 2;
-  SHighScore* table = GHighScores[2];
-  for (u32 i = 0; i < HIGH_SCORES; ++i) {
+  SHighScoreEntry* table = CareerData.high_scores[2];
+  for (u32 i = 0; i < u32(HIGH_SCORE_ENTRIES); ++i) {
     std::snprintf(table[i].initials, 4, "%c%c%c", 'A' + i, 'A' + i, 'A' + i);
     table[i].skater = u8(i);
     table[i].score = 8000 - 1000 * i;  // 8000 ... 1000
   }
-  std::memcpy(GDefaultInitials, "ZEP", 4);
+  std::memcpy(CareerData.default_initials, "ZEP", 4);
   Player1Skater = 9;
   struct Row {
     u32 score;
@@ -420,7 +420,7 @@ TEST_F(InGame, ARunEntersTheHighScoresInFrontOfAnEqualScore) {
   Front_Update();
   EXPECT_EQ(PausedStatus, 14);
   EXPECT_EQ(GHighScoreEntry, -1);
-  EXPECT_STREQ(GDefaultInitials, " EO");
+  EXPECT_STREQ(CareerData.default_initials, " EO");
   EXPECT_EQ(sounds.back().id, 18);
 }
 
@@ -429,12 +429,12 @@ TEST_F(InGame, SoundLevelsShowTenStepsAndStoreTwelve) {
     s32 stored, shown;
   };
   for (const Row& r : {Row{12, 10}, Row{11, 10}, Row{6, 5}, Row{0, 0}, Row{4, 4}, Row{5, 5}, Row{10, 9}}) {
-    GCareerSfxLevel = r.stored;
+    CareerData.sfx_level = r.stored;
     Front_FormatSoundLines();
     EXPECT_EQ(GSfxLevelShown, r.shown) << r.stored;
   }
-  GCareerSfxLevel = 6;
-  GCareerMusicLevel = 12;
+  CareerData.sfx_level = 6;
+  CareerData.music_level = 12;
   Front_CreateMenus();
   EXPECT_STREQ(GSfxLine, "SFX level: 5");
   EXPECT_STREQ(GMusicLine, "Music level: 10");
@@ -443,24 +443,24 @@ TEST_F(InGame, SoundLevelsShowTenStepsAndStoreTwelve) {
   press(0, PAD_MENU_RIGHT);
   Front_Update();
   EXPECT_EQ(GSfxLevelShown, 6);
-  EXPECT_EQ(GCareerSfxLevel, 7);
+  EXPECT_EQ(CareerData.sfx_level, 7);
   EXPECT_EQ(GPrefSfxLevel, 7);
   EXPECT_EQ(GSfxVolume, 7 * 1365);
   press(0, PAD_MENU_LEFT);
   Front_Update();
-  EXPECT_EQ(GCareerSfxLevel, 6);
+  EXPECT_EQ(CareerData.sfx_level, 6);
   EXPECT_STREQ(GSfxLine, "SFX level: 5");
   // The music line at 10 goes no higher.
   CMenu_SetLine(Front_Menu(GSoundMenu), 1);
   press(0, PAD_MENU_RIGHT);
   Front_Update();
   EXPECT_EQ(GMusicLevelShown, 10);
-  EXPECT_EQ(GCareerMusicLevel, 12);
+  EXPECT_EQ(CareerData.music_level, 12);
 }
 
 TEST_F(InGame, TheHorseWordShortensToThreeLettersAndGrowsPastItsEnd) {
-  std::memcpy(GCareerHorseWord, "SKAZ\0\0\0\0\0\0", 10);
-  GCareerHorseLength = 4;
+  std::memcpy(CareerData.horse_word, "SKAZ\0\0\0\0\0\0", 10);
+  CareerData.horse_length = 4;
   GHorseEditCursor = 3;
   PausedStatus = 34;
   const auto up = [] {
@@ -471,18 +471,18 @@ TEST_F(InGame, TheHorseWordShortensToThreeLettersAndGrowsPastItsEnd) {
     Front_Update();
   };
   up();  // "Z" on the last of four letters wraps to a space
-  EXPECT_EQ(GCareerHorseLength, 3);
+  EXPECT_EQ(CareerData.horse_length, 3);
   GHorseEditCursor = 2;
-  std::memcpy(GCareerHorseWord, "SKZ\0", 4);
+  std::memcpy(CareerData.horse_word, "SKZ\0", 4);
   up();  // three letters: "Z" wraps to "A"
-  EXPECT_EQ(GCareerHorseLength, 3);
-  EXPECT_EQ(GCareerHorseWord[2], 'A');
+  EXPECT_EQ(CareerData.horse_length, 3);
+  EXPECT_EQ(CareerData.horse_word[2], 'A');
   press(0, PAD_MENU_RIGHT);
   Front_Update();
   EXPECT_EQ(GHorseEditCursor, 3);
   up();  // past the end: an "A" is appended
-  EXPECT_EQ(GCareerHorseLength, 4);
-  EXPECT_EQ(std::string(GCareerHorseWord, 4), "SKAA");
+  EXPECT_EQ(CareerData.horse_length, 4);
+  EXPECT_EQ(std::string(CareerData.horse_word, 4), "SKAA");
   press(0, PAD_ACCEPT);
   Front_Update();
   EXPECT_STREQ(GPrefHorseWord, "SKAA");

@@ -1,19 +1,25 @@
 // The front end's costs beside the tick they must fit in: one menu frame (the table cleared, a
 // 7-entry VerticalMenu drawn with its highlight, the flip's walk of the table), with a plain copy
 // of the frame's primitive bytes beside it; and a 640x240 background loaded with LoadBMPToScreen
-// (palette, line doubling, upload), with a plain copy of the same frame into video memory.
+// (palette, line doubling, upload), with a plain copy of the same frame into video memory; and
+// the in-game menus' step and drawing (Front_Update and Front_Display) during play and on the
+// results screen.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/palette/palette.h"
 #include "game/engine/text/text.h"
+#include "game/engine/pad/pad.h"
+#include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/widgets/widgets.h"
+#include "game/play/skater/rindo.h"
 #include "gpu/command/gpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
@@ -111,5 +117,31 @@ int main() {
   std::printf("frontend: LoadBMPToScreen of 640x240: %.1f us (%.2f %% of a tick); a plain copy of its 640x480 frame "
               "into video memory %.1f us (%.2f %%)\n",
               load, 100 * load / tick_us, copy, 100 * copy / tick_us);
+
+  // The in-game menus: one player on a level, the pad connected, nothing pressed.
+  Controls[0].connection = PAD_CONNECTED;
+  NumPlayers = 1;
+  GameMode = 2;
+  IdleCountdown = 100;
+  auto* skater = static_cast<CRindo*>(Mem_NewX(sizeof(CRindo), 1, 1));
+  std::memset(skater, 0, sizeof(CRindo));
+  skater->panel.score = 12345;
+  Skater1 = skater;
+  Front_CreateMenus();
+  const auto menu_step = [] {
+    Screen_ClearOT();
+    PrimPtr = CurDispBuf->prim_start | 0x80000000u;
+    Front_Update();
+    Front_Display();
+  };
+  PausedStatus = PAUSED_NO;
+  const double play = best_of(5, 200, menu_step);
+  PausedStatus = PAUSED_RESULTS;
+  GamePaused = 1;
+  GMenuIgnoreFrames = 11;
+  const double results = best_of(5, 200, menu_step);
+  std::printf("frontend: in-game menus' step and drawing: in play %.2f us (%.3f %% of a tick), on the results screen "
+              "%.1f us (%.3f %%)\n",
+              play, 100 * play / tick_us, results, 100 * results / tick_us);
   return 0;
 }

@@ -71,7 +71,11 @@ bool start_select_held(int pad) {
   return b[PAD_PAUSE].held && b[PAD_CAMERA].held;
 }
 
-bool choice(u32 menu, u32 text) { return CMenu_ChoiceIs(Front_Menu(menu), Front_Text(text)) != 0; }
+// The menu's current line is that text (no menu: none is).
+bool choice(u32 menu, u32 text) {
+  CMenu* m = Front_Menu(menu);
+  return m && CMenu_ChoiceIs(m, Front_Text(text)) != 0;
+}
 
 // The first eleven steps of a screen ignore the buttons.
 bool waiting_for_input() {
@@ -436,7 +440,7 @@ void comp_menu(const FrontButtons& b) {
 }
 
 void sound_levels(const FrontButtons& b) {
-  Front_SoundLevelsStep(b);
+  Front_SoundLevelsStep();
   CMenu* menu = Front_Menu(GSoundMenu);
   const bool leave = b.back || (b.accept && menu && choice(GSoundMenu, TEXT_BACK));
   if (b.accept && menu && choice(GSoundMenu, TEXT_SKIP_TRACK)) at::GameFMV_Restart();

@@ -121,7 +121,7 @@ void Front_SelectLine(u32 menu, u32 text);  // the line of that text becomes the
 // HORSE word editors (each one step, with this step's buttons).
 void Front_EnterHighScore();
 void Front_FormatSoundLines();
-void Front_SoundLevelsStep(const FrontButtons& b);
+void Front_SoundLevelsStep();
 void Front_InitialsStep(const FrontButtons& b);
 void Front_HorseWordStep(const FrontButtons& b);
 

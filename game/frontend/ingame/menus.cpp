@@ -171,8 +171,7 @@ void Front_EnterHighScore() {
   GHighScoreEntry = s32(i);
 }
 
-void Front_SoundLevelsStep(const FrontButtons& b) {
-  (void)b;
+void Front_SoundLevelsStep() {
   CMenu* menu = Front_Menu(GSoundMenu);
   if (!menu) return;
   CMenu_Update(menu);

@@ -166,6 +166,22 @@ TEST_F(InGame, EachCodeTakesItsButtonsToTheNextCode) {
   }
 }
 
+TEST_F(InGame, WithoutMenusNoCodeFallsOver) {
+  for (u32* slot : {&GPauseMenu, &GRestartMenu, &GYesNoMenu, &GEndRunMenu, &GVideoMenu, &GLoadedVideoMenu,
+                    &GCompVideoMenu, &GCompMenu, &GSoundMenu})
+    *slot = 0;
+  for (s32 state = 1; state <= 40; ++state) {
+    if (state == PAUSED_SKIPTORESTART) continue;  // builds its own list
+    PausedStatus = state;
+    GamePaused = 1;
+    GMenuIgnoreFrames = 11;
+    press(0, PAD_ACCEPT);
+    Front_Update();
+    frame();
+    Front_Display();
+  }
+}
+
 TEST_F(InGame, HoldingStartAndSelectOnOnePadLeavesFromAnyState) {
   const auto step = [] {
     VblankCount = VblankCount + 2;

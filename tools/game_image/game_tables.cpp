@@ -26,6 +26,12 @@ void seed_levels() {
     r.short_name = synthetic_string(text);
     r.competition = synthetic_level_competition(row) ? 1 : 0;
     r.crowd_level = synthetic_level_competition(row) ? 1 : 0;  // the arenas have a crowd
+    if (r.competition) {
+      // The competition intro flies in from above and in front of the start.
+      const s32 camera[3] = {kSyntheticIntroCamera[0] + 100 * row, kSyntheticIntroCamera[1], kSyntheticIntroCamera[2]};
+      std::memcpy(r.intro_camera, camera, sizeof camera);
+      std::memcpy(r.intro_angles, kSyntheticIntroAngles, sizeof r.intro_angles);
+    }
     r.file_name = synthetic_string(synthetic_level_file(row));
     for (s32 k = 0; k < 3; ++k) r.thresholds[k] = kSyntheticThresholds[row][k];
     r.goal_items = synthetic_string("boxes");

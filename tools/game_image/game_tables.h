@@ -12,6 +12,9 @@ inline constexpr s32 kSyntheticAllowance1P = 0x5000;  // extra primitive bytes, 
 inline constexpr s32 kSyntheticAllowance2P = 0xA000;  // two views
 inline constexpr s32 kSyntheticExtraFlagRow = 1;      // the roster row whose word 3 is 0x4000
 
+// The competition levels' intro camera: position (whole units; x moves 100 per row) and angles.
+inline constexpr s32 kSyntheticIntroCamera[3] = {0, -400, 800};
+inline constexpr s16 kSyntheticIntroAngles[3] = {200, 2048, 0};
 // Rows 3, 6 and 8 are competitions.
 inline bool synthetic_level_competition(s32 row) { return row == 3 || row == 6 || row == 8; }
 // Each level row's two score goals (the first is also the base of its default high scores) and

@@ -5,14 +5,11 @@
 //   a fixed number of frames and erased), then launches the road's levels directly: free skate
 //   with one player, then two players in split screen;
 // - the level start (`Front_LoadLevelAssets`) does the steps the written modules serve;
-// - the camera's constructor makes a body on the camera list that looks down at its skater from
-//   behind and leaves its list when it is destroyed;
 // - the script-switched backgrounds' constructor makes a plain body on the background list that
 //   shows the object region's model of its checksum.
 #include <cstring>
 #include <initializer_list>
 
-#include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
@@ -30,7 +27,6 @@
 #include "game/engine/pack/pack.h"
 #include "game/engine/text/text.h"
 #include "runtime/vcall/psx_vcall.h"
-#include "game/play/camera/camera.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
 #include "game/world/render/render.h"
@@ -152,54 +148,6 @@ void load_level_assets(SSaveGame* launch) {
 }
 PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", load_level_assets);
 
-// The camera: a body on the camera list that keeps its view behind and above the skater it
-// follows, looking down at it.
-constexpr s32 kCameraBack = 260, kCameraUp = 120;  // whole units
-constexpr s16 kCameraPitchCos = 3784, kCameraPitchSin = 1567;  // 4.12: an eighth of a half turn
-
-void camera_ai(CCamera* self) {
-  const CBody* followed = self->followed;
-  if (!followed) return;
-  const s32 view = static_cast<const CRindo*>(followed)->player == 1 ? 1 : 0;
-  SCamera& c = SCameras[view];
-  const CVector& at = item_position(followed);
-  const s32 focus[3] = {at.x >> 12, at.y >> 12, at.z >> 12};
-  const s32 position[3] = {focus[0], focus[1] - kCameraUp, focus[2] - kCameraBack};
-  for (int i = 0; i < 3; ++i) {
-    c.focus[i] = focus[i];
-    c.position[i] = position[i];
-  }
-  // Camera to world: a turn about x, so the camera's forward axis points down towards the skater.
-  c.view = {};
-  c.view.m[0][0] = 4096;
-  c.view.m[1][1] = kCameraPitchCos;
-  c.view.m[1][2] = kCameraPitchSin;
-  c.view.m[2][1] = static_cast<s16>(-kCameraPitchSin);
-  c.view.m[2][2] = kCameraPitchCos;
-  item_position(self) = {position[0] << 12, position[1] << 12, position[2] << 12};
-}
-// Its table: CBody's rows, with a destructor that takes the camera off its list first (as the
-// real class's does) and the AI above.
-void camera_destructor(CBody* self, s32 flags) {
-  at::CBody_DeleteFrom(self, &CameraList);
-  at::CBody_Destructor(self, flags);
-}
-PSX_OWN_VSLOT("GameRunCamera", 1, "GameRunCamera::~GameRunCamera", camera_destructor);
-PSX_OWN_VROW("GameRunCamera", 2, at::CBody_Die.address);
-PSX_OWN_VSLOT("GameRunCamera", 3, "GameRunCamera::AI", camera_ai);
-PSX_OWN_VROW("GameRunCamera", 4, at::CBody_EveryFrame.address);
-PSX_OWN_VROW("GameRunCamera", 5, at::CBody_LightingChanged.address);
-PSX_OWN_VROW("GameRunCamera", 6, at::CBody_Hit.address);
-PSX_OWN_VROW("GameRunCamera", 7, at::CBody_DeleteStuff.address);
-
-void camera(CCamera* self, CBody* followed, u16) {
-  at::CBody_CBody(self);
-  self->vtable = psx_owned_table("GameRunCamera");
-  self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
-  at::CBody_AttachTo(self, &CameraList);
-  self->followed = followed;
-}
-PSX_OVERRIDE(0x800785f0, "CCamera::CCamera", camera);
 
 // A background: the object region's model of its checksum, drawn around the camera.
 void background_destructor(CBody* self, s32 flags) {

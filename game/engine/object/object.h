@@ -57,7 +57,8 @@ struct CItem : Item {
   u16 pad46;
   CBody* prev;            // 48: previous of the same list (CBody and below)
   u32 saved_colour;       // 52: colour saved during a flash, with FLASH_SAVED, FLASH_HAD_OVERRIDE
-  u32 pad56;
+  u16 pad56;
+  s16 word58;             // 58: 99 in a camera
   SLighting* lighting;    // 60
   s16 flash_frames;       // 64: flash frames left
   s16 flash_step[3];      // 66: red, green, blue step per frame
@@ -67,6 +68,7 @@ ZEPT_OFFSET(CItem, scale, 36);
 ZEPT_OFFSET(CItem, semi_transparency, 44);
 ZEPT_OFFSET(CItem, prev, 48);
 ZEPT_OFFSET(CItem, saved_colour, 52);
+ZEPT_OFFSET(CItem, word58, 58);
 ZEPT_OFFSET(CItem, lighting, 60);
 ZEPT_OFFSET(CItem, flash_frames, 64);
 ZEPT_OFFSET(CItem, flash_step, 66);
@@ -93,6 +95,7 @@ inline constexpr u16 BODY_DEAD = 0x40;
 inline constexpr u16 BODY_DELETE_NEXT = 0x80;   // destroyed on the next pass
 // CBody input flags (+80).
 inline constexpr u16 BODY_SIGNAL = 0x01;
+inline constexpr u16 BODY_SHAKEN = 0x02;    // a script shook the camera
 
 struct CBody : CItem {
   CBody** home_list;      // 76: remembered while suspended

@@ -194,7 +194,7 @@ TEST_F(Players, ACareerCompetitionStartsWithTheIntroUnlessAReplayPlays) {
   GameMode = GAMEMODE_CAREER;
   LevelIndex = 3;
   Game_CreatePlayers();
-  EXPECT_EQ(calls.names(), (std::vector<std::string>{"TrickTips_Init", "CCamera_StartCompetitionIntro"}));
+  EXPECT_EQ(calls.names(), (std::vector<std::string>{"TrickTips_Init", "CCamera::StartCompetitionIntro"}));
   calls.clear();
   ReplayPlayers = -1;
   Game_CreatePlayers();

@@ -46,9 +46,9 @@ Model trigger_model(u32 checksum) {
   return polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}});
 }
 
-// An environment: a floor, two walls, crates, a ramp and a trigger, the boxes textured with the
-// region's first two textures, eight items in a 2 x 2 zone grid; the first also has the skate
-// park beyond its floor (skate_park.h), in four more rows of the grid.
+// An environment: a floor (its top in 50-unit tiles), two walls, crates, a ramp and a trigger,
+// the boxes textured with the region's first two textures, eight items in a 2 x 2 zone grid; the
+// first also has the skate park beyond its floor (skate_park.h), in four more rows of the grid.
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
                    const Palette& pb, bool with_park = false) {
   Region r;
@@ -56,7 +56,7 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
   r.textures = {a, b};
   r.palettes = {pa};
   if (pb.checksum != pa.checksum) r.palettes.push_back(pb);
-  r.models.push_back(box_model(checksum_of((n + "floor").c_str()), 200, 4, 200, 0));
+  r.models.push_back(tiled_box_model(checksum_of((n + "floor").c_str()), 200, 4, 200, 0, 8));
   r.models.push_back(box_model(checksum_of((n + "wall").c_str()), 10, 40, 100, 1));
   r.models.push_back(box_model(checksum_of((n + "crate").c_str()), 16, 16, 16, 0));
   r.models.push_back(ramp_model(checksum_of((n + "ramp").c_str())));

@@ -163,6 +163,33 @@ Model box_model(u32 checksum, s16 hx, s16 hy, s16 hz, s32 texture) {
   return m;
 }
 
+Model tiled_box_model(u32 checksum, s16 hx, s16 hy, s16 hz, s32 texture, s32 tiles) {
+  if (tiles < 1 || (tiles + 1) * (tiles + 1) + 8 > 255) fail("a tiled box has 1 to 14 tiles a side");
+  Model m = box_model(checksum, hx, hy, hz, texture);
+  // Side 3 is the top (y = -2 hy, normal up): its corners 2, 3, 6, 7 give the winding of the tiles.
+  const Face top = m.faces[3];
+  m.faces.erase(m.faces.begin() + 3);
+  const u8 first = u8(m.vertices.size());
+  for (s32 k = 0; k <= tiles; ++k)
+    for (s32 i = 0; i <= tiles; ++i)
+      m.vertices.push_back({s16(-hx + 2 * hx * i / tiles), s16(-2 * hy), s16(-hz + 2 * hz * k / tiles), 0});
+  // A corner of the top side by its place in x (i) and z (k) on the tile grid.
+  auto grid = [&](u8 corner) {
+    const Vertex& v = m.vertices[corner];
+    return std::array<s32, 2>{v.x > 0 ? 1 : 0, v.z > 0 ? 1 : 0};
+  };
+  for (s32 k = 0; k < tiles; ++k)
+    for (s32 i = 0; i < tiles; ++i) {
+      Face f = top;
+      for (int c = 0; c < 4; ++c) {
+        const auto g = grid(top.corners[size_t(c)]);
+        f.corners[size_t(c)] = u8(first + (k + g[1]) * (tiles + 1) + i + g[0]);
+      }
+      m.faces.push_back(f);
+    }
+  return m;
+}
+
 Model polygon_model(u32 checksum, const std::vector<Polygon>& polygons) {
   Model m;
   m.checksum = checksum;

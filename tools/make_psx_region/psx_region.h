@@ -62,6 +62,10 @@ struct Model {
 // four-cornered faces facing outwards, textured with texture index `texture` (or flat with -1).
 Model box_model(u32 checksum, s16 half_x, s16 half_y, s16 half_z, s32 texture);
 
+// The same box with its top side cut into tiles x tiles faces (1 to 14 a side): a floor whose
+// faces are small enough that those near the camera do not reach behind it.
+Model tiled_box_model(u32 checksum, s16 half_x, s16 half_y, s16 half_z, s32 texture, s32 tiles);
+
 // A flat face given by its outline: 3 or 4 corners in order around it (a quad's in one plane),
 // facing the side `front` points to (any vector on that side; y down). It is seen from there
 // and collides from there: its corners run clockwise on the screen and its normal points there.

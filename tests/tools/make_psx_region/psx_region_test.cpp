@@ -125,3 +125,33 @@ TEST(RegionWriter, TheToolWritesTheLevelAndItsDamagedFiles) {
 }
 
 }  // namespace
+
+// A tiled box is the box with its top cut into tiles: the other sides as they were, the tiles on
+// the top plane covering it once, each turning the way the top did.
+TEST(RegionWriter, TiledBoxCutsItsTopIntoTiles) {
+  const Model plain = box_model(0x7, 40, 4, 20, 0), tiled = tiled_box_model(0x7, 40, 4, 20, 0, 4);
+  ASSERT_EQ(tiled.faces.size(), 5u + 16u);
+  auto turn = [](const Model& m, const Face& f) {  // the y of the corners' right-hand turn
+    const Vertex &a = m.vertices[f.corners[0]], &b = m.vertices[f.corners[1]], &c = m.vertices[f.corners[2]];
+    return (b.z - a.z) * (c.x - a.x) - (b.x - a.x) * (c.z - a.z);
+  };
+  for (int s = 0; s < 6; ++s) {
+    if (s == 3) continue;
+    const Face& f = tiled.faces[size_t(s < 3 ? s : s - 1)];
+    for (int c = 0; c < 4; ++c) {
+      const Vertex &a = plain.vertices[plain.faces[size_t(s)].corners[size_t(c)]], &b = tiled.vertices[f.corners[size_t(c)]];
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << s;
+    }
+  }
+  const int top_turn = turn(plain, plain.faces[3]);
+  s64 area = 0;
+  for (std::size_t i = 5; i < tiled.faces.size(); ++i) {
+    const Face& f = tiled.faces[i];
+    EXPECT_EQ(f.normal, plain.faces[3].normal);
+    EXPECT_EQ(f.texture, 0);
+    for (u8 c : f.corners) EXPECT_EQ(tiled.vertices[c].y, -8);
+    EXPECT_EQ(turn(tiled, f) > 0, top_turn > 0);
+    area += std::abs(turn(tiled, f));  // a tile's corners 0, 1, 2 span it
+  }
+  EXPECT_EQ(area, 80 * 40);
+}

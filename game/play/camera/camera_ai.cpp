@@ -29,6 +29,20 @@ CVector outer_product(const CVector& a, const CVector& b) {
   return {mac(1), mac(2), mac(3)};
 }
 
+CQuat orientation_of(const CVector& x, const CVector& y, const CVector& z) {
+  const CVector* columns[3] = {&x, &y, &z};
+  MATRIX m{};
+  for (int c = 0; c < 3; ++c) {
+    m.m[0][c] = static_cast<s16>(columns[c]->x);
+    m.m[1][c] = static_cast<s16>(columns[c]->y);
+    m.m[2][c] = static_cast<s16>(columns[c]->z);
+  }
+  CQuat q;
+  set_identity(q);
+  MToQ(m, q);
+  return q;
+}
+
 LineResult line_query(const CVector& a, const CVector& b, bool camera_faces) {
   SLineInfo line{};
   line.start = a;
@@ -121,16 +135,7 @@ void look_from_fixed_point(CCamera* self) {
   Utils_CalcUnit(dir, self->focus - self->tripod);
   const CVector a = outer_product({0, 4096, 0}, dir);
   if (a != CVector{0, 0, 0}) {
-    const CVector b = outer_product(dir, a);
-    const CVector columns[3] = {a, b, dir};
-    MATRIX m{};
-    for (int c = 0; c < 3; ++c) {
-      m.m[0][c] = static_cast<s16>(columns[c].x);
-      m.m[1][c] = static_cast<s16>(columns[c].y);
-      m.m[2][c] = static_cast<s16>(columns[c].z);
-    }
-    CQuat q = self->current;
-    MToQ(m, q);
+    const CQuat q = orientation_of(a, outer_product(dir, a), dir);
     if (self->snap) {
       assign(self->current, q);
       self->snap = 0;

@@ -42,6 +42,8 @@ inline MATRIX matrix_of(const CQuat& q) {
 
 // a x b of two 4.12 vectors through the GTE's outer product (each result >> 12).
 CVector outer_product(const CVector& a, const CVector& b);
+// The orientation whose matrix has these three 4.12 columns (MToQ), in the camera's table.
+CQuat orientation_of(const CVector& x, const CVector& y, const CVector& z);
 
 // A line query of the camera's from a to b: true on a hit, with the distance to it and the
 // line's length (whole units). `camera_faces` sets M3dColij_CameraQuery around the query.

@@ -53,16 +53,7 @@ void desire_along_look(CCamera* self, const CVector& up) {
   const CVector look = self->raw_look >> 12;
   const CVector down = -up;
   const CVector x = outer_product(down, look);
-  const CVector z = outer_product(x, down);
-  const CVector columns[3] = {x, down, z};
-  MATRIX m{};
-  for (int c = 0; c < 3; ++c) {
-    m.m[0][c] = static_cast<s16>(columns[c].x);
-    m.m[1][c] = static_cast<s16>(columns[c].y);
-    m.m[2][c] = static_cast<s16>(columns[c].z);
-  }
-  CQuat q = self->desired;
-  MToQ(m, q);
+  const CQuat q = orientation_of(x, down, outer_product(x, down));
   assign(self->desired, q * QFromYRot(static_cast<s16>(self->orbit)));
 }
 

@@ -287,3 +287,35 @@ TEST_F(CameraFollow, ViewRecordTraceEveryFiftyFramesWithTheSwitch) {
   EXPECT_EQ(SCameras[0].focus[1], (CameraFocusOffset.y + c->focus.y) >> 12);
   frame_number = 0;
 }
+
+// The trigger-set reactions to vertical motion: the pitch drops while the skater rises (half as
+// much while it falls), and the tripod point rises with the climb once the rising frames lead.
+TEST_F(CameraFollow, PitchAndHeightReactToVerticalMotion) {
+  CRindo* s = make_skater(units(0, -10, 0));
+  CCamera* c = make_camera(s);
+  frames(20);
+  c->vertical_factor[0] = 40;
+  for (const auto& [vy, pitch] : {std::pair{-3, 110}, std::pair{3, 130}, std::pair{0, 150}}) {
+    s->velocity = {0, vy * unit, 0};
+    frame();
+    EXPECT_EQ(CameraFramePitch, pitch) << vy;
+  }
+  c->vertical_factor[0] = 0;
+  c->vertical_factor[1] = 3;
+  s->idle_frames = 5;
+  s->velocity = {0, -2 * unit, 0};
+  c->snap = 1;
+  frame();
+  EXPECT_EQ(c->height_balance, 1);
+  EXPECT_EQ(c->height_accum, 6);
+  EXPECT_EQ(c->tripod.y, item_position(s).y + 6);
+  s->velocity = {0, 4 * unit, 0};
+  frame();
+  EXPECT_EQ(c->height_balance, 0);
+  EXPECT_EQ(c->height_accum, -6);
+  EXPECT_EQ(c->tripod.y, item_position(s).y);  // the balance no longer leads
+  s->idle_frames = 0;
+  frame();
+  EXPECT_EQ(c->height_balance, 0);
+  EXPECT_EQ(c->height_accum, 0);
+}

@@ -41,6 +41,15 @@ Motion motion_of(const CCamera* self, const CRindo* skater) {
 
 bool moving_across_up(Motion& motion) { return motion.b < kAlongUp && CVector_Length(&motion.d) > 4; }
 
+// Off a steep face (and always without the big-air mode's steep look): the look follows motion
+// across the up vector; leaving a steep face while still tilted restarts the frames since it.
+void look_off_steep_face(CCamera* self, Motion& motion) {
+  if (moving_across_up(motion)) self->raw_look = motion.m;
+  self->steep_frames = 0;
+  if (motion.a <= kTiltedUp && self->steep == 1) self->since_steep = 0;
+  self->steep = 0;
+}
+
 void smooth_look(CCamera* self, const CVector& d) {
   self->smoothed_prev = self->smoothed;
   if (d != CVector{0, 0, 0}) self->smoothed = (self->smoothed_prev + self->raw_look) >> 1;
@@ -64,18 +73,14 @@ void CCamera_CM_Normal(CCamera* self) {
   if (!skater) return;
   Motion motion = motion_of(self, skater);
   ++self->since_steep;
-  const bool tilted = motion.a <= kTiltedUp;
-  if (tilted && (skater->physics_state == STATE_VERT || skater->physics_state == STATE_HAND_PLANT)) {
+  if (motion.a <= kTiltedUp && (skater->physics_state == STATE_VERT || skater->physics_state == STATE_HAND_PLANT)) {
     if (!self->steep && skater->tricks_allowed) ++skater->steep_air_entries;
     ++self->steep_frames;
     self->raw_look = self->steep_frames <= kSteepFollowFrames ? motion.m : CVector{0, 0x1000000, 0};
     self->steep = 1;
     self->since_steep = 0;
   } else {
-    if (moving_across_up(motion)) self->raw_look = motion.m;
-    self->steep_frames = 0;
-    if (tilted && self->steep == 1) self->since_steep = 0;
-    self->steep = 0;
+    look_off_steep_face(self, motion);
   }
   smooth_look(self, motion.d);
   // At the start the camera looks along its own skater's heading.
@@ -88,9 +93,7 @@ void CCamera_CM_NoBigAir(CCamera* self) {
   if (!skater) return;
   Motion motion = motion_of(self, skater);
   ++self->since_steep;
-  if (moving_across_up(motion)) self->raw_look = motion.m;
-  self->steep_frames = 0;
-  self->steep = 0;
+  look_off_steep_face(self, motion);
   smooth_look(self, motion.d);
   desire_along_look(self, motion.u);
 }

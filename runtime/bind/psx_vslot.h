@@ -20,21 +20,12 @@
 //   ... self->vtable = psx_owned_table("CSparkBit");
 //
 // Owned tables are laid out in class-name order, so their addresses are the same in every run.
-//
-// A function the game reaches through one word of its data rather than a table row (a row of
-// the constructor table that __main walks) is declared with that word; start-up binds the native
-// at the address the word holds, with the same checks as a table row:
-//
-//   PSX_WORD_SLOT(StaticConstructorTable_addr + 4 * 18, "Camera_StaticInit", Camera_StaticInit);
 #pragma once
 
 #include "runtime/bind/psx_bind.h"
 
 struct PsxVslotRegistrar {
   PsxVslotRegistrar(u32 table, u32 row, const char* name, void* native);
-};
-struct PsxWordSlotRegistrar {
-  PsxWordSlotRegistrar(u32 word, const char* name, void* native);
 };
 struct PsxOwnedRowRegistrar {
   // native, or (native null) a PS1 address the row holds as it is
@@ -43,8 +34,6 @@ struct PsxOwnedRowRegistrar {
 
 #define PSX_VSLOT(table, row, name, fn) \
   static const ::PsxVslotRegistrar ZEPT_UNIQUE(psx_vslot_)(table, row, name, ::psx_native(&fn))
-#define PSX_WORD_SLOT(word, name, fn) \
-  static const ::PsxWordSlotRegistrar ZEPT_UNIQUE(psx_wslot_)(word, name, ::psx_native(&fn))
 #define PSX_OWN_VSLOT(cls, row, name, fn) \
   static const ::PsxOwnedRowRegistrar ZEPT_UNIQUE(psx_vrow_)(cls, row, name, ::psx_native(&fn), 0)
 #define PSX_OWN_VROW(cls, row, address) \

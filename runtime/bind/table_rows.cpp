@@ -1,7 +1,6 @@
 // Methods bound through their classes' table rows: rows read from the executable, and the
 // tables the program builds in the PS1 memory it owns.
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
@@ -15,9 +14,8 @@
 namespace {
 
 struct DeclaredRow {
-  u32 table;  // 0 for a single data word
+  u32 table;
   u32 row;
-  u32 word;   // the word holding the function's address
   const char* name;
   void* native;
 };
@@ -87,11 +85,7 @@ void build_owned_tables() {
 }  // namespace
 
 PsxVslotRegistrar::PsxVslotRegistrar(u32 table, u32 row, const char* name, void* native) {
-  declared_rows().push_back({table, row, table + 8 * row + 4, name, native});
-}
-
-PsxWordSlotRegistrar::PsxWordSlotRegistrar(u32 word, const char* name, void* native) {
-  declared_rows().push_back({0, 0, word, name, native});
+  declared_rows().push_back({table, row, name, native});
 }
 
 PsxOwnedRowRegistrar::PsxOwnedRowRegistrar(const char* cls, u32 row, const char* name, void* native, u32 address) {
@@ -107,17 +101,17 @@ u32 psx_owned_table(const char* cls) {
 const PsxResolvedRow* psx_resolve_table_rows(u32* count, void* (*claimed)(u32 address)) {
   resolved.clear();
   for (const DeclaredRow& d : declared_rows()) {
-    const u32 function = psx_ref<u32>(d.word);
+    const u32 function = psx_ref<PsxVtableEntry>(d.table + 8 * d.row).function;
     if (function == 0) continue;  // the table is not in this executable's data
-    char where[64];
-    if (d.table) std::snprintf(where, sizeof where, "row %u of the table at %08x", d.row, d.table);
-    else std::snprintf(where, sizeof where, "the word at %08x", d.word);
     if (!inside_executable(function))
-      fatal_error("%s: %s points at %08x, outside the executable's code", d.name, where, function);
+      fatal_error("%s: row %u of the table at %08x points at %08x, outside the executable's code", d.name, d.row,
+                  d.table, function);
     void* other = claimed ? claimed(function) : nullptr;
     for (const PsxResolvedRow& r : resolved)
       if (r.address == function && r.native != d.native) other = r.native;
-    if (other && other != d.native) fatal_error("%s: %s points at %08x, which another function claims", d.name, where, function);
+    if (other && other != d.native)
+      fatal_error("%s: row %u of the table at %08x points at %08x, which another function claims", d.name, d.row,
+                  d.table, function);
     resolved.push_back({function, d.native, d.name});
   }
   build_owned_tables();

@@ -1,6 +1,5 @@
 // The follow camera's data: its virtual table, the tables of its position records and of its
-// quaternions, the view presets with their names, and its static initialiser in the
-// constructor table.
+// quaternions, and the view presets with their names.
 #include "game/play/camera/camera.h"
 #include "tools/game_image/game_image.h"
 
@@ -32,7 +31,6 @@ void seed_camera() {
     const Preset& p = kPresets[i];
     CameraPresets[i] = {p.height, p.pitch, p.distance, 0, synthetic_string(p.name)};
   }
-  psx_ref<u32>(CAMERA_STATIC_INIT_WORD) = synthetic_code_address("Camera_StaticInit");
 }
 
 }  // namespace

@@ -64,9 +64,6 @@ PSX_VAR(CSVector, ShakeAmplitudes2, 0x800d242c);
 PSX_VAR(CSVector, ShakeAmplitudes1, 0x800d2434);
 PSX_VAR(CSVector, ShakeAmplitudes0, 0x800d243c);
 inline constexpr s32 SHAKE_TYPES = 3;  // EShakeType 0, 1, 2
-// The row of the constructor table that holds the static initialiser (the synthetic
-// executable's place for it; the game's executable may hold it in another row).
-inline constexpr u32 CAMERA_STATIC_INIT_WORD = StaticConstructorTable_addr + 4 * 18;
 
 // ---- operations ---------------------------------------------------------------------------------
 

@@ -161,4 +161,4 @@ void Camera_StaticInit() {
   ShakeDecays = {3, 0, 3};
   ShakeFrequencies = {600, 0, 600};
 }
-PSX_WORD_SLOT(CAMERA_STATIC_INIT_WORD, "Camera_StaticInit", Camera_StaticInit);
+PSX_STATIC_INIT(Camera_StaticInit);

@@ -44,10 +44,6 @@ PSX_VSLOT(kTable, 3, "TestClass::AI", method_ai);
 s32 owned_move(void* self, s32 x) { return x - 3; }
 PSX_OWN_VSLOT("TestOwned", 2, "TestOwned::Move", owned_move);
 PSX_OWN_VROW("TestOwned", 3, 0x800DA200);
-// A function reached through one data word (a constructor-table row).
-constexpr u32 kWord = 0x800DA0F0, kWordTarget = 0x800DA110;
-s32 word_slot(s32 x) { return x * 3; }
-PSX_WORD_SLOT(kWord, "TestWordSlot", word_slot);
 
 // Compiled, never run: the call records the target.
 [[maybe_unused]] TestRecord call_by_value() { return at::TestTarget_ByValue(1); }
@@ -165,15 +161,6 @@ TEST(TableRows, RowOfTheExecutableIsBoundAndCalledThroughTheTable) {
   EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 10);
 }
 
-TEST(TableRows, FunctionOfADataWordIsBoundWhereTheWordPoints) {
-  seed_table(0);
-  psx_ref<u32>(kWord) = kWordTarget;
-  bindings_install();
-  EXPECT_EQ(psx_fn<s32(s32)>(kWordTarget)(5), 15);
-  EXPECT_STREQ(psx_function_name(kWordTarget), "TestWordSlot");
-  psx_ref<u32>(kWord) = 0;
-}
-
 TEST(TableRows, OwnedTableHoldsEntryPointsAndInheritedRows) {
   seed_table(0);
   bindings_install();
@@ -208,14 +195,5 @@ TEST(TableRowsDeathTest, RowOutsideTheExecutableOrClaimedIsFatal) {
         bindings_install();
       },
       testing::ExitedWithCode(1), "TestClass::AI: row 3 of the table at 800da000 points at 800da200, which another");
-  EXPECT_EXIT(
-      {
-        setenv("ZEPT_HEADLESS", "1", 1);
-        seed_table(0);
-        psx_ref<u32>(kWord) = 0x800F2100;
-        bindings_install();
-      },
-      testing::ExitedWithCode(1), "TestWordSlot: the word at 800da0f0 points at 800f2100, outside");
-  seed_table(0);
-  psx_ref<u32>(kWord) = 0;  // PS1 memory is shared with the dying children
+  seed_table(0);  // PS1 memory is shared with the dying children
 }

@@ -116,7 +116,7 @@ TEST_F(CameraObject, TriggerSettersAndZoomSteps) {
 }
 
 TEST_F(CameraObject, ShakeOfEachTypeFromTheStaticInitialiserThatMainRuns) {
-  // The executable's constructor table holds the initialiser; __main runs it.
+  // __main runs the initialiser after the constructor table.
   for (u32 a = ShakeFrequencies_addr; a < ShakeAmplitudes0_addr + 8; a += 4) psx_ref<u32>(a) = 0;
   StaticConstructorsDone = 0;
   psx::builtin_main();

@@ -301,3 +301,15 @@ void CFlatRipple_CFlatRipple(CFlatRipple* self, const CVector* position, s32 max
                              s32 points, s32 growth);
 void CFlatRipple_Destructor(CFlatRipple* self, s32 flags);
 void CFlatRipple_Move(CFlatRipple* self);
+
+// ---- glass (glass.cpp) -----------------------------------------------------------------------
+
+inline constexpr s32 GLASS_NO_FLOOR = 0x7fffffff;
+// Plays the glass sound when glass broke since the last call (once per logic step).
+void Shatter_MaybeMakeGlassShatterSound();
+// A sliver of three corners round the position (spread whole units per axis), falling from
+// `velocity` onto the floor height (GLASS_NO_FLOOR for none) in a quarter of the colour given.
+void CGlassBit_CGlassBit(CGlassBit* self, const CVector* position, const CVector* velocity, s32 floor, u8 r, u8 g,
+                         u8 b, s32 sx, s32 sy, s32 sz);
+void CGlassBit_Destructor(CGlassBit* self, s32 flags);
+void CGlassBit_Move(CGlassBit* self);

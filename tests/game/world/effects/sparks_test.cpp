@@ -279,6 +279,13 @@ TEST_F(Sparks, GlowsAreMadeWithTheirEntriesAndTheSettersWriteThem) {
     EXPECT_EQ(rings[6 + i].colour, i == 2 ? 0x3a0c0b0au : 0x3a000000u);
   }
 
+  // A glow asked for no points would divide its turn by zero: it gets two.
+  CGlow* none = new_bit<CGlow>();
+  CGlow_CGlow(none, 0, 1);
+  EXPECT_EQ(none->count, 2u);
+  EXPECT_EQ(none->angle_step, 2048);
+  vdelete<VTABLE_AT_EFFECT>(none);
+
   CGlow* at = new_bit<CGlow>();
   const CVector where = units(0, 0, 800);
   CGlow_CGlowAt(at, &where, 40, 12, 200, 100, 50, 20, 30, 40);

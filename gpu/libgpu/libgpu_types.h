@@ -32,6 +32,20 @@ struct POLY_F3 {
 };
 ZEPT_SIZE(POLY_F3, 20);
 
+// A Gouraud-shaded four-point polygon (code 0x38): a colour per corner.
+struct POLY_G4 {
+  u32 tag;
+  u8 r0, g0, b0, code;
+  s16 x0, y0;
+  u8 r1, g1, b1, pad1;
+  s16 x1, y1;
+  u8 r2, g2, b2, pad2;
+  s16 x2, y2;
+  u8 r3, g3, b3, pad3;
+  s16 x3, y3;
+};
+ZEPT_SIZE(POLY_G4, 36);
+
 // Textured four-point polygon: each corner with its texel; the palette with the first, the
 // texture page with the second.
 struct POLY_FT4 {

@@ -209,6 +209,14 @@ ZEPT_HOOK(void, skater_hook_powerup_take_effect, CBody* powerup, CRindo* self);
 ZEPT_HOOK(void, skater_hook_platform_bounce);
 ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
 ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
+// The combo panel's entry points, for the trick code: the panel's index, a trick sequence
+// starts, a trick joins the combo, points join its last trick, the skater lands or bails.
+ZEPT_HOOK(void, skater_hook_panel_player_init, s32 player, CRindo* self);
+ZEPT_HOOK(void, skater_hook_panel_trick_start, CRindo* self, s32 status);
+ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 score, s32 flags);
+ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
+ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
+ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);
 // Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 // Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points

@@ -1,0 +1,155 @@
+// The heads-up display's test world (see panel_test.h).
+#include "tests/game/play/panel/panel_test.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "game/frontend/cheats/cheats.h"
+#include "game/frontend/shell/shell.h"
+#include "game/engine/display/display.h"
+#include "game/engine/game/players.h"
+
+namespace panel_test {
+
+namespace {
+
+// The character of glyph `index` of a font of `count` glyphs.
+char char_of(u32 count, s32 index) {
+  if (count <= FONT_DIGIT_GLYPHS) return index < 10 ? static_cast<char>('0' + index) : index == 10 ? ':' : '?';
+  if (index < 26) return static_cast<char>('A' + index);
+  if (index < 36) return static_cast<char>('0' + index - 26);
+  static const char others[] = "'!:.,-%+'#\"&@";
+  return index - 36 < static_cast<s32>(sizeof others - 1) ? others[index - 36] : '?';
+}
+
+// The character a glyph primitive shows (0 when it is no glyph of a loaded font).
+char glyph_char(const POLY_GT4& p) {
+  for (s32 slot = 0; slot < FontSlotsUsed; ++slot) {
+    const FontSlot& f = FontSlots[slot];
+    if (!f.glyphs) continue;
+    const FontGlyph* g = psx_ptr<const FontGlyph>(f.glyphs);
+    for (s32 i = 0; i < f.count; ++i)
+      if (g[i].block.u0 == p.u0 && g[i].block.v0 == p.v0 && g[i].block.clut == p.clut) return char_of(static_cast<u32>(f.count), i);
+  }
+  return 0;
+}
+
+void record_beep(s32 sound, s32 volume, s32 variation) {
+  hook_log().push_back("beep " + std::to_string(sound) + " " + std::to_string(volume) + " " + std::to_string(variation) +
+                       " at " + std::to_string(psx_ptr<CRindo>(kSkaters)->run_end_time - GameTime));
+}
+
+}  // namespace
+
+std::vector<std::string>& hook_log() {
+  static std::vector<std::string> log;
+  return log;
+}
+
+void PanelTest::SetUp() {
+  TextTest::SetUp();
+  for (const char* module : {"game", "career", "panel"}) game_image_seed(module);
+  text_hook_panel_add_prim = &Panel_addPrim;
+  UseFntFonts = 1;
+  FontSlotIngame1 = load("ingame1.fnt", 2, 2, -1);
+  FontSlotTime = load("time.fnt", 0, 0, 7);
+  FontSlotScore = load("score.fnt", 0, 0, 7);
+  Mess_SetCurrentFontSlot(FontSlotIngame1);
+  std::memset(&CareerData, 0, sizeof CareerData);
+  CareerData.score_display = 1;
+  psx_test_clear(kSkaters, 2 * kSkaterStride);
+  SkaterList = nullptr;
+  Skater1 = Skater2 = nullptr;
+  std::memset(&VideoInfo[0], 0, sizeof(SVideoInfo) * 2);
+  GameMode = 2;
+  NumPlayers = 1;
+  SplitLayout = 0;
+  LevelIndex = 0;
+  GamePaused = InMenu = 0;
+  GameClock = 0;
+  GameTime = 0;
+  GCheatMaxStats = 0;
+  GScorePanelSprite = GSpecialBarSprite = 0;
+  PausedStatus = 0;
+  IdleCountdown = 100;
+  PanelLetterTimer = 0;
+  PanelBeepThreshold = 600;
+  PanelLastComboTotal = 0;
+  hook_log().clear();
+  saved_ = {panel_hook_tape, panel_hook_highlight_start, panel_hook_highlight_end, panel_hook_trick_tips_display};
+  panel_hook_tape = [](s32 bit) {
+    hook_log().push_back("tape " + std::to_string(bit));
+    Career_GiveTape(LevelIndex, bit);
+  };
+  panel_hook_highlight_start = [](CRindo*) { hook_log().push_back("highlight start"); };
+  panel_hook_highlight_end = [](CRindo*, s32 bonus) { hook_log().push_back("highlight end " + std::to_string(bonus)); };
+  panel_hook_trick_tips_display = [] { hook_log().push_back("tips"); };
+  psx_test_redirect(at::SFX_PlayX.address, &record_beep);
+}
+
+void PanelTest::TearDown() {
+  panel_hook_tape = saved_.tape;
+  panel_hook_highlight_start = saved_.highlight_start;
+  panel_hook_highlight_end = saved_.highlight_end;
+  panel_hook_trick_tips_display = saved_.tips;
+  bindings_install();
+  TextTest::TearDown();
+  text_hook_panel_add_prim = &Panel_addPrim;
+}
+
+CRindo* PanelTest::skater(s32 i, s32 slot) {
+  CRindo* s = skater_at(i);
+  s->roster_row = slot;
+  s->panel.owner = s;
+  s->special_meter = -1;
+  if (i == 0) {
+    Skater1 = s;
+    SkaterList = s;
+  } else {
+    Skater2 = s;
+    skater_at(0)->next = psx_addr(s);
+  }
+  s->panel.index = static_cast<u16>(i);
+  return s;
+}
+
+void PanelTest::new_frame() {
+  std::memset(CurDispBuf->ot, 0, sizeof CurDispBuf->ot);
+  psx_test_clear(text_test::kPrims, text_test::kPrimsEnd - text_test::kPrims);
+  PrimPtr = text_test::kPrims;
+}
+
+std::vector<Shown> PanelTest::shown() {
+  std::map<s32, std::vector<std::pair<s32, const POLY_GT4*>>> rows;
+  for (u32 p : packets_at(0)) {
+    if (code_of(p) != 0x3C && code_of(p) != 0x3E) continue;
+    const POLY_GT4& g = psx_ref<POLY_GT4>(p);
+    rows[g.y0].push_back({g.x0, &g});
+  }
+  std::vector<Shown> out;
+  for (auto& [y, glyphs] : rows) {
+    std::sort(glyphs.begin(), glyphs.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    Shown s;
+    s.y = y;
+    s.x = glyphs.front().first;
+    s.r = glyphs.front().second->r0, s.g = glyphs.front().second->g0, s.b = glyphs.front().second->b0;
+    for (const auto& [x, g] : glyphs) s.text += glyph_char(*g);
+    out.push_back(s);
+  }
+  return out;
+}
+
+std::string PanelTest::shown_text() {
+  std::string all;
+  for (const Shown& s : shown()) all += (all.empty() ? "" : " | ") + s.text;
+  return all;
+}
+
+std::vector<u32> PanelTest::prims_at(u32 entry, u8 code) {
+  std::vector<u32> out;
+  for (u32 p : packets_at(entry))
+    if (code_of(p) == code) out.push_back(p);
+  return out;
+}
+
+}  // namespace panel_test

@@ -76,8 +76,8 @@ void world_fields(TraceLine& line) {
   line.field("shadow_tex", Bit_ShadowTexture != 0);
 }
 
-// Gameplay: each skater and each camera. A skater's score and combo (its panel record's score
-// and trick count) join once trick scoring is written.
+// Gameplay: each skater with its panel's score, points still to count and combo length, and each
+// camera.
 void play_fields(TraceLine& line) {
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
@@ -89,6 +89,9 @@ void play_fields(TraceLine& line) {
     line.field("anim", skater->anim);
     line.field("frame", skater->frame);
     line.field("charge", skater->jump_charge);
+    line.field("score", skater->panel.score);
+    line.field("to_count", skater->panel.points_to_count);
+    line.field("combo", skater->panel.trick_count);
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

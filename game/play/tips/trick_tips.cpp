@@ -6,6 +6,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/text/text.h"
 #include "game/play/career/career.h"
+#include "game/play/panel/panel.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/tips/tips.h"
 #include "runtime/bind/psx_vslot.h"
@@ -144,6 +145,9 @@ void TrickTips_Display() {
   if (--t.frames_left <= 0)
     for (u32& line : t.shown) line = 0;
 }
+
+// The heads-up display draws the tips before a one-view panel.
+ZEPT_FILL_HOOK(panel_hook_trick_tips_display, TrickTips_Display);
 
 void TrickTips_StaticInit() { TrickTipsState.vtable = psx_owned_table("TrickTips"); }
 PSX_OWN_VSLOT("TrickTips", 1, "TrickTips::~TrickTips", TrickTips_Destructor);

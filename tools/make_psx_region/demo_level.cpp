@@ -182,13 +182,18 @@ Region effects_region(const Art& art) {
   return r;
 }
 
-// The pick-ups' region every level start loads ("items"): a letter and a tape.
+// The pick-ups' region every level start loads ("items"): the letters, the tape and the bonus
+// tokens.
 Region pickups_region(const Art& art) {
   Region r;
   r.textures = {art.sign};
   r.palettes = {art.pal_b};
-  r.models.push_back(box_model(checksum_of("zletter"), 6, 6, 1, 0));
-  r.models.push_back(box_model(checksum_of("ztape"), 5, 3, 1, 0));
+  // The pick-ups' models under the checksums the game looks them up by: the letters K, S, A, E
+  // and T, the tape, and the three bonus tokens.
+  for (u32 letter : {0x2328a71cu, 0x311d55d4u, 0x2ebf22cau, 0x29b68a16u, 0x34524351u})
+    r.models.push_back(box_model(letter, 6, 6, 1, 0));
+  r.models.push_back(box_model(0xd5108e8cu, 5, 3, 1, 0));
+  for (u32 token : {0x6f0f6b9fu, 0xf6063a25u, 0x81010ab3u}) r.models.push_back(box_model(token, 4, 4, 1, 0));
   return r;
 }
 

@@ -58,7 +58,7 @@ struct CItem : Item {
   CBody* prev;            // 48: previous of the same list (CBody and below)
   u32 saved_colour;       // 52: colour saved during a flash, with FLASH_SAVED, FLASH_HAD_OVERRIDE
   u16 pad56;
-  s16 word58;             // 58: 99 in a camera
+  u16 object_type;        // 58: the kind of object: a pick-up's type, 99 in a camera
   SLighting* lighting;    // 60
   s16 flash_frames;       // 64: flash frames left
   s16 flash_step[3];      // 66: red, green, blue step per frame
@@ -68,7 +68,7 @@ ZEPT_OFFSET(CItem, scale, 36);
 ZEPT_OFFSET(CItem, semi_transparency, 44);
 ZEPT_OFFSET(CItem, prev, 48);
 ZEPT_OFFSET(CItem, saved_colour, 52);
-ZEPT_OFFSET(CItem, word58, 58);
+ZEPT_OFFSET(CItem, object_type, 58);
 ZEPT_OFFSET(CItem, lighting, 60);
 ZEPT_OFFSET(CItem, flash_frames, 64);
 ZEPT_OFFSET(CItem, flash_step, 66);
@@ -106,7 +106,8 @@ struct CBody : CItem {
   CVector acceleration;   // 120: of this frame
   u8 pad132;
   u8 triple_a[3];         // 133: each 1 at construction
-  u8 pad136[12];
+  CSVector angular_velocity;      // 136
+  CSVector angular_acceleration;  // 142
   u8 triple_b[3];         // 148: each 1 at construction
   u8 pad151;
   s16 field152;           // 152: 0 at construction
@@ -149,6 +150,8 @@ ZEPT_OFFSET(CBody, state_flags, 82);
 ZEPT_OFFSET(CBody, velocity, 108);
 ZEPT_OFFSET(CBody, acceleration, 120);
 ZEPT_OFFSET(CBody, triple_a, 133);
+ZEPT_OFFSET(CBody, angular_velocity, 136);
+ZEPT_OFFSET(CBody, angular_acceleration, 142);
 ZEPT_OFFSET(CBody, triple_b, 148);
 ZEPT_OFFSET(CBody, field152, 152);
 ZEPT_OFFSET(CBody, surface_normal, 168);

@@ -52,3 +52,5 @@ PSX_VAR(u32, GSpecialSprite, 0x800d1850);
 PSX_VAR(u32, GSpecialBarSprite, 0x800d1854);
 PSX_VAR(u32, GPausedSprite, 0x800d1858);
 PSX_FN(0x80017148, Front_ClearScreen, void());
+PSX_VAR(u8, GItemsRegion, 0x800d1a15);   // region slots the level start keeps
+PSX_VAR(u8, GMedalsRegion, 0x800d1a16);

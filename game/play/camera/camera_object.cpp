@@ -40,7 +40,7 @@ void CCamera_CCamera(CCamera* self, CBody* body, u16 viewport) {
   self->vtable = CCamera_vtable_addr;
   for (CamPos& p : self->positions) CamPos_CamPos(&p);
   self->flags = 1;
-  self->word58 = 99;
+  self->object_type = 99;
   self->state_flags &= static_cast<u16>(~BODY_SUSPENDABLE);
   self->radius = 0;
   self->viewport = body ? viewport_of(body, viewport) : viewport;

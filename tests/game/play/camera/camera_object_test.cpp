@@ -35,7 +35,7 @@ TEST_F(CameraObject, ConstructionFillsTheFieldsAndTakesTheViewportFromThePad) {
 
   EXPECT_EQ(a->vtable, CCamera_vtable_addr);
   EXPECT_EQ(a->flags, 1);
-  EXPECT_EQ(a->word58, 99);
+  EXPECT_EQ(a->object_type, 99);
   EXPECT_EQ(a->radius, 0);
   EXPECT_EQ(a->state_flags & BODY_SUSPENDABLE, 0);
   EXPECT_EQ(a->followed, one);

@@ -67,8 +67,32 @@ PSX_VAR(STrick[TRICK_EXTRA_IDS + TRICK_IDS + 1], TrickRecords, 0x800a7358 - TRIC
 // The record of a trick id (-6..65); null outside.
 STrick* trick_record(s32 id);
 
-// Pending-trick word (+872).
-inline constexpr u32 PENDING_FLIP = 0x2000, PENDING_GRAB = 0x4000;
+// Flags of a trick record's first word.
+inline constexpr u32 TRICK_KEY_MASK = 0xFFFFF;
+inline constexpr u32 TRICK_LOCK_SPINS = 1u << 20, TRICK_SPINS_UNCOUNTED = 1u << 21, TRICK_FLIP_AT_START = 1u << 22,
+                     TRICK_AS_FLIP = 1u << 23, TRICK_SWITCH_AT_START = 1u << 24, TRICK_HAND_PLANT = 1u << 25,
+                     TRICK_NO_HOLD_BONUS = 1u << 26;
+inline constexpr s32 TRICK_EMPTY_ANIM = 78;
+inline constexpr s32 TRICK_FIRST_SPECIAL = 32;
+inline constexpr s32 TRICK_GRAB_SLOTS = 16;  // grabs are ids 16 + direction, flips ids 0 + direction
+// The hidden skater's profile (copied over roster slot 10) and its three specials (over ids
+// 63..65).
+PSX_VAR(u8[340], HiddenSkaterProfile, 0x800a7f40);  // an SRosterRecord
+PSX_VAR(STrick[3], HiddenSkaterTricks, 0x800a8094);
+inline constexpr s32 HIDDEN_SKATER_ROW = 10;
+inline constexpr s32 HIDDEN_SKATER_FIRST_TRICK = 63;
+
+// Pending-trick word (+872): the trick id in the low byte, the kind, the held and returning
+// bits, the animation mode in the top byte.
+inline constexpr u32 PENDING_ID = 0xFF, PENDING_RETURNING = 0x400, PENDING_HELD = 0x800, PENDING_FLIP = 0x2000,
+                     PENDING_GRAB = 0x4000;
+inline constexpr u32 PENDING_MODE = 0xFF000000u, MODE_PLAIN = 0x80000000u, MODE_HOLD_FRAME = 0x40000000u,
+                     MODE_GRAB = 0x20000000u;
+
+// Grinds: the names (11) and scores (10) by grind index; the trick id is 66 + index.
+inline constexpr s32 GRIND_FIRST_TRICK = 66;
+PSX_VAR(u32[11], GrindNames, 0x800a7ef0);
+PSX_VAR(s16[10], GrindScores, 0x800a7edc);
 
 // A gap: awarded when a skater reaches the command point of its end id; ids of 20,000 and more
 // are rail gaps, awarded by the rail code when the grind ends. The table in the executable's
@@ -180,6 +204,54 @@ s32 GlowTowards(s32 current, s32 target, s32 step);
 // The light level (+2172) from a face of an item.
 void CRindo_CalculateDynamicLighting(CRindo* self, u32 face, Item* item);
 
+// ---- trick input --------------------------------------------------------------------------------
+
+// Reads the pad's directions and trick buttons in the air, starts flips, grabs and specials,
+// fires and ends them (every physics frame, after the jump).
+void CRindo_HandleTricksNew(CRindo* self);
+void CRindo_SetTrickFlags(CRindo* self, const STrick* trick);
+void CRindo_Trick_FirePending(CRindo* self);
+void CRindo_Trick_HoldBonus(CRindo* self);
+// The hidden-skater unlock: on the code, the hidden profile and its specials are copied in.
+// Returns 0 either way.
+s32 arccos(u32 code);
+
+// ---- scoring: combos, repeats, landing and bailing, the special meter ------------------------
+
+void CRindo_Trick_StartSequence(CRindo* self);
+void CRindo_Trick_Trick(CRindo* self, s32 trick, const char* name, s32 score, s32 flags);
+s32 CRindo_Trick_RepeatScore(CRindo* self, s32 trick, s32 score);
+void CRindo_Trick_AddToLastTrick(CRindo* self, s32 points);
+void CRindo_Trick_PlayerInit(CRindo* self, s32 player);
+void CRindo_Trick_Land(CRindo* self);
+void CRindo_Trick_Bail(CRindo* self);
+void CRindo_ResetTrickBuffers(CRindo* self);
+// The value of the running combo (n tricks, sum S, h half turns): (h + 2n) S / 2 below three
+// half turns, else (n + h - 1) S.
+s32 rindo_combo_value(const CRindo* self, s32 half_turns);
+inline constexpr s32 TRICK_IDS_COUNTED = 80;
+inline constexpr s32 SPECIAL_METER_FULL = 3000;
+inline constexpr s32 SPECIAL_FRAMES = 750;
+
+// ---- bails -----------------------------------------------------------------------------------------
+
+void CRindo_Bail(CRindo* self, s32 kind, s32 limit);
+void CRindo_BailStep(CRindo* self);
+void CRindo_HandleBailOnLanding(CRindo* self, s32 unused);
+void CRindo_HandleBailPerpendicular(CRindo* self, const s16* normal);
+void CRindo_AirContactBail(CRindo* self, const s16* normal);
+void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count);
+void SFX_Grunt(CRindo* self);
+inline constexpr s32 BAIL_SLOW_SPEED = 0x2D000;  // at most this: the slow fall
+
+// ---- grinds and rails ----------------------------------------------------------------------------
+
+void CRindo_HandleStickToRail(CRindo* self);
+void CRindo_StartGrind(CRindo* self, s32 special);
+void CRindo_DoOnRailPhysics(CRindo* self);
+void CRindo_AlignHeadingOnRail(CRindo* self);
+void CRindo_TrickObRail(CRindo* self);
+
 // ---- what the skater calls in modules written later ------------------------------------------
 // Tricks and scoring.
 ZEPT_HOOK(void, skater_hook_handle_tricks, CRindo* self);
@@ -217,6 +289,15 @@ ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 sco
 ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
 ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
 ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);
+ZEPT_HOOK(void, skater_hook_panel_trick_message_refresh, CPanelData* panel);
+// The crowd.
+ZEPT_HOOK(void, skater_hook_crowd_trick_landed, s32 total);
+ZEPT_HOOK(void, skater_hook_crowd_cheer, s32 speed);
+ZEPT_HOOK(void, skater_hook_crowd_bail, s32 value);
+// Replays: a blood splat is recorded.
+ZEPT_HOOK(void, skater_hook_video_blood_splat, CRindo* self, s32 hook, s32 count);
+// Rails: the next rail node of a node's links (-1 at the rail's end).
+ZEPT_HOOK(s32, skater_hook_rail_next_node, const u16* links);
 // Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 // Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points

@@ -129,6 +129,9 @@ void SkaterTest::SetUp() {
   psx_test_redirect(at::SFX_SetVoicePitch.address, &record_pitch);
   query_log().clear();
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
+  saved_hooks_ = {skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence, skater_hook_trick_land,
+                  skater_hook_grunt, skater_hook_bail_perpendicular, skater_hook_air_contact_bail,
+                  skater_hook_bail_on_landing, skater_hook_trickob_hit, skater_hook_new_spark};
   skater_hook_bail = &record_bail;
   skater_hook_trick_trick = &record_trick;
   skater_hook_trick_start_sequence = &record_start_sequence;
@@ -142,21 +145,25 @@ void SkaterTest::SetUp() {
 }
 
 void SkaterTest::TearDown() {
-  skater_hook_bail = nullptr;
-  skater_hook_trick_trick = nullptr;
-  skater_hook_trick_start_sequence = nullptr;
-  skater_hook_trick_land = nullptr;
-  skater_hook_grunt = nullptr;
-  skater_hook_bail_perpendicular = nullptr;
-  skater_hook_air_contact_bail = nullptr;
-  skater_hook_bail_on_landing = nullptr;
-  skater_hook_trickob_hit = nullptr;
-  skater_hook_new_spark = nullptr;
+  use_own_hooks();
+  skater_hook_trickob_hit = saved_hooks_.trickob_hit;
+  skater_hook_new_spark = saved_hooks_.new_spark;
   bindings_write_jumps();
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");
   input_reset_for_tests();
   StreamingTest::TearDown();
+}
+
+void SkaterTest::use_own_hooks() {
+  skater_hook_bail = saved_hooks_.bail;
+  skater_hook_trick_trick = saved_hooks_.trick_trick;
+  skater_hook_trick_start_sequence = saved_hooks_.trick_start_sequence;
+  skater_hook_trick_land = saved_hooks_.trick_land;
+  skater_hook_grunt = saved_hooks_.grunt;
+  skater_hook_bail_perpendicular = saved_hooks_.bail_perpendicular;
+  skater_hook_air_contact_bail = saved_hooks_.air_contact_bail;
+  skater_hook_bail_on_landing = saved_hooks_.bail_on_landing;
 }
 
 CRindo* SkaterTest::make_skater(s32 player, s32 row) {

@@ -94,9 +94,26 @@ class SkaterTest : public streaming_test::StreamingTest {
   void steps(s32 n, const PadStep& pad = {}) {
     for (s32 i = 0; i < n; ++i) step(pad);
   }
+  // The trick, bail and sound hooks back to what the skater module fills them with (SetUp puts
+  // recorders on them); the trick-object and spark recorders stay.
+  void use_own_hooks();
   s32 frame_scale = 256;
   u32 vblank = 0;
   std::string pad_script;
+
+ private:
+  struct SavedHooks {
+    skater_hook_bail_fn bail;
+    skater_hook_trick_trick_fn trick_trick;
+    skater_hook_trick_start_sequence_fn trick_start_sequence;
+    skater_hook_trick_land_fn trick_land;
+    skater_hook_grunt_fn grunt;
+    skater_hook_bail_perpendicular_fn bail_perpendicular;
+    skater_hook_air_contact_bail_fn air_contact_bail;
+    skater_hook_bail_on_landing_fn bail_on_landing;
+    skater_hook_trickob_hit_fn trickob_hit;
+    skater_hook_new_spark_fn new_spark;
+  } saved_hooks_{};
 };
 
 }  // namespace skater_test

@@ -49,7 +49,7 @@ void seed_roster() {
     std::memset(&r, 0, sizeof r);
     r.model_1p = synthetic_string(synthetic_skater_model(row, false).c_str());
     r.model_2p = synthetic_string(synthetic_skater_model(row, true).c_str());
-    r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 100 * row;
+    r.special_trick_base = row == kSyntheticExtraFlagRow ? 0x4000 : 0x1000 * row;
     for (s32 k = 0; k < 4; ++k) r.attributes[k] = kSyntheticAttributeBase;
     r.trick_set = row % 5;
     r.board_parts[0] = 1, r.board_parts[1] = 2, r.board_parts[2] = 3;

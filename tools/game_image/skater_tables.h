@@ -10,3 +10,6 @@ inline constexpr s32 kSyntheticAttributeBase = 3;  // every roster row's four at
 // Attribute level j of a roster row needs 3 j tapes and gives attribute k the value j + k.
 inline constexpr u32 synthetic_tapes_needed(s32 level) { return 3u * static_cast<u32>(level); }
 inline constexpr s32 synthetic_level_attribute(s32 level, s32 k) { return level + k; }
+// The hidden skater's profile (copied over roster slot 10 by the unlock): its name and special base.
+inline constexpr const char* kSyntheticHiddenSkaterName = "Hidden Skater";
+inline constexpr s32 kSyntheticHiddenSpecialBase = 0xB000;

@@ -208,7 +208,11 @@ u32 skater_anim_frames(u32 anim) {
     case 8: return 27;
     case 10: return 13;
     case 34: return 40;
-    case 45: case 46: return 30;
+    case 45: return 30;
+    case 23: return 24;                       // a grab held at frame 14
+    case 28: case 46: case 56: case 61: return 40;  // holds at 26 and 28; bails from 29 and 36
+    case 54: return 120;                      // the fall, slide and get-up of a bail
+    case 62: case 63: case 64: case 65: return 30;  // specials
     default: return 10;
   }
 }

@@ -238,7 +238,7 @@ std::vector<LevelFile> demo_level();
 // The file of one of them (empty when the level has no region of that name).
 Bytes demo_level_file(const std::string& name);
 // The skater's animations in its model region: skater_anims of skater_anim_frames frames each.
-inline constexpr u32 skater_anims = 64;
+inline constexpr u32 skater_anims = 72;
 u32 skater_anim_frames(u32 anim);
 // A skater's model region: the animated model's three parts and the skater's animations, and 8-bit
 // textures of 256 colours with the checksums of its board (64 x 32) and its two wheels (16 x 16),

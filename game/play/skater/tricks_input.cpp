@@ -211,13 +211,12 @@ void finish(CRindo* s) {
       if (pending & PENDING_RETURNING) {
         end_trick(s);
       } else if (!held(s, PAD_GRAB)) {
-        pending = (pending & ~PENDING_HELD) | PENDING_RETURNING;
+        pending |= PENDING_RETURNING;
         CRindo_Debug_RunAnim2(s, s->anim, s->frame, 0);
       }
       break;
     case MODE_HOLD_FRAME:
       if (held(s, (pending & PENDING_GRAB) ? PAD_GRAB : PAD_FLIP)) break;
-      pending &= ~PENDING_HELD;
       if (!t || s->frame > t->hold_frame) end_trick(s);
       else CRindo_Debug_RunAnim2(s, s->anim, t->hold_frame, -1);
       break;
@@ -248,6 +247,7 @@ void CRindo_HandleTricksNew(CRindo* self) {
   if (s->history_read != s->history_write && (!s->in_trick || s->may_chain)) consume(s);
   if (!s->in_trick) return;
   fire_at_score_point(s);
+  if (!held(s, (s->pending_trick & PENDING_GRAB) ? PAD_GRAB : PAD_FLIP)) s->pending_trick &= ~PENDING_HELD;
   if (!s->hold_bonus_off) CRindo_Trick_HoldBonus(s);
   if (s->finished) finish(s);
 }

@@ -79,7 +79,51 @@ CBit* record_spark(const CVector*, s32 speed, s32 gravity, s32 lifetime) {
   return nullptr;
 }
 
+// The heads-up display's combo list, kept as the display keeps it: a trick with a positive score
+// joins the list (the first of a combo banks what was left of the last), the last entry takes
+// added points, a landing adds the combo's value to the landed total and a bail loses the list.
+void panel_trick(CRindo* s, const char* name, s32 score, s32) {
+  hook_log().push_back(std::string("Panel_Trick(") + name + "," + number(score) + ")");
+  CPanelData& p = s->panel;
+  if (score <= 0) return;
+  if (p.trick_count == 0) p.score += static_cast<u32>(p.points_to_count), p.points_to_count = 0;
+  p.tricks[p.trick_count].score = score;
+  if (p.trick_count <= 18) ++p.trick_count;
+}
+void panel_add(CRindo* s, s32 points) {
+  hook_log().push_back("Panel_AddToLastTrick(" + number(points) + ")");
+  s->panel.tricks[s->panel.trick_count - 1].score += points;
+}
+s32 panel_sum(CPanelData* p) {
+  s32 sum = 0;
+  for (s32 i = 0; i < p->trick_count; ++i) sum += p->tricks[i].score;
+  return sum;
+}
+void panel_land(CRindo* s) {
+  note("Panel_Land");
+  CPanelData& p = s->panel;
+  const s32 n = p.trick_count, h = s->half_turns;
+  if (n == 0) return;
+  const s32 m = h <= 2 ? h + 2 * n : 2 * (n + h - 1);
+  p.points_to_count += panel_sum(&p) * m / 2;
+  p.trick_count = 0;
+}
+void panel_bail(CRindo* s) {
+  note("Panel_Bail");
+  s->panel.trick_count = 0;
+}
+void panel_start(CRindo*, s32) { note("Panel_TrickStart"); }
+
 }  // namespace
+
+void SkaterTest::record_panel() {
+  skater_hook_panel_trick = &panel_trick;
+  skater_hook_panel_add_to_last_trick = &panel_add;
+  skater_hook_panel_land = &panel_land;
+  skater_hook_panel_bail = &panel_bail;
+  skater_hook_panel_trick_start = &panel_start;
+  skater_hook_panel_sum_scores = &panel_sum;
+}
 
 void SkaterTest::SetUp() {
   psx_ram_end = 0x80200000;
@@ -131,7 +175,9 @@ void SkaterTest::SetUp() {
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
   saved_hooks_ = {skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence, skater_hook_trick_land,
                   skater_hook_grunt, skater_hook_bail_perpendicular, skater_hook_air_contact_bail,
-                  skater_hook_bail_on_landing, skater_hook_trickob_hit, skater_hook_new_spark};
+                  skater_hook_bail_on_landing, skater_hook_trickob_hit, skater_hook_new_spark,
+                  skater_hook_panel_trick, skater_hook_panel_add_to_last_trick, skater_hook_panel_land,
+                  skater_hook_panel_bail, skater_hook_panel_trick_start, skater_hook_panel_sum_scores};
   skater_hook_bail = &record_bail;
   skater_hook_trick_trick = &record_trick;
   skater_hook_trick_start_sequence = &record_start_sequence;
@@ -148,6 +194,12 @@ void SkaterTest::TearDown() {
   use_own_hooks();
   skater_hook_trickob_hit = saved_hooks_.trickob_hit;
   skater_hook_new_spark = saved_hooks_.new_spark;
+  skater_hook_panel_trick = saved_hooks_.panel_trick;
+  skater_hook_panel_add_to_last_trick = saved_hooks_.panel_add;
+  skater_hook_panel_land = saved_hooks_.panel_land;
+  skater_hook_panel_bail = saved_hooks_.panel_bail;
+  skater_hook_panel_trick_start = saved_hooks_.panel_start;
+  skater_hook_panel_sum_scores = saved_hooks_.panel_sum;
   bindings_write_jumps();
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");

@@ -97,6 +97,9 @@ class SkaterTest : public streaming_test::StreamingTest {
   // The trick, bail and sound hooks back to what the skater module fills them with (SetUp puts
   // recorders on them); the trick-object and spark recorders stay.
   void use_own_hooks();
+  // Recorders on the heads-up display's combo calls that keep its list (Panel_Trick,
+  // Panel_AddToLastTrick, Panel_Land, Panel_Bail, Panel_TrickStart are logged).
+  void record_panel();
   s32 frame_scale = 256;
   u32 vblank = 0;
   std::string pad_script;
@@ -113,6 +116,12 @@ class SkaterTest : public streaming_test::StreamingTest {
     skater_hook_bail_on_landing_fn bail_on_landing;
     skater_hook_trickob_hit_fn trickob_hit;
     skater_hook_new_spark_fn new_spark;
+    skater_hook_panel_trick_fn panel_trick;
+    skater_hook_panel_add_to_last_trick_fn panel_add;
+    skater_hook_panel_land_fn panel_land;
+    skater_hook_panel_bail_fn panel_bail;
+    skater_hook_panel_trick_start_fn panel_start;
+    skater_hook_panel_sum_scores_fn panel_sum;
   } saved_hooks_{};
 };
 

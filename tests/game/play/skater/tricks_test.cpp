@@ -1,0 +1,354 @@
+// Trick input and scoring on a skater in the air: the frames of the trick handler are driven
+// with the clock and the pad set for each, the animation's frame set where the test says so,
+// the heads-up display's combo list kept by the fixture's recorders.
+#include <cstring>
+
+#include "game/frontend/cheats/cheats.h"
+#include "tests/game/play/skater/skater_fixture.h"
+#include "tools/game_image/skater_tables.h"
+
+namespace skater_test {
+
+namespace {
+
+std::vector<std::string> panel_calls() {
+  std::vector<std::string> out;
+  for (const std::string& c : hook_log())
+    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
+  return out;
+}
+
+}  // namespace
+
+class Tricks : public SkaterTest {
+ protected:
+  void SetUp() override {
+    SkaterTest::SetUp();
+    use_own_hooks();
+    record_panel();
+    s = make_skater();
+    take_off();
+  }
+  void take_off() {
+    place(s, {0, -200, 200}, STATE_AIR);
+    s->tricks_allowed = 1;
+    s->run_end_time = 100000;
+    CRindo_Trick_StartSequence(s);
+    hook_log().clear();
+  }
+  // One frame of the trick handler at clock t with the pad word held.
+  void input(s32 t, u16 word) {
+    GameTimeTicks = t;
+    write_pads({word});
+    CRindo_HandleTricksNew(s);
+  }
+  // Frames t0..t1-1 with the word, then the clock is t1.
+  s32 hold(s32 t0, s32 t1, u16 word) {
+    for (s32 t = t0; t < t1; ++t) input(t, word);
+    return t1;
+  }
+  s32 pending_id() const { return static_cast<s32>(s->pending_trick & PENDING_ID); }
+  // The animation as the object's AI would leave it: at a frame, finished or not.
+  void at_frame(s32 frame, bool finished) {
+    s->frame = static_cast<s16>(frame);
+    s->finished = finished ? 1 : 0;
+  }
+  CRindo* s = nullptr;
+};
+
+TEST_F(Tricks, ADoubleTapOpensTheSpecialsOnlyWithinItsWindowsAndWithTheSpecialActive) {
+  struct Case {
+    s32 held, gap;
+    bool special;
+    s32 id;
+  };
+  // A tap of right held `held` frames, released `gap` frames before down and the grab button;
+  // roster slot 0's {THE 900} is right, down, grab; the normal grab of down is TAILGRAB (18).
+  const Case cases[] = {{19, 29, true, 32}, {20, 29, true, 18}, {19, 30, true, 18}, {19, 29, false, 18},
+                        {1, 2, true, 32}};
+  for (const Case& c : cases) {
+    take_off();
+    s->in_trick = 0;
+    s->special_time = c.special ? 100 : 0;
+    input(1, 0);
+    const s32 release = hold(2, 2 + c.held, RIGHT);
+    hold(release, release + c.gap, 0);
+    input(release + c.gap, DOWN | GRAB);
+    EXPECT_EQ(s->in_trick, 1);
+    EXPECT_EQ(pending_id(), c.id) << "held " << c.held << " gap " << c.gap << " special " << c.special;
+  }
+}
+
+TEST_F(Tricks, ADirectionWaitsTwentyFramesForTheTrickButton) {
+  for (s32 age : {20, 21}) {
+    take_off();
+    s->in_trick = 0;
+    input(1, 0);
+    input(2, DOWN);
+    hold(3, 2 + age, 0);
+    input(2 + age, GRAB);
+    EXPECT_EQ(s->in_trick, age <= 20 ? 1 : 0) << age;
+    if (age <= 20) {
+      EXPECT_EQ(pending_id(), 18);
+    }
+  }
+}
+
+TEST_F(Tricks, AnEmptyTrickSlotStaysQueuedForTheRestOfTheAir) {
+  input(1, 0);
+  input(2, UP | DOWN | PS1_SQUARE);  // up and down with the flip button: slot 3 is empty
+  hold(3, 10, 0);
+  hold(10, 12, LEFT | PS1_SQUARE);   // KICKFLIP would be left and flip
+  EXPECT_EQ(s->in_trick, 0);
+  EXPECT_EQ(s->history_read, 0);
+  EXPECT_NE(s->history_write, 0);
+  // The next take-off resets the history; then the kickflip starts.
+  GameTimeTicks = 20;
+  take_off();
+  hold(20, 24, 0);  // the input cool-down of the last queued slot runs out
+  input(24, LEFT | PS1_SQUARE);
+  EXPECT_EQ(s->in_trick, 1);
+  EXPECT_EQ(pending_id(), 4);
+  EXPECT_EQ(s->pending_trick & (PENDING_FLIP | PENDING_MODE), PENDING_FLIP | MODE_PLAIN);
+}
+
+TEST_F(Tricks, AFlipScoresAtItsScorePointAndEndsWithItsAnimation) {
+  input(1, 0);
+  input(2, LEFT | PS1_SQUARE);
+  ASSERT_EQ(pending_id(), 4);
+  ASSERT_EQ(s->anim, 20);
+  // KICKFLIP: 10 frames, scored 6 early: at frame 10 - 1 - 6 = 3.
+  at_frame(2, false);
+  input(3, 0);
+  EXPECT_TRUE(panel_calls().empty());
+  at_frame(3, false);
+  input(4, 0);
+  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(KICKFLIP,100)"}));
+  EXPECT_EQ(s->may_chain, 1);
+  EXPECT_EQ(s->air_tricks, 1);
+  at_frame(9, true);
+  input(5, 0);
+  EXPECT_EQ(s->in_trick, 0);
+  EXPECT_EQ(s->anim, 14);
+  EXPECT_EQ(panel_calls().size(), 1u) << "scored once";
+}
+
+TEST_F(Tricks, AHoldFrameGrabHoldsWhileHeldWithItsBonusThenPlaysOut) {
+  input(1, 0);
+  input(2, RIGHT | DOWN | GRAB);  // BENIHANA: held at frame 14 of 24
+  ASSERT_EQ(pending_id(), 26);
+  EXPECT_EQ(s->pending_trick & PENDING_MODE, MODE_HOLD_FRAME);
+  EXPECT_EQ(s->target, 14);
+  at_frame(14, true);
+  hold(3, 6, GRAB);
+  EXPECT_EQ(s->anim, 23);
+  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(BENIHANA,400)", "Panel_AddToLastTrick(20)",
+                                                     "Panel_AddToLastTrick(20)", "Panel_AddToLastTrick(20)"}));
+  EXPECT_EQ(s->panel.tricks[0].score, 460);
+  hook_log().clear();
+  input(6, 0);  // released at the hold frame: the rest of the animation plays
+  EXPECT_EQ(s->frame, 14);
+  EXPECT_EQ(s->target, 23);
+  EXPECT_EQ(s->finished, 0);
+  EXPECT_EQ(s->in_trick, 1);
+  at_frame(23, true);
+  input(7, 0);
+  EXPECT_EQ(s->in_trick, 0);
+  EXPECT_EQ(s->anim, 14);
+  EXPECT_TRUE(panel_calls().empty()) << "no bonus once released";
+}
+
+TEST_F(Tricks, AReleasedGrabPlaysBackAndEnds) {
+  input(1, 0);
+  input(2, DOWN | GRAB);  // TAILGRAB, 10 frames
+  at_frame(9, true);
+  input(3, GRAB);
+  EXPECT_EQ(panel_calls().front(), "Panel_Trick(TAILGRAB,300)");
+  input(4, 0);
+  EXPECT_EQ(s->direction, -1);
+  EXPECT_EQ(s->target, 0);
+  EXPECT_NE(s->pending_trick & PENDING_RETURNING, 0u);
+  at_frame(0, true);
+  input(5, 0);
+  EXPECT_EQ(s->in_trick, 0);
+  EXPECT_EQ(s->anim, 14);
+}
+
+TEST_F(Tricks, TrickSetOneDoesSexChangeWhichSwitchesAtTheNextAnimation) {
+  CRindo_Destructor(s, 1);
+  s = make_skater(0, 1);
+  take_off();
+  CRindo_CopyTrickSet(s);
+  const u32 stance = s->display_flags & RINDO_REGULAR_STANCE;
+  input(1, 0);
+  input(2, DOWN | LEFT | PS1_SQUARE);
+  ASSERT_EQ(pending_id(), 6);
+  EXPECT_EQ(s->pending_switch, 1);
+  EXPECT_EQ(s->display_flags & RINDO_REGULAR_STANCE, stance) << "not yet";
+  at_frame(s->frame_count - 1 - 6, false);  // scored 6 early
+  input(3, 0);
+  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(SEX CHANGE,500)"}));
+  at_frame(9, true);
+  input(4, 0);
+  EXPECT_EQ(s->anim, 14);
+  EXPECT_NE(s->display_flags & RINDO_REGULAR_STANCE, stance);
+}
+
+TEST_F(Tricks, AGrabInAnAirWithoutASequenceAddsNoHoldBonus) {
+  s->sequence_open = 0;  // as in HORSE after the first trick
+  s->panel.out_of_bounds_effect.bottom = 1234;
+  input(1, 0);
+  input(2, DOWN | GRAB);
+  at_frame(9, true);
+  hold(3, 8, GRAB);
+  EXPECT_NE(s->pending_trick & PENDING_HELD, 0u);
+  EXPECT_TRUE(panel_calls().empty());
+  EXPECT_EQ(s->panel.out_of_bounds_effect.bottom, 1234);
+}
+
+TEST_F(Tricks, TheUnlockCopiesTheHiddenProfileAndItsThreeSpecials) {
+  std::vector<u8> before(reinterpret_cast<u8*>(&Roster[0]), reinterpret_cast<u8*>(&Roster[ROSTER_ROWS]));
+  STrick* const first = &TrickRecords[0];
+  const STrick* const end_record = &TrickRecords[TRICK_EXTRA_IDS + TRICK_IDS];
+  std::vector<u8> tricks(reinterpret_cast<const u8*>(first), reinterpret_cast<const u8*>(end_record + 1));
+  EXPECT_EQ(arccos(CHEAT_HIDDEN_SKATER_CODE ^ 1), 0);
+  EXPECT_EQ(std::memcmp(before.data(), &Roster[0], before.size()), 0);
+  EXPECT_EQ(arccos(CHEAT_HIDDEN_SKATER_CODE), 0);
+  EXPECT_EQ(std::memcmp(&Roster[HIDDEN_SKATER_ROW], &HiddenSkaterProfile, 340), 0);
+  EXPECT_EQ(Roster[HIDDEN_SKATER_ROW].special_trick_base, kSyntheticHiddenSpecialBase);
+  EXPECT_EQ(std::memcmp(before.data(), &Roster[0], HIDDEN_SKATER_ROW * 340), 0) << "the other rows stay";
+  EXPECT_STREQ(psx_ptr<const char>(trick_record(63)->name), "{RAKU SPIN}");
+  EXPECT_STREQ(psx_ptr<const char>(trick_record(65)->name), "{THE WELL HARDFLIP}");
+  const size_t kept = (TRICK_EXTRA_IDS + 63) * sizeof(STrick);
+  EXPECT_EQ(std::memcmp(tricks.data(), first, kept), 0);
+  EXPECT_EQ(std::memcmp(tricks.data() + kept + 3 * sizeof(STrick), end_record, sizeof(STrick)), 0)
+      << "the end record stays";
+}
+
+// ---- scoring ----------------------------------------------------------------------------------
+
+TEST_F(Tricks, RepeatsScaleTheScoreAndFixedScoresStay) {
+  for (int i = 0; i < 6; ++i) CRindo_Trick_Trick(s, 4, "KICKFLIP", 250, 0);
+  for (int i = 0; i < 3; ++i) CRindo_Trick_Trick(s, 77, "[TRANSFER]", -200, 0);
+  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(KICKFLIP,250)", "Panel_Trick(KICKFLIP,187)",
+                                                     "Panel_Trick(KICKFLIP,125)", "Panel_Trick(KICKFLIP,62)",
+                                                     "Panel_Trick(KICKFLIP,25)", "Panel_Trick(KICKFLIP,25)",
+                                                     "Panel_Trick([TRANSFER],200)", "Panel_Trick([TRANSFER],200)",
+                                                     "Panel_Trick([TRANSFER],200)"}));
+  s->sequence_open = 0;
+  hook_log().clear();
+  CRindo_Trick_Trick(s, 4, "KICKFLIP", 250, 0);
+  EXPECT_TRUE(panel_calls().empty()) << "only in an open sequence";
+}
+
+TEST_F(Tricks, ABailTakesTheCombosTricksOffTheRunCounts) {
+  CRindo_Trick_Trick(s, 4, "KICKFLIP", 100, 0);
+  CRindo_Trick_Land(s);
+  take_off();
+  CRindo_Trick_Trick(s, 4, "KICKFLIP", 100, 0);
+  CRindo_Trick_Trick(s, 18, "TAILGRAB", 300, 0);
+  s->special_meter = 1000;
+  CRindo_Trick_Bail(s);
+  EXPECT_EQ(s->run_trick_counts[4], 1);
+  EXPECT_EQ(s->run_trick_counts[18], 0);
+  EXPECT_EQ(s->combo_trick_counts[4], 0);
+  EXPECT_EQ(s->special_meter, 0);
+  EXPECT_EQ(s->sequence_open, 0);
+  take_off();
+  CRindo_Trick_Trick(s, 4, "KICKFLIP", 100, 0);
+  EXPECT_EQ(panel_calls().back(), "Panel_Trick(KICKFLIP,75)") << "the second in the run";
+}
+
+TEST_F(Tricks, SpinOlliesScoreByHalfTurnsWhenNoTrickWas) {
+  struct Case {
+    s32 half_turns, prev_state;
+    const char* call;
+  };
+  const Case cases[] = {{1, STATE_AIR, "Panel_Trick(180 OLLIE,50)"}, {2, STATE_AIR, "Panel_Trick(360 OLLIE,100)"},
+                        {6, STATE_AIR, "Panel_Trick(1080 OLLIE,300)"}, {7, STATE_AIR, "Panel_Trick(MEGA OLLIE,350)"},
+                        {8, STATE_AIR, nullptr}, {1, STATE_VERT, nullptr}, {2, STATE_VERT, "Panel_Trick(360 OLLIE,100)"}};
+  for (const Case& c : cases) {
+    for (int repeat = 0; repeat < 2; ++repeat) {
+      take_off();
+      s->half_turns = c.half_turns;
+      s->prev_state = c.prev_state;
+      CRindo_Trick_Land(s);
+      const std::vector<std::string> calls = panel_calls();
+      std::vector<std::string> expected;
+      if (c.call) expected.push_back(c.call);
+      expected.push_back("Panel_Land");
+      EXPECT_EQ(calls, expected) << c.half_turns << " from state " << c.prev_state << ", fixed on a repeat";
+      EXPECT_EQ(s->half_turns, 0);
+    }
+  }
+  // A spin accumulator past 1500 is one more half turn.
+  take_off();
+  s->half_turns = 1;
+  s->spin_angle = -1501;
+  CRindo_Trick_Land(s);
+  EXPECT_EQ(panel_calls().front(), "Panel_Trick(360 OLLIE,100)");
+}
+
+TEST_F(Tricks, LandedCombosFillTheMeterAndStartAndFeedTheSpecial) {
+  struct Case {
+    s32 meter, time, points, meter_after, time_after;
+  };
+  // One fixed trick: the combo is worth its points.
+  const Case cases[] = {{0, 0, 2999, 2999, 0}, {2999, 0, 1, 0, 750}, {2000, 0, 1500, 0, 750},
+                        {0, 300, 1000, 0, 500}, {0, 700, 1000, 0, 750}, {100, 0, 0, 100, 0}};
+  for (const Case& c : cases) {
+    take_off();
+    s->special_meter = c.meter;
+    s->special_time = c.time;
+    if (c.points) CRindo_Trick_Trick(s, 77, "[GAP]", -c.points, 0);
+    s->scored = c.points != 0;
+    CRindo_Trick_Land(s);
+    EXPECT_EQ(s->special_meter, c.meter_after) << c.meter << " + " << c.points;
+    EXPECT_EQ(s->special_time, c.time_after) << c.time << " + " << c.points;
+    EXPECT_EQ(s->scored, 0);
+    EXPECT_EQ(s->sequence_open, 0);
+  }
+}
+
+TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
+  struct Case {
+    s32 state, run_end;
+    bool opens, buffers_reset;
+  };
+  const Case cases[] = {{STATE_AIR, 1000, true, true}, {STATE_VERT, 1000, true, false},
+                        {STATE_WALL_RIDE, 1000, false, false}, {STATE_AIR, 0, false, false}};
+  for (const Case& c : cases) {
+    s->sequence_open = 0;
+    s->physics_state = c.state;
+    s->run_end_time = c.run_end;
+    s->trick_lockout = 7;
+    s->fall_line_frames = 0;
+    s->history_write = 3;
+    s->combo_trick_counts[4] = 2;
+    hook_log().clear();
+    CRindo_Trick_StartSequence(s);
+    EXPECT_EQ(s->sequence_open, c.opens ? 1 : 0);
+    EXPECT_EQ(s->trick_lockout, c.opens ? 0 : 7);
+    EXPECT_EQ(s->fall_line_frames, c.opens ? 15 : 0);
+    EXPECT_EQ(s->history_write, c.buffers_reset ? 0 : 3);
+    EXPECT_EQ(s->combo_trick_counts[4], c.opens ? 0 : 2);
+    EXPECT_EQ(panel_calls().size(), c.opens ? 1u : 0u);
+  }
+}
+
+TEST_F(Tricks, TheTrickBuffersKeepALatestDirectionOfTheLastEightFrames) {
+  for (s32 age : {8, 9}) {
+    s->tap_latest_press = 100;
+    s->tap_latest_release = 101;
+    s->tap_armed = 1;
+    s->tap_prev_press = s->tap_before_press = 90;
+    GameTimeTicks = 100 + age;
+    CRindo_ResetTrickBuffers(s);
+    EXPECT_EQ(s->tap_prev_press, 0);
+    EXPECT_EQ(s->tap_before_press, 0);
+    EXPECT_EQ(s->tap_latest_press, age <= 8 ? 100 : 0) << age;
+    EXPECT_EQ(s->tap_armed, age <= 8 ? 1 : 0) << age;
+  }
+}
+
+}  // namespace skater_test

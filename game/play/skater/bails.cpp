@@ -49,18 +49,17 @@ void fall(CRindo* s) {
   if (s->frame >= 16) brake(s, 5);
 }
 
-// A skater more than 300 angle units from a completed turn of its body spin.
-bool off_turn(const CRindo* s) {
-  const s32 a = s->board_spin_angle & 4095;
-  return s->board_spin_rate < 0 ? a > kTurnMargin : a < 4096 - kTurnMargin;
-}
-
 void land_bail(CRindo* s) {
   CRindo_Bail(s, 0, 0);
   ++s->landings_bailed;
 }
 
 }  // namespace
+
+bool rindo_off_turn(const CRindo* self) {
+  const s32 a = self->board_spin_angle & 4095;
+  return self->board_spin_rate < 0 ? a > kTurnMargin : a < 4096 - kTurnMargin;
+}
 
 void CRindo_Bail(CRindo* self, s32 kind, s32 limit) {
   (void)limit;
@@ -165,7 +164,7 @@ void CRindo_HandleBailOnLanding(CRindo* self, s32) {
   if (self->bailing || !(self->board_spins || self->in_trick)) return;
   const u32 pending = self->pending_trick;
   const bool button = ((pending & PENDING_FLIP) && held(self, PAD_FLIP)) || ((pending & PENDING_GRAB) && held(self, PAD_GRAB));
-  if (self->board_spins && off_turn(self)) return land_bail(self);
+  if (self->board_spins && rindo_off_turn(self)) return land_bail(self);
   if (self->may_chain && !button) return;
   land_bail(self);
 }

@@ -215,6 +215,9 @@ void CRindo_Trick_HoldBonus(CRindo* self);
 // The hidden-skater unlock: on the code, the hidden profile and its specials are copied in.
 // Returns 0 either way.
 s32 arccos(u32 code);
+// The first special (from id 32, while the records' first words are positive) with this key;
+// 0 for none.
+s32 rindo_find_special(s32 key);
 
 // ---- scoring: combos, repeats, landing and bailing, the special meter ------------------------
 
@@ -243,6 +246,8 @@ void CRindo_AirContactBail(CRindo* self, const s16* normal);
 void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count);
 void SFX_Grunt(CRindo* self);
 inline constexpr s32 BAIL_SLOW_SPEED = 0x2D000;  // at most this: the slow fall
+// A body spin more than 300 angle units from a completed turn (landing on it, or meeting a rail).
+bool rindo_off_turn(const CRindo* self);
 
 // ---- grinds and rails ----------------------------------------------------------------------------
 
@@ -251,6 +256,8 @@ void CRindo_StartGrind(CRindo* self, s32 special);
 void CRindo_DoOnRailPhysics(CRindo* self);
 void CRindo_AlignHeadingOnRail(CRindo* self);
 void CRindo_TrickObRail(CRindo* self);
+// The balance drift of a grind start: ((100 - 15 E3) x drift / 100) x (rail time + 60) / 80.
+s32 rindo_grind_drift(const CRindo* self, s32 drift);
 
 // ---- what the skater calls in modules written later ------------------------------------------
 // Tricks and scoring.
@@ -298,6 +305,9 @@ ZEPT_HOOK(void, skater_hook_crowd_bail, s32 value);
 ZEPT_HOOK(void, skater_hook_video_blood_splat, CRindo* self, s32 hook, s32 count);
 // Rails: the next rail node of a node's links (-1 at the rail's end).
 ZEPT_HOOK(s32, skater_hook_rail_next_node, const u16* links);
+// The nine grind sparks of a grinding step (the effects' CGrindSpark), at an offset from the
+// skater, with the trajectory of its angles and the cone (450, 900).
+ZEPT_HOOK(void, skater_hook_new_grind_sparks, CRindo* self, const CVector* offset);
 // Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 // Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points

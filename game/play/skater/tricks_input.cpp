@@ -105,16 +105,6 @@ void read_buttons(CRindo* s) {
 
 s32 special_base(const CRindo* s) { return roster_row(s->roster_row).special_trick_base; }
 
-// The first special (from id 32, while the records' first words are positive) with this key.
-s32 find_special(s32 key) {
-  for (s32 id = TRICK_FIRST_SPECIAL; id < TRICK_IDS; ++id) {
-    const STrick* t = trick_record(id);
-    if (static_cast<s32>(t->key) <= 0) break;
-    if ((t->key & TRICK_KEY_MASK) == static_cast<u32>(key)) return id;
-  }
-  return 0;
-}
-
 // The trick starts: its animation in its mode, the pending word, the trick flags.
 void start_trick(CRindo* s, s32 id, bool flip) {
   const STrick* t = trick_record(id);
@@ -147,7 +137,7 @@ void consume(CRindo* s) {
   const s32 r = s->history_read;
   const s32 cur = s->history_dirs[r], b = s->history_buttons[r], d = cur & 15;
   if (s->special_time != 0 && (cur >> 4) != 0) {
-    const s32 id = find_special(b + special_base(s) + (cur >> 4) * 256 + d * 16);
+    const s32 id = rindo_find_special(b + special_base(s) + (cur >> 4) * 256 + d * 16);
     if (id) {
       const STrick* t = trick_record(id);
       start_trick(s, id, b == 2);
@@ -250,6 +240,15 @@ void CRindo_HandleTricksNew(CRindo* self) {
   if (!held(s, (s->pending_trick & PENDING_GRAB) ? PAD_GRAB : PAD_FLIP)) s->pending_trick &= ~PENDING_HELD;
   if (!s->hold_bonus_off) CRindo_Trick_HoldBonus(s);
   if (s->finished) finish(s);
+}
+
+s32 rindo_find_special(s32 key) {
+  for (s32 id = TRICK_FIRST_SPECIAL; id < TRICK_IDS; ++id) {
+    const STrick* t = trick_record(id);
+    if (static_cast<s32>(t->key) <= 0) break;
+    if ((t->key & TRICK_KEY_MASK) == static_cast<u32>(key)) return id;
+  }
+  return 0;
 }
 
 void CRindo_SetTrickFlags(CRindo* self, const STrick* trick) {

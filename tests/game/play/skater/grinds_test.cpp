@@ -1,0 +1,321 @@
+// Grinds: the test writes the rail manager's offer (the rail's first node, its segment, the rail
+// point and direction, the sound kind) and a rail of trigger nodes for the rail following; the
+// next rail node is the first link.
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "game/engine/trigger/trigger.h"
+#include "tests/game/play/skater/skater_fixture.h"
+
+namespace skater_test {
+
+namespace {
+
+s32 first_link(const u16* links) { return links && links[0] ? links[1] : -1; }
+
+std::vector<std::string> panel_calls() {
+  std::vector<std::string> out;
+  for (const std::string& c : hook_log())
+    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
+  return out;
+}
+
+// Rail nodes 3.. of the park's trigger file: each links to the next; positions in whole units.
+std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail) {
+  std::string text = "node start\ncmd 128 ZENVA\ncmd 126 SKATER1\ncmd 129\nnode point\nid @zenvatrigger\ncmd 105 99\n";
+  text += "node marker\npos 0 0 0\n";
+  for (size_t i = 0; i < rail.size(); ++i) {
+    text += "node rail\npos " + std::to_string(rail[i][0]) + " " + std::to_string(rail[i][1]) + " " +
+            std::to_string(rail[i][2]) + "\n";
+    if (i + 1 < rail.size()) text += "links " + std::to_string(3 + i + 1) + "\n";
+  }
+  text += "node end\n";
+  std::string error;
+  auto file = trg::parse_description(text, &error);
+  EXPECT_TRUE(file) << error;
+  return trg::write_file(*file).bytes;
+}
+
+}  // namespace
+
+class Grinds : public SkaterTest {
+ protected:
+  void SetUp() override {
+    SkaterTest::SetUp();
+    use_own_hooks();
+    record_panel();
+    saved_next_ = skater_hook_rail_next_node;
+    skater_hook_rail_next_node = &first_link;
+    s = make_skater();
+    take_off();
+  }
+  void TearDown() override {
+    skater_hook_rail_next_node = saved_next_;
+    SkaterTest::TearDown();
+  }
+  void take_off() {
+    place(s, {0, -100, 200}, STATE_AIR, {0, 0x2000, -0x40000});
+    face(s, 0);
+    s->grinding = s->bailing = s->in_trick = 0;
+    s->rail_jump_cooldown = 0;
+    for (s32& n : s->run_trick_counts) n = 0;  // a new run: no repeats
+    s->tricks_allowed = 1;
+    s->run_end_time = 100000;
+    CRindo_Trick_StartSequence(s);
+    hook_log().clear();
+  }
+  // The rail manager's offer: a rail along -z under the skater.
+  void offer(s32 rail = 3, CVector direction = {0, 0, -unit}) {
+    s->rail_offered = 1;
+    s->offered_rail = rail;
+    s->rail_segment = rail;
+    s->rail_point = units(0, -90, 200);
+    s->rail_direction = direction;
+    s->rail_sound = 1;
+  }
+  void with_pad(u16 word, s8 x = 0, s8 y = 0) {
+    write_pads({word, x, y});
+    CRindo_ReadAnalogStick(s);
+  }
+  void load_rail(const std::vector<std::array<s32, 3>>& rail) {
+    Trig_DeleteTrigFile();
+    use_data_files({{"RAIL.TRG", rail_trigger_file(rail)}});
+    Trig_InitialParseTRGFile("RAIL");
+  }
+  CRindo* s = nullptr;
+  skater_hook_rail_next_node_fn saved_next_ = nullptr;
+};
+
+TEST_F(Grinds, TheDirectionsHeldChooseTheGrind) {
+  struct Case {
+    u16 word;
+    s8 stick_x, stick_y;
+    const char* call;
+    u32 anim;
+    s32 lean;
+  };
+  const Case cases[] = {
+      {0, 0, 0, "Panel_Trick(50 50 GRIND,100)", 70, 0},        {LEFT, 0, 0, "Panel_Trick(50 50 GRIND,100)", 70, 0},
+      {DOWN, 0, 0, "Panel_Trick(5-0 GRIND,125)", 67, 0},       {UP, 0, 0, "Panel_Trick(NOSEGRIND,125)", 68, 0},
+      {DOWN | LEFT, 0, 0, "Panel_Trick(SMITH GRIND,150)", 58, -180},
+      {DOWN, 100, 0, "Panel_Trick(SMITH GRIND,150)", 58, 180}, {UP | RIGHT, 0, 0, "Panel_Trick(CROOKED GRIND,150)", 57, 0},
+      {0, -100, -100, "Panel_Trick(CROOKED GRIND,150)", 57, 0},
+  };
+  for (const Case& c : cases) {
+    take_off();
+    offer();
+    with_pad(GRIND | c.word, c.stick_x, c.stick_y);
+    CRindo_HandleStickToRail(s);
+    EXPECT_EQ(s->physics_state, STATE_GRIND);
+    EXPECT_EQ(s->grinding, 1);
+    EXPECT_EQ(panel_calls(), (std::vector<std::string>{c.call})) << c.word;
+    EXPECT_EQ(s->anim, c.anim) << c.call;
+    EXPECT_EQ(s->smith_lean, c.lean) << c.call;
+    EXPECT_EQ(s->grind_kind, 0);
+    EXPECT_EQ(item_position(s), units(0, -115, 200)) << "25 units above the rail point";
+    EXPECT_EQ(s->pending_trick, 0x80001000u);
+  }
+}
+
+TEST_F(Grinds, ARailAcrossTheBoardIsABoardslideBySideAndStance) {
+  struct Case {
+    s32 d;
+    bool switched;
+    s32 index, kind;
+  };
+  const Case cases[] = {{2867, false, 3, 1}, {-2867, false, 2, 2}, {2866, false, 6, 0}, {2867, true, 2, 2}};
+  for (const Case& c : cases) {
+    take_off();
+    if (c.switched) s->display_flags |= RINDO_REGULAR_STANCE;
+    else s->display_flags &= ~RINDO_REGULAR_STANCE;
+    s->right = {unit, 0, 0};
+    const s32 z = static_cast<s32>(std::lround(std::sqrt(double(unit) * unit - double(c.d) * c.d)));
+    offer(3, {c.d, 0, -z});
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    EXPECT_EQ(s->grind_index, c.index) << c.d << (c.switched ? " switch" : "");
+    EXPECT_EQ(s->grind_kind, c.kind) << c.d;
+    if (c.kind == 2) {
+      EXPECT_EQ(s->frame, 1);
+    }
+    if (c.switched) {
+      EXPECT_EQ(s->display_flags & RINDO_REGULAR_STANCE, 0u);
+    }
+  }
+}
+
+TEST_F(Grinds, TheSameRailAgainAddsFortyToTheRailTimeAndKeepsTheDrift) {
+  s->rail_time = 100;
+  s->last_grind_rail = 3;
+  s->balance_drift = 80;
+  offer(3);
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  // ((100 - 15 E3) x 80 / 100) x (140 + 60) / 80.
+  const s32 e3 = rindo_attribute(s, 3);
+  EXPECT_EQ(s->rail_time, 140);
+  EXPECT_EQ(s->balance_drift, (100 - 15 * e3) * 80 / 100 * 200 / 80);
+  take_off();
+  s->grinding = 0;
+  s->rail_time = 20;
+  offer(5);
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  EXPECT_EQ(s->rail_time, 0);
+  EXPECT_EQ(s->balance_drift, 0);
+  EXPECT_EQ(s->last_grind_rail, 5);
+}
+
+TEST_F(Grinds, AnOfferIsTakenWithTheGrindButtonInAnOpenSequenceUnlessMidTrick) {
+  struct Case {
+    const char* what;
+    u16 word;
+    bool sequence;
+    s32 in_trick, may_chain, frame, spin_rate, spin_angle;
+    s32 state;
+  };
+  // A pending IMPOSSIBLE (id 2, 10 frames, grace 6): touching a rail from frame 4 does not bail.
+  const Case cases[] = {
+      {"no grind button", 0, true, 0, 0, 0, 0, 0, STATE_AIR},
+      {"no sequence", GRIND, false, 0, 0, 0, 0, 0, STATE_AIR},
+      {"mid-trick", GRIND, true, 1, 0, 3, 0, 0, STATE_AIR},
+      {"past the grace frame", GRIND, true, 1, 0, 4, 0, 0, STATE_GRIND},
+      {"may chain", GRIND, true, 1, 1, 0, 0, 0, STATE_GRIND},
+      {"spin short of its turn", GRIND, true, 0, 0, 0, 120, 3795, STATE_AIR},
+      {"spin within 300", GRIND, true, 0, 0, 0, 120, 3796, STATE_GRIND},
+  };
+  for (const Case& c : cases) {
+    take_off();
+    s->bailing = 0;
+    s->scored = 0;
+    s->sequence_open = c.sequence;
+    CRindo_Debug_RunAnim(s, 22);
+    s->pending_trick = PENDING_FLIP | 2;
+    s->in_trick = c.in_trick;
+    s->may_chain = c.may_chain;
+    s->frame = static_cast<s16>(c.frame);
+    s->board_spins = c.spin_rate ? 1 : 0;
+    s->board_spin_rate = c.spin_rate;
+    s->board_spin_angle = c.spin_angle;
+    offer();
+    with_pad(c.word);
+    CRindo_HandleStickToRail(s);
+    EXPECT_EQ(s->physics_state, c.state) << c.what;
+    EXPECT_EQ(s->rail_offered, 0) << c.what;
+    const bool bailed = std::string(c.what) == "mid-trick" || std::string(c.what) == "spin short of its turn";
+    EXPECT_EQ(s->bailing, bailed ? 1 : 0) << c.what;
+    if (std::string(c.what) == "past the grace frame") {
+      EXPECT_EQ(panel_calls().front(), "Panel_Trick(IMPOSSIBLE,250)") << "the flip fires on the rail";
+    }
+  }
+}
+
+TEST_F(Grinds, AHandPlantNeedsUpwardMotionASteepLipAndUpHeld) {
+  struct Case {
+    s32 vy, up_y, right_y;
+    u16 word;
+    bool plants;
+  };
+  const Case cases[] = {{-0x1000, 2999, 2047, UP, true},  {0, 2999, 2047, UP, false},   {-0x1000, 3000, 0, UP, false},
+                        {-0x1000, 0, 2048, UP, false},    {-0x1000, 0, 0, 0, false}};
+  for (const Case& c : cases) {
+    take_off();
+    s->velocity = {0x1000, c.vy, 0x1000};
+    s->up.y = c.up_y;
+    s->right.y = c.right_y;
+    offer();
+    with_pad(GRIND | c.word);
+    CRindo_HandleStickToRail(s);
+    EXPECT_EQ(s->physics_state, c.plants ? STATE_HAND_PLANT : STATE_GRIND) << c.vy << " " << c.up_y << " " << c.right_y;
+    if (!c.plants) continue;
+    EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(Handplant,1000)"}));
+    EXPECT_EQ(s->anim, 34);
+    EXPECT_EQ(s->frame, 8);
+    EXPECT_EQ(s->velocity, (CVector{0, -c.vy, 0}));
+    EXPECT_EQ(item_position(s), (units(0, -90, 200) + CVector{0, 30, 0}));
+  }
+}
+
+TEST_F(Grinds, TheRailIsFollowedScoredEveryThirtyUnitsAndLeftAtASharpBendOrItsEnd) {
+  struct Case {
+    std::vector<std::array<s32, 3>> rail;
+  };
+  // Along -z at 8 units a step (then sped up), bends of 45 degrees (kept) and 60 degrees (left).
+  const Case cases[] = {{{{0, -90, 210}, {0, -90, 100}}},
+                        {{{0, -90, 210}, {0, -90, 150}, {-40, -90, 110}, {-40, -90, -200}}},
+                        {{{0, -90, 210}, {0, -90, 150}, {-69, -90, 110}, {-69, -90, -200}}}};
+  s32 left_at[3] = {};
+  for (size_t k = 0; k < 3; ++k) {
+    load_rail(cases[k].rail);
+    take_off();
+    offer(3);
+    s->velocity = {0, 0, -8 * unit};
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    ASSERT_EQ(s->physics_state, STATE_GRIND);
+    hook_log().clear();
+    s32 n = 0;
+    for (; n < 60 && s->physics_state == STATE_GRIND; ++n) {
+      with_pad(GRIND);
+      CRindo_DoOnRailPhysics(s);
+    }
+    left_at[k] = n;
+    EXPECT_EQ(s->physics_state, STATE_AIR) << k;
+    EXPECT_EQ(s->rail_jump_cooldown, 5);
+    EXPECT_EQ(s->anim, 14);
+    EXPECT_EQ(s->grinding, 0);
+    const std::vector<std::string>& log = hook_log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "SFX_PlayX(16,8192,0)"), log.end()) << "the rail-end sound";
+    const std::vector<std::string> calls = panel_calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.front(), "Panel_AddToLastTrick(20)") << "50 50 GRIND: 100 / 5 every 30 units";
+  }
+  EXPECT_GT(left_at[1], left_at[0]) << "the 45-degree bend is ridden";
+  EXPECT_LT(left_at[2], left_at[1]) << "the 60-degree bend is left";
+}
+
+TEST_F(Grinds, RailsWhoseNodesCoincideOrCycleEndTheFrame) {
+  // Two nodes at one position, then a rail whose last node links back to the first.
+  load_rail({{0, -90, 200}, {0, -90, 200}, {0, -90, 199}});
+  take_off();
+  offer(3);
+  s->velocity = {0, 0, -8 * unit};
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  for (int i = 0; i < 5 && s->physics_state == STATE_GRIND; ++i) CRindo_DoOnRailPhysics(s);
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+  skater_hook_rail_next_node = [](const u16* links) -> s32 { return links && links[0] ? links[1] : 3; };
+  load_rail({{0, -90, 200}, {0, -90, 199}, {0, -90, 198}});
+  take_off();
+  offer(3);
+  s->velocity = {0, 0, -50 * unit};
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  CRindo_DoOnRailPhysics(s);  // returns: the walk is bounded by the node count
+  EXPECT_EQ(s->physics_state, STATE_AIR);
+}
+
+TEST_F(Grinds, TheBalanceDriftIsDrawnFromTheSeedByTheGrindAttribute) {
+  load_rail({{0, -90, 400}, {0, -90, -400}});
+  for (s32 e3 : {0, 10}) {
+    Redbook_InitialRand(RANDOM_LEVEL_SEED);
+    s->attributes[3] = static_cast<u8>(e3 - 3);  // the roster base is 3
+    take_off();
+    offer(3);
+    s->velocity = {0, 0, -2 * unit};
+    s->rail_time = 0;
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    std::vector<s32> drift;
+    for (int i = 0; i < 4; ++i) {
+      with_pad(GRIND);
+      CRindo_DoOnRailPhysics(s);
+      drift.push_back(s->balance_drift);
+    }
+    const s32 range = 80 - 3 * e3;
+    for (s32 d : drift) EXPECT_TRUE(d >= -range / 2 && d < range - range / 2) << d << " for E3 " << e3;
+  }
+}
+
+}  // namespace skater_test

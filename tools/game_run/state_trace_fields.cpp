@@ -92,6 +92,9 @@ void play_fields(TraceLine& line) {
     line.field("score", skater->panel.score);
     line.field("to_count", skater->panel.points_to_count);
     line.field("combo", skater->panel.trick_count);
+    s32 tricks = 0;  // scored in this run
+    for (s32 count : skater->run_trick_counts) tricks += count;
+    line.field("tricks", tricks);
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

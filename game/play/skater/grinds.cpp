@@ -8,6 +8,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/rails/rails.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/bits/bits.h"
 
@@ -35,10 +36,9 @@ bool right_held(const CRindo* s) { return held(s, PAD_RIGHT) || s->stick_x > kSt
 
 s32 special_base(const CRindo* s) { return roster_row(s->roster_row).special_trick_base; }
 
-// The next rail node of a node (-1 at the rail's end or without a rail manager).
+// The next rail node of a node (-1 at the rail's end).
 s32 next_node(s32 node) {
-  if (!skater_hook_rail_next_node) return -1;
-  const s32 next = skater_hook_rail_next_node(Trig_GetLinksPointer(node));
+  const s32 next = Rail_NextNode(Trig_GetLinksPointer(node));
   return next >= 0 && next < TrigNodeCount ? next : -1;
 }
 

@@ -44,5 +44,4 @@ ZEPT_HOOK_DEFINE(skater_hook_crowd_trick_landed);
 ZEPT_HOOK_DEFINE(skater_hook_crowd_cheer);
 ZEPT_HOOK_DEFINE(skater_hook_crowd_bail);
 ZEPT_HOOK_DEFINE(skater_hook_video_blood_splat);
-ZEPT_HOOK_DEFINE(skater_hook_rail_next_node);
 ZEPT_HOOK_DEFINE(skater_hook_new_grind_sparks);

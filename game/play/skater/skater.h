@@ -303,8 +303,6 @@ ZEPT_HOOK(void, skater_hook_crowd_cheer, s32 speed);
 ZEPT_HOOK(void, skater_hook_crowd_bail, s32 value);
 // Replays: a blood splat is recorded.
 ZEPT_HOOK(void, skater_hook_video_blood_splat, CRindo* self, s32 hook, s32 count);
-// Rails: the next rail node of a node's links (-1 at the rail's end).
-ZEPT_HOOK(s32, skater_hook_rail_next_node, const u16* links);
 // The nine grind sparks of a grinding step (the effects' CGrindSpark), at an offset from the
 // skater, with the trajectory of its angles and the cone (450, 900).
 ZEPT_HOOK(void, skater_hook_new_grind_sparks, CRindo* self, const CVector* offset);

@@ -1,6 +1,5 @@
 // Grinds: the test writes the rail manager's offer (the rail's first node, its segment, the rail
-// point and direction, the sound kind) and a rail of trigger nodes for the rail following; the
-// next rail node is the first link.
+// point and direction, the sound kind) and a rail of trigger nodes for the rail following.
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -12,8 +11,6 @@ namespace skater_test {
 
 namespace {
 
-s32 first_link(const u16* links) { return links && links[0] ? links[1] : -1; }
-
 std::vector<std::string> panel_calls() {
   std::vector<std::string> out;
   for (const std::string& c : hook_log())
@@ -21,14 +18,16 @@ std::vector<std::string> panel_calls() {
   return out;
 }
 
-// Rail nodes 3.. of the park's trigger file: each links to the next; positions in whole units.
-std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail) {
+// Rail nodes 3.. of the park's trigger file: each links to the next (the last to the first when
+// the rail cycles); positions in whole units.
+std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {
   std::string text = "node start\ncmd 128 ZENVA\ncmd 126 SKATER1\ncmd 129\nnode point\nid @zenvatrigger\ncmd 105 99\n";
   text += "node marker\npos 0 0 0\n";
   for (size_t i = 0; i < rail.size(); ++i) {
     text += "node rail\npos " + std::to_string(rail[i][0]) + " " + std::to_string(rail[i][1]) + " " +
             std::to_string(rail[i][2]) + "\n";
     if (i + 1 < rail.size()) text += "links " + std::to_string(3 + i + 1) + "\n";
+    else if (cycle) text += "links 3\n";
   }
   text += "node end\n";
   std::string error;
@@ -45,14 +44,8 @@ class Grinds : public SkaterTest {
     SkaterTest::SetUp();
     use_own_hooks();
     record_panel();
-    saved_next_ = skater_hook_rail_next_node;
-    skater_hook_rail_next_node = &first_link;
     s = make_skater();
     take_off();
-  }
-  void TearDown() override {
-    skater_hook_rail_next_node = saved_next_;
-    SkaterTest::TearDown();
   }
   void take_off() {
     place(s, {0, -100, 200}, STATE_AIR, {0, 0x2000, -0x40000});
@@ -78,13 +71,12 @@ class Grinds : public SkaterTest {
     write_pads({word, x, y});
     CRindo_ReadAnalogStick(s);
   }
-  void load_rail(const std::vector<std::array<s32, 3>>& rail) {
+  void load_rail(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {
     Trig_DeleteTrigFile();
-    use_data_files({{"RAIL.TRG", rail_trigger_file(rail)}});
+    use_data_files({{"RAIL.TRG", rail_trigger_file(rail, cycle)}});
     Trig_InitialParseTRGFile("RAIL");
   }
   CRindo* s = nullptr;
-  skater_hook_rail_next_node_fn saved_next_ = nullptr;
 };
 
 TEST_F(Grinds, TheDirectionsHeldChooseTheGrind) {
@@ -285,8 +277,7 @@ TEST_F(Grinds, RailsWhoseNodesCoincideOrCycleEndTheFrame) {
   CRindo_HandleStickToRail(s);
   for (int i = 0; i < 5 && s->physics_state == STATE_GRIND; ++i) CRindo_DoOnRailPhysics(s);
   EXPECT_EQ(s->physics_state, STATE_AIR);
-  skater_hook_rail_next_node = [](const u16* links) -> s32 { return links && links[0] ? links[1] : 3; };
-  load_rail({{0, -90, 200}, {0, -90, 199}, {0, -90, 198}});
+  load_rail({{0, -90, 200}, {0, -90, 199}, {0, -90, 198}}, true);
   take_off();
   offer(3);
   s->velocity = {0, 0, -50 * unit};

@@ -1,9 +1,9 @@
-// The skater's golden traces: the scripted run of tests/data/skater/park.pad over the synthetic
-// park from the level's random seed, one line per logic step (state, position, velocity,
-// matrix, animation, frame, charge, the hook calls and sounds of the step), at the frame-time
-// scale 256 and alternating 256 and 512. Each is compared exactly with the trace kept in
-// tests/data/skater/ (the same files for both programs); a difference names the first step and
-// field.
+// The skater's golden traces: the scripted runs of tests/data/skater/park.pad and tricks.pad over
+// the synthetic park from the level's random seed, one line per logic step (state, position,
+// velocity, matrix, animation, frame, charge, the pending trick, the combo list and the special
+// meter, the hook calls and sounds of the step), park.pad at the frame-time scale 256 and
+// alternating 256 and 512. Each is compared exactly with the trace kept in tests/data/skater/
+// (the same files for both programs); a difference names the first step and field.
 #include <algorithm>
 #include <fstream>
 #include <sstream>
@@ -67,12 +67,22 @@ std::string state_line(s32 step, const CRindo* s, const std::vector<std::string>
   out << step << ": state=" << s->physics_state << " pos=" << vector_text(item_position(s))
       << " vel=" << vector_text(s->velocity) << " mat=" << m << " anim=" << s->anim << " frame=" << s->frame
       << " charge=" << s->jump_charge << " steer=" << s->steer_rate << " spin=" << s->spin_angle << "/"
-      << s->half_turns << " terrain=" << s->terrain << " hooks=" << (hooks.empty() ? "-" : hooks) << "\n";
+      << s->half_turns << " terrain=" << s->terrain << " trick=" << std::hex << s->pending_trick << std::dec
+      << " in=" << s->in_trick << " combo=" << s->panel.trick_count << "/" << s->panel.points_to_count
+      << " meter=" << s->special_meter << "/" << s->special_time << " gaps=" << s->gap_count
+      << " hooks=" << (hooks.empty() ? "-" : hooks) << "\n";
   return out.str();
 }
 
 class SkaterTrace : public SkaterTest {
  protected:
+  // The skater's own trick, bail and rail code; the heads-up display's combo list kept by the
+  // fixture's recorders.
+  void SetUp() override {
+    SkaterTest::SetUp();
+    use_own_hooks();
+    record_panel();
+  }
   // The skater of a segment: made as the player set-up makes it (the fixture's own or the
   // engine's Game_CreatePlayers).
   bool engine = false;
@@ -114,8 +124,8 @@ class SkaterTrace : public SkaterTest {
     }
     return trace;
   }
-  void check(const char* name, bool alternate) {
-    const std::string made = run(read_script(kData + "park.pad"), alternate);
+  void check(const char* name, bool alternate, const char* script = "park.pad") {
+    const std::string made = run(read_script(kData + script), alternate);
     std::ifstream in(kData + name, std::ios::binary);
     std::stringstream kept;
     kept << in.rdbuf();
@@ -133,6 +143,8 @@ class SkaterTrace : public SkaterTest {
 
 TEST_F(SkaterTrace, TheParkAtOneFrameTimeFollowsTheKeptTrace) { check("park.trace", false); }
 TEST_F(SkaterTrace, TheParkAtAlternatingFrameTimesFollowsTheKeptTrace) { check("park_alternating.trace", true); }
+
+TEST_F(SkaterTrace, TheTricksOffTheKickerFollowTheKeptTrace) { check("tricks.trace", false, "tricks.pad"); }
 
 TEST_F(SkaterTrace, TheEnginesPlayerSetUpAndLogicStepGiveTheSameTrace) {
   const std::vector<Segment> segments = read_script(kData + "park.pad");

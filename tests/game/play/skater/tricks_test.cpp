@@ -211,9 +211,9 @@ TEST_F(Tricks, TheUnlockCopiesTheHiddenProfileAndItsThreeSpecials) {
   STrick* const first = &TrickRecords[0];
   const STrick* const end_record = &TrickRecords[TRICK_EXTRA_IDS + TRICK_IDS];
   std::vector<u8> tricks(reinterpret_cast<const u8*>(first), reinterpret_cast<const u8*>(end_record + 1));
-  EXPECT_EQ(arccos(CHEAT_HIDDEN_SKATER_CODE ^ 1), 0);
+  EXPECT_EQ(arccos(kHiddenSkaterCode ^ 1), 0);
   EXPECT_EQ(std::memcmp(before.data(), &Roster[0], before.size()), 0);
-  EXPECT_EQ(arccos(CHEAT_HIDDEN_SKATER_CODE), 0);
+  EXPECT_EQ(arccos(kHiddenSkaterCode), 0);
   EXPECT_EQ(std::memcmp(&Roster[HIDDEN_SKATER_ROW], &HiddenSkaterProfile, 340), 0);
   EXPECT_EQ(Roster[HIDDEN_SKATER_ROW].special_trick_base, kSyntheticHiddenSpecialBase);
   EXPECT_EQ(std::memcmp(before.data(), &Roster[0], HIDDEN_SKATER_ROW * 340), 0) << "the other rows stay";

@@ -134,6 +134,10 @@ PSX_VAR(s32, HorseRestartNameCount, 0x800d19dc);
 void Trig_InitialParseTRGFile(const char* level_name);
 void Trig_ParseTRGFile();
 void Trig_DeleteTrigFile();
+// The end of the loaded file's block (0 when none) and whether [address, address + size) lies in
+// it (the object scripts read inside it only).
+u32 trig_file_end();
+bool trig_file_holds(u32 address, u32 size);
 const u8* Trig_GetPosition(CVector& out, s32 node);  // behind the position; null without one
 const u16* Trig_GetLinksPointer(s32 node);           // an empty list for a node without links
 s32 GetFlag(u8 flag, const u8* flags);

@@ -40,10 +40,6 @@ bool node_layout(u32 node, u32 end, NodeLayout& out, const char** problem);
 // parts).
 NodeLayout trig_layout(s32 node);
 
-// The end of the loaded file's block (0 when none) and whether [address, address + size) lies in
-// it.
-u32 trig_file_end();
-bool trig_file_holds(u32 address, u32 size);
 
 // The end of the command at `command`, or null when it (or one of its strings or boxes) does
 // not end before `end`.

@@ -1,0 +1,214 @@
+// The script engine: token streams run frame by frame on an object made from node 0 of a loaded
+// trigger file, as the level objects run them.
+#include <functional>
+
+#include "game/play/script/script.h"
+#include "tests/game/engine/trigger/trigger_world.h"
+
+using namespace trigger_test;
+
+namespace {
+
+void rec_init_item(CItem*, const char* name) { note(std::string("InitItem(") + name + ")"); }
+
+// A string operand as tokens: the text, its NUL, padded to an even length.
+std::vector<u16> text(const std::string& s) {
+  std::string b = s + '\0';
+  if (b.size() % 2) b += '\0';
+  std::vector<u16> out;
+  for (size_t i = 0; i < b.size(); i += 2) out.push_back(u16(u8(b[i]) | u8(b[i + 1]) << 8));
+  return out;
+}
+std::vector<u16> cat(std::initializer_list<std::vector<u16>> parts) {
+  std::vector<u16> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+class Script : public TriggerWorld {
+ protected:
+  void SetUp() override {
+    game_image_seed("objects");  // before the bindings: they bind the CBaddy rows
+    TriggerWorld::SetUp();
+    psx_test_redirect(at::CItem_InitItem.address, &rec_init_item);
+  }
+  void TearDown() override {
+    log().clear();
+    TriggerWorld::TearDown();
+  }
+
+  // Node 2, the last before the end node, carries the script and links to node 1, an object
+  // made on a pulse whose data is the script `after`.
+  CBaddy* make(const std::vector<u16>& tokens, const std::vector<u16>& after = {0x4100}) {
+    trg::File f;
+    for (int i = 0; i < 3; ++i) {
+      trg::Node& n = f.add(trg::kObjectOnPulse);
+      n.object_class = CLASS_SCRIPT_ONLY;
+      n.data = {0x4100};
+    }
+    f.nodes[1].data = after;
+    f.nodes[2].links = {1};
+    f.nodes[2].position = {1, 2, 3};
+    f.nodes[2].data = tokens;
+    f.add(trg::kEnd);
+    load(f);
+    auto* b = static_cast<CBaddy*>(at::CItem_New(sizeof(CBaddy)));
+    std::memset(b, 0, sizeof(CBaddy));
+    CBaddy_CBaddy(b);
+    CVector p;
+    const u8* behind = Trig_GetPosition(p, 2);
+    script_start(b, behind - 12, 2);
+    take_log();
+    return b;
+  }
+  static void frame(CBaddy* b) {
+    script_take_input(b);
+    script_run(b);
+  }
+};
+
+struct Case {
+  const char* name;
+  std::vector<u16> tokens;
+  int frames;
+  std::function<void(CBaddy*, const Log&)> check;
+};
+
+const Case kCases[] = {
+    {"an end token alone stops at once", {0x4100}, 1,
+     [](CBaddy* b, const Log&) { EXPECT_EQ(b->running, 0); }},
+    {"a failing if skips a nested if-form and resumes behind its own end-if",
+     {0x4112, 1, 2, 0x4114, 0, 0, 0x2120, 0, 5, 0x4120, 0x2120, 1, 6, 0x4120, 0x2120, 2, 7, 0x4100}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[0], 0);
+       EXPECT_EQ(b->user_vars[1], 0);
+       EXPECT_EQ(b->user_vars[2], 7);
+     }},
+    {"a literal 0xffff is above a variable holding -1, the variable below 0",
+     {0x2120, 0, 0xffff, 0x4112, 0xffff, 0x2120, 0, 0x2120, 1, 1, 0x4120, 0x4113, 0x2120, 0, 0, 0x2120, 2, 1, 0x4120,
+      0x4100},
+     1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[1], 1);
+       EXPECT_EQ(b->user_vars[2], 1) << "sign-extended: -1 < 0";
+     }},
+    {"a wait of 3 resumes on the fourth frame after", {0x4280, 3, 0x4110, 0x2120, 0, 1, 0x4107, 0x4100}, 5,
+     [](CBaddy* b, const Log&) { EXPECT_EQ(b->user_vars[0], 1); }},
+    {"a wait of 3 has not resumed after three frames", {0x4280, 3, 0x4110, 0x2120, 0, 1, 0x4107, 0x4100}, 4,
+     [](CBaddy* b, const Log&) { EXPECT_EQ(b->user_vars[0], 0); }},
+    {"adding to user variable 2 changes it alone; subtracting a variable's value",
+     {0x2120, 2, 5, 0x4110, 0x2120, 2, 3, 0x2120, 0, 0xfffe, 0x4111, 0x2120, 1, 0x2120, 0, 0x4100}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[2], 8);
+       EXPECT_EQ(b->user_vars[1], 2) << "0 - (-2)";
+       EXPECT_EQ(b->user_vars[0], 0xfffe);
+     }},
+    {"strings of 3 and 4 characters take 4 and 6 bytes",
+     cat({{0x4200}, text("abc"), {0x2120, 0, 1, 0x4200}, text("abcd"), {0x2120, 1, 1, 0x4100}}), 1,
+     [](CBaddy* b, const Log& log) {
+       EXPECT_EQ(log, (Log{"InitItem(abc)", "InitItem(abcd)"}));
+       EXPECT_EQ(b->user_vars[0], 1);
+       EXPECT_EQ(b->user_vars[1], 1);
+     }},
+    {"a second Die does nothing and the death pulse goes out once", {0x4205, 0x4205, 0x4100}, 1,
+     [](CBaddy* b, const Log& log) {
+       CBaddy_SendDeathPulse(b);
+       EXPECT_EQ(log, (Log{"CScriptOnlyBaddy(1)"})) << "node 2's link";
+       EXPECT_EQ(b->state_flags & BODY_DEAD, BODY_DEAD);
+       EXPECT_EQ(b->flags & 0x41, 0x41);
+     }},
+    {"labels: defined ahead, jumped to with a yield", {0x4105, 0x4102, 2, 0x2120, 0, 9, 0x4104, 2, 0x4110, 0x2120, 1, 1, 0x4100}, 2,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[0], 0) << "jumped over";
+       EXPECT_EQ(b->user_vars[1], 1);
+       EXPECT_EQ(b->running, 0);
+     }},
+    // Faults of the stream: each stops what it would break, once reported.
+    {"a label above 7 is not defined; a jump to an undefined label stops the script",
+     {0x4104, 9, 0x4101, 3, 0x2120, 0, 1, 0x4100}, 2,
+     [](CBaddy* b, const Log&) {
+       for (u32 l : b->labels) EXPECT_EQ(l, 0u);
+       for (u16 p : b->params) EXPECT_EQ(p, 0);
+       EXPECT_EQ(b->running, 0);
+       EXPECT_EQ(b->user_vars[0], 0);
+     }},
+    {"variable indices above 5 write nothing and read 0",
+     {0x2120, 6, 5, 0x2125, 6, 5, 0x2125, 5, 4, 0x4110, 0x2120, 6, 1, 0x2120, 0, 0x2120, 6, 0x4100}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->eye_height, 0);
+       EXPECT_EQ(b->params[5], 4);
+       for (u16 v : b->user_vars) EXPECT_EQ(v, 0);
+     }},
+    {"an if-form without its end-if stops on the end token, not in the next node's script",
+     {0x4112, 0, 1, 0x2120, 0, 1, 0x4100}, 2,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->running, 0);
+       EXPECT_EQ(b->user_vars[0], 0);
+       EXPECT_EQ(psx_ref<u16>(b->script_pos), 0x4100);
+     }},
+    {"a script without an end token stops at the end of the file", {0x2120, 0, 1}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->running, 0);
+       EXPECT_EQ(b->script_pos, trig_file_end());
+       EXPECT_EQ(b->user_vars[0], 1);
+     }},
+    {"a loop that never yields gives way after 100000 tokens, frame after frame", {0x4104, 0, 0x4101, 0, 0x4100}, 2,
+     [](CBaddy* b, const Log&) { EXPECT_EQ(b->running, 1); }},
+    {"node operands beyond the file: no pulse, no link, and no script to continue with",
+     {0x42b2, 99, 0x42b4, 99, 0x2120, 0, 0x212b, 99, 0x2120, 1, 0x212b, 2, 0x4106, 99, 0x2120, 2, 1, 0x4100}, 1,
+     [](CBaddy* b, const Log& log) {
+       EXPECT_EQ(log, Log{});
+       EXPECT_EQ(b->user_vars[0], 0);
+       EXPECT_EQ(b->user_vars[1], 1) << "node 2's first link";
+       EXPECT_EQ(b->running, 0);
+       EXPECT_EQ(b->user_vars[2], 0);
+     }},
+    {"continuing with another node's script", {0x4106, 1}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[0], 7);
+       EXPECT_EQ(b->running, 0);
+     }},
+    {"adding to a variable whose setter reads more than its getter: zeros behind the value",
+     {0x2125, 5, 7, 0x4110, 0x2125, 5, 0x2120, 0, 1, 0x4100}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->params[5], 0) << "slot 0 + 5 set to the zero behind it";
+       EXPECT_EQ(b->user_vars[0], 1) << "the script goes on behind the operand";
+     }},
+};
+
+TEST_F(Script, TokenStreams) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    CBaddy* b = make(c.tokens, {0x2120, 0, 7, 0x4100});
+    for (int i = 0; i < c.frames; ++i) frame(b);
+    c.check(b, take_log());
+  }
+}
+
+TEST_F(Script, ASignalWaitRetriesUntilTheFrameAfterTheSignal) {
+  CBaddy* b = make({0x4281, 0x2120, 0, 1, 0x4100});
+  frame(b);
+  frame(b);
+  EXPECT_EQ(b->user_vars[0], 0);
+  EXPECT_EQ(b->running, 1);
+  b->input_flags |= BODY_SIGNAL;  // sent during the frame, after the script step
+  EXPECT_EQ(b->user_vars[0], 0);
+  frame(b);
+  EXPECT_EQ(b->user_vars[0], 1);
+  EXPECT_EQ(b->signal_count, 1);
+  EXPECT_EQ(b->input_flags & BODY_SIGNAL, 0);
+}
+
+TEST_F(Script, FaultsAreReportedOncePerNode) {
+  script_forget_reports();
+  testing::internal::CaptureStderr();
+  CBaddy* b = make({0x4104, 0, 0x4101, 0, 0x4100});
+  frame(b);
+  frame(b);
+  const std::string err = testing::internal::GetCapturedStderr();
+  const std::string line = "script: the script of node 2 ran 100000 tokens in one frame without yielding";
+  EXPECT_NE(err.find(line), std::string::npos) << err;
+  EXPECT_EQ(err.find(line), err.rfind(line)) << err;
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The level objects' data: the CBaddy table, whose rows the script engine binds.
+#include "game/engine/object/object.h"
+#include "game/play/objects/objects.h"
+#include "game/play/script/script.h"
+#include "tools/game_image/game_image.h"
+
+namespace {
+
+void seed_objects() {
+  const u32 rows[10] = {at::CBaddy_Destructor.address,
+                        synthetic_code_address("CBaddy::Die"),
+                        at::CBody_AI.address,
+                        at::CBody_EveryFrame.address,
+                        at::CBody_LightingChanged.address,
+                        at::CBody_Hit.address,
+                        at::CBody_DeleteStuff.address,
+                        synthetic_code_address("CBaddy::ExecuteCommand"),
+                        synthetic_code_address("CBaddy::SetVariable"),
+                        synthetic_code_address("CBaddy::GetVariable")};
+  CBaddy_vtable[0] = {0, 0, 0};
+  for (u32 i = 0; i < 10; ++i) CBaddy_vtable[i + 1] = {0, 0, rows[i]};
+}
+
+}  // namespace
+
+GAME_IMAGE_SEED("objects", seed_objects);

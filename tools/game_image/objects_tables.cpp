@@ -1,4 +1,4 @@
-// The level objects' data: the CBaddy table, whose rows the script engine binds.
+// The level objects' data: the CBaddy and CPlatform tables, whose rows the program binds.
 #include "game/engine/object/object.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -19,6 +19,15 @@ void seed_objects() {
                         synthetic_code_address("CBaddy::GetVariable")};
   CBaddy_vtable[0] = {0, 0, 0};
   for (u32 i = 0; i < 10; ++i) CBaddy_vtable[i + 1] = {0, 0, rows[i]};
+  // CPlatform: its own destructor, AI, Hit and script rows.
+  CPlatform_vtable[0] = {0, 0, 0};
+  for (u32 i = 0; i < 10; ++i) CPlatform_vtable[i + 1] = {0, 0, rows[i]};
+  CPlatform_vtable[1].function = synthetic_code_address("CPlatform::~CPlatform");
+  CPlatform_vtable[3].function = synthetic_code_address("CPlatform::AI");
+  CPlatform_vtable[6].function = synthetic_code_address("CPlatform::Hit");
+  CPlatform_vtable[8].function = synthetic_code_address("CPlatform::ExecuteCommand");
+  CPlatform_vtable[9].function = synthetic_code_address("CPlatform::SetVariable");
+  CPlatform_vtable[10].function = synthetic_code_address("CPlatform::GetVariable");
 }
 
 }  // namespace

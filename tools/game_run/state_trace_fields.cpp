@@ -76,8 +76,8 @@ void world_fields(TraceLine& line) {
   line.field("shadow_tex", Bit_ShadowTexture != 0);
 }
 
-// Gameplay: each skater with its panel's score, points still to count and combo length, and each
-// camera.
+// Gameplay: each skater with its panel's score, points still to count and combo length, each
+// platform and each camera.
 void play_fields(TraceLine& line) {
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
@@ -95,6 +95,11 @@ void play_fields(TraceLine& line) {
     s32 tricks = 0;  // scored in this run
     for (s32 count : skater->run_trick_counts) tricks += count;
     line.field("tricks", tricks);
+  }
+  i = 0;
+  for (CBody* b = PlatformList; b && i < kListCap; b = next_body(b), ++i) {
+    line.object("platform", i);
+    line.field("pos", item_position(b));
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

@@ -106,6 +106,17 @@ id @zenvbfloor
 cmd 128 ZENVC
 cmd 201 0 0
 cmd 140 H_North
+node object               # 20: a lift going up and down between the markers 21 and 22, 4 units a frame
+class 402
+value 10
+flags 1 2 4
+pos 120 -10 0
+angles 0 0 0
+data 0x2125 0 4 0x4104 0 0x4221 21 0x4280 45 0x4221 22 0x4280 45 0x4101 0 0x4100
+node marker               # 21, 22
+pos 120 -10 0
+node marker
+pos 120 -130 0
 node end
 )";
 }

@@ -136,7 +136,7 @@ std::optional<File> parse_description(const std::string& description, std::strin
 
 // The synthetic game's level: start scripts that load its regions, restart points (one for the
 // second player, two for HORSE), command points that load the next environment and open and
-// close gaps, a platform, a pick-up, a script object woken by a crate, a car path, a rail, a
+// close gaps, a bouncy platform and a lift, a pick-up, a script object woken by a crate, a car path, a rail, a
 // trick object, a camera point and a light.
 const char* demo_description();
 Bytes demo_file(Fault fault = Fault::none);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/engine/object/object.h"
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
@@ -64,6 +65,53 @@ ZEPT_OFFSET(CBaddy, voices, 528);
 ZEPT_OFFSET(CBaddy, field532, 532);
 ZEPT_OFFSET(CBaddy, owner, 536);
 ZEPT_SIZE(CBaddy, 540);
+
+// A platform: a model that its script moves, turns, scales and sounds (lifts, moving ramps,
+// spinning parts), a bouncy one the skater knocks flying, or a destructible one that shatters.
+struct CPlatform : CBaddy {
+  u16 scale_frames[3];   // 540: frames left of the scale change per axis
+  s16 scale_rate[3];     // 546: scale change per frame per axis
+  u16 pad552;
+  u16 bounces;           // 554: since the knock
+  u16 bounce_kind;       // 556: 0-5 (402 at construction)
+  s16 extents[3];        // 558: model size per axis, whole units
+  u16 death_timer;       // 564: frames until a settled bouncy platform dies
+  s16 target_angles[3];  // 566: of a knocked bouncy platform
+  u8 pad572[4];
+  s32 frames;            // 576: counted by AI
+  u32 sound_voices;      // 580: the platform's sound, 0 = none
+  s32 sound_period;      // 584: frames between re-placings of the sound, -1 = never
+  u8 pad588[12];
+};
+ZEPT_OFFSET(CPlatform, scale_frames, 540);
+ZEPT_OFFSET(CPlatform, scale_rate, 546);
+ZEPT_OFFSET(CPlatform, bounces, 554);
+ZEPT_OFFSET(CPlatform, bounce_kind, 556);
+ZEPT_OFFSET(CPlatform, extents, 558);
+ZEPT_OFFSET(CPlatform, death_timer, 564);
+ZEPT_OFFSET(CPlatform, target_angles, 566);
+ZEPT_OFFSET(CPlatform, frames, 576);
+ZEPT_OFFSET(CPlatform, sound_voices, 580);
+ZEPT_OFFSET(CPlatform, sound_period, 584);
+ZEPT_SIZE(CPlatform, 600);
+
+// Platform script flags and parameter slots.
+inline constexpr u32 PLATFORM_MOVING = 0x01;
+inline constexpr u32 PLATFORM_FLAG_4302 = 0x04;
+inline constexpr u32 PLATFORM_SLOT_SPEED = 0, PLATFORM_SLOT_DESTRUCTIBLE = 1, PLATFORM_SLOT_MODE = 2;
+
+void CPlatform_CPlatform(void* object, const u8* data, s32 node);
+void CPlatform_Destructor(CPlatform* self, s32 flags);
+void CPlatform_AI(CPlatform* self);
+void CPlatform_DoPhysics(CPlatform* self);
+void CPlatform_MoveTo(CPlatform* self, const CVector& target);
+s32 CPlatform_Hit(CPlatform* self, s16 damage, const CVector* direction, s32 strength);
+s32 CPlatform_ExecuteCommand(CPlatform* self, u16 token);
+void CPlatform_SetVariable(CPlatform* self, u16 token);
+s32 CPlatform_GetVariable(CPlatform* self, u16 token);
+
+// Shattering an item into pieces (the effects' Shatter_Item); empty: nothing shatters.
+ZEPT_HOOK(void, objects_hook_shatter_item, CBody* item, s32 a, s32 b);
 
 // Object sizes of the classes a trigger node makes.
 inline constexpr u32 SCRIPT_ONLY_BADDY_SIZE = 568;

@@ -52,8 +52,9 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   const std::string sky = "CBackground(" + std::to_string(s32(psx_region::checksum_of("zskydome"))) + ",0,0,0)";
   EXPECT_EQ(take_log(), (Log{sky, "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
                              "PowerUp_Create(4,50,-30,50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
-                             "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)"}));
-  EXPECT_EQ(count(PlatformList), 1);
+                             "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)",
+                             "CPlatform(20)"}));
+  EXPECT_EQ(count(PlatformList), 2);
   EXPECT_EQ(count(PowerUpList), 1);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
   EXPECT_EQ(count(BaddyList), 0);

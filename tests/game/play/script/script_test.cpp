@@ -2,70 +2,11 @@
 // trigger file, as the level objects run them.
 #include <functional>
 
-#include "game/play/script/script.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/script/script_fixture.h"
 
 using namespace trigger_test;
 
 namespace {
-
-void rec_init_item(CItem*, const char* name) { note(std::string("InitItem(") + name + ")"); }
-
-// A string operand as tokens: the text, its NUL, padded to an even length.
-std::vector<u16> text(const std::string& s) {
-  std::string b = s + '\0';
-  if (b.size() % 2) b += '\0';
-  std::vector<u16> out;
-  for (size_t i = 0; i < b.size(); i += 2) out.push_back(u16(u8(b[i]) | u8(b[i + 1]) << 8));
-  return out;
-}
-std::vector<u16> cat(std::initializer_list<std::vector<u16>> parts) {
-  std::vector<u16> out;
-  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-  return out;
-}
-
-class Script : public TriggerWorld {
- protected:
-  void SetUp() override {
-    game_image_seed("objects");  // before the bindings: they bind the CBaddy rows
-    TriggerWorld::SetUp();
-    psx_test_redirect(at::CItem_InitItem.address, &rec_init_item);
-  }
-  void TearDown() override {
-    log().clear();
-    TriggerWorld::TearDown();
-  }
-
-  // Node 2, the last before the end node, carries the script and links to node 1, an object
-  // made on a pulse whose data is the script `after`.
-  CBaddy* make(const std::vector<u16>& tokens, const std::vector<u16>& after = {0x4100}) {
-    trg::File f;
-    for (int i = 0; i < 3; ++i) {
-      trg::Node& n = f.add(trg::kObjectOnPulse);
-      n.object_class = CLASS_SCRIPT_ONLY;
-      n.data = {0x4100};
-    }
-    f.nodes[1].data = after;
-    f.nodes[2].links = {1};
-    f.nodes[2].position = {1, 2, 3};
-    f.nodes[2].data = tokens;
-    f.add(trg::kEnd);
-    load(f);
-    auto* b = static_cast<CBaddy*>(at::CItem_New(sizeof(CBaddy)));
-    std::memset(b, 0, sizeof(CBaddy));
-    CBaddy_CBaddy(b);
-    CVector p;
-    const u8* behind = Trig_GetPosition(p, 2);
-    script_start(b, behind - 12, 2);
-    take_log();
-    return b;
-  }
-  static void frame(CBaddy* b) {
-    script_take_input(b);
-    script_run(b);
-  }
-};
 
 struct Case {
   const char* name;

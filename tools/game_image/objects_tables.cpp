@@ -1,4 +1,4 @@
-// The level objects' data: the CBaddy and CPlatform tables, whose rows the program binds.
+// The level objects' data: the CBaddy, CPlatform and CScriptOnlyBaddy tables, whose rows the program binds.
 #include "game/engine/object/object.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -28,6 +28,13 @@ void seed_objects() {
   CPlatform_vtable[8].function = synthetic_code_address("CPlatform::ExecuteCommand");
   CPlatform_vtable[9].function = synthetic_code_address("CPlatform::SetVariable");
   CPlatform_vtable[10].function = synthetic_code_address("CPlatform::GetVariable");
+  // CScriptOnlyBaddy: its own destructor, AI, ExecuteCommand and SetVariable.
+  CScriptOnlyBaddy_vtable[0] = {0, 0, 0};
+  for (u32 i = 0; i < 10; ++i) CScriptOnlyBaddy_vtable[i + 1] = {0, 0, rows[i]};
+  CScriptOnlyBaddy_vtable[1].function = synthetic_code_address("CScriptOnlyBaddy::~CScriptOnlyBaddy");
+  CScriptOnlyBaddy_vtable[3].function = synthetic_code_address("CScriptOnlyBaddy::AI");
+  CScriptOnlyBaddy_vtable[8].function = synthetic_code_address("CScriptOnlyBaddy::ExecuteCommand");
+  CScriptOnlyBaddy_vtable[9].function = synthetic_code_address("CScriptOnlyBaddy::SetVariable");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ struct CItem : Item {
   CBody* prev;            // 48: previous of the same list (CBody and below)
   u32 saved_colour;       // 52: colour saved during a flash, with FLASH_SAVED, FLASH_HAD_OVERRIDE
   u16 pad56;
-  u16 object_type;        // 58: the kind of object: a pick-up's type, 99 in a camera
+  u16 object_type;        // 58: the kind of object: a pick-up's type, 99 in a camera, 203 in a script-only object
   SLighting* lighting;    // 60
   s16 flash_frames;       // 64: flash frames left
   s16 flash_step[3];      // 66: red, green, blue step per frame

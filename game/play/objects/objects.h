@@ -14,6 +14,7 @@ inline constexpr u16 ITEM_BOUNCE_TESTED = 0x0100;
 inline constexpr u32 PLATFORM_BOUNCY = 0x10;
 inline constexpr u32 PLATFORM_KNOCKED = 0x20;  // a bouncy platform that was knocked
 
+struct CBit;
 struct CRindo;
 
 // The base of every script-running level object (CPlatform, CScriptOnlyBaddy, CCar): its script
@@ -110,8 +111,39 @@ s32 CPlatform_ExecuteCommand(CPlatform* self, u16 token);
 void CPlatform_SetVariable(CPlatform* self, u16 token);
 s32 CPlatform_GetVariable(CPlatform* self, u16 token);
 
-// Shattering an item into pieces (the effects' Shatter_Item); empty: nothing shatters.
+// An invisible script runner: level logic that counts signals, waits, pulses, starts movies and
+// sounds, and drives a smoke jet or a rain of streaks around the skater.
+struct CScriptOnlyBaddy : CBaddy {
+  u8 pad540[4];
+  u16 rain_count;      // 544
+  u16 pad546;
+  u32 rain;            // 548: streak records (16 bytes each), 0 = none
+  CBit* jet;           // 552: the smoke jet, 0 = none
+  u32 sound_voices;    // 556: 0 = none
+  s32 sound_period;    // 560: -1 = not re-placed
+  s32 sound_volume;    // 564: percentage of the sound's table volume
+};
+ZEPT_OFFSET(CScriptOnlyBaddy, rain_count, 544);
+ZEPT_OFFSET(CScriptOnlyBaddy, rain, 548);
+ZEPT_OFFSET(CScriptOnlyBaddy, jet, 552);
+ZEPT_OFFSET(CScriptOnlyBaddy, sound_voices, 556);
+ZEPT_OFFSET(CScriptOnlyBaddy, sound_period, 560);
+ZEPT_OFFSET(CScriptOnlyBaddy, sound_volume, 564);
+ZEPT_SIZE(CScriptOnlyBaddy, 568);
+inline constexpr u32 SCRIPT_ONLY_FLAG_4700 = 0x100;
+
+void CScriptOnlyBaddy_CScriptOnlyBaddy(void* object, const u8* data, s32 node);
+void CScriptOnlyBaddy_Destructor(CScriptOnlyBaddy* self, s32 flags);
+void CScriptOnlyBaddy_AI(CScriptOnlyBaddy* self);
+s32 CScriptOnlyBaddy_ExecuteCommand(CScriptOnlyBaddy* self, u16 token);
+void CScriptOnlyBaddy_SetVariable(CScriptOnlyBaddy* self, u16 token);
+
+// What the objects ask of the effects, whose functions have no PS1 address: shattering an item
+// into pieces (Shatter_Item) and a smoke jet (a CSmokeJet at a position along angles, with its
+// six settings and texture checksum). Empty: nothing shatters, no jet is made.
 ZEPT_HOOK(void, objects_hook_shatter_item, CBody* item, s32 a, s32 b);
+ZEPT_HOOK(CBit*, objects_hook_smoke_jet, const CVector* position, const CSVector* angles, s32 a, s32 b, s32 c, s32 d,
+          s32 e, u8 f, u32 texture);
 
 // Object sizes of the classes a trigger node makes.
 inline constexpr u32 SCRIPT_ONLY_BADDY_SIZE = 568;

@@ -1,0 +1,85 @@
+// Script-only objects: death when the script ends, the positional sound's period and volume,
+// and the smoke jet a second jet command replaces.
+#include "game/engine/game/game.h"
+#include "game/engine/sound/sound.h"
+#include "runtime/vcall/psx_vcall.h"
+#include "tests/game/play/script/script_fixture.h"
+
+using namespace trigger_test;
+
+namespace {
+
+u32 rec_play_pos(s32 sound, const CVector*, s32) {
+  note("SFX_PlayPos(" + std::to_string(sound) + ")");
+  SfxLastBaseVolume = 50;
+  return 0x30;
+}
+void rec_modify_pos(u32 voices, const CVector*, s32) {
+  note("SFX_ModifyPos(" + join({s32(voices), LogicSteps, GSfxVolume}) + ")");
+}
+CBit* jet(const CVector*, const CSVector*, s32 a, s32, s32, s32, s32, u8 f, u32 texture) {
+  auto* bit = static_cast<CBit*>(fake_bit_new(sizeof(CBit)));
+  bit->vtable = psx_owned_table("TestJet");
+  note("CSmokeJet(" + join({a, f, s32(texture == 0xcce0187c)}) + ")");
+  return bit;
+}
+void TestJet_Destructor(CBit*, s32 flags) { note("~CSmokeJet(" + std::to_string(flags) + ")"); }
+PSX_OWN_VSLOT("TestJet", 1, "TestJet::~TestJet", TestJet_Destructor);
+
+class ScriptOnly : public Script {
+ protected:
+  void SetUp() override {
+    Script::SetUp();
+    psx_test_redirect(at::SFX_PlayPos.address, &rec_play_pos);
+    psx_test_redirect(at::SFX_ModifyPos.address, &rec_modify_pos);
+    objects_hook_smoke_jet = &jet;
+    LogicSteps = 0;
+    GSfxVolume = 0x3000;
+  }
+  void TearDown() override {
+    objects_hook_smoke_jet = nullptr;
+    Script::TearDown();
+  }
+  static CScriptOnlyBaddy* make_runner(const std::vector<u16>& tokens) {
+    const u8* data = load_script(tokens, {0x4100});
+    auto* b = static_cast<CScriptOnlyBaddy*>(at::CItem_New(sizeof(CScriptOnlyBaddy)));
+    std::memset(b, 0, sizeof(CScriptOnlyBaddy));
+    CScriptOnlyBaddy_CScriptOnlyBaddy(b, data, 2);
+    take_log();
+    return b;
+  }
+  static void frames(CBody* b, int n) {
+    for (int i = 0; i < n; ++i, ++LogicSteps) vcall<VTABLE_AT_GAME_OBJECT, VSLOT_AI>(b);
+  }
+};
+
+TEST_F(ScriptOnly, AScriptThatEndsAtOnceDiesOnTheNextFrameAndPulsesOnce) {
+  CScriptOnlyBaddy* b = make_runner({0x4100});
+  EXPECT_EQ(BaddyList, b);
+  EXPECT_EQ(b->flags & 0x41, 0x41);
+  EXPECT_EQ(b->object_type, 203);
+  frames(b, 1);
+  EXPECT_EQ(b->state_flags & BODY_DEAD, 0);
+  frames(b, 3);
+  EXPECT_EQ(b->state_flags & BODY_DEAD, BODY_DEAD);
+  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(1)"})) << "the link's object, made once";
+}
+
+TEST_F(ScriptOnly, APeriodOfFiveReplacesTheSoundEveryFifthFrameAtItsVolume) {
+  CScriptOnlyBaddy* b = make_runner({0x4508, 9, 5, 0x4281});
+  frames(b, 11);
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayPos(9)", "SFX_ModifyPos(48,0,6144)", "SFX_ModifyPos(48,5,6144)",
+                             "SFX_ModifyPos(48,10,6144)"}));
+  EXPECT_EQ(GSfxVolume, 0x3000) << "restored";
+}
+
+TEST_F(ScriptOnly, ASecondJetReplacesTheFirstAndTheDestructorDeletesIt) {
+  CScriptOnlyBaddy* b = make_runner({0x429b, 1, 2, 3, 4, 5, 0x1ff, 0x42a1, 7, 2, 3, 4, 5, 6, 0x4281});
+  frames(b, 1);
+  EXPECT_EQ(take_log(), (Log{"CSmokeJet(1,255,1)", "~CSmokeJet(3)", "CSmokeJet(7,6,0)"}));
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  EXPECT_EQ(take_log(), (Log{"~CSmokeJet(3)"}));
+  EXPECT_EQ(BaddyList, nullptr);
+}
+
+}  // namespace

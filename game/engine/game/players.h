@@ -202,26 +202,62 @@ inline constexpr s32 HIGHLIGHTS = 5;
 
 struct SHighlight {
   s16 first, last;  // frames
-  u32 word4;
+  s32 score;        // 0: an empty slot
 };
 ZEPT_SIZE(SHighlight, 8);
 
-// A player's replay state.
+// A player's replay state: the buffer and the bit stream's cursor, the predictors the recorder
+// and the player share, the replay camera points' choice and the highlights.
 struct SVideoInfo {
-  s32 mode;                         // +0 2 while a replay plays back
+  s32 mode;                         // +0 EVideoMode
   u32 buffer;                       // +4 u8*: the replay buffer
-  u8 pad8[20];
-  s32 frame_count;                  // +28
-  s32 frames_left;                  // +32
-  u8 pad36[36];
-  s32 word72;                       // +72
-  s32 highlight;                    // +76 being played
-  SHighlight highlights[HIGHLIGHTS];  // +80 records 1..5
-  u8 pad120[72];
+  u32 stream;                       // +8 u32*: the stream's first word (buffer + 576)
+  u32 pad12;
+  u32 cursor;                       // +16 u32*: the next word
+  u32 bits;                         // +20 the word being filled or read
+  s32 bits_free;                    // +24 free in `bits` (recording), left in it (playback)
+  s32 frame_count;                  // +28 frames recorded
+  s32 frames_left;                  // +32 to play
+  s32 campt_current;                // +36 camera point in use, -1 none
+  CVector campt_position;           // +40 its position
+  u32 pad52;
+  s32 campt_switch_time;            // +56 GameClock at the last switch
+  s32 campt_excluded;               // +60 -1 none
+  s32 campt_hidden;                 // +64 frames the skater was out of the camera's sight
+  s32 campt_previous;               // +68 -2 after the start
+  s32 campt_preset;                 // +72 of the current follow point
+  s32 highlight;                    // +76 the next highlight to play
+  SHighlight highlights[HIGHLIGHTS];  // +80
+  s32 last_state;                   // +120 predictors: the last record's values
+  u32 last_anim;                    // +124
+  s32 last_frame;                   // +128
+  s16 angles[3];                    // +132 this record's rotation (12 bits each)
+  s16 pad138;
+  s16 last_angles[3];               // +140
+  s16 pad146;
+  s32 last_pos[3];                  // +148 whole units
+  s32 prev_pos[3];                  // +160 the record before
+  s32 spin_angle;                   // +172
+  s32 spin_residual;                // +176
+  s32 record_clock;                 // +180 GameClock accounted for
+  s32 play_clock;                   // +184 GameClock the current record is due
+  s32 paused;                       // +188 the first player's only
 };
+ZEPT_OFFSET(SVideoInfo, cursor, 16);
 ZEPT_OFFSET(SVideoInfo, frame_count, 28);
+ZEPT_OFFSET(SVideoInfo, campt_current, 36);
+ZEPT_OFFSET(SVideoInfo, campt_switch_time, 56);
+ZEPT_OFFSET(SVideoInfo, campt_preset, 72);
 ZEPT_OFFSET(SVideoInfo, highlight, 76);
 ZEPT_OFFSET(SVideoInfo, highlights, 80);
+ZEPT_OFFSET(SVideoInfo, last_state, 120);
+ZEPT_OFFSET(SVideoInfo, angles, 132);
+ZEPT_OFFSET(SVideoInfo, last_angles, 140);
+ZEPT_OFFSET(SVideoInfo, last_pos, 148);
+ZEPT_OFFSET(SVideoInfo, prev_pos, 160);
+ZEPT_OFFSET(SVideoInfo, spin_angle, 172);
+ZEPT_OFFSET(SVideoInfo, record_clock, 180);
+ZEPT_OFFSET(SVideoInfo, paused, 188);
 ZEPT_SIZE(SVideoInfo, 192);
 
 PSX_VAR(SVideoInfo[2], VideoInfo, 0x800bf318);

@@ -318,6 +318,7 @@ s32 CBody_Hit(CBody* self, s16 damage, const CVector* direction, s32 strength); 
 void CSuper_CSuper(CSuper* self);
 void CSuper_Destructor(CSuper* self, s32 flags);
 void CSuper_RunAnim(CSuper* self, u32 anim, s32 from, s32 to, s32 next);
+const SAnimTable* CSuper_AnimTable(const CSuper* self);  // of the object's region, or null
 void CSuper_CycleAnim(CSuper* self, u32 anim, s8 direction);
 void CSuper_UpdateAnim(CSuper* self);
 void Ob_UpdateObject(CBody* body);

@@ -33,11 +33,7 @@ namespace {
 
 // The animation table of the object's region; null when the region slot is past the region
 // table (a region that was not loaded) or the region has no animations.
-const SAnimTable* anim_table(const CSuper* self) {
-  const SpoolRegion* region = spool_region(self->region);
-  if (!region || !region->anim_table) return nullptr;
-  return psx_ptr<const SAnimTable>(region->anim_table);
-}
+const SAnimTable* anim_table(const CSuper* self) { return CSuper_AnimTable(self); }
 
 // An animation number past the table plays the fallback animation when the table has one, else
 // animation 0. False when there is nothing to play: then the object stays on frame 0, finished.
@@ -67,6 +63,12 @@ s32 clamp_frame(s32 frame, s32 last) {
 }
 
 }  // namespace
+
+const SAnimTable* CSuper_AnimTable(const CSuper* self) {
+  const SpoolRegion* region = spool_region(self->region);
+  if (!region || !region->anim_table) return nullptr;
+  return psx_ptr<const SAnimTable>(region->anim_table);
+}
 
 void CSuper_RunAnim(CSuper* self, u32 anim, s32 from, s32 to, s32 next) {
   self->mode = ANIM_TO_TARGET;

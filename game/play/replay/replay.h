@@ -1,9 +1,18 @@
-// Replays: the recorder and player, highlights and playback control, and the replay camera
-// points.
+// Replays: every run is recorded, one compressed frame record per logic frame of each skater,
+// into its player's replay buffer (a bit stream of predicted residuals: position, rotation,
+// state, animation, board, frame time, a sound and the frame's events), and played back by
+// decoding the same records into the skater in place of its physics. Also the highlights and
+// playback control, and the replay camera points.
+//
+// video_bits.cpp: the bit stream; video_record.cpp: starting, stopping and recording, the sound
+// queue and the event slots; video_play.cpp: decoding, playback and advancing the world;
+// video_highlights.cpp: highlights, the save header, pausing and stepping.
 #pragma once
 
 #include "game/engine/game/players.h"
+#include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -29,3 +38,100 @@ PSX_VAR(s32[7], VideoPrefixLengths, 0x800bf508);
 PSX_VAR(s32, VideoMuted, 0x800d1de4);
 PSX_VAR(s32, VideoStepping, 0x800d1734);  // single-frame stepping of a replay is on
 PSX_FN(0x80068e8c, Video_SFXPlay, void(s32, s32, s32));  // queues the sound for the replay
+
+// The queue of sound commands a recording takes one of per frame (ESoundCmdType).
+inline constexpr s32 SOUND_CMD_PLAY = 1, SOUND_CMD_STOP = 2;
+inline constexpr u32 SOUND_QUEUE_SLOTS = 30;
+struct SSoundCmd {
+  s32 type;
+  s32 sound;
+};
+ZEPT_SIZE(SSoundCmd, 8);
+PSX_VAR(SSoundCmd[SOUND_QUEUE_SLOTS], VideoSoundQueue, 0x800bf524);
+PSX_VAR(s32, VideoSoundRead, 0x800d1df4);
+PSX_VAR(s32, VideoSoundWrite, 0x800d1df8);
+// A frame's events, per player (-1 none): a blood splat's value, a tagged trick object's index.
+PSX_VAR(s32[2], VideoBloodSplats, 0x800d1dfc);
+PSX_VAR(s32[2], VideoTrickObEvents, 0x800d1e04);
+
+// The highlight being recorded (one for the game): its start frame and the skater's height
+// there, and the end frame and height of the last one.
+PSX_VAR(s32, VideoHighlightOn, 0x800d1dec);
+PSX_VAR(s32, VideoHighlightStart, 0x800d1e0c);
+PSX_VAR(s32, VideoHighlightEnd, 0x800d1e10);
+PSX_VAR(s32, VideoHighlightStartY, 0x800d1e14);
+PSX_VAR(s32, VideoHighlightEndY, 0x800d1e18);
+PSX_VAR(s32, VideoStepCounter, 0x800d1df0);  // frames until a held step button lets one through
+
+// Where the frame-record stream lies in a replay buffer, and how much of it a recording fills.
+inline constexpr u32 REPLAY_STREAM_AT = 576;
+inline constexpr u32 REPLAY_STREAM_BYTES = 24000;
+inline constexpr s32 WHOLE_REPLAY = 0x7FFFFFFF;  // Video_Start's last frame: all that was recorded
+
+// The replay header of a save image, at replay buffer + 512.
+struct SVideoHead {
+  s32 frame_count;
+  SHighlight highlights[HIGHLIGHTS];  // +4
+  s16 players;                        // +44
+  s16 skater;                         // +46 roster slot of this replay's skater
+  s16 other_skater;                   // +48 of the other one (two players)
+  s16 level;                          // +50
+  s16 game_mode;                      // +52
+  u16 checksum;                       // +54 0 here; the save code stores it
+};
+ZEPT_OFFSET(SVideoHead, highlights, 4);
+ZEPT_OFFSET(SVideoHead, players, 44);
+ZEPT_OFFSET(SVideoHead, checksum, 54);
+ZEPT_SIZE(SVideoHead, 56);
+
+// ---- the bit stream (video_bits.cpp) -----------------------------------------------------------
+
+void PutNBits(SVideoInfo* info, s32 value, s32 n);  // the low n bits of value, lowest first
+void FlushBits(SVideoInfo* info);                   // stores the partly filled word
+u32 GetNBitsUnsigned(SVideoInfo* info, s32 n);
+s32 GetNBitsSigned(SVideoInfo* info, s32 n);        // sign-extends bit n - 1
+u32 GetBit(SVideoInfo* info);
+s32 BitsRequired(s32 v);                            // two's-complement width, at least 2
+// A class prefix (0..6): k one-bits and a zero, six one-bits for class 6.
+void PutPrefix(SVideoInfo* info, s32 k);
+s32 GetPrefix(SVideoInfo* info);
+// Whether playback read past the end of the buffer (a damaged or foreign replay).
+bool video_stream_overrun(const SVideoInfo* info);
+
+// ---- recording and playback (video_record.cpp, video_play.cpp) -----------------------------
+
+SVideoInfo* video_info_of(const CRindo* skater);  // the first skater of the list has player 1's
+void Video_InitOnce();
+void Video_Nop();
+void Video_Start(CRindo* skater, s32 mode, s32 first, s32 last);
+void Video_Stop(CRindo* skater);
+void Video_Record(CRindo* skater);
+void Video_Playback(CRindo* skater);
+void Video_SyncObs(s32 frames);
+void Video_Cleanup();
+void Video_SFXPlay(s32 sound, s32 volume, s32 variation);
+void Video_BloodSplat(CRindo* skater, s32 value);
+void Video_TrickObEvent(s32 player, s32 index);
+void Video_ResetSoundQueue();
+void Video_ResetBloodSplats();
+void Video_ResetTrickObEvents();
+void QueueSoundCmd(s32 type, s32 sound);
+s32 HasSoundCmd();
+void DequeueSoundCmd(s32* type, s32* sound);
+void Matrix2Euler(const MATRIX* m, SVECTOR* out);
+void PutDataChunk(CRindo* skater);
+void GetDataChunk(CRindo* skater, s32 mode);  // 1: applied with all effects; else decoded only
+
+// ---- highlights and playback control (video_highlights.cpp) ------------------------------------
+
+void Video_HighlightStart(CRindo* skater);           // a trick sequence begins
+void Video_HighlightEnd(CRindo* skater, s32 bonus);  // it ends: the landed score, or minus a bail's
+void Video_SortAndMerge();                           // the first player's, in time order, merged
+void Video_SetHeader(SVideoHead* head, s32 player);  // leaves the bytes after the header alone
+void Video_SyncObsIfNeeded();
+void Video_HandleStepping();
+
+// What playback calls in modules written later: the in-game menus' video screen and the
+// competition's restart behind its screens.
+ZEPT_HOOK(void, video_hook_switch_on_video_screen);
+ZEPT_HOOK(void, video_hook_restart_comp_frig);

@@ -1,0 +1,381 @@
+// The recorder and the player: the stream's primitives, a still skater's 28-bit records until
+// the stream is full, one record assembled by hand, a varied run read back by a reader of the
+// field table and played back into the skater exactly, frame times, board spins, the sound
+// queue, and damaged replays (a trick object the level lacks, a header claiming too much).
+#include <random>
+
+#include "game/engine/spool/spool.h"
+#include "game/play/rails/rails.h"
+#include "game/play/skater/skater.h"
+#include "tests/game/play/replay/replay_world.h"
+
+namespace {
+
+using namespace replay_test;
+
+class VideoRecord : public ReplayWorld {};
+
+}  // namespace
+
+TEST_F(VideoRecord, StreamPrimitivesAndWidths) {
+  struct Width {
+    s32 value, bits;
+  };
+  for (const Width& w : {Width{-2, 2}, Width{1, 2}, Width{0, 2}, Width{-1, 2}, Width{2, 3}, Width{-3, 3},
+                         Width{-4, 3}, Width{3, 3}, Width{4, 4}, Width{-2048, 12}, Width{2047, 12}, Width{2048, 13}})
+    EXPECT_EQ(BitsRequired(w.value), w.bits) << w.value;
+
+  // Fields run lowest bit first from bit 0 and on into the next word; n = 0 writes nothing.
+  SVideoInfo& info = VideoInfo[0];
+  info.cursor = info.stream;
+  info.bits = 0;
+  info.bits_free = 32;
+  PutNBits(&info, 0x5, 3);
+  PutNBits(&info, 0x7FFF, 0);
+  PutNBits(&info, -3, 30);  // 29 bits in the first word, 1 in the second
+  for (s32 k = 0; k < 7; ++k) PutPrefix(&info, k);
+  FlushBits(&info);
+  const u32* w = psx_ptr<const u32>(info.stream);
+  EXPECT_EQ(w[0], 0x5u | (0xFFFFFFFDu << 3));
+  EXPECT_EQ(w[1] & 7u, 5u);  // the last bit of -3, class 0's zero, class 1's one
+
+  info.cursor = info.stream;
+  info.bits_free = 0;
+  EXPECT_EQ(GetNBitsUnsigned(&info, 3), 5u);
+  EXPECT_EQ(GetNBitsSigned(&info, 30), -3);
+  for (s32 k = 0; k < 7; ++k) EXPECT_EQ(GetPrefix(&info), k);
+  StreamReader reader(stream_of(0));
+  reader.bits(33);
+  for (s32 k = 0; k < 7; ++k) EXPECT_EQ(reader.prefix(), k);
+}
+
+// A skater standing at the origin costs 28 bits a frame: the stream's 24,000 bytes take 6,851
+// frames, and every one plays back.
+TEST_F(VideoRecord, StillSkaterFillsTheStreamAfter6851Frames) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  int calls = 0;
+  while (VideoInfo[0].mode == VIDEO_RECORD && calls < 10000) {
+    record(s);
+    ++calls;
+  }
+  EXPECT_EQ(VideoInfo[0].frame_count, 6851);
+  EXPECT_EQ(calls, 6852);
+  StreamReader reader(stream_of(0));
+  for (int f = 0; f < 6851; ++f) {
+    const Record r = reader.record();
+    ASSERT_EQ(r.bits, 28) << f;
+    ASSERT_EQ(r.pos_class | r.angle_class | r.time | r.frame, 0) << f;
+  }
+  EXPECT_LE(reader.at(), 8u * REPLAY_STREAM_BYTES);
+
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  EXPECT_EQ(VideoInfo[0].frames_left, 6851);
+  item_position(s) = {5 * unit, 5 * unit, 5 * unit};
+  int played = 0;
+  while (VideoInfo[0].mode == VIDEO_PLAYBACK && played < 7000) {
+    GameClock += 2;
+    Video_Playback(s);
+    if (VideoInfo[0].mode == VIDEO_PLAYBACK) {
+      ASSERT_EQ(item_position(s), (CVector{0, 0, 0})) << played;
+    }
+    ++played;
+  }
+  EXPECT_EQ(played, 6852);  // the last call finds no frames left and stops
+}
+
+// The first word of a known record, put together bit by bit from the field table.
+TEST_F(VideoRecord, OneRecordAssembledByHand) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  item_position(s) = {1 * unit, -2 * unit, 3 * unit};
+  s->physics_state = STATE_AIR;
+  s->anim = 5;
+  s->frame = 9;
+  s->display_flags = 2;
+  QueueSoundCmd(SOUND_CMD_PLAY, 7);
+  record(s);
+  u32 word = 0, at = 0;
+  auto put = [&](u32 value, u32 n) {
+    for (u32 i = 0; i < n; ++i, ++at)
+      if (at < 32) word |= ((value >> i) & 1u) << at;
+  };
+  put(0, 1);                                // position class 0
+  put(1, 3), put(6, 3), put(3, 3);          // 1, -2, 3
+  put(0, 1), put(0, 2), put(0, 2), put(0, 2);  // rotation class 0, no turn
+  put(1, 1), put(1, 4);                     // state 1
+  put(1, 1), put(5, 7);                     // animation 5
+  put(1, 1), put(9, 8);                     // frame 9 written whole, from bit 30 on
+  Video_Stop(s);
+  EXPECT_EQ(psx_ref<u32>(VideoInfo[0].stream), word);
+  const Record r = StreamReader(stream_of(0)).record();
+  EXPECT_EQ(r.frame, 9);
+  EXPECT_EQ(r.board, 1);
+  EXPECT_TRUE(r.sound && r.play);
+  EXPECT_EQ(r.sound_number, 7);
+  EXPECT_EQ(r.bits, 10 + 7 + 5 + 8 + 9 + 1 + 1 + 2 + 10 + 1);
+}
+
+// A run of every kind of frame: the reader of the field table agrees with what the skater did,
+// and playback puts the skater where it was, turned by exactly the angles the recorder took.
+TEST_F(VideoRecord, VariedRunReadsBackFieldByFieldAndPlaysBackExactly) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  struct Frame {
+    CVector pos;
+    s16 angles[3];
+    s32 state, anim, frame, board, spins, spin_angle;
+  };
+  std::vector<Frame> frames;
+  std::mt19937 rng(32);
+  auto pick = [&](s32 lo, s32 hi) { return std::uniform_int_distribution<s32>(lo, hi)(rng); };
+  CVector p{};
+  SVECTOR turn{0, 0, 0, 0};
+  s32 anim = 0, frame = 0, spin = 0;
+  for (int f = 0; f < 400; ++f) {
+    // Blocks of eight frames about the origin, from standing still to far apart: every class
+    // of position residual.
+    const s32 scale = std::array<s32, 7>{0, 1, 3, 10, 25, 5000, 120000}[(f / 8) % 7];
+    p = CVector{pick(-scale, scale) * unit, pick(-scale, scale) * unit, pick(-scale, scale) * unit};
+    const s32 turn_by = std::array<s32, 5>{0, 1, 20, 200, 2000}[f % 5];
+    turn.vx = s16((turn.vx + pick(-turn_by, turn_by)) & 4095);
+    turn.vy = s16((turn.vy + pick(-turn_by, turn_by)) & 4095);
+    turn.vz = s16((turn.vz + pick(-turn_by, turn_by)) & 4095);
+    if (f % 7 == 0) anim = pick(0, 127);
+    frame = f % 11 == 0 ? pick(0, 255) : std::min(frame + pick(0, 3), 255);
+    spin = f % 13 < 6 ? 0 : (spin + pick(-40, 40));
+    item_position(s) = p;
+    RotMatrixYXZ_gte(&turn, &s->matrix);
+    for (auto& row : s->matrix.m) row[1] = s16(-row[1]);
+    s->physics_state = f % 9 == 0 ? pick(0, 8) : s->physics_state;
+    s->anim = u16(anim);
+    s->frame = s16(frame);
+    s->display_flags = f % 4 == 0 ? 2 : 0;
+    s->board_spins = f % 13 < 6 ? 0 : 3;
+    s->board_spin_angle = spin;
+    if (f % 10 == 3) QueueSoundCmd(f % 20 == 3 ? SOUND_CMD_PLAY : SOUND_CMD_STOP, f % 256);
+    if (f % 17 == 5) Video_BloodSplat(s, f % 4);
+    record(s);
+    SVECTOR a;
+    Matrix2Euler(&s->matrix, &a);
+    frames.push_back({p, {a.vx, a.vy, a.vz}, s->physics_state, anim, frame, s32(s->display_flags >> 1 & 1),
+                      s->board_spins, spin});
+  }
+  Video_Stop(s);
+  ASSERT_EQ(VideoInfo[0].frame_count, 400);
+
+  // The independent reader, predicting as the field table says.
+  StreamReader reader(stream_of(0));
+  s32 p1[3]{}, p2[3]{}, last_angle[3]{}, last_state = 0, last_anim = 0, last_frame = 0, spin_angle = 0, spin_res = 0;
+  std::vector<int> classes(7);
+  for (int f = 0; f < 400; ++f) {
+    const Record r = reader.record();
+    const Frame& want = frames[f];
+    const s32 whole[3] = {want.pos.x >> 12, want.pos.y >> 12, want.pos.z >> 12};
+    for (int i = 0; i < 3; ++i) {
+      ASSERT_EQ(r.pos[i] + 2 * p1[i] - p2[i], whole[i]) << f;
+      p2[i] = p1[i];
+      p1[i] = whole[i];
+      ASSERT_EQ((r.angle[i] + last_angle[i]) & 4095, want.angles[i]) << f;
+      last_angle[i] = want.angles[i];
+    }
+    ++classes[r.pos_class];
+    EXPECT_EQ(r.state_changed ? r.state : last_state, want.state) << f;
+    EXPECT_EQ(r.state_changed, want.state != last_state) << f;
+    last_state = want.state;
+    EXPECT_EQ(r.anim_changed ? r.anim : last_anim, want.anim) << f;
+    last_anim = want.anim;
+    EXPECT_EQ(r.frame_whole ? r.frame : last_frame + r.frame, want.frame) << f;
+    EXPECT_EQ(r.frame_whole, !(want.frame >= last_frame && want.frame - last_frame <= 3)) << f;
+    last_frame = want.frame;
+    EXPECT_EQ(r.board, want.board) << f;
+    EXPECT_EQ(r.spinning, want.spins != 0) << f;
+    if (r.spinning) {
+      EXPECT_EQ(spin_angle + spin_res + r.spin, want.spin_angle) << f;
+      spin_angle = want.spin_angle;
+      spin_res = r.spin;
+    } else {
+      spin_angle = spin_res = 0;
+    }
+    EXPECT_EQ(r.time, 0);
+    EXPECT_EQ(r.sound, f % 10 == 3) << f;
+    if (r.sound) {
+      EXPECT_EQ(r.play, f % 20 == 3);
+      EXPECT_EQ(r.sound_number, f % 256);
+    }
+    EXPECT_EQ(r.splat, f % 17 == 5) << f;
+    if (r.splat) {
+      EXPECT_EQ(r.splat_value, f % 4);
+    }
+  }
+  for (int k = 0; k < 7; ++k) EXPECT_GT(classes[k], 0) << "position class " << k;
+
+  // Playback: the same positions, angles, state, animation, frame and board.
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  for (int f = 0; f < 400; ++f) {
+    GameClock += 2;
+    Video_Playback(s);
+    const Frame& want = frames[f];
+    ASSERT_EQ(item_position(s), want.pos) << f;
+    const MATRIX m = rotation(want.angles[0], want.angles[1], want.angles[2]);
+    for (int r = 0; r < 3; ++r)
+      for (int c = 0; c < 3; ++c) ASSERT_EQ(s->matrix.m[r][c], m.m[r][c]) << f;
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(VideoInfo[0].angles[i], want.angles[i]) << f;
+    ASSERT_EQ(s->physics_state, want.state) << f;
+    ASSERT_EQ(s->anim, want.anim) << f;
+    ASSERT_EQ(s->frame, want.frame) << f;
+    ASSERT_EQ(s->display_flags >> 1 & 1, u32(want.board)) << f;
+    ASSERT_EQ(s->board_spin_angle, want.spins ? want.spin_angle : 0) << f;
+  }
+  const int played_sounds = int(sounds.size());
+  EXPECT_EQ(played_sounds, 20);  // the play commands, at 0x2000
+  for (const Sound& k : sounds) EXPECT_EQ(k.volume, 0x2000);
+  GameClock += 2;
+  Video_Playback(s);
+  EXPECT_EQ(VideoInfo[0].mode, 0);
+}
+
+// Frames of 6 blanks or more are written as 5 and the rest goes into later frames.
+TEST_F(VideoRecord, LongFramesCarryTheirRest) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  std::vector<s32> written;
+  for (s32 blanks : {2, 7, 2, 2, 9, 3, 2, 2, 2, 3}) record(s, blanks);
+  Video_Stop(s);
+  StreamReader reader(stream_of(0));
+  for (int f = 0; f < 10; ++f) written.push_back(reader.record().time + 2);
+  EXPECT_EQ(written, (std::vector<s32>{2, 5, 4, 2, 5, 5, 4, 2, 2, 3}));
+}
+
+// A board spin whose angle is just as predicted writes the class-0 prefix only; one that no
+// class holds is clamped to 12 bits, and both sides predict on from the clamped value.
+TEST_F(VideoRecord, BoardSpinResiduals) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  s->board_spins = 5;
+  for (s32 angle : {0, 100, 200, 300, 300 + 100 + 3000, 0}) {
+    s->board_spin_angle = angle;
+    record(s);
+  }
+  Video_Stop(s);
+  StreamReader reader(stream_of(0));
+  struct Want {
+    s32 cls, residual, bits;
+  };
+  for (const Want& w : {Want{0, 0, 29}, Want{3, 100, 28 + 4 + 8}, Want{0, 0, 29}, Want{3, 100, 28 + 4 + 8},
+                        Want{4, 2047, 28 + 5 + 12}, Want{4, -2048, 28 + 5 + 12}}) {
+    const Record r = reader.record();
+    EXPECT_TRUE(r.spinning);
+    EXPECT_EQ(r.spin_class, w.cls);
+    EXPECT_EQ(r.spin, w.residual);
+    EXPECT_EQ(r.bits, w.bits);
+  }
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  std::vector<s32> angles;
+  for (int f = 0; f < 6; ++f) {
+    GameClock += 2;
+    Video_Playback(s);
+    angles.push_back(s->board_spin_angle);
+  }
+  // 300 + 100 + 2047; then 2447 + 2047 - 2048.
+  EXPECT_EQ(angles, (std::vector<s32>{0, 100, 200, 300, 2447, 2446}));
+  EXPECT_EQ(s->board_spins, 1000);
+}
+
+// The queue holds 29 pending commands: a 30th is refused instead of emptying it.
+TEST_F(VideoRecord, TwentyNineQueuedSoundsAreKept) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (s32 n = 1; n <= 30; ++n) Video_SFXPlay(n, 0x3000, 0);
+  GamePaused = 1;
+  Video_SFXPlay(99, 0x3000, 0);  // paused: not recorded
+  GamePaused = 0;
+  for (int f = 0; f < 32; ++f) record(s);
+  Video_Stop(s);
+  StreamReader reader(stream_of(0));
+  std::vector<s32> written;
+  for (int f = 0; f < 32; ++f)
+    if (const Record r = reader.record(); r.sound) written.push_back(r.sound_number);
+  std::vector<s32> want;
+  for (s32 n = 1; n <= 29; ++n) want.push_back(n);
+  EXPECT_EQ(written, want);
+  // Only while the first player records.
+  Video_SFXPlay(5, 0x3000, 0);
+  EXPECT_FALSE(HasSoundCmd());
+}
+
+// A recorded tag marks the trick object and its level item as live play does; a tag of a trick
+// object that the level lacks, or whose item is not loaded, is ignored.
+TEST_F(VideoRecord, TagsOfTrickObjects) {
+  using psx_region::Polygon;
+  psx_region::Region level;
+  level.models.push_back(psx_region::polygon_model(psx_region::checksum_of("ztrickob"),
+                                                   {Polygon{{{-50, 0, -50}, {50, 0, -50}, {50, 0, 50}, {-50, 0, 50}}, {0, -1, 0}, 0}}));
+  level.items = {psx_region::Item{}};
+  level.chunks.push_back(psx_region::zone_chunk(-100 * unit, -100 * unit, 100 * unit, 100 * unit, 1, 1, {{0}}));
+  use_region_files({{"ZTRKLV", level}});
+  Spool_PSX("ZTRKLV", spool_type_environment, 0);
+  Spool_Sync();
+  Item* item = Spool_FindEnviroItem(psx_region::checksum_of("ztrickob"));
+  ASSERT_NE(item, nullptr);
+
+  CRindo* s = make_skater();
+  CTrickOb* obs[2];
+  for (CTrickOb*& ob : obs) {
+    ob = static_cast<CTrickOb*>(at::Mem_NewX(sizeof(CTrickOb), 1, 1));
+    *ob = {};
+    ob->next = TrickObList;
+    TrickObList = psx_addr(ob);
+  }
+  obs[1]->checksum = 0x1234;  // the head of the list: no such item
+  obs[0]->checksum = psx_region::checksum_of("ztrickob");
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (s32 index : {5, 0, 255, 1}) {
+    Video_TrickObEvent(1, index);
+    record(s);
+  }
+  Video_Stop(s);
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  for (int f = 0; f < 3; ++f) {
+    GameClock += 2;
+    Video_Playback(s);
+  }
+  EXPECT_EQ(obs[0]->tagged | obs[1]->tagged, 0);
+  EXPECT_EQ(obs[1]->item, 0u);
+  GameClock += 2;
+  Video_Playback(s);
+  EXPECT_EQ(obs[0]->tagged, 1);
+  EXPECT_EQ(obs[0]->owner, 1);
+  EXPECT_EQ(TrickObTagOwner, 1);
+  EXPECT_EQ(obs[0]->item, psx_addr(item));
+  EXPECT_EQ(item->flags & 0x400, 0x400);
+  EXPECT_EQ(item->colour, 0x202020u);
+  EXPECT_EQ(VideoInfo[0].frames_left, 0);
+}
+
+// A replay whose header claims more frames than its buffer holds plays to the buffer's end;
+// a highlight of negative length ends at once.
+TEST_F(VideoRecord, DamagedHeadersEndPlaybackAtTheBuffersEnd) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (int f = 0; f < 100; ++f) record(s);
+  Video_Stop(s);
+  // The stream's unused words are zero, and zero bits decode as still frames.
+  VideoInfo[0].frame_count = 10000;
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  int played = 0;
+  while (VideoInfo[0].mode == VIDEO_PLAYBACK && played < 20000) {
+    GameClock += 2;
+    Video_Playback(s);
+    ++played;
+    ASSERT_LE(VideoInfo[0].cursor, VideoInfo[0].buffer + REPLAY_BUFFER_SIZE + 4);
+  }
+  EXPECT_LT(played, 10000);
+  EXPECT_GT(played, 6800);  // about 24,000 bytes of 28-bit records
+
+  Video_Start(s, VIDEO_PLAYBACK, 10, 5);
+  GameClock += 2;
+  Video_Playback(s);
+  EXPECT_EQ(VideoInfo[0].mode, 0);
+  EXPECT_EQ(VideoInfo[0].cursor, VideoInfo[0].stream);  // nothing decoded
+}

@@ -139,6 +139,9 @@ void Trig_DeleteTrigFile();
 u32 trig_file_end();
 bool trig_file_holds(u32 address, u32 size);
 const u8* Trig_GetPosition(CVector& out, s32 node);  // behind the position; null without one
+// The node's first `count` data words after its position, false (and zeros) when the node has
+// no position or the file ends before them.
+bool Trig_GetWordsAfterPosition(s32 node, u16* out, u32 count);
 const u16* Trig_GetLinksPointer(s32 node);           // an empty list for a node without links
 s32 GetFlag(u8 flag, const u8* flags);
 const u8* SkipFlags(const u8* flags);

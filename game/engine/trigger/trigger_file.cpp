@@ -259,6 +259,15 @@ const u8* Trig_GetPosition(CVector& out, s32 node) {
   return layout.after_position;
 }
 
+bool Trig_GetWordsAfterPosition(s32 node, u16* out, u32 count) {
+  for (u32 i = 0; i < count; ++i) out[i] = 0;
+  CVector position;
+  const u8* after = Trig_GetPosition(position, node);
+  if (!after || !trig_file_holds(psx_addr(after), 2 * count)) return false;
+  for (u32 i = 0; i < count; ++i) out[i] = read_u16(after + 2 * i);
+  return true;
+}
+
 const u16* Trig_GetLinksPointer(s32 node) {
   const u16* links = trig_layout(node).links;
   return links ? links : kNoLinks;

@@ -6,7 +6,8 @@
 //
 // video_bits.cpp: the bit stream; video_record.cpp: starting, stopping and recording, the sound
 // queue and the event slots; video_play.cpp: decoding, playback and advancing the world;
-// video_highlights.cpp: highlights, the save header, pausing and stepping.
+// video_highlights.cpp: highlights, the save header, pausing and stepping; camera_points.cpp: the
+// level's camera points that playback cuts between.
 #pragma once
 
 #include "game/engine/game/players.h"
@@ -130,6 +131,13 @@ void Video_SortAndMerge();                           // the first player's, in t
 void Video_SetHeader(SVideoHead* head, s32 player);  // leaves the bytes after the header alone
 void Video_SyncObsIfNeeded();
 void Video_HandleStepping();
+
+// ---- replay camera points (camera_points.cpp) ----------------------------------------------------
+
+void CamPt_Reset();
+void CamPt_Init();
+void CamPt_New(s32 node);                // a camera-point node of the level's trigger file
+void CamPt_SetClosestCamera(CRindo* skater);  // each played frame: the point that views it
 
 // What playback calls in modules written later: the in-game menus' video screen and the
 // competition's restart behind its screens.

@@ -196,6 +196,7 @@ void GetDataChunk(CRindo* s, s32 mode) {
 
 void Video_Playback(CRindo* s) {
   SVideoInfo* info = video_info_of(s);
+  CamPt_SetClosestCamera(s);
   // A replay that claims more than its buffer holds ends where the buffer does.
   if (video_stream_overrun(info)) info->frames_left = 0;
   if (info->frames_left <= 0 && PausedStatus >= kCompetitionScreenFirst && PausedStatus <= kCompetitionScreenLast) {

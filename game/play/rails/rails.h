@@ -87,25 +87,6 @@ PSX_FN(0x8004f374, TrickOb_Update, void());
 PSX_FN(0x8004ee78, TrickOb_DeleteAll, void());
 PSX_FN(0x8004ee24, TrickOb_DeleteAllAtCleanup, void());
 
-// A trick object: an environment item that reacts to tricks on it (graffiti tags it).
-struct CTrickOb {
-  u32 vtable;
-  u32 checksum;  // +4 model checksum of the environment item
-  u16 node;      // +8 trigger node
-  u8 tagged;     // +10
-  u8 owner;      // +11 1 the first player's skater, 2 the other
-  u16 score;     // +12 of the tag
-  u16 pad14;
-  u32 next;      // +16 CTrickOb*
-  u32 item;      // +20 Item*: the tagged environment item
-};
-ZEPT_OFFSET(CTrickOb, node, 8);
-ZEPT_OFFSET(CTrickOb, next, 16);
-ZEPT_SIZE(CTrickOb, 24);
-PSX_VAR(u32, TrickObList, 0x800d1b70);   // CTrickOb*, newest first
-PSX_VAR(s32, TrickObTagOwner, 0x800d1b8c);
-PSX_VAR(s32, TrickObTagScore, 0x800d1b90);
-
 // The classes' tables in the executable (front-end style: the table pointer at +0).
 PSX_VAR(PsxVtableEntry[2], CTrickOb_vtable, 0x800a1320);
 PSX_VAR(PsxVtableEntry[2], CRail_vtable, 0x800a1340);

@@ -55,29 +55,28 @@ void apply_anim(CRindo* s, u32 anim, s32 frame) {
 // or an object whose item this level does not have (a damaged replay, or one of another
 // level), is ignored.
 void replay_tag(const CRindo* s, s32 index) {
-  u32 at = TrickObList;
-  for (s32 i = 0; i < index && at; ++i) at = psx_ref<CTrickOb>(at).next;
-  if (!at) {
+  CTrickOb* ob = TrickObList;
+  for (s32 i = 0; i < index && ob; ++i) ob = ob->next;
+  if (!ob) {
     static bool said = false;
     if (!said) log_line("replay: trick object %d is not in this level, its tag is ignored", index);
     said = true;
     return;
   }
-  CTrickOb& ob = psx_ref<CTrickOb>(at);
-  Item* item = Spool_FindEnviroItem(ob.checksum);
+  Item* item = Spool_FindEnviroItem(ob->checksum);
   if (!item) {
     static bool said = false;
     if (!said) log_line("replay: the item of trick object %d is not in this level, its tag is ignored", index);
     said = true;
     return;
   }
-  ob.item = psx_addr(item);
+  ob->item = item;
   item->flags |= ITEM_TAGGED;
   item->colour = kTaggedColour;
-  ob.tagged = 1;
-  ob.owner = s == SkaterList ? 1 : 2;
-  TrickObTagOwner = ob.owner;
-  Trig_SendPulse(Trig_GetLinksPointer(ob.node));
+  ob->tagged = 1;
+  ob->owner = s == SkaterList ? 1 : 2;
+  LastTagOwner = ob->owner;
+  Trig_SendPulse(Trig_GetLinksPointer(ob->node));
 }
 
 // The path from the last record to this one: the command points it crosses fire and the

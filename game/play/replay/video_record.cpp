@@ -5,6 +5,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
+#include "game/play/rails/rails.h"
 #include "game/play/replay/replay_internal.h"
 #include "game/play/skater/skater.h"
 #include "gpu/geom/geom.h"
@@ -179,6 +180,7 @@ void Video_BloodSplat(CRindo* skater, s32 value) {
 void Video_TrickObEvent(s32 player, s32 index) {
   if (VideoInfo[0].mode == VIDEO_RECORD && (player == 1 || player == 2)) VideoTrickObEvents[player - 1] = index;
 }
+ZEPT_FILL_HOOK(rails_hook_video_trickob_event, Video_TrickObEvent);
 
 // ---- one frame record ------------------------------------------------------------------------
 

@@ -122,7 +122,7 @@ class ReplayWorld : public streaming_test::StreamingTest {
     GameClock = 100;
     HighlightIndex = 0;
     VideoMuted = 0;
-    TrickObList = 0;
+    TrickObList = nullptr;
     for (SVideoInfo& v : VideoInfo) v = {};
     at::Video_InitOnce();
     at::M3dZone_ClearAll();

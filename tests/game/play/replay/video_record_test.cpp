@@ -325,7 +325,7 @@ TEST_F(VideoRecord, TagsOfTrickObjects) {
     ob = static_cast<CTrickOb*>(at::Mem_NewX(sizeof(CTrickOb), 1, 1));
     *ob = {};
     ob->next = TrickObList;
-    TrickObList = psx_addr(ob);
+    TrickObList = ob;
   }
   obs[1]->checksum = 0x1234;  // the head of the list: no such item
   obs[0]->checksum = psx_region::checksum_of("ztrickob");
@@ -341,13 +341,13 @@ TEST_F(VideoRecord, TagsOfTrickObjects) {
     Video_Playback(s);
   }
   EXPECT_EQ(obs[0]->tagged | obs[1]->tagged, 0);
-  EXPECT_EQ(obs[1]->item, 0u);
+  EXPECT_EQ(obs[1]->item, nullptr);
   GameClock += 2;
   Video_Playback(s);
   EXPECT_EQ(obs[0]->tagged, 1);
   EXPECT_EQ(obs[0]->owner, 1);
-  EXPECT_EQ(TrickObTagOwner, 1);
-  EXPECT_EQ(obs[0]->item, psx_addr(item));
+  EXPECT_EQ(LastTagOwner, 1);
+  EXPECT_EQ(obs[0]->item, item);
   EXPECT_EQ(item->flags & 0x400, 0x400);
   EXPECT_EQ(item->colour, 0x202020u);
   EXPECT_EQ(VideoInfo[0].frames_left, 0);

@@ -1,7 +1,7 @@
 // bench_game_run WORK_FOLDER
 // The end-to-end run (tools/game_run) on the synthetic game disc without waits (ZEPT_FAST,
-// ZEPT_DETERMINISTIC): a minute of free skate with one player, then a minute of two players in
-// split screen. Measured twice: the game's logic and the ordering-table walk alone (no window),
+// ZEPT_DETERMINISTIC), through the title and the main menu: a minute of free skate, then a minute
+// of single session, then QUIT (the run has no second pad for the two-player modes). Measured twice: the game's logic and the ordering-table walk alone (no window),
 // and with drawing through OpenGL. Prints ticks per second against real time (60 ticks a second;
 // goal for the logic and the walk: 20 times) and the peak use of the game heap against its size.
 #include <cstdio>
@@ -12,10 +12,14 @@
 
 namespace {
 
-// Start then cross leaves a level (the run's stand-in for the in-game menu).
+// Cross on the title, down twice to FREE SKATE, cross, cross on its loading screen; start then
+// cross leaves a level (the run's stand-in for the in-game menu); down to SINGLE SESSION, the
+// same; up to QUIT, cross.
 constexpr const char* kPad =
-    "60:0010,3600:0008,3604:0000,3620:4000,3624:0000,"
-    "3700:0010,7200:0008,7204:0000,7220:4000,7224:0000";
+    "60:4000,64:0000,80:0040,84:0000,92:0040,96:0000,110:4000,114:0000,220:4000,224:0000,"
+    "260:0010,3800:0008,3804:0000,3820:4000,3824:0000,"
+    "3860:0040,3864:0000,3880:4000,3884:0000,3990:4000,3994:0000,"
+    "4030:0010,7600:0008,7604:0000,7620:4000,7624:0000,7680:0010,7684:0000,7700:4000,7704:0000";
 
 std::string tool(const char* name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name; }
 

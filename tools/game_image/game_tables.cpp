@@ -37,6 +37,8 @@ void seed_levels() {
     r.goal_items = synthetic_string("boxes");
     r.score_goals[0] = kSyntheticScoreGoals[row][0];
     r.score_goals[1] = kSyntheticScoreGoals[row][1];
+    r.loading_picture = synthetic_string(kSyntheticLoadingPicture);
+    r.loading_background = synthetic_string(kSyntheticLoadingStrip);
     r.prim_allowance[0] = kSyntheticAllowance1P;
     r.prim_allowance[1] = kSyntheticAllowance2P;
   }

@@ -11,6 +11,9 @@ inline constexpr u32 kSyntheticEndOfData = 0x800dc950;
 inline constexpr s32 kSyntheticAllowance1P = 0x5000;  // extra primitive bytes, one view
 inline constexpr s32 kSyntheticAllowance2P = 0xA000;  // two views
 inline constexpr s32 kSyntheticExtraFlagRow = 1;      // the roster row whose word 3 is 0x4000
+// Every level's loading picture and the strip under its prompt.
+inline constexpr const char* kSyntheticLoadingPicture = "loadingt.bmp";
+inline constexpr const char* kSyntheticLoadingStrip = "Bckgrnd1.bmp";
 
 // The competition levels' intro camera: position (whole units; x moves 100 per row) and angles.
 inline constexpr s32 kSyntheticIntroCamera[3] = {0, -400, 800};

@@ -1,6 +1,7 @@
 // game_run [--trace FILE] [--no-window]: the whole program, run on the synthetic game disc by the
 // end-to-end test and the game benchmark. It writes the game's state at every tick into FILE
-// (state_trace.h) and, when the game's main returns, one line of figures:
+// (state_trace.h) and, when the game's main returns or the front end's QUIT ends it, one line of
+// figures:
 //   "game_run: T ticks (L in levels) in S s, heap peak P of H bytes"
 // --no-window leaves the window and OpenGL out: the game's logic and the ordering-table walk
 // run, nothing is drawn. The environment is the program's (ZEPT_DISC, ZEPT_INPUT, ...).
@@ -9,6 +10,7 @@
 
 #include "runtime/clock/tick_steps.h"
 #include "runtime/host/host.h"
+#include "runtime/input/input.h"
 #include "runtime/startup/startup.h"
 #include "runtime/startup/host_startup.h"
 #include "tools/game_run/state_trace.h"
@@ -18,10 +20,23 @@ namespace {
 tick_debug_aids_fn program_debug_aids = nullptr;
 s64 first_tick = 0;
 
+void print_figures() {
+  const RunFigures& f = run_figures();
+  const double seconds = first_tick ? static_cast<double>(host_counter() - first_tick) / host_counter_frequency() : 0;
+  std::printf("game_run: %u ticks (%u in levels) in %.3f s, heap peak %u of %u bytes\n", f.ticks, f.level_ticks,
+              seconds, f.heap_peak, f.heap_size);
+  std::fflush(stdout);
+}
+
 void run_tick() {
   if (!first_tick) first_tick = host_counter();
   state_trace_tick();
   zept_call(program_debug_aids);
+  // The front end's QUIT ends the process after this tick.
+  if (input_quit_requested()) {
+    state_trace_close();
+    print_figures();
+  }
 }
 
 }  // namespace
@@ -45,9 +60,6 @@ int main(int argc, char** argv) {
   tick_debug_aids = &run_tick;
   int code = zept_main(argc, argv);
   state_trace_close();
-  const RunFigures& f = run_figures();
-  const double seconds = first_tick ? static_cast<double>(host_counter() - first_tick) / host_counter_frequency() : 0;
-  std::printf("game_run: %u ticks (%u in levels) in %.3f s, heap peak %u of %u bytes\n", f.ticks, f.level_ticks,
-              seconds, f.heap_peak, f.heap_size);
+  print_figures();
   return code;
 }

@@ -13,6 +13,7 @@
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/widgets/widgets.h"
+#include "game/frontend/shell/shell.h"
 #include "media/fileio/file_module.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
@@ -109,7 +110,8 @@ void play_fields(TraceLine& line) {
 }
 
 // The front end: the shell's file set and its state, the resource packs loaded (-1 with no pack
-// manager), the in-game menu code, its menu's line and the screen a level returns to.
+// manager), the in-game menu code, its menu's line, the screen a level returns to, and the
+// shell's screen with its menu's selected entry.
 void frontend_fields(TraceLine& line) {
   line.field("paused_status", PausedStatus);
   const u32 menus[] = {GPauseMenu, GEndRunMenu, GYesNoMenu};
@@ -117,6 +119,8 @@ void frontend_fields(TraceLine& line) {
                     : PausedStatus == PAUSED_AREYOUSURE ? menus[2] : 0;
   line.field("menu_line", shown ? s32(psx_ptr<const CMenu>(shown)->selected) : -1);
   line.field("return_screen", ReturnScreen);
+  line.field("screen", shell_screen());
+  line.field("entry", shell_menu_selected());
   line.field("fileset", GShellFileSet);
   line.field("files", GShellFileSetState);
   s32 packs = -1;

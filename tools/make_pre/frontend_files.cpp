@@ -69,13 +69,20 @@ std::vector<File> frontend_files() {
     f.emplace_back(name, background(640, 240, navy, black));
   for (const char* name : {"selectp.bmp", "select2p.bmp", "select_c.bmp", "select_b.bmp", "select2b.bmp"})
     f.emplace_back(name, background(640, 240, plum, black));
-  for (const char* name : {"loadingt.bmp", "loadingg.bmp", "loadingv.bmp", "load_hor.bmp", "Bckgrnd1.bmp",
-                           "Bckgrnd2.bmp"})
+  for (const char* name : {"loadingt.bmp", "loadingg.bmp", "loadingv.bmp", "load_hor.bmp"})
     f.emplace_back(name, background(512, 240, teal, black));
+  // The loading screens' strips under the prompt.
+  for (const char* name : {"Bckgrnd1.bmp", "Bckgrnd2.bmp"}) f.emplace_back(name, background(424, 40, teal, black));
   f.emplace_back("Pressx.bmp", sprite(128, 24, {230, 230, 230}));
   f.emplace_back("check2.bmp", sprite(24, 24, {40, 220, 40}));
   f.emplace_back("Sprites.pre", write_pack(sprites_pack()));
   f.emplace_back("mainf.fnt", fnt_game_font("FRONT.FNT"));  // the menus' font
+  f.emplace_back("Start_1.fnt", fnt_game_font("FRONT.FNT"));  // the title's
+  // The heads-up display's sprites, loaded at every level start.
+  f.emplace_back("scorep.bmp", sprite(96, 32, {40, 40, 200}));
+  f.emplace_back("special.bmp", sprite(64, 16, {40, 200, 200}));
+  f.emplace_back("spec_bar.bmp", sprite(64, 8, {40, 220, 40}));
+  f.emplace_back("paused.bmp", sprite(64, 24, {200, 200, 200}));
   // The selection screens' packs: empty until their screens name what they hold.
   for (const char* name : {"Player1.pre", "Player2.pre", "Level.pre", "Equip1.pre", "Equip2.pre"})
     f.emplace_back(name, write_pack({}));

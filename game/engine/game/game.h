@@ -21,6 +21,9 @@ inline constexpr s32 ENDCODE_LOAD_FAILED = 9;  // a demo or replay could not be 
 
 // GameMode values.
 inline constexpr s32 GAMEMODE_CAREER = 1;
+inline constexpr s32 GAMEMODE_FREE_SKATE = 2;
+inline constexpr s32 GAMEMODE_SINGLE_SESSION = 3;
+inline constexpr s32 GAMEMODE_TRICK_ATTACK = 5;
 inline constexpr s32 GAMEMODE_HORSE = 7;
 inline constexpr s32 GAMEMODE_GRAFFITI = 8;
 
@@ -32,6 +35,7 @@ PSX_VAR(s32, PausedStatus, 0x800d13e8);    // the in-game menu code (GPausedStat
 PSX_VAR(s32, NumPlayers, 0x800d1780);
 PSX_VAR(s32, GameMode, 0x800d16a4);
 PSX_VAR(s32, LevelIndex, 0x800d1e28);
+PSX_VAR(u32, CurrentLevelName, 0x800d1f84);  // char*: the launch state's level file name
 PSX_VAR(s32, Player1Skater, 0x800d1114);   // roster rows
 PSX_VAR(s32, Player2Skater, 0x800d16d8);
 PSX_VAR(CRindo*, Skater1, 0x800d17c8);

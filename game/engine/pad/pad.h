@@ -52,6 +52,7 @@ ZEPT_SIZE(SControl, 364);
 inline constexpr s32 PAD_CONNECTED = 0x41;
 
 PSX_VAR(SControl[2], Controls, 0x800c0a48);
+PSX_VAR(s32[2][4], PadButtonLayouts, 0x800bf260);  // each pad's, from a loaded career
 PSX_VAR(u8[34], MultitapBuffer1, 0x800c0d20);
 PSX_VAR(u8[34], MultitapBuffer2, 0x800c0d42);
 PSX_VAR(u8[6], MotorAlignTable, 0x800d1f6c);

@@ -108,6 +108,7 @@ inline constexpr u32 wibble_rows = 16, wibble_columns = 64;
 PSX_VAR(s16[wibble_rows][wibble_columns], M3d_WibbleTable, 0x800c7400);  // row d: d x sine >> 4
 PSX_VAR(s16, M3d_DefaultLODDistance, 0x800d2158);  // 6000 in the executable; nothing writes it
 PSX_VAR(s32, M3d_BigModelIndex, 0x800d2120);       // model enlarged in the next parsed region, -1 none
+PSX_VAR(s32, M3d_BigModelVariant, 0x800d2130);     // the enlarged model's variant
 PSX_VAR(u32, M3d_EmitterFlags, 0x800d2174);        // copied to the emitters' flag word each list
 
 inline constexpr s16 default_lod_distance = 6000;

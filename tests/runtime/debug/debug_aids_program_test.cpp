@@ -19,7 +19,7 @@ TEST(DebugAidsProgram, StartUpInstallsSnapshotsAndTheWatch) {
       {ZEPT_PROGRAM_PATH},
       {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_DETERMINISTIC=1", "ZEPT_FAST=1", "SDL_AUDIODRIVER=dummy",
        "XDG_DATA_HOME=" + dir + "/home", "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves",
-       "ZEPT_COUNT=80026d44", "ZEPT_SNAP=80026d44:1,80fff000", "ZEPT_SNAPDIR=" + snaps, "ZEPT_WATCH=800d1aff"},
+       "ZEPT_COUNT=80026d44", "ZEPT_SNAP=80026d44:1,80fff000", "ZEPT_SNAPDIR=" + snaps, "ZEPT_WATCH=800d1aff", "ZEPT_FRAMES=200"},
       "", 120000);
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string& out = run.output;

@@ -47,12 +47,12 @@ std::string settings_folder_of(const std::string& dir) {
 
 TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
   std::string dir = test_temp_dir("run");
-  std::string disc = make_game_disc(dir);
+  std::string disc = make_synthetic_game_disc(dir);
   ASSERT_FALSE(disc.empty());
-  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_TRACE_CULL=1"});
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_TRACE_CULL=1", "ZEPT_FRAMES=120"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   // The game's start-up runs, skips the logo movies that are not on the disc and enters the
-  // front end, which is not written yet.
+  // front end, whose title waits until the frame limit ends the run.
   EXPECT_TRUE(in_order(run.output, {
                                        "disc image " + disc + " (",
                                        "functions: ",
@@ -62,8 +62,7 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
                                        "movie -1 skipped\n",
                                        "movie -2 skipped\n",
                                        "movie -25 skipped\n",
-                                       "missing function 8005bb70 (Shell_Main) called; returning 0\n",
-                                       "game main returned\n",
+                                       "ZEPT_FRAMES reached (120), exiting\n",
                                    }));
   EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;
   // The stubs are counted: the library's and every declared function not written yet.
@@ -84,15 +83,15 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
 
 TEST(Startup, WithoutStandardErrorTheLogGoesToTheSettingsFolder) {
   std::string dir = test_temp_dir("nolog");
-  std::string disc = make_game_disc(dir);
+  std::string disc = make_synthetic_game_disc(dir);
   ASSERT_FALSE(disc.empty());
   std::string log_path = settings_folder_of(dir) + HOST_SEP + "zept.log";
   file_delete(log_path.c_str());
-  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1"}, true);
+  ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_FRAMES=120"}, true);
   EXPECT_EQ(run.exit_code, 0) << run.output;
   std::string log = read_file(log_path);
   std::erase(log, '\r');  // a Windows log file ends its lines with CR LF
-  EXPECT_TRUE(in_order(log, {"functions: ", "starting game main at 80026d44\n", "game main returned\n"}));
+  EXPECT_TRUE(in_order(log, {"functions: ", "starting game main at 80026d44\n", "ZEPT_FRAMES reached (120), exiting\n"}));
 }
 
 TEST(Startup, NoDiscIsFatalWithoutAMessageBoxWhenHeadless) {

@@ -19,7 +19,8 @@
 namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
-constexpr const char* kShotTicks = "100,250,350,500";
+// The main menu, the sound levels, a loading screen and free skate.
+constexpr const char* kShotTicks = "100,200,400,912";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -53,15 +54,15 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   host_remove_tree(shots.c_str());
   const std::string trace = dir + "/trace.txt";
   ProgramRun run = run_road(dir, disc, {"--trace", trace}, {"ZEPT_SHOT=" + std::string(kShotTicks), "ZEPT_SHOTDIR=" + shots});
+  // The main menu's QUIT ends the program.
   ASSERT_EQ(run.exit_code, 0) << run.output;
-  EXPECT_NE(run.output.find("game main returned\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
 
   const std::string made = read_file(trace), kept = read_file(kKept + "trace.txt");
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00250", "00350", "00500"})
+  for (const char* tick : {"00100", "00200", "00400", "00912"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -117,9 +118,9 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string tick = "250";
+  const std::string tick = "912";  // in free skate
   auto run = [&](const std::string& name, std::vector<std::string> env) {
-    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=260", "ZEPT_R3DSTATS=1"});
+    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=922", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer

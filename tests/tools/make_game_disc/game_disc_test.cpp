@@ -25,9 +25,10 @@ TEST(SyntheticGame, DiscStartsAndTheGameMainRuns) {
   std::string log;
   std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
-  ProgramRun run = run_game(dir, disc);
+  ProgramRun run = run_game(dir, disc, {"ZEPT_FRAMES=200"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("starting game main at 80026d44\n"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("ZEPT_FRAMES reached (200), exiting\n"), std::string::npos) << run.output;
 }
 
 // The movies and songs stand on the disc as the raw sectors their writer made, each sector's

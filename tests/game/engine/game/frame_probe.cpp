@@ -40,6 +40,8 @@ void probe_shell_main() {
 PSX_OVERRIDE(0x8005bb70, "Shell_Main", probe_shell_main);
 
 void probe_load_level_assets(SSaveGame*) { at::Game_CreatePlayers(); }
+void probe_no_loading_screen() {}
+PSX_OVERRIDE(0x8005cba0, "LoadScreen_Show", probe_no_loading_screen);
 PSX_OVERRIDE(0x8001ccf8, "Front_LoadLevelAssets", probe_load_level_assets);
 
 void plain_body(CBody* self, CBody** list) {

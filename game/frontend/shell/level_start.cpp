@@ -55,9 +55,9 @@ void load_skater_model(s32 row, bool two_view_model) {
   M3d_BigModelIndex = -1;
 }
 
-// The launch's restart point; the trigger file's own one stays when the level has none of that
-// name.
-void set_launch_restart(const SSaveGame& launch) {
+}  // namespace
+
+void front_set_launch_restart(const SSaveGame& launch) {
   if (!launch.restart_name[0]) return;
   const u16 own = CurrentRestart;
   Trig_SetRestart(launch.restart_name);
@@ -66,8 +66,6 @@ void set_launch_restart(const SSaveGame& launch) {
     CurrentRestart = own;
   }
 }
-
-}  // namespace
 
 void Front_LoadLevelAssets(SSaveGame* launch) {
   CurrentLevelName = psx_addr(launch->level_name);
@@ -106,7 +104,7 @@ void Front_LoadLevelAssets(SSaveGame* launch) {
   at::FileIO_SetParam(kFileParamPlaying);
   if (LoadCancelled) return;
   at::Game_CreatePlayers();
-  set_launch_restart(*launch);
+  front_set_launch_restart(*launch);
   Trig_ExecuteRestart();
   at::Front_SaveGameState();
 }

@@ -132,9 +132,9 @@ void wait_press(bool career) {
       GLoadScreenRedraw = 0;
       draw_back();
     }
-    if (--GLoadScreenBlink == 0) GLoadScreenBlink = kBlinkPeriod;
-    if (GLoadScreenBlink == kBlinkShow) Sprite_draw(sprite_at(GLoadScreenPress), kPressX, kPressY, 0, -1, -1, -1);
-    if (GLoadScreenBlink == kBlinkHide) draw_back();
+    const s32 blink = load_screen_blink_step(GLoadScreenBlink);
+    if (blink > 0) Sprite_draw(sprite_at(GLoadScreenPress), kPressX, kPressY, 0, -1, -1, -1);
+    if (blink < 0) draw_back();
     if (career) PadBuffer_update(&GLoadScreenPad);
     Pad_Update();
     Shell_IdleTimeout();
@@ -191,6 +191,12 @@ void wait_replay() {
 }
 
 }  // namespace
+
+s32 load_screen_blink_step(s32& counter) {
+  if (--counter == 0) counter = kBlinkPeriod;
+  if (counter == kBlinkShow) return 1;
+  return counter == kBlinkHide ? -1 : 0;
+}
 
 void LoadScreen_SetParams(s32 level, s32 kind, s32 skater) {
   GLoadScreenLevel = level;

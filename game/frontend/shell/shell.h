@@ -131,6 +131,10 @@ void shell_set_screen(const char* name);
 const char* shell_screen();
 s32 shell_menu_selected();
 void Shell_TitleScreen();
+// One frame of the title prompt's blink counter (TITLE_BLINK_START at first): whether the prompt
+// shows.
+inline constexpr s32 TITLE_BLINK_START = 32;
+bool shell_title_prompt_step(s32& blink);
 void Shell_ResetIdle();
 void Shell_IdleTimeout();
 void Shell_SetMusicTrack(s32 track);
@@ -168,10 +172,15 @@ void shell_flag_line(char* out, u32 size, s32 label, s32 flag);
 void LoadScreen_SetParams(s32 level, s32 kind, s32 skater);
 void LoadScreen_Show();
 void LoadScreen_WaitForPress();
+// One frame of the wait's blink counter: 1 draws the prompt, -1 erases it, 0 neither.
+s32 load_screen_blink_step(s32& counter);
 
 // ---- the level start and the game state -----------------------------------------------------
 void Front_LoadLevelAssets(SSaveGame* launch);
 void Front_SaveGameState();
+// The launch's restart point: its name's, or the trigger file's own when the level has no point
+// of that name (or the name is empty).
+void front_set_launch_restart(const SSaveGame& launch);
 u32 Front_CalculateGameChecksum(const SSaveGame* state);
 void Front_SavePreferences(u8* block);
 void Front_LoadPreferences(u8* block);

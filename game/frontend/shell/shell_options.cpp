@@ -133,7 +133,7 @@ void Shell_SoundLevelsCallback(VerticalMenu* menu) {
       start_music_sample();
     }
   }
-  for (s32 row = 0; row < 2; ++row) {
+  for (s32 row = 0; row < 2 && dots[row]; ++row) {
     const s32 level = row == 0 ? GPrefSfxLevel : GPrefMusicLevel;
     for (s32 i = 0; i < kLevelMax; ++i) {
       const s32 c = i < level ? 128 : 32;

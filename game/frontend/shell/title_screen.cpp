@@ -12,8 +12,17 @@
 namespace {
 constexpr s32 TEXT_PRESS_START = 13;
 constexpr s32 kPromptY = 293, kPromptH = 128;
-constexpr s32 kBlinkStart = 32, kBlinkShown = 128;
+constexpr s32 kBlinkShown = 128;
 }  // namespace
+
+bool shell_title_prompt_step(s32& blink) {
+  --blink;
+  if (blink <= 31) {
+    if (blink == 0) blink = kBlinkShown;
+    return false;
+  }
+  return blink <= 127;
+}
 
 void Shell_TitleScreen() {
   shell_set_screen("title");
@@ -30,23 +39,22 @@ void Shell_TitleScreen() {
   }
   Shell_StartFileSet(0);
   IdleCountdown = ATTRACT_IDLE_FRAMES;
-  s32 blink = kBlinkStart;
+  s32 blink = TITLE_BLINK_START;
   for (;;) {
     Shell_SetMusic();
     if (IdleCountdown == 0) break;
     --IdleCountdown;
-    --blink;
+    const bool shown = shell_title_prompt_step(blink);
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
     Shell_ContinueLoading();
     Mess_SetRGB(128, 128, 128, 0);
     Mess_SetTextJustify(0);
-    if (blink <= 31) {
-      Sprite_draw(under_prompt, 0, kPromptY, 0, -1, -1, -1);
-      if (blink == 0) blink = kBlinkShown;
-    } else if (blink <= 127) {
+    if (shown) {
       Mess_SetFontOffset(4);
       Mess_DrawText(320, 357, front_text(TEXT_PRESS_START), 1, 0, 256, false);
+    } else if (blink <= 31 || blink == kBlinkShown) {
+      Sprite_draw(under_prompt, 0, kPromptY, 0, -1, -1, -1);  // erases the prompt
     }
     Pad_Update();
     Shell_IdleTimeout();

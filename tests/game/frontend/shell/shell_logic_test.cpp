@@ -58,7 +58,7 @@ TEST_F(ShellLogic, APathGivesItsTopDigitAndKeepsTheRest) {
 
 TEST_F(ShellLogic, TheReturnScreenAndTheModeChooseTheScreenAfterALevel) {
   use_data_files();
-  StoredSkater = 4;
+  CareerData.skater[0] = 4;
   LevelIndex = 7;
   struct Case {
     s32 code, mode;

@@ -204,10 +204,10 @@ TEST_F(ShellScreens, TheSoundLevelsStopAt0And12AndTheSampleRestartsOnOneScreen) 
 }
 
 TEST_F(ShellScreens, FilmsNeedThreeGoldsInTheFirstNineLevelsAndBailsAnyMedalOnTheNinth) {
-  std::memset(SkaterProgress, 0, sizeof(SSkaterProgress) * 11);
+  std::memset(CareerData.records, 0, sizeof CareerData.records);
   // Skater 0: two golds and one on the tenth level; skater 1: three golds.
-  for (s32 l : {0, 4, 9}) SkaterProgress[0].levels[l] = LEVEL_GOLD;
-  for (s32 l : {1, 2, 8}) SkaterProgress[1].levels[l] = LEVEL_GOLD | 0x1f;
+  for (s32 l : {0, 4, 9}) CareerData.records[0].levels[l] = (1 << MEDAL_GOLD);
+  for (s32 l : {1, 2, 8}) CareerData.records[1].levels[l] = (1 << MEDAL_GOLD) | 0x1f;
   script({{10, kDown}, {14, 0}, {30, kCross}, {34, 0}});
   EXPECT_EQ(Shell_CinematicsMenu(0), 1571) << "down from INTRO skips GAVO DASK";
   struct Case {
@@ -215,9 +215,9 @@ TEST_F(ShellScreens, FilmsNeedThreeGoldsInTheFirstNineLevelsAndBailsAnyMedalOnTh
     s32 result;
   };
   s32 counts[11] = {};
-  for (const Case& c : {Case{LEVEL_BRONZE, 25207}, Case{LEVEL_SILVER, 25207}, Case{0x1f, MENU_BACK}}) {
-    std::memset(SkaterProgress, 0, sizeof(SSkaterProgress) * 11);
-    SkaterProgress[7].levels[8] = c.ninth;
+  for (const Case& c : {Case{(1 << MEDAL_BRONZE), 25207}, Case{(1 << MEDAL_SILVER), 25207}, Case{0x1f, MENU_BACK}}) {
+    std::memset(CareerData.records, 0, sizeof CareerData.records);
+    CareerData.records[7].levels[8] = c.ninth;
     script({{10, kUp}, {14, 0}, {30, kCross}, {34, 0}});
     EXPECT_EQ(Shell_MoreCinematicsMenu(0, counts), c.result) << int(c.ninth);
   }
@@ -257,8 +257,8 @@ TEST_F(ShellScreens, EachLoadKindShowsItsScreen) {
 }
 
 TEST_F(ShellScreens, ACareerLevelChecksItsCollectedTapes) {
-  std::memset(SkaterProgress, 0, sizeof(SSkaterProgress) * 11);
-  SkaterProgress[2].levels[1] = 0x0a;  // tapes 1 and 3
+  std::memset(CareerData.records, 0, sizeof CareerData.records);
+  CareerData.records[2].levels[1] = 0x0a;  // tapes 1 and 3
   LoadScreen_SetParams(1, LOAD_CAREER, 2);
   LoadScreen_Show();
   EXPECT_EQ(GLoadScreenGoals, 0x0a);

@@ -47,7 +47,7 @@ void seed_shell() {
   const s32 xs[3] = {40, 39, 44}, ys[3] = {184, 172, 184};
   std::memcpy(GLoadScreenBackX, xs, sizeof xs);
   std::memcpy(GLoadScreenBackY, ys, sizeof ys);
-  PadBuffer_PadBuffer(&GLoadScreenPad, -1);
+  LoadScreen_StaticInit();
 }
 
 }  // namespace

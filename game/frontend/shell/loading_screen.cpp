@@ -12,6 +12,7 @@
 #include "game/play/career/career.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bios/static_constructors.h"
 #include "runtime/clock/vsync.h"
 
 namespace {
@@ -197,6 +198,9 @@ s32 load_screen_blink_step(s32& counter) {
   if (counter == kBlinkShow) return 1;
   return counter == kBlinkHide ? -1 : 0;
 }
+
+void LoadScreen_StaticInit() { PadBuffer_PadBuffer(&GLoadScreenPad, -1); }
+PSX_STATIC_INIT(LoadScreen_StaticInit);
 
 void LoadScreen_SetParams(s32 level, s32 kind, s32 skater) {
   GLoadScreenLevel = level;

@@ -169,6 +169,8 @@ void Shell_SoundLevelsCallback(VerticalMenu* menu);
 void shell_flag_line(char* out, u32 size, s32 label, s32 flag);
 
 // ---- the loading screens --------------------------------------------------------------------
+// The loading screen file's static initialiser: builds GLoadScreenPad.
+void LoadScreen_StaticInit();
 void LoadScreen_SetParams(s32 level, s32 kind, s32 skater);
 void LoadScreen_Show();
 void LoadScreen_WaitForPress();

@@ -51,15 +51,14 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
   ASSERT_FALSE(disc.empty());
   ProgramRun run = run_zept(dir, {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_TRACE_CULL=1", "ZEPT_FRAMES=120"});
   EXPECT_EQ(run.exit_code, 0) << run.output;
-  // The game's start-up runs, skips the logo movies that are not on the disc and enters the
-  // front end, whose title waits until the frame limit ends the run.
+  // The game's start-up runs, plays the logo movie, skips the two that are not on the disc and
+  // enters the front end, whose title waits until the frame limit ends the run.
   EXPECT_TRUE(in_order(run.output, {
                                        "disc image " + disc + " (",
                                        "functions: ",
                                        "heap 800dc950 size 0011b6ac, PS1 stack 801ffff8\n",
                                        "starting game main at 80026d44\n",
                                        "VSyncCallback(",
-                                       "movie -1 skipped\n",
                                        "movie -2 skipped\n",
                                        "movie -25 skipped\n",
                                        "ZEPT_FRAMES reached (120), exiting\n",

@@ -8,6 +8,7 @@
 #include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/cheats/cheats.h"
+#include "game/frontend/select/roster.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo_internal.h"
@@ -46,12 +47,9 @@ void CRindo_GetStats(CRindo* self, s32 player) {
     for (int k = 0; k < 4; ++k) record[k] = 3;
     return;
   }
-  const SRosterRecord& r = roster_row(self->roster_row);
-  const u32 slot = static_cast<u32>(self->roster_row) < ROSTER_ROWS ? static_cast<u32>(self->roster_row) : 0;
-  const u8 tapes = CareerData.records[slot].tapes;
-  s32 level = 0;
-  while (level < ROSTER_BOARDS - 1 && static_cast<u8>(r.boards[level + 1].tapes_needed) <= tapes) ++level;
-  for (int k = 0; k < 4; ++k) record[k] = static_cast<u8>(r.boards[level].attributes[k]);
+  const s32 row = static_cast<u32>(self->roster_row) < ROSTER_ROWS ? self->roster_row : 0;
+  const s32 level = Roster_UnlockedBoardLevel(row);
+  for (int k = 0; k < 4; ++k) record[k] = static_cast<u8>(roster_row(row).boards[level].attributes[k]);
 }
 PSX_C(0x80041ce0, "CRindo::GetStats", CRindo_GetStats);
 

@@ -1,0 +1,23 @@
+// The values the synthetic executable's selection tables hold (tools/game_image/select_tables.cpp):
+// the roster's front-end fields, for the tests that read them back.
+#pragma once
+
+#include <string>
+
+#include "runtime/core/types.h"
+
+// The slot whose front-end model name is empty (the selects show no model for it).
+inline constexpr s32 kSyntheticNoPreviewSlot = 9;
+// The front-end model region of a roster slot: "FESK1" .. "FESK11" ("" for the slot above).
+inline std::string synthetic_frontend_model(s32 slot) {
+  return slot == kSyntheticNoPreviewSlot ? std::string() : "FESK" + std::to_string(slot + 1);
+}
+// Display names "Skater1 Surname1" .. (first name, a blank, surname).
+inline std::string synthetic_display_name(s32 slot) {
+  return "Skater" + std::to_string(slot + 1) + " Surname" + std::to_string(slot + 1);
+}
+inline std::string synthetic_board_name(s32 slot, s32 board) {
+  return "Board " + std::to_string(slot + 1) + "-" + std::to_string(board);
+}
+inline constexpr u8 kSyntheticHeadPart = 2;
+inline constexpr s32 kSyntheticTruckTurns[3] = {5, 3, 1};

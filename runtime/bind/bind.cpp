@@ -320,9 +320,12 @@ u32 unbound_entry() { return 0; }
 }  // namespace
 
 void* psx_bound_entry(u32 address, bool returns_record) {
-  if (address >= PSX_KSEG0 && address < PSX_KSEG0 + PSX_RAM_SIZE) {
-    const u8* code = psx_ptr<const u8>(address);
-    const bool jump = code[0] == 0xE9, trap = code[0] == 0x0F && code[1] == 0x0B;
+  // A null or near-null address (an empty virtual-table row of a table the executable does not
+  // fill) is a missing function, never a jump into the host's unmapped first page.
+  const bool empty = address < 0x10000;
+  if (empty || (address >= PSX_KSEG0 && address < PSX_KSEG0 + PSX_RAM_SIZE)) {
+    const u8* code = empty ? nullptr : psx_ptr<const u8>(address);
+    const bool jump = code && code[0] == 0xE9, trap = code && code[0] == 0x0F && code[1] == 0x0B;
     if (!jump && !trap) {
       if (returns_record)
         fatal_error("%08x (%s) returns a record by value and is not written", address, psx_function_name(address));

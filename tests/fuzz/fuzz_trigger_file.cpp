@@ -8,6 +8,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
+#include "game/world/bits/bits.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
@@ -44,6 +45,9 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   Mem_Init();
   for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &CameraList, &ActiveSkater})
     *list = nullptr;
+  // The lights and other bits of the last input lived in the heap just emptied.
+  for (CBit*& list : BitLists) list = nullptr;
+  Bit_LiveCount = 0;
   for (u32& bucket : CommandPointHash) bucket = 0;
   CommandPoints = 0;
   TrigFile = 0;

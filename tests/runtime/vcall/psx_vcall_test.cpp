@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "runtime/bind/psx_bind.h"
 #include "runtime/bios/bios_heap.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/runtime/bios/test_jumps.h"
@@ -182,6 +183,17 @@ TEST_F(Vcall, BaseDestructorsCallTheirClassesAddresses) {
     EXPECT_EQ(calls[0].self, kObjects + 0x300);
     EXPECT_EQ(calls[0].a, 0u);
   }
+}
+
+// A table the executable leaves empty (a row of zeros) reads as a missing function: no jump to
+// address 0, the call gives 0.
+TEST_F(Vcall, AnEmptyRowIsAMissingFunction) {
+  const u32 object = kObjects + 0x40;
+  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kTables + 0x200;  // rows all zero
+  missing_functions_forget();
+  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, VSLOT_GET_VARIABLE, s32>(psx_ptr(object), 3)), 0);
+  vcall<VTABLE_AT_GAME_OBJECT, VSLOT_MOVE>(psx_ptr(object));
+  EXPECT_TRUE(calls.empty());
 }
 
 TEST_F(Vcall, ANullObjectMakesNoCall) {

@@ -167,6 +167,7 @@ TEST_F(Combo, TheTrickTextRunsOverThreeLinesAndEndsWithAnEllipsis) {
     std::memset(&s->panel, 0, sizeof s->panel);
     s->panel.owner = s;
     std::vector<std::string> names;
+    names.reserve(19);  // the panel keeps the names' pointers
     for (s32 i = 0; i < 19; ++i) {
       names.push_back(name + std::string(1, static_cast<char>('A' + i)));
       Panel_Trick(s, names.back().c_str(), 10, 0);

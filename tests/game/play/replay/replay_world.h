@@ -56,6 +56,7 @@ class StreamReader {
     for (s32 i = 0; i < n; ++i, ++at_) v |= ((stream_[at_ / 8] >> (at_ % 8)) & 1u) << i;
     return v;
   }
+  void skip(s32 n) { at_ += n; }
   s32 signed_bits(s32 n) {
     if (n == 0) return 0;
     const u32 v = bits(n);

@@ -45,7 +45,7 @@ TEST_F(VideoRecord, StreamPrimitivesAndWidths) {
   EXPECT_EQ(GetNBitsSigned(&info, 30), -3);
   for (s32 k = 0; k < 7; ++k) EXPECT_EQ(GetPrefix(&info), k);
   StreamReader reader(stream_of(0));
-  reader.bits(33);
+  reader.skip(33);
   for (s32 k = 0; k < 7; ++k) EXPECT_EQ(reader.prefix(), k);
 }
 

@@ -1,7 +1,8 @@
 // The skater: its object (construction, the per-frame AI, attributes, animation and display
 // services), the physics frame with its states (on the ground, in the air), the jump, kick,
-// steering and spin handlers, and the hooks through which it reaches tricks, grinds, wall rides,
-// bails, sounds, the heads-up display and the other gameplay modules. The record is rindo.h.
+// steering and spin handlers, tricks, grinds, wall rides, hand plants and bails, and the hooks
+// through which it reaches the heads-up display and the other gameplay modules. The record is
+// rindo.h.
 #pragma once
 
 #include "game/engine/game/players.h"
@@ -256,6 +257,9 @@ void CRindo_StartGrind(CRindo* self, s32 special);
 void CRindo_DoOnRailPhysics(CRindo* self);
 void CRindo_AlignHeadingOnRail(CRindo* self);
 void CRindo_TrickObRail(CRindo* self);
+// The wall ride (state 5) and the hand plant (state 8).
+void CRindo_DoWallRidePhysics(CRindo* self);
+void CRindo_DoHandPlantPhysics(CRindo* self);
 // The balance drift of a grind start: ((100 - 15 E3) x drift / 100) x (rail time + 60) / 80.
 s32 rindo_grind_drift(const CRindo* self, s32 drift);
 

@@ -15,12 +15,13 @@ constexpr s32 kPlantAnim = 34, kSpecialPlantAnim = 63, kHeadFirstAnim = 56;
 constexpr s32 kHeadFirstBail = 9;    // the bails' head-first sub-state
 constexpr s32 kPlantPoints = 20, kPlantHoldMax = 20;
 
-// The wall has turned into floor: the skater stands on it at once and rolls on.
+// The wall has turned into floor: the skater stands on it at once and rolls on. The floor's
+// normal is stored with its s32 copy, the normal being eased to: with the wall's left there, the
+// next frames would tip the skater back towards the wall.
 void onto_ground(CRindo* s, const s16* n) {
   CRindo_StateTransition(s, STATE_GROUND);
   stand_on(s, n);
-  s->normal_frames = 0;
-  for (int i = 0; i < 3; ++i) s->surface_normal[i] = n[i];
+  set_surface(s, n);
   ProjectCVectorToPlane(&s->velocity, n);
 }
 

@@ -1,7 +1,7 @@
-// The skater's golden traces: the scripted runs of tests/data/skater/park.pad and tricks.pad over
-// the synthetic park from the level's random seed, one line per logic step (state, position,
-// velocity, matrix, animation, frame, charge, the pending trick, the combo list and the special
-// meter, the hook calls and sounds of the step), park.pad at the frame-time scale 256 and
+// The skater's golden traces: the scripted runs of tests/data/skater/park.pad, tricks.pad and
+// walls.pad over the synthetic park from the level's random seed, one line per logic step (state,
+// position, velocity, matrix, animation, frame, charge, the pending trick, the combo list and the
+// special meter, the hook calls and sounds of the step), park.pad at the frame-time scale 256 and
 // alternating 256 and 512. Each is compared exactly with the trace kept in tests/data/skater/
 // (the same files for both programs); a difference names the first step and field.
 #include <algorithm>
@@ -22,6 +22,7 @@ const std::string kData = std::string(ZEPT_TEST_DATA_DIR) + "/skater/";
 struct Segment {
   std::string name;
   s32 x = 0, y = 0, z = 0, angle = 0;
+  s32 water = 0x7fffffff;  // the water surface (none)
   std::vector<PadStep> pads;
 };
 
@@ -37,6 +38,9 @@ std::vector<Segment> read_script(const std::string& path) {
     if (first == "segment") {
       Segment s;
       words >> s.name >> s.x >> s.y >> s.z >> s.angle;
+      std::string key;
+      s32 level = 0;
+      if (words >> key >> level && key == "water") s.water = level * unit;
       segments.push_back(s);
       continue;
     }
@@ -114,6 +118,7 @@ class SkaterTrace : public SkaterTest {
       trace += "# " + seg.name + "\n";
       face(s, seg.angle);
       place(s, {seg.x, seg.y, seg.z}, STATE_GROUND);
+      WaterLevels[0] = WaterLevels[1] = seg.water;
       for (const PadStep& p : seg.pads)
         for (s32 i = 0; i < p.steps; ++i, ++n) {
           frame_scale = alternate && (n & 1) ? 512 : 256;
@@ -145,6 +150,7 @@ TEST_F(SkaterTrace, TheParkAtOneFrameTimeFollowsTheKeptTrace) { check("park.trac
 TEST_F(SkaterTrace, TheParkAtAlternatingFrameTimesFollowsTheKeptTrace) { check("park_alternating.trace", true); }
 
 TEST_F(SkaterTrace, TheTricksOffTheKickerFollowTheKeptTrace) { check("tricks.trace", false, "tricks.pad"); }
+TEST_F(SkaterTrace, TheWallsPlantsAndWaterFollowTheKeptTrace) { check("walls.trace", false, "walls.pad"); }
 
 TEST_F(SkaterTrace, TheEnginesPlayerSetUpAndLogicStepGiveTheSameTrace) {
   const std::vector<Segment> segments = read_script(kData + "park.pad");

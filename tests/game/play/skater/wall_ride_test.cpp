@@ -109,6 +109,11 @@ TEST_F(WallRide, AWallThatTurnsIntoFloorPutsTheSkaterOnTheGroundWithoutABail) {
     EXPECT_EQ(s->up, (CVector{0, -unit, 0}));
     EXPECT_EQ(s->velocity.y, 0) << "the velocity follows the floor";
     EXPECT_EQ(item_position(s).y, (park::floor_y - 30) * unit);
+    // It stays upright on the floor: the normal it eases to is the floor's.
+    EXPECT_EQ(s->normal, (CVector{0, -unit, 0}));
+    steps(3);
+    EXPECT_EQ(s->up, (CVector{0, -unit, 0}));
+    EXPECT_EQ(item_position(s).y, (park::floor_y - 30) * unit);
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
   {

@@ -20,6 +20,9 @@ void seed_effects() {
   CSmokeJet_vtable[1] = {0, 0, synthetic_code_address("CSmokeJet::~CSmokeJet")};
   CSmokeJet_vtable[2] = {0, 0, synthetic_code_address("CSmokeJet::Move")};
   CSmokeJet_vtable[3] = {0, 0, synthetic_code_address("CSmokeJet::Display")};
+  CShatterBit_vtable[0] = {0, 0, 0};
+  CShatterBit_vtable[1] = {0, 0, synthetic_code_address("CShatterBit::~CShatterBit")};
+  CShatterBit_vtable[2] = {0, 0, synthetic_code_address("CShatterBit::Move")};
   CFlatRipple_vtable[0] = {0, 0, 0};
   CFlatRipple_vtable[1] = {0, 0, synthetic_code_address("CFlatRipple::~CFlatRipple")};
   CFlatRipple_vtable[2] = {0, 0, synthetic_code_address("CFlatRipple::Move")};

@@ -230,3 +230,10 @@ void PSX_Restore(s32 region);
 inline SpoolRegion* spool_region(s32 index) {
   return index >= 0 && index < s32(region_count) ? &SpoolRegions[index] : nullptr;
 }
+// The model of index `index` of a region's table (the count is the word before it), or null
+// past its count or for a region without models.
+inline SModel* spool_region_model(const SpoolRegion* region, u32 index) {
+  const u32* table = region && region->models ? psx_ptr<u32>(region->models) : nullptr;
+  if (!table || index >= table[-1]) return nullptr;
+  return psx_ptr<SModel>(table[index]);
+}

@@ -19,12 +19,7 @@ using namespace m3d_gte;
 
 namespace collide {
 
-SModel* item_model(const Item* item) {
-  const SpoolRegion* r = spool_region(item->region);
-  if (!r || !r->models) return nullptr;
-  if (item->model >= psx_ref<u32>(r->models - 4)) return nullptr;
-  return psx_ptr<SModel>(psx_ref<u32>(r->models + 4 * u32{item->model}));
-}
+SModel* item_model(const Item* item) { return spool_region_model(spool_region(item->region), item->model); }
 
 LineBox line_box(const SLineInfo* li) {
   LineBox b{};

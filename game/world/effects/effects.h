@@ -127,6 +127,37 @@ PSX_FN(0x80020f1c, Split,
 // One face of an item's model: 0 not breakable, 1 done, 2 glass made.
 PSX_FN(0x800218a4, Shatter_Face, s32(Item*, u32*, s32, s32, s32, s32, s32));
 
+// A shard: a chunk that spins, falls and may drag a smoke trail (204 bytes; +10 its steps left).
+struct CShatterBit : CChunkBit {
+  CSVector spin;  // 192: added to the angles every step
+  u16 pad198;
+  u32 trail;      // 200: CSmokeTrail*, 0 = none
+};
+ZEPT_OFFSET(CShatterBit, spin, 192);
+ZEPT_OFFSET(CShatterBit, trail, 200);
+ZEPT_SIZE(CShatterBit, 204);
+
+// Breaks the faces of an item's model (at most six make shards; glass does not count); with
+// `remove` the item is hidden in the first view when any face broke. 1 when any face broke.
+s32 Shatter_Item(Item* item, s32 breakable_only, s32 remove);
+s32 Shatter_Face(Item* item, u32* face, s32 depth, s32 ignored, s32 breakable_only, s32 remove, s32 make_pieces);
+void Split(const CVector* a, const CVector* b, const CVector* c, s32 ua, s32 va, s32 ub, s32 vb, s32 uc, s32 vc,
+           u32 window, s32 depth);
+// Glass slivers over the parallelogram of A, B and C, falling to the floor below the pane.
+void Shatter_Glass(s32 count, const CVector& a, const CVector& b, const CVector& c, const CVector& normal, u8 r, u8 g,
+                   u8 b_);
+void CalcRGB(s32 vertex_colours, u32 colour, s32 corners, u32 colour_table);
+void CChunkBit_CChunkBit(CChunkBit* self, const CSVector* a, const CSVector* b, const CSVector* c);
+void CChunkBit_Destructor(CChunkBit* self, s32 flags);
+void CChunkBit_SetRGB(CChunkBit* self, u8 r, u8 g, u8 b);
+void CChunkBit_SetUVs(CChunkBit* self, u32 clut, u32 page, s32 ua, s32 va, s32 ub, s32 vb, s32 uc, s32 vc);
+void CChunkBit_CalculateWorldCoords(CChunkBit* self);
+void CShatterBit_CShatterBit(CShatterBit* self, const CSVector* a, const CSVector* b, const CSVector* c,
+                             const CVector* centre, s32 ignored);
+void CShatterBit_SetPos(CShatterBit* self, const CVector* p);
+void CShatterBit_Destructor(CShatterBit* self, s32 flags);
+void CShatterBit_Move(CShatterBit* self);
+
 // The effect classes' tables in the executable.
 PSX_VAR(PsxVtableEntry[3], CShatterBit_vtable, 0x8009f280);
 PSX_VAR(PsxVtableEntry[3], CLight_vtable, 0x8009f0b0);

@@ -58,11 +58,7 @@ bool m3d::model_fits_blocks(const SModel* model) {
   return false;
 }
 
-SModel* m3d::region_model(const SpoolRegion* region, u32 index) {
-  const u32* table = region ? psx_ptr<u32>(region->models) : nullptr;
-  if (!table || index >= table[-1]) return nullptr;
-  return psx_ptr<SModel>(table[index]);
-}
+SModel* m3d::region_model(const SpoolRegion* region, u32 index) { return spool_region_model(region, index); }
 
 void RenderModel(SModel* model) {
   const u32 r = at::M3dAsm_TransformItem(model_vertices(model), model->vertex_count, nullptr, 0);

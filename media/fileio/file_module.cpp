@@ -184,6 +184,8 @@ int FileIO_Open(const char* name) {
 }
 PSX_OVERRIDE(0x8004c8a4, "FileIO_Open", FileIO_Open);
 
+u32 fileio_opened_size() { return FileIO_PackHit ? u32(FileIO_PackSize) : current.size; }
+
 int FileIO_Load(void* destination) {
   u8* out = static_cast<u8*>(destination);
   if (FileIO_PackHit && GPREManager) {

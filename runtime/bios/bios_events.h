@@ -2,6 +2,7 @@
 // test of an open event answers 0 and the game's card code falls back on its own time-outs.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 struct BiosEvent {
@@ -32,3 +33,8 @@ namespace psx {
 s32 EnterCriticalSection();
 void ExitCriticalSection();
 }  // namespace psx
+
+PSX_FN(0x8008eab8, OpenEvent, u32(u32, u32, u32, u32));
+PSX_FN(0x8008ea48, EnableEvent, u32(u32));
+PSX_FN(0x8008f0dc, EnterCriticalSection, s32());
+PSX_FN(0x8008eac8, ExitCriticalSection, void());

@@ -1,6 +1,7 @@
 // System services the port does not need: the memory card (saves are files), reverb, the PC
 // file server, the debugger's patches. Each answers as a console would when all is well.
 #include "runtime/bind/psx_bind.h"
+#include "runtime/bios/card_library.h"
 #include "runtime/core/types.h"
 
 namespace psx {

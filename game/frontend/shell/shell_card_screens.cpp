@@ -18,7 +18,6 @@ namespace {
 
 constexpr s32 TEXT_LOAD_COMPLETED = 50, TEXT_LOAD_FAILED = 52;
 constexpr s32 CARD_ACTIVE = 18, CARD_CAREER_LOADED = 35, CARD_LEFT = 39;
-constexpr s32 LOAD_ACTION_REPLAY = 1, LOAD_ACTION_CAREER = 2;
 constexpr u32 kCareerMagicSpoilt = 0xdeadbeef;
 
 void clamp_level(s32& level) {

@@ -1,0 +1,76 @@
+#include "tools/make_replay_image/replay_image_writer.h"
+
+#include <cstring>
+
+namespace {
+
+void put16(std::string& s, std::size_t at, std::int32_t v) {
+  s[at] = static_cast<char>(v & 0xff);
+  s[at + 1] = static_cast<char>((v >> 8) & 0xff);
+}
+void put32(std::string& s, std::size_t at, std::int32_t v) {
+  put16(s, at, v & 0xffff);
+  put16(s, at + 2, (v >> 16) & 0xffff);
+}
+
+// The card header's title: "ＺＥＰＴ　ＶＩＤＥＯ　ー　" and the name in full-width letters.
+void put_title(std::string& s, const std::string& name) {
+  static const std::uint8_t prefix[26] = {0x82, 0x79, 0x82, 0x64, 0x82, 0x6f, 0x82, 0x73, 0x81,
+                                          0x40, 0x82, 0x75, 0x82, 0x68, 0x82, 0x63, 0x82, 0x64,
+                                          0x82, 0x6e, 0x81, 0x40, 0x81, 0x5b, 0x81, 0x40};
+  std::size_t at = 4;
+  for (std::uint8_t b : prefix) s[at++] = static_cast<char>(b);
+  for (std::size_t i = 0; i < name.size() && i < 10; ++i) {
+    const char c = name[i];
+    const bool letter = c >= 'A' && c <= 'Z';
+    s[at++] = static_cast<char>(letter ? 0x82 : 0x81);
+    s[at++] = static_cast<char>(letter ? c + 31 : 0x40);
+  }
+}
+
+}  // namespace
+
+std::uint16_t replay_checksum(const std::uint8_t* data, std::uint32_t size) {
+  std::uint32_t sum = 0;
+  for (std::uint32_t i = 0; i < size; ++i) sum += data[i] + 1u;
+  return static_cast<std::uint16_t>(sum);
+}
+
+std::string replay_image_build(const ReplayImageSpec& spec) {
+  const int players = spec.players == 2 ? 2 : 1;
+  std::string out;
+  for (int p = 0; p < players; ++p) {
+    std::string image(kReplayImageBytes, '\0');
+    image[0] = 'S';
+    image[1] = 'C';
+    image[2] = 0x11;
+    image[3] = static_cast<char>(players == 2 ? 6 : 3);
+    if (p == 0) put_title(image, spec.name);
+    const std::size_t h = 512;
+    put32(image, h, spec.frames);
+    for (int i = 0; i < 5; ++i) {
+      put16(image, h + 4 + 8 * i, spec.highlights[i].first);
+      put16(image, h + 6 + 8 * i, spec.highlights[i].last);
+      put32(image, h + 8 + 8 * i, spec.highlights[i].score);
+    }
+    put16(image, h + 44, spec.players);
+    put16(image, h + 46, spec.skater[p]);
+    put16(image, h + 48, spec.skater[1 - p]);
+    put16(image, h + 50, spec.level);
+    put16(image, h + 52, spec.game_mode);
+    image[h + 56] = static_cast<char>(spec.career_flags);
+    const auto& stream = spec.stream[p];
+    std::memcpy(&image[640], stream.data(), stream.size() < kReplayStreamBytes ? stream.size() : kReplayStreamBytes);
+    const std::uint16_t sum = replay_checksum(reinterpret_cast<const std::uint8_t*>(image.data()) + 640, kReplayStreamBytes);
+    put16(image, h + 54, spec.wrong_checksum ? std::uint16_t(sum + 1) : sum);
+    out += image;
+  }
+  return out;
+}
+
+std::string replay_demo_file(char letter) {
+  ReplayImageSpec spec;
+  spec.frames = 0;
+  spec.name = std::string("DEMO ") + letter;
+  return replay_image_build(spec);
+}

@@ -1,0 +1,37 @@
+// Writer of replay images: for each player 24,576 bytes, a 512-byte PS1 card header (the
+// replay title's Shift-JIS prefix and name), the 128-byte replay header (frames, five
+// highlights, players, skaters, level, game mode, the stream's checksum, the career flags) and
+// the 23,936-byte replay stream. The disc's demo replays are such images, one per player.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct ReplayHighlight {
+  std::int16_t first = 0, last = 0;
+  std::int32_t score = 0;
+};
+
+struct ReplayImageSpec {
+  std::int32_t frames = 0;
+  ReplayHighlight highlights[5];
+  std::int16_t players = 1;        // 1 or 2: one image each
+  std::int16_t skater[2] = {0, 0}; // roster slots of player 1's and player 2's skaters
+  std::int16_t level = 0;
+  std::int16_t game_mode = 2;
+  std::uint8_t career_flags = 0;
+  std::string name = "DEMO";              // capitals and spaces
+  std::vector<std::uint8_t> stream[2];    // each player's stream; the rest is zero
+  bool wrong_checksum = false;            // store the checksum plus one
+};
+
+inline constexpr std::uint32_t kReplayImageBytes = 24576;
+inline constexpr std::uint32_t kReplayStreamBytes = 24576 - 640;
+
+// The sum of (byte + 1) over the bytes, modulo 65536 (the replay header's checksum).
+std::uint16_t replay_checksum(const std::uint8_t* data, std::uint32_t size);
+// The images of every player, one after another.
+std::string replay_image_build(const ReplayImageSpec& spec);
+// The synthetic disc's demo replays: one-player free skates of the first level, letter 'A' on.
+std::string replay_demo_file(char letter);

@@ -18,8 +18,7 @@ void seed_levels() {
     GLevelRecord& r = GLevelTable[row];
     std::memset(&r, 0, sizeof r);
     char text[32];
-    std::snprintf(text, sizeof text, "Level %d", row + 1);
-    r.name = synthetic_string(text);
+    r.name = synthetic_string(synthetic_level_name(row).c_str());
     std::snprintf(text, sizeof text, "Place %d", row + 1);
     r.place = synthetic_string(text);
     std::snprintf(text, sizeof text, "lev%d", row + 1);
@@ -41,6 +40,11 @@ void seed_levels() {
     r.loading_background = synthetic_string(kSyntheticLoadingStrip);
     r.prim_allowance[0] = kSyntheticAllowance1P;
     r.prim_allowance[1] = kSyntheticAllowance2P;
+    r.select_picture = synthetic_string(synthetic_level_preview(row).c_str());
+    r.select_position[0] = synthetic_level_map_x(row);
+    r.select_position[1] = synthetic_level_map_y(row);
+    r.tapes_needed = kSyntheticTapesNeeded[row];
+    r.medals_needed = kSyntheticMedalsNeeded[row];
   }
   std::memset(&GLevelTable[LEVEL_COUNT], 0, sizeof(GLevelRecord));
 }

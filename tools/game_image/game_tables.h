@@ -27,6 +27,23 @@ inline constexpr s32 kSyntheticScoreGoals[9][2] = {{5000, 15000},  {7500, 25000}
                                                    {22000, 40000}, {25000, 50000}, {30000, 40000}};
 inline constexpr s32 kSyntheticThresholds[9][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {15000, 10000, 5000}, {0, 0, 0},
                                                    {0, 0, 0}, {25000, 20000, 15000}, {0, 0, 0}, {35000, 30000, 25000}};
+// The level select's view of the rows: the competition rows carry the names the screen counts
+// medals on, the others "Level N"; each row's preview picture and map position, and what it
+// needs to open (tapes, then medals).
+inline constexpr const char* kSyntheticCompetitionNames[3] = {"Skate Park", "Burnside", "Roswell"};
+inline constexpr s32 kSyntheticTapesNeeded[9] = {0, 2, 5, 8, 0, 13, 18, 0, 26};
+inline constexpr s32 kSyntheticMedalsNeeded[9] = {0, 0, 0, 0, 1, 0, 0, 2, 0};
+inline std::string synthetic_level_name(s32 row) {
+  if (row == 3) return kSyntheticCompetitionNames[0];
+  if (row == 6) return kSyntheticCompetitionNames[1];
+  if (row == 8) return kSyntheticCompetitionNames[2];
+  return "Level " + std::to_string(row + 1);
+}
+// "lev1sel.bmp" .. "lev9sel.bmp", 300 x 150.
+inline std::string synthetic_level_preview(s32 row) { return "lev" + std::to_string(row + 1) + "sel.bmp"; }
+inline constexpr s32 kSyntheticPreviewW = 300, kSyntheticPreviewH = 150;
+inline constexpr s32 synthetic_level_map_x(s32 row) { return 120 + 40 * row; }
+inline constexpr s32 synthetic_level_map_y(s32 row) { return 300 + 10 * (row % 3); }
 // "LEVEL1_T" .. "LEVEL9_T".
 inline const char* synthetic_level_file(s32 row) {
   static const char* const names[9] = {"LEVEL1_T", "LEVEL2_T", "LEVEL3_T", "LEVEL4_T", "LEVEL5_T",

@@ -6,6 +6,7 @@
 
 #include "tools/make_fnt/fnt_writer.h"
 #include "tools/make_pre/pre_writer.h"
+#include "tools/game_image/game_tables.h"
 #include "tools/make_psx_region/psx_region.h"
 
 namespace pre {
@@ -60,6 +61,20 @@ std::vector<File> sprites_pack() {
   return f;
 }
 
+// The level select's pack: the map marker, the tape and check icons, the large medals, the boxes
+// behind the career's tape count and the single session's scores, and the screen's three fonts.
+std::vector<File> level_pack() {
+  std::vector<File> f;
+  f.emplace_back("levarrow.bmp", sprite(32, 32, {20, 20, 240}));
+  f.emplace_back("tape_s3.bmp", sprite(32, 32, {200, 200, 200}));
+  f.emplace_back("check1.bmp", sprite(24, 24, {40, 220, 40}));
+  for (int i = 4; i <= 6; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(40, 40, {30, 200, 230}));
+  f.emplace_back("itembox2.bmp", sprite(240, 102, {90, 60, 40}));
+  f.emplace_back("scorebox.bmp", sprite(240, 102, {40, 60, 90}));
+  for (const char* name : {"goalf.fnt", "tapes1.fnt", "stats1.fnt"}) f.emplace_back(name, fnt_game_font("FRONT.FNT"));
+  return f;
+}
+
 }  // namespace
 
 std::vector<File> frontend_files() {
@@ -84,8 +99,14 @@ std::vector<File> frontend_files() {
   f.emplace_back("spec_bar.bmp", sprite(64, 8, {40, 220, 40}));
   f.emplace_back("paused.bmp", sprite(64, 24, {200, 200, 200}));
   // The selection screens' packs: empty until their screens name what they hold.
-  for (const char* name : {"Player1.pre", "Player2.pre", "Level.pre", "Equip1.pre", "Equip2.pre"})
+  for (const char* name : {"Player1.pre", "Player2.pre", "Equip1.pre", "Equip2.pre"})
     f.emplace_back(name, write_pack({}));
+  f.emplace_back("Level.pre", write_pack(level_pack()));
+  // The levels' preview pictures, each its own colour.
+  for (s32 row = 0; row < 9; ++row) {
+    const Colour c = {u8(40 + 20 * row), u8(200 - 20 * row), u8(100 + 15 * row)};
+    f.emplace_back(synthetic_level_preview(row), background(kSyntheticPreviewW, kSyntheticPreviewH, c, black));
+  }
   return f;
 }
 

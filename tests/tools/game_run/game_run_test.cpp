@@ -20,7 +20,7 @@ namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, a loading screen and free skate.
-constexpr const char* kShotTicks = "100,200,400,912";
+constexpr const char* kShotTicks = "100,200,400,1092";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -62,7 +62,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "00912"})
+  for (const char* tick : {"00100", "00200", "00400", "01092"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -118,9 +118,9 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string tick = "912";  // in free skate
+  const std::string tick = "1092";  // in free skate
   auto run = [&](const std::string& name, std::vector<std::string> env) {
-    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=922", "ZEPT_R3DSTATS=1"});
+    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=1102", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer
@@ -142,8 +142,8 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   // The renderer never feeds back into the game: the traces are the same.
   EXPECT_TRUE(read_file(dir + "/native.txt") == read_file(dir + "/psx.txt"));
 
-  const BmpPicture a = bmp_read(read_file(dir + "/native/frame00" + tick + ".bmp"));
-  const BmpPicture b = bmp_read(read_file(dir + "/psx/frame00" + tick + ".bmp"));
+  const BmpPicture a = bmp_read(read_file(dir + "/native/frame0" + tick + ".bmp"));
+  const BmpPicture b = bmp_read(read_file(dir + "/psx/frame0" + tick + ".bmp"));
   ASSERT_TRUE(a.ok && b.ok);
   ASSERT_EQ(a.width, b.width);
   ASSERT_EQ(a.height, b.height);
@@ -159,11 +159,11 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
 
   // The faces file of the shot tick: the view's projection, then its sorted batches.
-  const std::string faces = read_file(dir + "/native/faces00" + tick + ".txt");
+  const std::string faces = read_file(dir + "/native/faces0" + tick + ".txt");
   float h = 0, ofx, ofy, near_z;
   int ox, oy;
   ASSERT_EQ(std::sscanf(faces.c_str(), "%g %g %g %g %d %d", &h, &ofx, &ofy, &near_z, &ox, &oy), 6) << faces.substr(0, 200);
   EXPECT_GT(h, 0);
   EXPECT_NE(faces.find("\nF "), std::string::npos) << faces.substr(0, 200);
-  EXPECT_TRUE(read_file(dir + "/psx/faces00" + tick + ".txt").empty()) << "only with ZEPT_R3D_DUMP";
+  EXPECT_TRUE(read_file(dir + "/psx/faces0" + tick + ".txt").empty()) << "only with ZEPT_R3D_DUMP";
 }

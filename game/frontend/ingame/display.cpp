@@ -6,6 +6,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/ingame/display_text.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
@@ -15,16 +16,9 @@
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_bind.h"
 
+using namespace ingame_text;
+
 namespace {
-
-struct Rgb {
-  u8 r, g, b;
-};
-constexpr Rgb kTitle{182, 132, 36}, kBody{122, 122, 122}, kPrompt{150, 100, 25}, kWarning{180, 10, 10};
-
-void colour(Rgb c) { Mess_SetRGB(c.r, c.g, c.b, 0); }
-void text_at(s32 x, s32 y, const char* text) { Mess_DrawText(x, y, text, 0, 0, 256, false); }
-void text_at(s32 x, s32 y, u32 index) { text_at(x, y, Front_Text(index)); }
 
 void display_menu(u32 slot) {
   if (CMenu* menu = Front_Menu(slot)) CMenu_Display(menu);
@@ -38,16 +32,6 @@ void display_menu_at(u32 slot, s32 y) {
   }
 }
 
-void prompt(s32 x, const char* text) {
-  Mess_SetTextJustify(1);
-  Mess_SetScale(192);
-  colour(kPrompt);
-  text_at(x, 214, text);
-  Mess_SetTextJustify(0);
-  Mess_SetScale(256);
-}
-
-void centred_prompt(u32 text) { prompt(227, Front_Text(text)); }
 void go_back_select() {
   prompt(92, Front_Text(TEXT_GO_BACK));
   prompt(348, Front_Text(TEXT_SELECT));
@@ -82,7 +66,7 @@ void question(s32 y, u32 text, s32 menu_y) {
   colour(kPrompt);
   text_at(256, y, text);
   display_menu_at(GYesNoMenu, menu_y);
-  centred_prompt(TEXT_SELECT);
+  Front_PrintCentredPrompt(TEXT_SELECT);
 }
 
 // The tape award: the objects of the tapes this run gave, then the title and the prompt.
@@ -125,7 +109,7 @@ void tape_award() {
       std::snprintf(line, sizeof line, Front_Text(TEXT_GOT_TAPES), n);
     text_at(256, 40, line);
   }
-  if (zept_call(ingame_hook_tape_continue_shown, first)) centred_prompt(TEXT_CONTINUE);
+  if (zept_call(ingame_hook_tape_continue_shown, first)) Front_PrintCentredPrompt(TEXT_CONTINUE);
 }
 
 void number_right(s32 x, s32 y, const char* format, s32 a, s32 b = 0) {
@@ -185,7 +169,11 @@ void results_two_players() {
   colour(kTitle);
   text_at(256, 40, GameMode == GAMEMODE_HORSE ? "TIME IS UP!" : "GAME OVER");
   colour(kBody);
-  if (GameMode == GAMEMODE_HORSE || !Skater1 || !Skater2) return;
+  if (GameMode == GAMEMODE_HORSE) {
+    Front_DisplayHorseResults();
+    return;
+  }
+  if (!Skater1 || !Skater2) return;
   const s32 a = s32(Skater1->panel.score), b = s32(Skater2->panel.score);
   char line[40];
   std::snprintf(line, sizeof line, "PLAYER ONE %d", a);
@@ -227,7 +215,7 @@ void high_scores() {
     text_at(right, y, line);
   }
   Mess_SetTextJustify(0);
-  centred_prompt(TEXT_ACCEPT);
+  Front_PrintCentredPrompt(TEXT_ACCEPT);
 }
 
 void horse_word() {
@@ -245,7 +233,7 @@ void horse_word() {
     text_at(156 + 20 * i, 130, "_");
     if (GTextCursorBlink > 0) GTextCursorBlink = GTextCursorBlink - 1;
   }
-  centred_prompt(TEXT_ACCEPT);
+  Front_PrintCentredPrompt(TEXT_ACCEPT);
 }
 
 void replay_menu(u32 slot) {
@@ -281,12 +269,12 @@ void Front_Display() {
     case PAUSED_TAPES: tape_award(); break;
     case PAUSED_RESULTS:
       if (NumPlayers == 1) results_one_player(); else results_two_players();
-      if (GameMode != GAMEMODE_HORSE && !input_ignored()) centred_prompt(TEXT_CONTINUE);
+      if (GameMode != GAMEMODE_HORSE && !input_ignored()) Front_PrintCentredPrompt(TEXT_CONTINUE);
       break;
     case PAUSED_ENDRUN:
       if (GCreditsAsked || input_ignored()) break;
       display_menu(GEndRunMenu);
-      centred_prompt(TEXT_SELECT);
+      Front_PrintCentredPrompt(TEXT_SELECT);
       break;
     case PAUSED_VIDEO: replay_menu(GVideoMenu); break;
     case PAUSED_VIDEOLOADED: replay_menu(GLoadedVideoMenu); break;
@@ -300,13 +288,14 @@ void Front_Display() {
     case PAUSED_COMPMENU:
       if (input_ignored()) break;
       display_menu(GCompMenu);
-      centred_prompt(TEXT_SELECT);
+      Front_PrintCentredPrompt(TEXT_SELECT);
       break;
+    case PAUSED_HORSETURN: Front_DisplayHorseTurn(); break;
     case PAUSED_HORSEPLAYTO: horse_word(); break;
     case PAUSED_HIGHSCORES: high_scores(); break;
     case PAUSED_SOUNDLEVELS:
       display_menu(GSoundMenu);
-      centred_prompt(TEXT_SELECT);
+      Front_PrintCentredPrompt(TEXT_SELECT);
       break;
     default: break;
   }

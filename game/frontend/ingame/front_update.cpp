@@ -43,7 +43,7 @@ ZEPT_HOOK_DEFINE(ingame_hook_competition_end_game);
 ZEPT_HOOK_DEFINE(ingame_hook_competition_display);
 ZEPT_HOOK_DEFINE(ingame_hook_init_stats_swisch);
 ZEPT_HOOK_DEFINE(ingame_hook_falling_text_init);
-ZEPT_HOOK_DEFINE(ingame_hook_falling_text_landed);
+ZEPT_HOOK_DEFINE(ingame_hook_falling_text_chars_falling);
 ZEPT_HOOK_DEFINE(ingame_hook_tape_continue_shown);
 ZEPT_HOOK_DEFINE(ingame_hook_tape_title_shown);
 ZEPT_HOOK_DEFINE(ingame_hook_tape_create);
@@ -247,7 +247,7 @@ void results(const FrontButtons& b) {
     HorseTurnLock = 0;
     GHorseResultTimer = GHorseResultTimer - 1;
     if (GHorseNextTurn[0] == 2) {
-      if (GHorseGameOver && !zept_call(ingame_hook_falling_text_landed)) {
+      if (GHorseGameOver && !zept_call(ingame_hook_falling_text_chars_falling)) {
         GMenuIgnoreFrames = 0;
         leave_for(PAUSED_ENDRUN);
         return;

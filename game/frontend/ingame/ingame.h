@@ -3,6 +3,7 @@
 // the editors of sound levels, initials and the HORSE word, and the drawing of each screen.
 #pragma once
 
+#include "game/engine/text/text.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
@@ -77,7 +78,7 @@ PSX_VAR(s32, GHorseShowStep, 0x800d14f8);
 PSX_VAR(s32, GHorseGameOver, 0x800d13c4);
 PSX_VAR(s32, GHorseResultTimer, 0x800d17bc);
 PSX_VAR(s32[6], GHorseNextTurn, 0x800d14fc);  // phase, player, target, start index, letters
-PSX_LABEL(0x800a5b28, "GHorseFallingText");     // the falling-letters text effect
+PSX_VAR(FallingTextEffect, GHorseFallingText, 0x800a5b28);  // the falling-letters text effect
 
 // Indices of the texts the menus use.
 enum FrontText : u32 {
@@ -124,6 +125,10 @@ void Front_FormatSoundLines();
 void Front_SoundLevelsStep();
 void Front_InitialsStep(const FrontButtons& b);
 void Front_HorseWordStep(const FrontButtons& b);
+// HORSE: the results screen's outcome of the turn (it prepares GHorseNextTurn) and the turn
+// screen, each drawn once per displayed frame.
+void Front_DisplayHorseResults();
+void Front_DisplayHorseTurn();
 
 // What the menus ask of modules written later: replays, competitions, tapes, the statistics
 // lines, and the memory-card screens. An empty hook does nothing (0).
@@ -148,7 +153,7 @@ ZEPT_HOOK(void, ingame_hook_competition_end_game, s32 status, s32 accept);
 ZEPT_HOOK(void, ingame_hook_competition_display, s32 status);
 ZEPT_HOOK(void, ingame_hook_init_stats_swisch);
 ZEPT_HOOK(void, ingame_hook_falling_text_init);
-ZEPT_HOOK(s32, ingame_hook_falling_text_landed);
+ZEPT_HOOK(s32, ingame_hook_falling_text_chars_falling);  // characters still falling, 0 landed
 ZEPT_HOOK(s32, ingame_hook_tape_continue_shown, u32 tape);
 ZEPT_HOOK(s32, ingame_hook_tape_title_shown, u32 tape);
 ZEPT_HOOK(u32, ingame_hook_tape_create, const s32* args);  // 8 arguments

@@ -585,3 +585,116 @@ TEST_F(InGame, TheCheatWobbleLastsSixteenFramesAndEndsAt256) {
 }
 
 }  // namespace
+
+// The HORSE results screen's next turn, by the turn's phase and score (player 1's pending combo
+// points) against the target: a setter without a score passes the set on, a matcher who beats
+// the target makes the other match the higher score from the same start point, a miss gives the
+// next letter and moves the start point on (wrapping), the last letter loses.
+TEST_F(InGame, TheHorseResultsScreenWorksOutTheNextTurn) {
+  struct HorseCase {
+    const char* name;
+    s32 phase, player, target, score, start, letters0, letters1;
+    s32 next[6];
+  };
+  const HorseCase cases[] = {
+      {"setter without a score", 0, 0, 0, 0, 2, 0, 0, {0, 1, 0, 2, 0, 0}},
+      {"setter with a score", 0, 1, 0, 700, 2, 0, 1, {1, 0, 700, 2, 0, 1}},
+      {"push", 1, 0, 700, 700, 2, 1, 0, {1, 1, 700, 2, 1, 0}},
+      {"switch to the higher score", 1, 1, 700, 900, 2, 0, 1, {1, 0, 900, 2, 0, 1}},
+      {"higher as unsigned", 1, 0, 700, -5, 2, 0, 0, {1, 1, -5, 2, 0, 0}},
+      {"a letter", 1, 1, 700, 300, 1, 0, 1, {0, 0, 700, 2, 0, 2}},
+      {"a letter at the last start point", 1, 0, 700, 300, 2, 0, 0, {0, 1, 700, 0, 1, 0}},
+      {"the last letter", 1, 0, 700, 0, 2, 2, 0, {2, 0, 700, 2, 3, 0}},
+  };
+  GameMode = GAMEMODE_HORSE;
+  NumPlayers = 2;
+  HorseRestartNameCount = 3;
+  CareerData.horse_length = 3;
+  std::memcpy(CareerData.horse_word, "ZEP", 4);
+  for (const HorseCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    frame();
+    GHorsePhase = c.phase;
+    HorseTurn = c.player;
+    GHorseTarget = c.target;
+    GHorseStartIndex = c.start;
+    GHorseLetters[0] = c.letters0;
+    GHorseLetters[1] = c.letters1;
+    Skater1->panel.points_to_count = c.score;
+    GHorseShowStep = 0;
+    GHorseGameOver = 0;
+    PausedStatus = PAUSED_RESULTS;
+    Front_Display();
+    for (int i = 0; i < 6; ++i) EXPECT_EQ(GHorseNextTurn[i], c.next[i]) << "word " << i;
+  }
+}
+
+// A missed letter settles (16 frames growing, then the letters fall) and the screen moves on by
+// itself 45 steps after the last letter landed; the last letter waits for accept, starts the
+// falling word with one sound and, once it has landed, gives the end-of-run menu.
+TEST_F(InGame, HorseResultsMoveOnByThemselvesButALostGameWaitsForAccept) {
+  GameMode = GAMEMODE_HORSE;
+  NumPlayers = 2;
+  HorseRestartNameCount = 0;
+  CareerData.horse_length = 3;
+  std::memcpy(CareerData.horse_word, "ONE", 4);
+  Skater2 = test_record<CRindo>();
+  auto start_results = [&](s32 letters) {
+    Front_CreateMenus();
+    GHorsePhase = 1;
+    HorseTurn = 0;
+    GHorseTarget = 700;
+    GHorseLetters[0] = letters;
+    GHorseLetters[1] = 0;
+    Skater1->panel.points_to_count = 100;
+    Skater1->tapes_given = 0;
+    EndCode = 0;
+    Front_SwitchOnEndLevelMenu();
+    ASSERT_EQ(PausedStatus, PAUSED_RESULTS);
+    GMenuIgnoreFrames = 11;
+  };
+  start_results(0);
+  s32 steps = 0, last_falling = -1;
+  while (EndCode == 0 && steps < 1000) {
+    Front_Update();
+    if (EndCode) break;
+    frame();
+    Front_Display();
+    ++steps;
+    if (FallingTextEffect_CharsFalling(&GHorseFallingText)) last_falling = steps;
+  }
+  EXPECT_EQ(EndCode, ENDCODE_TWEAKJUMP);
+  EXPECT_EQ(GHorseLetters[0], 1);
+  EXPECT_EQ(HorseTurn, 1);
+  ASSERT_GT(last_falling, 16);
+  EXPECT_EQ(steps - last_falling + 1, 45) << "the 45th step after the last falling frame accepts";
+
+  // The last letter: nothing moves on without accept.
+  start_results(2);
+  for (s32 i = 0; i < 200; ++i) {
+    Front_Update();
+    frame();
+    Front_Display();
+  }
+  EXPECT_EQ(PausedStatus, PAUSED_RESULTS);
+  EXPECT_EQ(GHorseNextTurn[0], 2);
+  EXPECT_EQ(GHorseGameOver, 0);
+  sounds.clear();
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  Controls[0].button[PAD_ACCEPT].pressed = 0;
+  EXPECT_EQ(GHorseGameOver, 1);
+  s32 frames = 0;
+  while (PausedStatus == PAUSED_RESULTS && frames < 1000) {
+    frame();
+    Front_Display();
+    Front_Update();
+    ++frames;
+  }
+  EXPECT_EQ(PausedStatus, PAUSED_ENDRUN);
+  EXPECT_GT(frames, 1);
+  s32 letter_sounds = 0;
+  for (const Sound& s : sounds) letter_sounds += s.id == 42;
+  EXPECT_EQ(letter_sounds, 1);
+  EXPECT_EQ(EndCode, 0);
+}

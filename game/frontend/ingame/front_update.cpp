@@ -227,7 +227,7 @@ void tape_award(const FrontButtons& b) {
   sound(SOUND_ACCEPT);
   // Only the objects that were made are there to destroy.
   for (u32& tape : GTapeAwardObjects) {
-    if (tape) vdelete<VTABLE_AT_FRONT_END>(psx_ptr<void>(tape));
+    if (tape) vdelete<VTABLE_AT_GAME_OBJECT>(psx_ptr<void>(tape));
     tape = 0;
   }
   leave_for(PAUSED_SAVECAREERTAPES);

@@ -70,15 +70,103 @@ void CPowerUp_Blink(CPowerUp* self);
 void CPowerUp_DoPhysics(CPowerUp* self);
 void CPowerUp_TakeEffect(CPowerUp* self, CRindo* skater);
 
+// A tape of the award screen: flies from its start to its place, grows or shrinks to its target
+// scale and hovers; it draws its caption (what the new tape total unlocks) when it is the one to.
+struct CTape : CBody {
+  u32 bit;                  // 308: an effect bit (CBit*), 0 when none
+  u8 pad312[4];
+  u32 captions;             // 316: TapeCaption* of the caption table
+  s32 place;                // 320: 0..4 on the award screen (set by the front end)
+  s32 caption;              // 324: the tape total before the award + place (set by the front end)
+  s32 caption_x, caption_y; // 328
+  s32 scale_now;            // 336
+  s32 scale_start;          // 340
+  s32 scale_target;         // 344
+  CVector start;            // 348
+  CVector end;              // 360
+  u8 pad372;
+  u8 has_model;             // 373
+  u8 pad374[10];
+  CVector base;             // 384: the position before hovering
+  u16 hover_phase;          // 396
+  u16 hover_amplitude;      // 398: at rest
+  u16 hover_now;            // 400
+  u16 hover_step;           // 402
+  u16 lifetime;             // 404: 0xFFFF
+  u16 pad406;
+  s32 age;                  // 408
+};
+ZEPT_OFFSET(CTape, bit, 308);
+ZEPT_OFFSET(CTape, captions, 316);
+ZEPT_OFFSET(CTape, place, 320);
+ZEPT_OFFSET(CTape, caption, 324);
+ZEPT_OFFSET(CTape, caption_x, 328);
+ZEPT_OFFSET(CTape, scale_now, 336);
+ZEPT_OFFSET(CTape, scale_target, 344);
+ZEPT_OFFSET(CTape, start, 348);
+ZEPT_OFFSET(CTape, end, 360);
+ZEPT_OFFSET(CTape, has_model, 373);
+ZEPT_OFFSET(CTape, base, 384);
+ZEPT_OFFSET(CTape, hover_phase, 396);
+ZEPT_OFFSET(CTape, hover_step, 402);
+ZEPT_OFFSET(CTape, lifetime, 404);
+ZEPT_OFFSET(CTape, age, 408);
+ZEPT_SIZE(CTape, 412);
+
+// One caption of the award screen: shown when `reward` is 1 (something was unlocked), or always
+// by the last tape; up to three lines, a missing one 0.
+struct TapeCaption {
+  s32 reward;
+  u32 lines[3];  // char*
+};
+ZEPT_SIZE(TapeCaption, 16);
+inline constexpr s32 TAPE_CAPTIONS = 30;  // indexed by the tape total
+
+// The tape bits of a level: the score goal, the goal items, the letters, the hidden tape and the
+// second score goal.
+inline constexpr s32 TAPE_HI_SCORE = 0, TAPE_GOAL_ITEMS = 1, TAPE_LETTERS = 2, TAPE_HIDDEN = 3, TAPE_PRO_SCORE = 4;
+// Medal types of the podium: gold, silver, bronze.
+inline constexpr s32 MEDAL_TYPE_GOLD = 5, MEDAL_TYPE_SILVER = 6, MEDAL_TYPE_BRONZE = 7;
+
+// The career goals.
+s32 Panel_Letter(s32 letter);  // S 0 .. E 4; 1 when it completes the word (and gives its tape)
+void Panel_GoalItem(s32 unused);
+void Panel_Tape(s32 bit);
+
+// The award screen's tapes; offsets are camera-relative, in whole units.
+CTape* Tape_Create(s32 sx, s32 sy, s32 sz, s32 scale, s32 ex, s32 ey, s32 ez, s32 target_scale);
+void CTape_CTape(CTape* self, u16 type, const CVector& start, const CVector& end, s32 scale, s32 target_scale,
+                 const CVector& velocity, s32 unused, s32 lifetime);
+void CTape_Destructor(CTape* self, s32 flags);
+void CTape_AI(CTape* self);
+void CTape_DoPhysics(CTape* self);
+s32 CTape_DisplayTitle(CTape* self);
+s32 CTape_DisplayContinueButton(CTape* self);
+void CTape_DontDisplay(CTape* self);
+void CTape_DeleteStuff(CTape* self);
+void CTape_CreateBit(CTape* self);
+
+// A podium medal (a pick-up) at a camera-relative point; null for a type other than gold, silver
+// or bronze.
+CPowerUp* Medal_Create(s32 type, s32 x, s32 y, s32 z, s32 scale, s32 hover_amplitude);
+
+// A camera-relative point (whole units) in the world (20.12), through the current view's camera.
+CVector camera_relative_point(s32 x, s32 y, s32 z);
+
 // The classes' tables in the executable.
 PSX_VAR(PsxVtableEntry[8], CPowerUp_vtable, 0x8009f0f8);
 PSX_VAR(PsxVtableEntry[8], CTape_vtable, 0x800a3060);
 // The tape award screen's five tapes.
 PSX_VAR(u32[5], GTapeAwardObjects, 0x800a5b14);
+// The award screen's captions.
+PSX_VAR(TapeCaption[TAPE_CAPTIONS], TapeCaptions, 0x800c0da4);
+// Written by each award-screen tape: the title shows, the continue prompt shows.
+PSX_VAR(s32, TapeTitleShown, 0x800d1fbc);
+PSX_VAR(s32, TapeContinueShown, 0x800d1fb8);
 // The message program of a taken letter's text.
 inline constexpr u32 LetterMessageProgram_addr = 0x800a5fd0;
 
-// What a taken pick-up calls in the goals module written later: Panel_Letter (S 0 .. E 4; 1 when
-// the word is complete) and Panel_Tape (the goal's tape bit).
+// What a taken pick-up calls: Panel_Letter (S 0 .. E 4; 1 when the word is complete) and
+// Panel_Tape (the goal's tape bit); the goals fill them.
 ZEPT_HOOK(s32, pickups_hook_panel_letter, s32 letter);
 ZEPT_HOOK(void, pickups_hook_panel_tape, s32 bit);

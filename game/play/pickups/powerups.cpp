@@ -9,6 +9,7 @@
 #include "game/engine/utils/utils.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/pickups/pickups.h"
+#include "game/play/pickups/pickups_internal.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
@@ -74,9 +75,6 @@ void pulse_node(CPowerUp* p) {
 
 void die(CPowerUp* p) { vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DIE>(p); }
 void delete_stuff(CPowerUp* p) { vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DELETE_STUFF>(p); }
-
-// sin(angle) x amount / 4096, rounded toward zero.
-s32 sine_times(s32 angle, s32 amount) { return sin_cos_of(angle).sin * amount / 4096; }
 
 void colour_glow(CPowerUp* p) {
   CGlow* g = p->glow;
@@ -177,14 +175,7 @@ void CPowerUp_CPowerUp(CPowerUp* self, u16 type, const CVector& position, const 
   at::CItem_InitItem(self, "items");
   const Look* look = look_of(type);
   if (look) {
-    const s32 region = look->medal ? GMedalsRegion : GItemsRegion;
-    const s32 model = Spool_GetModel(look->checksum, region);
-    const SpoolRegion* r = region >= 0 && region < static_cast<s32>(region_count) ? &SpoolRegions[region] : nullptr;
-    if (r && r->models && model < static_cast<s32>(psx_ref<u32>(r->models - 4))) {
-      self->region = static_cast<u8>(region);
-      self->model = static_cast<u16>(model);
-      self->has_model = 1;
-    }
+    if (assign_region_model(self, look->checksum, look->medal ? GMedalsRegion : GItemsRegion)) self->has_model = 1;
     self->angular_velocity.y = look->spin;
   }
   if (letter_or_tape(type)) {
@@ -193,6 +184,15 @@ void CPowerUp_CPowerUp(CPowerUp* self, u16 type, const CVector& position, const 
   }
   at::CBody_AttachTo(self, &PowerUpList);
   if (!self->has_model) CPowerUp_DontDisplay(self);
+}
+
+bool assign_region_model(CItem* self, u32 checksum, s32 region) {
+  const s32 model = Spool_GetModel(checksum, region);
+  const SpoolRegion* r = region >= 0 && region < static_cast<s32>(region_count) ? &SpoolRegions[region] : nullptr;
+  if (!r || !r->models || model < 0 || model >= static_cast<s32>(psx_ref<u32>(r->models - 4))) return false;
+  self->region = static_cast<u8>(region);
+  self->model = static_cast<u16>(model);
+  return true;
 }
 
 CPowerUp* PowerUp_Create(u16 type, const CVector& position, u32 flags, s32 lifetime, const CVector& velocity) {

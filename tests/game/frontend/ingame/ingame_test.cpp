@@ -50,10 +50,14 @@ class InGame : public FrontEndTest {
     Skater1 = test_record<CRindo>();
     Skater2 = nullptr;
     Front_CreateMenus();
+    saved_continue_shown_ = ingame_hook_tape_continue_shown;
+    saved_create_ = ingame_hook_tape_create;
   }
+  ingame_hook_tape_continue_shown_fn saved_continue_shown_ = nullptr;
+  ingame_hook_tape_create_fn saved_create_ = nullptr;
   void TearDown() override {
-    ingame_hook_tape_continue_shown = nullptr;
-    ingame_hook_tape_create = nullptr;
+    ingame_hook_tape_continue_shown = saved_continue_shown_;
+    ingame_hook_tape_create = saved_create_;
     FrontEndTest::TearDown();
   }
   static void press(int pad, int button) { Controls[pad].button[button].pressed = 1; }
@@ -531,8 +535,7 @@ TEST_F(InGame, TheTapeAwardMakesAtMostFiveObjectsAndDestroysThoseMade) {
   made.clear();
   ingame_hook_tape_create = +[](const s32* args) -> u32 {
     made.emplace_back(args, args + 8);
-    CMenu* stand_in = CMenu_CMenu(static_cast<CMenu*>(CClass_New(sizeof(CMenu))), 0, 0, 0, 0, 0, 0);
-    return psx_addr(stand_in);
+    return psx_addr(Tape_Create(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]));
   };
   ingame_hook_tape_continue_shown = +[](u32) -> s32 { return 1; };
   const s32 centre_x[5][5] = {{0}, {-50, 50}, {0, -60, 60}, {-45, 45, -45, 45}, {0, -55, 55, -55, 55}};

@@ -34,6 +34,8 @@ class PowerUps : public SkaterTest {
     PowerUpList = nullptr;
     GameMode = GAMEMODE_CAREER;
     for (u32& p : GoalPickups) p = 0;
+    saved_letter_ = pickups_hook_panel_letter;
+    saved_tape_ = pickups_hook_panel_tape;
     pickups_hook_panel_letter = &record_letter;
     pickups_hook_panel_tape = &record_tape;
     panel_calls().clear();
@@ -41,10 +43,12 @@ class PowerUps : public SkaterTest {
     LogicSteps = 0;
   }
   void TearDown() override {
-    pickups_hook_panel_letter = nullptr;
-    pickups_hook_panel_tape = nullptr;
+    pickups_hook_panel_letter = saved_letter_;
+    pickups_hook_panel_tape = saved_tape_;
     SkaterTest::TearDown();
   }
+  pickups_hook_panel_letter_fn saved_letter_ = nullptr;
+  pickups_hook_panel_tape_fn saved_tape_ = nullptr;
   CPowerUp* make(u16 type, CVector at, u32 flags = 0, s32 lifetime = POWERUP_PERMANENT) {
     return PowerUp_Create(type, at, flags, lifetime, CVector{});
   }

@@ -13,6 +13,7 @@
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
+#include "game/play/rails/rails.h"
 #include "game/play/script/script.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -289,6 +290,99 @@ TEST_F(Award, MedalsByTypeAndNoneForOtherTypes) {
     EXPECT_EQ(medal->lifetime, POWERUP_PERMANENT);
   }
   for (s32 other : {0, 4, 8, 1636}) EXPECT_EQ(Medal_Create(other, 0, 0, 0, 4096, 0), nullptr) << other;
+}
+
+}  // namespace
+}  // namespace skater_test
+
+namespace skater_test {
+namespace {
+
+// ---- a career run over a level of goals ---------------------------------------------------------
+
+// The park with the letters S, K, A, T, E and the hidden tape in a line along +z at x 0, and a
+// rail low over the floor beyond them.
+std::string goals_trigger_file(s32 first_z, s32 spacing, s32 rail_z0, s32 rail_z1) {
+  std::string text = "node start\ncmd 128 ZENVA\ncmd 126 SKATER1\ncmd 129\nnode point\nid @zenvatrigger\ncmd 105 99\n";
+  const u16 line[6] = {PICKUP_S, PICKUP_K, PICKUP_A, PICKUP_T, PICKUP_E, PICKUP_TAPE};
+  for (s32 i = 0; i < 6; ++i)
+    text += "node pickup\npickup " + std::to_string(line[i]) + "\npos 0 -40 " + std::to_string(first_z + spacing * i) +
+            "\ncreate 1\nmode 1\namount 0xffff\n";
+  text += "node rail\nlinks 9\npos 0 -40 " + std::to_string(rail_z0) + "\nnode rail-b\npos 0 -40 " +
+          std::to_string(rail_z1) + "\nnode end\n";
+  std::string error;
+  auto file = trg::parse_description(text, &error);
+  EXPECT_TRUE(file) << error;
+  return trg::write_file(*file).bytes;
+}
+
+s32 letter_with_result(s32 letter);
+std::vector<s32>& letter_results() {
+  static std::vector<s32> results;
+  return results;
+}
+s32 letter_with_result(s32 letter) {
+  const s32 r = Panel_Letter(letter);
+  letter_results().push_back(r);
+  return r;
+}
+
+class CareerLevel : public Goals {
+ protected:
+  void SetUp() override {
+    Goals::SetUp();
+    use_own_hooks();
+    saved_letter_ = pickups_hook_panel_letter;
+    pickups_hook_panel_letter = &letter_with_result;
+    letter_results().clear();
+  }
+  void TearDown() override {
+    pickups_hook_panel_letter = saved_letter_;
+    Goals::TearDown();
+  }
+  // One logic step in the engine's order: the skaters, the rail offers, the pick-ups.
+  void logic_step(u16 pad) {
+    step({pad});
+    at::Rail_UpdateSkaters();
+    at::Ob_AI(&PowerUpList);
+  }
+  pickups_hook_panel_letter_fn saved_letter_ = nullptr;
+};
+
+TEST_F(CareerLevel, TheSkaterTakesTheLettersAndTheHiddenTapeAndGrindsTheRail) {
+  // The pick-ups are made at load; the rail when its node is pulsed. The rail is long: the
+  // closest-point routine works in whole units and needs the crossing's cross product to show.
+  Trig_DeleteTrigFile();
+  use_data_files({{"GOALS.TRG", goals_trigger_file(-120, 20, -400, 1600)}});
+  Trig_InitialParseTRGFile("GOALS");
+  Trig_SendPulseToNode(8);
+  ASSERT_NE(RailList, nullptr);
+  SuspendDistance = 13000;
+  place(skater_, {0, -38, -150}, STATE_GROUND, {0, 0, 8 * unit});
+  face(skater_, 0);
+  // Rolling on, an ollie, then grind held in the air.
+  s32 grind_from = -1;
+  std::vector<std::string> notices;
+  for (s32 f = 0; f < 40; ++f) {
+    const u16 pad = f < 20 ? UP : f < 22 ? u16(UP | OLLIE) : f < 24 ? UP : u16(UP | GRIND);
+    Mess_DeleteAll();
+    logic_step(pad);
+    if (MessageList) notices.push_back(psx_ptr<const char>(psx_ptr<Message>(MessageList)->text));
+    if (grind_from < 0 && skater_->physics_state == STATE_GRIND) grind_from = f;
+  }
+  EXPECT_EQ(letter_results(), (std::vector<s32>{0, 0, 0, 0, 1}));
+  EXPECT_EQ(level_byte(), (1 << TAPE_LETTERS) | (1 << TAPE_HIDDEN));
+  EXPECT_EQ(career_player1_record().tapes, 2);
+  EXPECT_EQ(skater_->tapes_given, 2);
+  EXPECT_EQ(notices, (std::vector<std::string>{"S", "K", "A", "T", "S-K-A-T-E TAPE!", "HIDDEN TAPE!"}))
+      << "along the line, one a frame";
+  EXPECT_EQ(PowerUpList, nullptr) << "every pick-up taken";
+  // Offered on the first frame grind is held in the air, taken by the skater's grind code on the
+  // next.
+  EXPECT_EQ(grind_from, 25);
+  EXPECT_EQ(skater_->physics_state, STATE_GRIND);
+  EXPECT_EQ(skater_->grinding, 1);
+  EXPECT_EQ(skater_->rail_left, 8);
 }
 
 }  // namespace

@@ -188,8 +188,7 @@ void CPowerUp_CPowerUp(CPowerUp* self, u16 type, const CVector& position, const 
 
 bool assign_region_model(CItem* self, u32 checksum, s32 region) {
   const s32 model = Spool_GetModel(checksum, region);
-  const SpoolRegion* r = region >= 0 && region < static_cast<s32>(region_count) ? &SpoolRegions[region] : nullptr;
-  if (!r || !r->models || model < 0 || model >= static_cast<s32>(psx_ref<u32>(r->models - 4))) return false;
+  if (model < 0 || !spool_region_model(spool_region(region), static_cast<u32>(model))) return false;
   self->region = static_cast<u8>(region);
   self->model = static_cast<u16>(model);
   return true;

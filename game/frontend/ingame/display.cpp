@@ -302,6 +302,9 @@ void Front_Display() {
 }
 PSX_C(0x80017d70, "Front_Display", Front_Display);
 
+void Front_PrintGoBackSelect() { go_back_select(); }
+void Front_PrintCentredPrompt(const char* text) { prompt(227, text); }
+
 void Front_PrintDemo() {
   s32 n = GDemoBlink - 1;
   const bool restarted = n < 0;

@@ -20,6 +20,9 @@ void Front_SwitchOnHorseMenu();
 void Front_SwitchOnStartLevelMenu();
 void Front_SwitchOnJudgesScreen();
 void Front_PrintDemo();  // the attract demo's caption
+// The prompts at the foot of a screen: "go back" and "select", or one text in the middle.
+void Front_PrintGoBackSelect();
+void Front_PrintCentredPrompt(const char* text);
 PSX_FN(0x800171f0, Front_CreateMenus, void());
 PSX_FN(0x80017d70, Front_Display, void());
 PSX_FN(0x8001a6f8, Front_Update, void());

@@ -27,6 +27,7 @@ void clamp_level(s32& level) {
 // The memory-card screens in load state; what Front_MemCardUpdate ended with.
 s32 run_card_screen(s32 action) {
   const u32 font_scale = Mess_GetFontScale();
+  const u32 magic = CareerData.magic;
   if (action == LOAD_ACTION_CAREER) {
     CareerData.magic = kCareerMagicSpoilt;
   }
@@ -48,6 +49,8 @@ s32 run_card_screen(s32 action) {
     at::Screen_FlipWithHook();
     r = zept_call(shell_hook_mem_card_update);
   } while (r == CARD_ACTIVE);
+  // A career that was not loaded stays as it was.
+  if (action == LOAD_ACTION_CAREER && r != CARD_CAREER_LOADED) CareerData.magic = magic;
   shell_clear_presses();
   shell_sound(SOUND_ACCEPT);
   Mess_SetFontScale(font_scale);

@@ -18,6 +18,7 @@
 #include "game/play/career/career.h"
 #include "runtime/saves/saves.h"
 #include "tests/game/frontend/frontend_test.h"
+#include "tests/support/run_program.h"
 #include "tools/make_fnt/fnt_writer.h"
 #include "tools/make_replay_image/replay_image_writer.h"
 
@@ -31,10 +32,14 @@ class MemCardScreens : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    saves_dir = test_temp_dir("memcard_saves");
-    fs::remove_all(saves_dir);
-    fs::create_directories(saves_dir);
-    setenv("ZEPT_SAVE_DIR", saves_dir.c_str(), 1);
+    if (const char* given = std::getenv("ZEPT_CARD_CHILD") ? std::getenv("ZEPT_SAVE_DIR") : nullptr) {
+      saves_dir = given;  // the saves of the process before
+    } else {
+      saves_dir = test_temp_dir("memcard_saves");
+      fs::remove_all(saves_dir);
+      fs::create_directories(saves_dir);
+      setenv("ZEPT_SAVE_DIR", saves_dir.c_str(), 1);
+    }
     saves_forget();
     std::memset(Controls, 0, sizeof(SControl) * 2);
     psx_test_redirect(at::SFX_PlayX.address, +[](s32, s32, s32) -> u32 { return 1; });
@@ -363,6 +368,50 @@ TEST_F(MemCardScreens, TheShellScreenErasesOverThreeSteps) {
   GHiResShown = 15;
   show();
   EXPECT_EQ(GHiResShown, 19);
+}
+
+// A career and a two-player replay saved from the in-game screens; a second process finds the
+// career at start-up and loads the replay from the shell's list.
+TEST_F(MemCardScreens, SavesAreFoundByTheNextProcess) {
+  CareerData.records[4].tapes = 21;
+  std::strcpy(GCareerDefaultName, "NEXT RUN  ");
+  ASSERT_EQ(save_with_accept(SAVE_ACTION_CAREER), 7);
+  NumPlayers = 2;
+  VideoInfo[0].frame_count = 99;
+  LevelIndex = 3;
+  GameMode = 5;  // trick attack
+  const u8 skaters[4] = {5, 0, 7, 0};  // no skaters on the list: the buffer's own stay
+  std::memcpy(buffers[0] + REPLAY_SETUP_AT + 2, skaters, sizeof skaters);
+  std::strcpy(GReplayDefaultName, "TWO OF US ");
+  ASSERT_EQ(save_with_accept(SAVE_ACTION_REPLAY), 7);
+  unsetenv("ZEPT_SAVE_DIR");
+  saves_forget();
+  const ProgramRun child = run_program(
+      {test_program("card_tests"), "--gtest_filter=MemCardScreens.TheNextProcessFindsTheSaves"},
+      {"ZEPT_SAVE_DIR=" + saves_dir, "ZEPT_CARD_CHILD=1"});
+  EXPECT_EQ(child.exit_code, 0) << child.output;
+  EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
+}
+
+// Run only by the test above, in a process of its own.
+TEST_F(MemCardScreens, TheNextProcessFindsTheSaves) {
+  if (!std::getenv("ZEPT_CARD_CHILD")) GTEST_SKIP() << "started by the saving test";
+  EXPECT_EQ(Card_LoadNewestCareer(), 1);
+  EXPECT_EQ(CareerData.records[4].tapes, 21);
+  EXPECT_STREQ(GLoadedCareerName, "NEXT RUN");
+  start_load(LOAD_ACTION_REPLAY);
+  ASSERT_EQ(GMemCardState, 20);
+  EXPECT_STREQ(GLoadNames, "TWO OF US");
+  press(PAD_ACCEPT);
+  Front_MemCardUpdate();
+  Front_MemCardUpdate();
+  EXPECT_EQ(Front_MemCardUpdate(), LOADED);
+  EXPECT_EQ(ReplayPlayers, 2);
+  EXPECT_EQ(ReplaySetup[0], 5);
+  EXPECT_EQ(ReplaySetup[1], 7);
+  EXPECT_EQ(ReplaySetup[2], 3);
+  EXPECT_EQ(ReplaySetup[3], 5);
+  EXPECT_EQ(VideoInfo[0].frame_count, 99);
 }
 
 }  // namespace

@@ -46,9 +46,19 @@ Model trigger_model(u32 checksum) {
   return polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}});
 }
 
+// A wall that can be ridden (collision bit 24 alone), upright on the floor from (70, -106) to
+// (120, -56) in x and z, 100 units high, facing +x and -z: the road's skater meets it in the air
+// beyond its start and rides it.
+Model ride_wall_model(u32 checksum) {
+  constexpr s16 top = -108, bottom = -8;
+  return polygon_model(checksum, {{{{70, top, -106}, {120, top, -56}, {120, bottom, -56}, {70, bottom, -106}},
+                                   {1, 0, -1}, park::overhang}});
+}
+
 // An environment: a floor (its top in 50-unit tiles), two walls, crates, a ramp and a trigger,
 // the boxes textured with the region's first two textures, eight items in a 2 x 2 zone grid; the
-// first also has the skate park beyond its floor (skate_park.h), in four more rows of the grid.
+// first also has the skate park beyond its floor (skate_park.h), in four more rows of the grid,
+// and a ridable wall on its floor.
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
                    const Palette& pb, bool with_park = false) {
   Region r;
@@ -69,7 +79,10 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
     // The park beyond the floor: four more rows of cells, each listing the park's models
     // that reach into it.
     z1 = 1000;
-    const std::vector<u32> park_items = park::add_to(r, n);
+    std::vector<u32> park_items = park::add_to(r, n);
+    r.models.push_back(ride_wall_model(checksum_of((n + "ridewall").c_str())));
+    park_items.push_back(u32(r.items.size()));
+    r.items.push_back(item_at(u16(r.models.size() - 1), x0, 0));
     cells.resize(2 * 6);
     for (u32 i : park_items) {
       const Model& m = r.models[r.items[i].model];

@@ -150,7 +150,7 @@ TEST_F(SkaterTrace, TheParkAtOneFrameTimeFollowsTheKeptTrace) { check("park.trac
 TEST_F(SkaterTrace, TheParkAtAlternatingFrameTimesFollowsTheKeptTrace) { check("park_alternating.trace", true); }
 
 TEST_F(SkaterTrace, TheTricksOffTheKickerFollowTheKeptTrace) { check("tricks.trace", false, "tricks.pad"); }
-TEST_F(SkaterTrace, TheWallsPlantsAndWaterFollowTheKeptTrace) { check("walls.trace", false, "walls.pad"); }
+TEST_F(SkaterTrace, TheWallRidesAndWaterFollowTheKeptTrace) { check("walls.trace", false, "walls.pad"); }
 
 TEST_F(SkaterTrace, TheEnginesPlayerSetUpAndLogicStepGiveTheSameTrace) {
   const std::vector<Segment> segments = read_script(kData + "park.pad");

@@ -25,6 +25,6 @@ inline void prompt(s32 x, const char* text) {
   Mess_SetTextJustify(0);
   Mess_SetScale(256);
 }
-inline void Front_PrintCentredPrompt(u32 text) { prompt(227, Front_Text(text)); }
+inline void Front_PrintCentredPrompt(u32 text) { ::Front_PrintCentredPrompt(Front_Text(text)); }
 
 }  // namespace ingame_text

@@ -421,6 +421,13 @@ void ladder(const FrontButtons& b) {
     leave_for(PAUSED_WINLOSE);
 }
 
+// The result and closing screens' step, which may change the menu code.
+void win_lose_step(ingame_hook_competition_win_lose_fn step, s32 accept) {
+  s32 status = PausedStatus;
+  zept_call(step, &status, accept);
+  PausedStatus = status;
+}
+
 void comp_menu(const FrontButtons& b) {
   if (waiting_for_input()) return;
   if (CMenu* menu = Front_Menu(GCompMenu)) CMenu_Update(menu);
@@ -524,10 +531,10 @@ void run_handler(const FrontButtons& b) {
       break;
     case PAUSED_JUDGES: judges(b); break;
     case PAUSED_LADDER: ladder(b); break;
-    case PAUSED_WINLOSE: zept_call(ingame_hook_competition_win_lose, PausedStatus, b.accept); break;
+    case PAUSED_WINLOSE: win_lose_step(ingame_hook_competition_win_lose, b.accept); break;
     case PAUSED_COMPMENU: comp_menu(b); break;
     case PAUSED_COMPVIDEO: replay_menu(b, GCompVideoMenu, PAUSED_COMPMENU); break;
-    case PAUSED_COMPENDGAME: zept_call(ingame_hook_competition_end_game, PausedStatus, b.accept); break;
+    case PAUSED_COMPENDGAME: win_lose_step(ingame_hook_competition_end_game, b.accept); break;
     case PAUSED_HORSETURN:
       HorseTurnLock = 1;
       if (Skater1) Skater1->pause_time = GameTime;

@@ -107,6 +107,8 @@ struct FrontButtons {
   s32 accept, back, any, start;
 };
 FrontButtons Front_GetButtons();
+// A prompt in the prompt colour at the foot of the screen, left-aligned from x 227.
+void Front_PrintCentredPrompt(const char* text);
 s32 GetUpDown();
 void CommonSwitchOnMenuCode();
 void Front_SwitchOnVideoScreen();
@@ -151,8 +153,9 @@ ZEPT_HOOK(void, ingame_hook_competition_ladder_logic);
 ZEPT_HOOK(s32, ingame_hook_competition_ladder_shown);
 ZEPT_HOOK(void, ingame_hook_competition_ladder_hurry);
 ZEPT_HOOK(s32, ingame_hook_competition_new_heat);
-ZEPT_HOOK(void, ingame_hook_competition_win_lose, s32 status, s32 accept);
-ZEPT_HOOK(void, ingame_hook_competition_end_game, s32 status, s32 accept);
+// The result and closing screens may change the menu code.
+ZEPT_HOOK(void, ingame_hook_competition_win_lose, s32* status, s32 accept);
+ZEPT_HOOK(void, ingame_hook_competition_end_game, s32* status, s32 accept);
 ZEPT_HOOK(void, ingame_hook_competition_display, s32 status);
 ZEPT_HOOK(void, ingame_hook_init_stats_swisch);
 ZEPT_HOOK(void, ingame_hook_falling_text_init);

@@ -62,6 +62,10 @@ PSX_VAR(s16, M3d_SortOffsetB, 0x800d214e);
 // The ordering-table entry count of a level frame (two views: 8194).
 s32 Db_GetOTLength();
 void Db_Init();
+// The level's primitive block for both buffers (the second half after the first's allowance),
+// and giving it back (a full-screen film needs the memory).
+void Db_MakePrimBlock();
+void Db_FreePrimBlock();
 void Db_Reset();
 void Db_InstallCallback();
 void Db_ClearScreenOffsets();

@@ -79,16 +79,23 @@ void Db_UpdateSky() {
 }
 PSX_C(0x80048c8c, "Db_UpdateSky(void)", Db_UpdateSky);
 
+void Db_MakePrimBlock() {
+  const u32 allowance = static_cast<u32>(level_prim_allowance());
+  const u32 block = psx_addr(at::Mem_NewX(2 * allowance + 2 * DB_PRIM_BASE, 1, 1));
+  buffer0().prim_start = block;
+  buffer1().prim_start = block + allowance + DB_PRIM_BASE;
+}
+
+void Db_FreePrimBlock() {
+  if (buffer0().prim_start) at::Mem_Delete(psx_ptr<void>(buffer0().prim_start));
+  buffer0().prim_start = buffer1().prim_start = 0;
+}
+
 void Db_Init() {
   at::SetDispMask(0);
   at::DrawSync(0);
   SkyColour = 0;
-  if (buffer0().prim_start == 0) {
-    const u32 allowance = static_cast<u32>(level_prim_allowance());
-    const u32 block = psx_addr(at::Mem_NewX(2 * allowance + 2 * DB_PRIM_BASE, 1, 1));
-    buffer0().prim_start = block;
-    buffer1().prim_start = block + allowance + DB_PRIM_BASE;
-  }
+  if (buffer0().prim_start == 0) Db_MakePrimBlock();
   buffer0().draw_row = 0;
   buffer1().draw_row = 256;
   at::SetDefDrawEnv(&buffer0().draw, 0, 0, 512, 240);

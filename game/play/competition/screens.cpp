@@ -7,7 +7,6 @@
 #include "game/engine/display/display.h"
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
-#include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
@@ -121,20 +120,6 @@ u8 player_level_byte() {
   return LevelIndex >= 0 && LevelIndex < CAREER_LEVELS ? career_player1_record().levels[LevelIndex] : 0;
 }
 
-// The display's primitive block, as the level's display lays it out: given back while a film
-// plays, made again afterwards.
-void free_primitive_block() {
-  if (DisplayBuffers[0].prim_start) at::Mem_Delete(psx_ptr<void>(DisplayBuffers[0].prim_start));
-  DisplayBuffers[0].prim_start = DisplayBuffers[1].prim_start = 0;
-}
-
-void make_primitive_block() {
-  const u32 allowance = static_cast<u32>(level_prim_allowance());
-  const u32 block = psx_addr(at::Mem_NewX(2 * allowance + 2 * DB_PRIM_BASE, 1, 1));
-  DisplayBuffers[0].prim_start = block;
-  DisplayBuffers[1].prim_start = block + allowance + DB_PRIM_BASE;
-}
-
 // The closing fade: once it has finished, the medals go, the level counts as left, and the film
 // plays over the stopped level; then the menu code becomes `next`.
 void closing_film(s32 film, s32& status, s32 next) {
@@ -153,10 +138,10 @@ void closing_film(s32 film, s32& status, s32 next) {
   Mess_DeleteAll();
   at::CdControlB(CdlPause, nullptr, nullptr);
   Pause(10);
-  free_primitive_block();
+  Db_FreePrimBlock();
   at::GameFMV_PlayMovie(film);
   Flash_Reset();
-  make_primitive_block();
+  Db_MakePrimBlock();
   status = next;
 }
 

@@ -237,6 +237,13 @@ TEST_F(Competition, ANewCompetitionDrawsTheJudgesAndRanksFromTheVerticalBlankCou
     EXPECT_EQ(CompAnchors[0], 975);
     EXPECT_EQ(CompAnchors[4], 520);
   }
+  // A roster slot beyond the competitors competes as the first, drawing nothing for it.
+  Player1Skater = 12;
+  VblankCount = 4321;
+  Competition_Init();
+  EXPECT_EQ(C().player, 0);
+  Redbook_InitialRand(4321);
+  EXPECT_EQ(judge(0).liked, Redbook_Rnd(10));
 }
 
 TEST_F(Competition, TotalsCountTheBestTwoHeatsAndTheComputersScoreByRank) {
@@ -592,6 +599,75 @@ TEST_F(Competition, TheMarqueeNamesTheLevelAndHeatAndScrolls) {
   Competition_ResetMarquee();
   EXPECT_EQ(std::string(C().marquee), long_name.substr(0, MARQUEE_BYTES - 1));
   EXPECT_EQ(C().marquee_pos, 0u);
+}
+
+// A whole competition on the arena, driven as the menus drive it, against numbers worked out by
+// hand from the generator's draws at vertical-blank count 2468: judges (liked, bonus, disliked,
+// malus) (7, 29, 0, 14), (4, 2, 7, 1), (9, 15, 3, 19), (6, 29, 5, 15), (7, 12, 6, 9); ranks
+// 4, 2, 6, 5, -, 3, 0, 7, 8, 1. Runs of 12,500, 40,000 (one bail) and 16,000 (two bails).
+TEST_F(Competition, AWholeCompetitionOfThreeHeats) {
+  psx_test_redirect(at::SFX_GetVoicePitch.address, +[](u32) -> s32 { return 4096; });
+  VblankCount = 2468;
+  struct Heat {
+    u32 score;
+    u16 bails;
+    std::vector<s32> marks;
+    s32 lowest, highest, average;
+    std::vector<s32> order;
+  } heats[3] = {
+      {12500, 0, {893, 895, 895, 894, 890}, 4, 1, 894, {6, 4, 9, 1, 5, 3, 7, 0, 8, 2}},
+      {40000, 1, {957, 969, 963, 964, 968}, 0, 1, 965, {6, 4, 9, 1, 5, 3, 7, 0, 8, 2}},
+      {16000, 2, {879, 905, 892, 888, 875}, 4, 1, 886, {6, 4, 9, 1, 3, 7, 5, 0, 8, 2}},
+  };
+  for (s32 h = 0; h < 3; ++h) {
+    SCOPED_TRACE(h);
+    // The intro, the run with the crowd on, the judges, then the standings.
+    Competition_ResetMarquee();
+    sounds.clear();
+    Crowd_Start();
+    Crowd_TrickLanded(1500);
+    Crowd_Bail(300);
+    Crowd_Stop();
+    EXPECT_EQ(sounds, (std::vector<s32>{44, 48, 46, 46, 47}));
+    run(heats[h].score, heats[h].bails);
+    for (s32 t = 1; t <= 100; ++t) {
+      Competition_JudgeLogic();
+      Competition_JudgeDisplay();
+    }
+    ASSERT_TRUE(Competition_JudgeFullyDisplayed());
+    EXPECT_EQ(marks(), heats[h].marks);
+    EXPECT_EQ(C().lowest, heats[h].lowest);
+    EXPECT_EQ(C().highest, heats[h].highest);
+    EXPECT_EQ(C().heat_score[4][h], heats[h].average);
+    do {
+      Competition_LadderLogic();
+      Competition_LadderDisplay();
+    } while (!Competition_LadderFullyDisplayed());
+    EXPECT_EQ(std::vector<s32>(C().order, C().order + 10), heats[h].order);
+    EXPECT_EQ(Competition_NewHeat(), h < 2 ? 1 : 0);
+  }
+  const u16 totals[10] = {1185, 1630, 1128, 1541, 1859, 1490, 1867, 1494, 1146, 1752};
+  for (s32 i = 0; i < 10; ++i) EXPECT_EQ(C().total[i], totals[i]) << i;
+  const u16 heats_of_6[3] = {934, 930, 933};
+  for (s32 k = 0; k < 3; ++k) EXPECT_EQ(C().heat_score[6][k], heats_of_6[k]);
+
+  // Second place: silver.
+  sounds.clear();
+  Competition_WinLoseDisplay();
+  EXPECT_EQ(std::vector<s32>(C().rank, C().rank + 10), (std::vector<s32>{6, 4, 9, 1, 3, 7, 5, 0, 8, 2}));
+  EXPECT_EQ(texts()[0], "You win the Silver!");
+  EXPECT_EQ(sounds, std::vector<s32>{48});
+  EXPECT_EQ(CareerData.records[4].levels[kArena], 1u << MEDAL_SILVER);
+  EXPECT_EQ(CareerData.records[4].silver, 1);
+  ASSERT_NE(C().medal[0], 0u);
+  EXPECT_EQ(psx_ptr<CPowerUp>(C().medal[0])->object_type, PICKUP_MEDAL_SILVER);
+  EXPECT_TRUE(shows("Next stop, the DOWNTOWN level."));
+  s32 status = PAUSED_WINLOSE, accept = 1;
+  for (s32 f = 0; f < 40; ++f) Competition_WinLoseDisplay();
+  Competition_WinLoseLogic(status, accept);
+  EXPECT_EQ(status, PAUSED_SAVECAREER);
+  EXPECT_EQ(CareerData.results_left[4], 1u << kArena);
+  EXPECT_TRUE(Competition_IsOver());
 }
 
 }  // namespace

@@ -60,7 +60,6 @@ void seed_roster() {
     r.trick_set = row % 5;
     r.board_parts[0] = 1, r.board_parts[1] = 2, r.board_parts[2] = 3;
     r.stance = synthetic_string(row % 2 ? "Goofy" : "Regular");
-    r.display_name = synthetic_string(synthetic_skater_name(row).c_str());
     r.board_checksum = synthetic_board_checksum(row);
     r.wheel_checksums[0] = synthetic_wheel_checksum(row, 0);
     r.wheel_checksums[1] = synthetic_wheel_checksum(row, 1);

@@ -54,8 +54,6 @@ inline const char* synthetic_level_file(s32 row) {
 inline std::string synthetic_skater_model(s32 row, bool two_views) {
   return "SKATER" + std::to_string(row + 1) + (two_views ? "L" : "");
 }
-// The name a roster row's skater is shown with: "Skater 1" .. "Skater 11".
-inline std::string synthetic_skater_name(s32 row) { return "Skater " + std::to_string(row + 1); }
 // The picture of a roster row's board: "B0sk01bd0.bmp" .. (the game shows it with its second
 // character replaced by '_').
 inline std::string synthetic_board_picture(s32 row, s32 board) {

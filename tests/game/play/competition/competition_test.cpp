@@ -22,7 +22,7 @@
 #include "runtime/clock/game_vblank_count.h"
 #include "tests/game/engine/engine_test.h"
 #include "tests/support/psx_redirect.h"
-#include "tools/game_image/game_tables.h"
+#include "tools/game_image/select_tables.h"
 
 namespace {
 
@@ -360,7 +360,7 @@ TEST_F(Competition, TheStandingsFillInRowByRowAndClimb) {
   EXPECT_STREQ(text_at(450, 70)->text, "118.3");
   EXPECT_EQ(text_at(250, 70)->r, 22);  // the dropped heat, faded
   EXPECT_EQ(texts()[0], "COMPETITION STANDINGS");
-  EXPECT_STREQ(text_at(90, 70)->text, synthetic_skater_name(9).c_str());
+  EXPECT_STREQ(text_at(90, 70)->text, synthetic_display_name(9).c_str());
 
   // Heat 0: nothing shown of a row before its time, its heat and total after.
   start();
@@ -414,8 +414,8 @@ TEST_F(Competition, TheFinalOrderKeepsTheLowerIndexFirstOnEqualTotals) {
   Competition_WinLoseDisplay();
   EXPECT_EQ(std::vector<s32>(C().rank, C().rank + 10), (std::vector<s32>{7, 0, 1, 2, 3, 4, 5, 6, 8, 9}));
   EXPECT_EQ(texts()[0], "You lose!");
-  EXPECT_TRUE(shows(synthetic_skater_name(7) + ": 1st place"));
-  EXPECT_TRUE(shows(synthetic_skater_name(1) + ": 3rd place"));
+  EXPECT_TRUE(shows(synthetic_display_name(7) + ": 1st place"));
+  EXPECT_TRUE(shows(synthetic_display_name(1) + ": 3rd place"));
   EXPECT_TRUE(shows("7th"));
   EXPECT_EQ(sounds, std::vector<s32>{47});
   Competition_WinLoseDisplay();

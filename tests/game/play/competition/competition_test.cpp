@@ -22,6 +22,7 @@
 #include "runtime/clock/game_vblank_count.h"
 #include "tests/game/engine/engine_test.h"
 #include "tests/support/psx_redirect.h"
+#include "tools/game_image/game_tables.h"
 #include "tools/game_image/select_tables.h"
 
 namespace {
@@ -581,7 +582,7 @@ TEST_F(Competition, AllGoldsEndWithTheSkatersFilm) {
 TEST_F(Competition, TheMarqueeNamesTheLevelAndHeatAndScrolls) {
   C().heat = 1;
   Competition_ResetMarquee();
-  EXPECT_STREQ(C().marquee, "Level 4 Place 4 - HEAT 2");
+  EXPECT_EQ(std::string(C().marquee), synthetic_level_name(kArena) + " Place 4 - HEAT 2");
   EXPECT_EQ(C().heat, 1) << "a later heat keeps the competition";
   std::vector<s32> xs;
   for (s32 f = 0; f < 156; ++f) {

@@ -37,12 +37,6 @@ void go_back_select() {
   prompt(348, Front_Text(TEXT_SELECT));
 }
 
-}  // namespace
-
-void Front_PrintCentredPrompt(const char* text) { prompt(227, text); }
-
-namespace {
-
 void paused_sprite() {
   Gfx2DDepth = 1;
   if (GPausedSprite) Sprite_draw(psx_ptr<Sprite>(GPausedSprite), 128, 20, 1, -1, -1, -1);

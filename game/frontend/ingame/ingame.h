@@ -107,8 +107,6 @@ struct FrontButtons {
   s32 accept, back, any, start;
 };
 FrontButtons Front_GetButtons();
-// A prompt in the prompt colour at the foot of the screen, left-aligned from x 227.
-void Front_PrintCentredPrompt(const char* text);
 s32 GetUpDown();
 void CommonSwitchOnMenuCode();
 void Front_SwitchOnVideoScreen();

@@ -7,11 +7,8 @@
 #pragma once
 
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
-
-struct CPowerUp;
 
 void Crowd_Nop();
 void Crowd_Start();
@@ -147,10 +144,6 @@ struct CompetitionText {
 inline constexpr s32 COMPETITION_TEXTS = 48;
 // The texts of the last screen drawn (its count, and the texts in drawing order).
 s32 Competition_ShownTexts(const CompetitionText** texts);
-
-// The podium medal, a pick-up made by the pick-ups module (type 5 gold, 6 silver, 7 bronze; a
-// camera-relative place, scale and hover amplitude). Empty: no medal object is shown.
-ZEPT_HOOK(CPowerUp*, competition_hook_medal_create, s32 type, s32 x, s32 y, s32 z, s32 scale, s32 amplitude);
 // The crowd loop: its voices, volumes, the volumes being moved towards and queued noises.
 PSX_VAR(u32, CrowdVoice, 0x800a42b8);
 PSX_VAR(s32, CrowdVolumeL, 0x800a42bc);

@@ -22,8 +22,6 @@
 #include "runtime/clock/vsync.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(competition_hook_medal_create);
-
 // ---- the texts of a screen ------------------------------------------------------------------------
 
 namespace {
@@ -92,9 +90,7 @@ void continue_prompt() { Front_PrintCentredPrompt(Front_Text(TEXT_CONTINUE)); }
 
 CPowerUp* medal(s32 k) { return comp().medal[k] ? psx_ptr<CPowerUp>(comp().medal[k]) : nullptr; }
 
-CPowerUp* make_medal(s32 type, s32 x, s32 y, s32 z, s32 scale, s32 amplitude) {
-  return zept_call(competition_hook_medal_create, type, x, y, z, scale, amplitude);
-}
+u32 medal_address(CPowerUp* m) { return m ? psx_addr(m) : 0; }
 
 void destroy_medals() {
   for (u32& m : comp().medal) {
@@ -313,7 +309,7 @@ void Competition_WinLoseDisplay() {
     competition_text(256, 40, kWins[place]);
     if (!c.result_sound) {
       Career_GiveMedal(LevelIndex, kTypes[place]);
-      if (!c.medal[0]) c.medal[0] = psx_addr(make_medal(kTypes[place], 0, -5, 140, 0x800, 10));
+      if (!c.medal[0]) c.medal[0] = medal_address(Medal_Create(kTypes[place], 0, -5, 140, 0x800, 10));
       if (place != 1) sound(SOUND_BRONZE);
       if (place != 2) sound(SOUND_SILVER);
       c.result_sound = 1;
@@ -400,7 +396,7 @@ void Competition_EndGameDisplay() {
                        : byte & 1u << MEDAL_GOLD   ? MEDAL_GOLD
                        : byte & 1u << MEDAL_SILVER ? MEDAL_SILVER
                                                    : MEDAL_BRONZE;
-      c.medal[k] = psx_addr(make_medal(kind, -30 + 30 * k, 5, 140, golds ? 0x600 : 0x500, golds ? 3 : 5));
+      c.medal[k] = medal_address(Medal_Create(kind, -30 + 30 * k, 5, 140, golds ? 0x600 : 0x500, golds ? 3 : 5));
       ++k;
     }
   }

@@ -30,15 +30,15 @@ namespace {
 constexpr s32 kArena = 3;
 
 std::vector<s32> sounds, films;
-struct Made {
-  s32 type, x, y, z, scale, amplitude;
-};
-std::vector<Made> medals_made;
 
-CPowerUp* make_medal(s32 type, s32 x, s32 y, s32 z, s32 scale, s32 amplitude) {
-  medals_made.push_back({type, x, y, z, scale, amplitude});
-  const CVector at{x * 4096, y * 4096, z * 4096}, still{0, 0, 0};
-  return PowerUp_Create(static_cast<u16>(PICKUP_MEDAL_GOLD + type - MEDAL_GOLD), at, 0, POWERUP_PERMANENT, still);
+// A medal object as made: its type, the side it stands on (-1, 0, 1), scale and hover amplitude.
+struct Made {
+  s32 type, side, scale, amplitude;
+};
+Made made(u32 address) {
+  const CPowerUp* m = psx_ptr<CPowerUp>(address);
+  const s32 x = m->base.x;
+  return {m->object_type - PICKUP_MEDAL_GOLD + MEDAL_GOLD, x < 0 ? -1 : x > 0 ? 1 : 0, m->scale[0], m->hover_amplitude};
 }
 
 SCompetition& C() { return CompetitionState; }
@@ -49,7 +49,6 @@ class Competition : public EngineTest {
     EngineTest::SetUp();
     sounds.clear();
     films.clear();
-    medals_made.clear();
     psx_test_redirect(at::SFX_PlayX.address, +[](s32 id, s32, s32) -> u32 {
       sounds.push_back(id);
       return 1;
@@ -59,7 +58,6 @@ class Competition : public EngineTest {
       return 0;
     });
     psx_test_redirect(at::CdControlB.address, +[](u8, u8*, u8*) -> int { return 1; });
-    competition_hook_medal_create = &make_medal;
     GameMode = GAMEMODE_CAREER;
     LevelIndex = kArena;
     Player1Skater = 4;
@@ -69,7 +67,6 @@ class Competition : public EngineTest {
     Competition_StaticInit();
   }
   void TearDown() override {
-    competition_hook_medal_create = nullptr;
     Skater1 = nullptr;
     EngineTest::TearDown();
   }
@@ -421,7 +418,7 @@ TEST_F(Competition, TheFinalOrderKeepsTheLowerIndexFirstOnEqualTotals) {
   EXPECT_EQ(sounds, std::vector<s32>{47});
   Competition_WinLoseDisplay();
   EXPECT_EQ(sounds, std::vector<s32>{47});
-  EXPECT_TRUE(medals_made.empty());
+  EXPECT_EQ(C().medal[0], 0u);
   // Without a medal, accept leaves for the end-of-run menu.
   s32 status = PAUSED_WINLOSE, accept = 1;
   Competition_WinLoseLogic(status, accept);
@@ -454,22 +451,24 @@ TEST_F(Competition, AMedalGoesIntoTheCareerAndStandsOnTheResultScreen) {
     SCOPED_TRACE(k.place);
     std::memset(&CareerData, 0, sizeof CareerData);
     sounds.clear();
-    medals_made.clear();
     start();
     winning_scores(k.place);
     Competition_WinLoseDisplay();
     EXPECT_EQ(texts()[0], k.title);
     EXPECT_EQ(sounds, k.sounds);
-    ASSERT_EQ(medals_made.size(), 1u);
-    EXPECT_EQ(medals_made[0].type, k.type);
-    EXPECT_EQ(medals_made[0].scale, 0x800);
-    EXPECT_EQ(medals_made[0].amplitude, 10);
+    const u32 first = C().medal[0];
+    ASSERT_NE(first, 0u);
+    EXPECT_EQ(made(first).type, k.type);
+    EXPECT_EQ(made(first).side, 0);
+    EXPECT_EQ(made(first).scale, 0x800);
+    EXPECT_EQ(made(first).amplitude, 10);
     EXPECT_EQ(CareerData.records[4].levels[kArena], 1u << k.type);
     EXPECT_EQ(C().level_bit, 1u << kArena);
     EXPECT_TRUE(shows("Next stop, the DOWNTOWN level."));
     // The medal's animation: the prompt from its 40th frame; accept waits for it.
     s32 status = PAUSED_WINLOSE, accept = 1;
     for (s32 f = 2; f <= 39; ++f) Competition_WinLoseDisplay();
+    EXPECT_EQ(C().medal[0], first) << "made once";
     Competition_WinLoseLogic(status, accept);
     EXPECT_EQ(status, PAUSED_WINLOSE);
     Competition_WinLoseDisplay();
@@ -477,7 +476,6 @@ TEST_F(Competition, AMedalGoesIntoTheCareerAndStandsOnTheResultScreen) {
     EXPECT_EQ(status, PAUSED_SAVECAREER);
     EXPECT_EQ(C().medal[0], 0u);
     EXPECT_EQ(CareerData.results_left[4], 1u << kArena);
-    EXPECT_EQ(medals_made.size(), 1u);
   }
 }
 
@@ -540,15 +538,18 @@ TEST_F(Competition, TheThirdMedalFadesIntoTheFilmAndTheClosingScreen) {
             static_cast<u32>(level_prim_allowance()) + DB_PRIM_BASE);
 
   // The closing screen: three medals in level order, made once however many frames it shows.
-  medals_made.clear();
-  for (s32 f = 0; f < 45; ++f) Competition_EndGameDisplay();
-  ASSERT_EQ(medals_made.size(), 3u);
-  EXPECT_EQ(medals_made[0].type, MEDAL_BRONZE);
-  EXPECT_EQ(medals_made[1].type, MEDAL_GOLD);
-  EXPECT_EQ(medals_made[2].type, MEDAL_SILVER);
-  EXPECT_EQ(medals_made[0].x, -30);
-  EXPECT_EQ(medals_made[2].x, 30);
-  EXPECT_EQ(medals_made[1].scale, 0x500);
+  Competition_EndGameDisplay();
+  const std::vector<u32> three(C().medal, C().medal + 3);
+  for (s32 f = 1; f < 45; ++f) Competition_EndGameDisplay();
+  EXPECT_EQ(std::vector<u32>(C().medal, C().medal + 3), three) << "made once";
+  for (u32 m : three) ASSERT_NE(m, 0u);
+  EXPECT_EQ(made(three[0]).type, MEDAL_BRONZE);
+  EXPECT_EQ(made(three[1]).type, MEDAL_GOLD);
+  EXPECT_EQ(made(three[2]).type, MEDAL_SILVER);
+  EXPECT_EQ(made(three[0]).side, -1);
+  EXPECT_EQ(made(three[2]).side, 1);
+  EXPECT_EQ(made(three[1]).scale, 0x500);
+  EXPECT_EQ(made(three[1]).amplitude, 5);
   EXPECT_EQ(texts()[0], "Your third medal.. Good going!");
   status = PAUSED_COMPENDGAME;
   accept = 1;
@@ -563,11 +564,11 @@ TEST_F(Competition, AllGoldsEndWithTheSkatersFilm) {
   for (s32 level : {3, 6, 8}) CareerData.records[4].levels[level] = 1u << MEDAL_GOLD;
   start();
   for (s32 f = 0; f < 41; ++f) Competition_EndGameDisplay();
-  ASSERT_EQ(medals_made.size(), 3u);
-  for (const Made& m : medals_made) {
-    EXPECT_EQ(m.type, MEDAL_GOLD);
-    EXPECT_EQ(m.scale, 0x600);
-    EXPECT_EQ(m.amplitude, 3);
+  for (u32 m : C().medal) {
+    ASSERT_NE(m, 0u);
+    EXPECT_EQ(made(m).type, MEDAL_GOLD);
+    EXPECT_EQ(made(m).scale, 0x600);
+    EXPECT_EQ(made(m).amplitude, 3);
   }
   EXPECT_EQ(texts()[0], "You scored all golds!");
   s32 status = PAUSED_COMPENDGAME, accept = 1;

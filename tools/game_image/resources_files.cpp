@@ -1,6 +1,8 @@
 // The synthetic game's front-end files: backgrounds, loading screens, sprites, the menus' font
 // and the resource packs, written by tools/make_pre.
+#include <cctype>
 #include <map>
+#include <vector>
 #include <string>
 
 #include "runtime/log/log.h"
@@ -54,6 +56,17 @@ FRONTEND_FILE("PLAYER2.PRE", "Player2.pre");
 FRONTEND_FILE("LEVEL.PRE", "Level.pre");
 FRONTEND_FILE("EQUIP1.PRE", "Equip1.pre");
 FRONTEND_FILE("EQUIP2.PRE", "Equip2.pre");
+// The board selects' pictures.
+static const bool board_parts_registered = [] {
+  for (const auto& [name, bytes] : pre::board_parts()) {
+    static std::vector<GameFileRegistrar> registrars;  // NOLINT: lives with the program
+    registrars.reserve(128);
+    std::string upper = name;
+    for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+    registrars.emplace_back(upper.c_str(), [name] { return frontend_file(name.c_str()); });
+  }
+  return true;
+}();
 FRONTEND_FILE("LEV1SEL.BMP", "lev1sel.bmp");
 FRONTEND_FILE("LEV2SEL.BMP", "lev2sel.bmp");
 FRONTEND_FILE("LEV3SEL.BMP", "lev3sel.bmp");

@@ -13,6 +13,42 @@
 // loads it again when the screen comes back without another set in between.
 void select_unload_pack(const char* name);
 
+// ---- the board selects ----------------------------------------------------------------------
+// Deck, trucks and wheels columns whose pictures load in the background around the stored
+// choices, the attribute rows, and the player's choices and attribute record on accept.
+
+inline constexpr s32 WHEEL_COLUMN_ITEMS = 15;  // items a column holds at most (the wheels)
+
+PSX_VAR(s32, GBoardSelectSkater, 0x800d22f0);
+PSX_VAR(s32[3], GBoardColumnCount, 0x800d33c4);
+PSX_VAR(s32[3], GBoardColumnBase, 0x800d33a4);   // the stored choices
+PSX_VAR(s32[3], GBoardColumnStep, 0x800d3394);   // -1 not started
+PSX_VAR(s32[3], GBoardColumnDone, 0x800d33b4);
+PSX_VAR(char[3][WHEEL_COLUMN_ITEMS][16], GBoardFileNames, 0x800d33d4);
+PSX_VAR(u32[3][WHEEL_COLUMN_ITEMS], GBoardPictures, 0x800d36a4);  // SlicedImage*, 0 not loaded
+PSX_VAR(s32, GBoardLoadColumn, 0x800d22e0);
+PSX_VAR(s32, GBoardLoadItem, 0x800d22d8);
+PSX_VAR(u32, GBoardLoadBuffer, 0x800d22e4);
+PSX_VAR(s32, GBoardAllLoaded, 0x800d22ec);
+PSX_VAR(u8, GBoardPressDelay, 0x800d22e8);  // presses are read while it is 1 or less
+PSX_VAR(u32, GBoardLockPicture, 0x800d22dc);
+
+s32 Shell_BoardSelect(s32 skater);
+void Shell_LoadBoardParts();
+void Shell_LoadBoardPartStep();
+void Shell_FreeBoardParts();
+
+// What the running one-player board select shows, for tests and traces.
+struct BoardSelectView {
+  s32 focus;
+  s32 deck, trucks;  // the choices
+  s32 visible[3];    // each column's shown item
+  s32 banner_state, banner_x;
+  const char* banner_text;
+  bool rows_drawn;
+};
+bool board_select_view(BoardSelectView* out);
+
 // ---- the level select -----------------------------------------------------------------------
 // The levels as a carousel of preview pictures that load and decode in the background (nearest
 // to the cursor first) into two video-memory areas of their own, with the level's marker on the

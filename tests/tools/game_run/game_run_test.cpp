@@ -20,7 +20,7 @@ namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, a loading screen and free skate.
-constexpr const char* kShotTicks = "100,200,400,1092";
+constexpr const char* kShotTicks = "100,200,400,1212";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -62,7 +62,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01092"})
+  for (const char* tick : {"00100", "00200", "00400", "01212"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -118,9 +118,9 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string tick = "1092";  // in free skate
+  const std::string tick = "1212";  // in free skate
   auto run = [&](const std::string& name, std::vector<std::string> env) {
-    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=1102", "ZEPT_R3DSTATS=1"});
+    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=1222", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer

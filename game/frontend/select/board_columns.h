@@ -1,0 +1,92 @@
+// The board selects' picture columns (deck, trucks, wheels), each a window with two picture
+// slots that scroll one item at a time, the focus that moves between them and the banner that
+// slides the highlighted deck's text out and in: what the one- and two-player screens share.
+#pragma once
+
+#include "game/frontend/select/select.h"
+#include "game/frontend/widgets/widgets.h"
+
+inline constexpr s32 BOARD_COLUMNS = 3, BOARD_DECK = 0, BOARD_TRUCKS = 1, BOARD_WHEELS = 2;
+inline constexpr s32 BOARD_SCROLL_FRAMES = 10, BOARD_CHANGE_FRAMES = 4, BOARD_PRESS_DELAY = 3;
+
+struct BoardSlot {
+  s32 item;
+  s32 x, y;
+  SlicedImage* picture;
+};
+
+struct BoardColumn {
+  s32 x, y, w, h;      // the window
+  s32 pic_x, pic_y;    // where a slot's picture stands in it
+  s32 count;
+  u32* pictures;       // the items' loaded pictures (PS1 words)
+  BoardSlot slots[2];
+  Sprite* highlight;
+  Sprite* frame;       // the background under the window
+};
+
+enum class BoardMode : s32 { idle, change, scroll };
+// Banner states: 0 settle, 1 rest, 2 slide in, 3 hold, 4 pause, 5 slide out.
+enum : s32 { BANNER_SETTLE = 0, BANNER_REST = 1, BANNER_IN = 2, BANNER_HOLD = 3, BANNER_PAUSE = 4, BANNER_OUT = 5 };
+
+struct BoardBanner {
+  s32 state, counter;
+  s32 held_state, held_counter, hold_frames;
+  s32 x, y, step;
+  char text[48];
+};
+
+struct BoardPlayer {
+  BoardColumn columns[BOARD_COLUMNS];
+  s32 focus;
+  BoardMode mode;
+  s32 counter, direction, step;
+  s32 deck, trucks;  // the choices (the wheels' is the visible item)
+  BoardBanner banner;
+  s32 rows_count;    // rows drawn while not 0 (negative: every frame)
+  SlicedImage* lock_picture;
+  s32 lock_x, lock_y;  // where the lock stands in a deck slot without its picture
+  s32 clip_x, clip_y;  // the focused window's clip inset
+};
+
+// The slot of a column that shows (the upper one).
+s32 board_visible(const BoardColumn& c);
+inline s32 board_visible_item(const BoardColumn& c) { return c.slots[board_visible(c)].item; }
+// Two slots from the stored choice: A in the window, B below it with the next item.
+void board_column_start(BoardColumn& c, s32 item);
+// Draws the columns, the focused one last, with its highlight and both slots.
+void board_draw_columns(BoardPlayer& p);
+// One frame of the column mode; returns the column whose scroll ended (-1 none).
+s32 board_column_step(BoardPlayer& p);
+// Starts a move for a press (PRESS_LEFT .. PRESS_DOWN); false for no move.
+bool board_take_press(BoardPlayer& p, u32 press);
+// One frame of the banner; true when its text is to be made anew (slide-out ended); `settled`
+// is raised when the settle ends.
+bool board_banner_step(BoardBanner& b, bool* settled);
+// Puts the banner on hold for two frames, keeping its state.
+void board_banner_hold(BoardBanner& b);
+// The new text's place: y from its measures, step from its start to its target over ten frames.
+void board_banner_place(BoardBanner& b, s32 base_y, s32 start_x, s32 target_x);
+// Releases the slots' pictures (they stay loaded) and clears them.
+void board_release_slots(BoardPlayer& p);
+// A stored choice byte within 0..count-1, else `fallback`.
+s32 board_stored_choice(u8 stored, s32 count, s32 fallback);
+
+// The loader of one player's pictures: around the stored choices, column by column in turn.
+struct BoardLoad {
+  s32* count;
+  s32* base;
+  s32* step;
+  s32* done;
+  char (*names)[WHEEL_COLUMN_ITEMS][16];
+  u32 (*pictures)[WHEEL_COLUMN_ITEMS];
+};
+// The picture of a loaded file (the decoder takes the buffer; its word is cleared), or 0.
+u32 board_decode(u32& buffer);
+// Requests the next item after `column` (advancing that column's step); false when every
+// column of the player is loaded.
+bool board_request(BoardLoad& l, s32& column, s32& item, u32& buffer);
+// Frees every picture and the pending buffer.
+void board_free_pictures(BoardLoad& l, u32& buffer);
+// Loads a picture at once (the lock pictures), packed.
+SlicedImage* board_load_now(const char* name);

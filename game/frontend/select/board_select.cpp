@@ -1,0 +1,312 @@
+// The one-player board select: deck, trucks and wheels columns whose pictures load in the
+// background, the banner with the highlighted deck's name or what unlocks it, the attribute rows
+// with the board's bonus and the trucks' turn value; accept stores the choices and the player's
+// attribute record.
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/display/display.h"
+#include "game/engine/game/game.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/text/text.h"
+#include "game/frontend/resources/resources.h"
+#include "game/frontend/select/board_columns.h"
+#include "game/frontend/select/roster.h"
+#include "game/frontend/shell/shell_frame.h"
+#include "game/frontend/shell/shell_hooks.h"
+#include "game/play/career/career.h"
+#include "media/fileio/file_module.h"
+
+namespace {
+
+constexpr s32 MODE_CAREER = 1;
+constexpr s32 kRows = 5, kRowX = 398, kRowY = 116, kRowStep = 24, kSegment = 15, kMaxSegments = 12;
+constexpr s32 kBannerY = 71, kBannerTarget = 117;
+constexpr const char* kLockName = "b1lock01.bmp";
+constexpr const char* kTruckNames[3] = {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"};
+
+struct Geometry {
+  s32 x, y, w, h, pic_x, pic_y, slice_h;
+};
+constexpr Geometry kColumns[BOARD_COLUMNS] = {
+    {144, 117, 127, 280, 31, 12, 96}, {289, 261, 155, 134, 13, 17, 62}, {429, 273, 118, 110, 27, 23, 62}};
+
+BoardLoad load_1p() {
+  return {GBoardColumnCount, GBoardColumnBase, GBoardColumnStep, GBoardColumnDone, GBoardFileNames, GBoardPictures};
+}
+
+s32 clamp_segments(s32 n) { return n < 0 ? 0 : n > kMaxSegments ? kMaxSegments : n; }
+
+struct Screen {
+  BoardPlayer p{};
+  s32 skater = 0;
+  s32 unlocked = 0;  // the skater's unlocked board level
+  Sprite* bars[5]{};
+  Sprite* row_under[kRows]{};
+  Sprite* banner_under = nullptr;
+  PadBuffer* pad = nullptr;
+  s32 base[kRows]{}, bonus[kRows]{}, extra[kRows]{};
+};
+
+Screen* running = nullptr;
+
+const SRosterBoard& board(const Screen& s, s32 j) { return roster_row(s.skater).boards[j & 7]; }
+
+void banner_text(Screen& s) {
+  const SRosterBoard& b = board(s, s.p.deck);
+  char* text = s.p.banner.text;
+  const u32 size = sizeof s.p.banner.text;
+  if (Roster_BoardLocked(s.skater, s.p.deck)) {
+    if (GameMode == MODE_CAREER)
+      std::snprintf(text, size, "Get %d tapes to unlock", s32(b.tapes_needed & 0xFF));
+    else
+      std::snprintf(text, size, "%s", "Unlock in career mode");
+  } else {
+    std::snprintf(text, size, "%s", Roster_Text(b.name));
+  }
+  Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
+  board_banner_place(s.p.banner, kBannerY, -Mess_TextWidth(text), kBannerTarget);
+}
+
+void recompute_rows(Screen& s) {
+  const SRosterRecord& r = roster_row(s.skater);
+  const SRosterBoard& unlocked = r.boards[s.unlocked];
+  const SRosterBoard& shown = board(s, s.p.deck);
+  for (s32 k = 0; k < 4; ++k) {
+    s.base[k] = r.attributes[k];
+    s.bonus[k] = unlocked.attributes[k];
+    const s32 extra = shown.attributes[k] - unlocked.attributes[k];
+    s.extra[k] = s.p.deck > s.unlocked && extra > 0 ? extra : 0;
+  }
+  s.base[4] = 0;
+  s.bonus[4] = Roster_TruckTurn(GTruckTurn1P, u8(s.p.trucks));
+  s.extra[4] = 0;
+}
+
+void draw_rows(Screen& s) {
+  for (s32 i = 0; i < kRows; ++i) {
+    const s32 y = kRowY + kRowStep * i;
+    if (s.row_under[i]) Sprite_draw(s.row_under[i], kRowX, y, 0, -1, -1, -1);
+    s32 x = kRowX;
+    if (i < 4)
+      for (s32 n = clamp_segments(s.base[i]); n > 0; --n, x += kSegment) Sprite_draw(s.bars[i], x, y, 0, -1, -1, -1);
+    for (s32 n = clamp_segments(s.bonus[i]); n > 0; --n, x += kSegment) Sprite_draw(s.bars[4], x, y, 0, -1, -1, -1);
+    if (s.p.deck > s.unlocked)
+      for (s32 n = clamp_segments(s.extra[i]); n > 0; --n, x += kSegment) Sprite_drawFaded(s.bars[4], x, y, 0, 64, 64, 64);
+  }
+}
+
+void set_up(Screen& s, s32 skater) {
+  Shell_SetupScreen(9);
+  Shell_CompactFiles();
+  LoadBMPToScreen(Shell_TakeFile("select_b.bmp"));
+  shell_clear_presses();
+  Pack_DefragmentFully();
+  Mess_SetRGB(128, 128, 128, 0);
+  Mess_SetFontScale(256);
+  Mess_SetTextJustify(TEXT_LEFT);
+  s.skater = GBoardSelectSkater = skater;
+  s.unlocked = Roster_UnlockedBoardLevel(skater);
+  BoardPlayer& p = s.p;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
+    const Geometry& g = kColumns[c];
+    BoardColumn& col = p.columns[c];
+    col = BoardColumn{g.x, g.y, g.w, g.h, g.pic_x, g.pic_y, 0, GBoardPictures[c], {}, nullptr, nullptr};
+    col.frame = Sprite_NewCapture(g.x, g.y, g.w, g.h, 0, 64, g.slice_h);
+    char name[16];
+    std::snprintf(name, sizeof name, "Box1_0%d.bmp", c + 1);
+    col.highlight = Sprite_New(name, 1, 64, 128);
+  }
+  for (s32 i = 0; i < 4; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "bar%d.bmp", i + 1);
+    s.bars[i] = Sprite_New(name, 1, 32, 32);
+  }
+  s.bars[4] = Sprite_New("bar9.bmp", 1, 32, 32);
+  Sprite_setSTP(s.bars[4]);
+  for (s32 i = 0; i < kRows; ++i) s.row_under[i] = Sprite_NewCapture(kRowX, kRowY + kRowStep * i, 200, 20, 1, 64, 64);
+  s.banner_under = Sprite_NewCapture(0, 49, 585, 43, 1, 64, 64);
+  s.pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(at::CClass_New(sizeof(PadBuffer))), -1);
+  Shell_StartFileSet(3);
+  Shell_LoadBoardParts();
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
+    p.columns[c].count = GBoardColumnCount[c];
+    board_column_start(p.columns[c], GBoardColumnBase[c]);
+  }
+  p.deck = GBoardColumnBase[BOARD_DECK];
+  p.trucks = GBoardColumnBase[BOARD_TRUCKS];
+  p.lock_picture = psx_ptr<SlicedImage>(GBoardLockPicture);
+  p.lock_x = 31, p.lock_y = 12;
+  p.clip_x = 6, p.clip_y = 9;
+  recompute_rows(s);
+  banner_text(s);
+  // The unfocused columns draw themselves for three frames; the banner waits two, then slides in.
+  p.mode = BoardMode::change;
+  p.counter = 3;
+  p.direction = 0;
+  p.banner.state = BANNER_IN;
+  p.banner.counter = BOARD_SCROLL_FRAMES;
+  board_banner_hold(p.banner);
+  p.rows_count = 2;
+}
+
+void tear_down(Screen& s) {
+  at::Screen_ClearScreen();
+  select_unload_pack("Equip1.pre");
+  vdelete<VTABLE_AT_FRONT_END>(s.pad);
+  for (Sprite* sp : s.bars) vdelete<VTABLE_AT_FRONT_END>(sp);
+  for (Sprite* sp : s.row_under) vdelete<VTABLE_AT_FRONT_END>(sp);
+  vdelete<VTABLE_AT_FRONT_END>(s.banner_under);
+  for (BoardColumn& c : s.p.columns) {
+    vdelete<VTABLE_AT_FRONT_END>(c.frame);
+    vdelete<VTABLE_AT_FRONT_END>(c.highlight);
+  }
+  Shell_FreeBoardParts();
+  Shell_CompactFiles();
+  Pack_DefragmentFully();
+}
+
+void frame_input(Screen& s) {
+  BoardPlayer& p = s.p;
+  const s32 ended = board_column_step(p);
+  if (ended == BOARD_TRUCKS) p.rows_count = -1;  // from now on every frame
+  if (p.mode == BoardMode::idle) {
+    if (GBoardPressDelay > 1) {
+      --GBoardPressDelay;
+    } else if (const u32 press = PadBuffer_getPress(s.pad); press && board_take_press(p, press)) {
+      GBoardPressDelay = BOARD_PRESS_DELAY;
+    }
+  }
+  bool settled = false;
+  if (board_banner_step(p.banner, &settled)) banner_text(s);
+  if (settled) p.rows_count = 2;
+}
+
+}  // namespace
+
+bool board_select_view(BoardSelectView* out) {
+  if (!running) return false;
+  const BoardPlayer& p = running->p;
+  out->focus = p.focus;
+  out->deck = p.deck;
+  out->trucks = p.trucks;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) out->visible[c] = board_visible_item(p.columns[c]);
+  out->banner_state = p.banner.state;
+  out->banner_x = p.banner.x;
+  out->banner_text = p.banner.text;
+  out->rows_drawn = p.rows_count != 0;
+  return true;
+}
+
+void Shell_LoadBoardParts() {
+  GBoardColumnCount[0] = ROSTER_BOARDS;
+  GBoardColumnCount[1] = TRUCK_CHOICES;
+  GBoardColumnCount[2] = WHEEL_COLUMN_ITEMS;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
+    GBoardColumnStep[c] = -1;
+    GBoardColumnDone[c] = 0;
+  }
+  GBoardPressDelay = 1;
+  GBoardColumnBase[0] = board_stored_choice(CareerData.deck[0], ROSTER_BOARDS, 0);
+  GBoardColumnBase[1] = board_stored_choice(CareerData.trucks[0], TRUCK_CHOICES, TRUCKS_MEDIUM);
+  GBoardColumnBase[2] = board_stored_choice(CareerData.wheels[0], WHEEL_COLUMN_ITEMS, 0);
+  const SRosterRecord& r = roster_row(GBoardSelectSkater);
+  std::memset(GBoardFileNames, 0, sizeof GBoardFileNames);
+  for (s32 j = 0; j < ROSTER_BOARDS; ++j)
+    std::snprintf(GBoardFileNames[0][j], 16, "%s",
+                  Roster_BoardLocked(GBoardSelectSkater, j) ? kLockName : Roster_Text(r.boards[j].picture));
+  for (s32 i = 0; i < TRUCK_CHOICES; ++i) std::snprintf(GBoardFileNames[1][i], 16, "%s", kTruckNames[i]);
+  for (s32 i = 0; i < WHEEL_COLUMN_ITEMS; ++i) std::snprintf(GBoardFileNames[2][i], 16, "%s", WheelTextureNames[i]);
+  std::memset(GBoardPictures, 0, sizeof GBoardPictures);
+  GBoardLoadColumn = BOARD_WHEELS;  // the deck column comes first
+  GBoardLoadItem = 0;
+  GBoardLoadBuffer = 0;
+  GBoardAllLoaded = 0;
+  GBoardLockPicture = psx_addr(board_load_now(kLockName));
+}
+
+void Shell_LoadBoardPartStep() {
+  if (GBoardPressDelay != 1 || FileIO_LoadState) return;
+  BoardLoad l = load_1p();
+  if (GBoardLoadBuffer) GBoardPictures[GBoardLoadColumn][GBoardLoadItem] = board_decode(GBoardLoadBuffer);
+  s32 column = GBoardLoadColumn, item = GBoardLoadItem;
+  u32 buffer = 0;
+  if (!board_request(l, column, item, buffer)) GBoardAllLoaded = 1;
+  GBoardLoadColumn = column;
+  GBoardLoadItem = item;
+  GBoardLoadBuffer = buffer;
+}
+
+void Shell_FreeBoardParts() {
+  BoardLoad l = load_1p();
+  u32 buffer = GBoardLoadBuffer;
+  board_free_pictures(l, buffer);
+  GBoardLoadBuffer = 0;
+  if (GBoardLockPicture) vdelete<VTABLE_AT_FRONT_END>(psx_ptr<SlicedImage>(GBoardLockPicture));
+  GBoardLockPicture = 0;
+}
+
+s32 Shell_BoardSelect(s32 skater) {
+  shell_set_screen("board-select");
+  Screen s;
+  set_up(s, skater);
+  running = &s;
+  s32 result = 0;
+  for (;;) {
+    Shell_SetMusic();
+    Pad_Update();
+    Shell_IdleTimeout();
+    if (GAttractFlag) {
+      result = 1;
+      break;
+    }
+    at::Game_FrameHook();
+    if (!GBoardAllLoaded) {
+      Shell_LoadBoardPartStep();
+    } else {
+      if (s.p.lock_picture) SlicedImage_unpack(s.p.lock_picture);
+      Shell_ContinueLoading();
+    }
+    at::Screen_ClearOT();
+    at::Gfx2D_ResetDepth();
+    board_draw_columns(s.p);
+    if (s.p.banner.state != BANNER_REST && s.p.banner.state != BANNER_HOLD) {
+      if (s.banner_under) Sprite_draw(s.banner_under, 0, 49, 0, -1, -1, -1);
+      Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
+      Mess_DrawText(s.p.banner.x, s.p.banner.y, s.p.banner.text, 0, 0, 256, false);
+    }
+    if (s.p.rows_count != 0) {
+      recompute_rows(s);
+      if (s.p.rows_count > 0) --s.p.rows_count;
+      draw_rows(s);
+    }
+    at::Screen_FlipWithHook();
+    PadBuffer_update(s.pad);
+    frame_input(s);
+    if (shell_pressed(PAD_ACCEPT)) {
+      shell_clear_presses();
+      const SRosterBoard& level = board(s, s.unlocked);
+      for (s32 k = 0; k < 4; ++k) Player1Attributes[k] = u8(level.attributes[k]);
+      Player1Attributes[4] = u8(Roster_TruckTurn(GTruckTurn1P, u8(s.p.trucks)));
+      if (!Roster_BoardLocked(s.skater, s.p.deck)) {
+        shell_sound(SOUND_ACCEPT);
+        CareerData.deck[0] = u8(board_visible_item(s.p.columns[BOARD_DECK]));
+        CareerData.trucks[0] = u8(board_visible_item(s.p.columns[BOARD_TRUCKS]));
+        CareerData.wheels[0] = u8(board_visible_item(s.p.columns[BOARD_WHEELS]));
+        result = 1;
+        break;
+      }
+      shell_sound(SOUND_REFUSED);
+    }
+    if (shell_pressed(PAD_BACK)) {
+      shell_sound(SOUND_BACK);
+      shell_clear_presses();
+      result = -1;
+      break;
+    }
+  }
+  running = nullptr;
+  tear_down(s);
+  return result;
+}
+ZEPT_FILL_HOOK(shell_hook_board_select, Shell_BoardSelect);

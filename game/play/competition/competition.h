@@ -124,8 +124,8 @@ void Competition_WinLoseLogic(s32& status, s32& accept);
 void Competition_WinLoseDisplay();
 void Competition_EndGameLogic(s32& status, s32& accept);
 void Competition_EndGameDisplay();
-// A judge's mark of a run score with its bails, before the judge's likes (the random penalty
-// terms drawn here); the base of a score from the level's thresholds and the anchors.
+// The base mark of a run score, from the level's thresholds and the anchors, before the bails,
+// the judges' stumbles and their likes (above 999 for runs far beyond the thresholds).
 s64 Competition_BaseScore(u32 score);
 // A competitor's total: its first heat in the first heat, else its three heats but the smallest.
 u16 Competition_Total(s32 competitor);

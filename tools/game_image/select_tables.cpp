@@ -1,12 +1,16 @@
 // The selection screens' data in the synthetic executable: the roster's front-end fields (the
-// preview models, names, personal data, board names) and the trucks' turn values. The roster's
-// other fields are the top level's (game_tables.cpp).
+// preview models, names, personal data, board names), the trucks' turn values, the previews'
+// lighting and the screens' layout words. The roster's other fields are the top level's
+// (game_tables.cpp).
 #include <cstring>
+#include <string>
 
 #include "game/engine/game/game.h"
-#include "game/frontend/select/roster.h"
+#include "game/frontend/select/select.h"
+#include "tools/game_image/game_files.h"
 #include "tools/game_image/game_image.h"
 #include "tools/game_image/select_tables.h"
+#include "tools/make_psx_region/psx_region.h"
 
 namespace {
 
@@ -27,12 +31,56 @@ void seed_roster_front_end() {
   }
 }
 
+// The previews' light: from above and in front, warm, with a grey back colour.
+void seed_preview_lighting() {
+  SLighting& l = GPreviewLighting;
+  l = {};
+  l.light[1] = 4096;   // row 0: (0, 4096, 0)
+  l.light[5] = -4096;  // row 1: (0, 0, -4096)
+  l.colour[0] = 3000, l.colour[3] = 2800, l.colour[6] = 2600;
+  l.colour[1] = 800, l.colour[4] = 800, l.colour[7] = 800;
+  l.back[0] = l.back[1] = l.back[2] = 1024;
+}
+
 void seed_select() {
   seed_roster_front_end();
   std::memcpy(GTruckTurn1P, kSyntheticTruckTurns, sizeof GTruckTurn1P);
   std::memcpy(GTruckTurn2P, kSyntheticTruckTurns, sizeof GTruckTurn2P);
+  seed_preview_lighting();
+  GSelectUnit = kSyntheticSelectUnit;
+  GSelectVUnit = kSyntheticSelectUnit;
+  GSelectMargin = 30;
+  GSelectHeight = 70;
+  GPreviewSlideStep = 16;
+  GArenaInUse = ARENA_FRONT_END;
+  GSelect2PUnitX = GSelect2PUnitY = kSyntheticSelect2PUnit;
+  GSelect2PHeight = 52;
+  GSelect2PSlideUnit = 32;
+  // The screens' files' static initialisers.
+  Shell_SkaterSelectLayoutInit();
+  Shell_SkaterSelect2PLayoutInit();
 }
 
 }  // namespace
 
 GAME_IMAGE_SEED("select", seed_select);
+
+namespace {
+
+// The front-end models: each slot's a small skater region of its own, with textures of its own.
+const bool frontend_models_registered = [] {
+  for (s32 slot = 0; slot < ROSTER_ROWS; ++slot) {
+    const std::string name = synthetic_frontend_model(slot);
+    if (name.empty()) continue;
+    GameFileRegistrar((name + ".PSX").c_str(), [slot] {
+      psx_region::SkaterEquipment e;
+      e.board = kSyntheticFrontEndTextures + 16u * u32(slot);
+      e.wheels[0] = e.board + 1;
+      e.wheels[1] = e.board + 2;
+      return psx_region::demo_skater_file(e);
+    });
+  }
+  return true;
+}();
+
+}  // namespace

@@ -20,4 +20,9 @@ inline std::string synthetic_board_name(s32 slot, s32 board) {
   return "Board " + std::to_string(slot + 1) + "-" + std::to_string(board);
 }
 inline constexpr u8 kSyntheticHeadPart = 2;
+// The texture checksums of slot k's front-end model start at this + 16 k.
+inline constexpr u32 kSyntheticFrontEndTextures = 0xFE000000u;
 inline constexpr s32 kSyntheticTruckTurns[3] = {5, 3, 1};
+// The layout units the preview positions are derived from (one and two players).
+inline constexpr s32 kSyntheticSelectUnit = 4529;
+inline constexpr s32 kSyntheticSelect2PUnit = 7048;

@@ -1,9 +1,15 @@
 // The selection screens between the main menu and the launch of a level: the skater, board and
 // level selects, one- and two-player. Each returns its choice (or -1 for back) to the shell loop
 // and stores what it chose in the career block's selection bytes so that the next visit and a
-// saved career offer it again.
+// saved career offer it again. The skater selects turn the skater under the cursor as a live
+// model in a clipped window; they load the roster's front-end models in the background, nearest
+// the cursors first, into one rectangle of video memory kept for the previews (the preview
+// area), whose packer lists they swap with the front end's so that a model's textures land only
+// there.
 #pragma once
 
+#include "game/engine/object/object.h"
+#include "game/frontend/select/roster.h"
 #include "game/frontend/widgets/widgets.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
@@ -124,3 +130,127 @@ s32 level_select_medals(s32 skater);
 // The next step of the loaders' order around their base: 0, n-1, 1, n-2, ...; -1 when the
 // step was the last one.
 s32 select_next_step(s32 step, s32 count);
+
+// ---- the skater selects ------------------------------------------------------------------------
+
+struct CRindo;
+struct TSPack;
+
+// ---- the one-player skater select -----------------------------------------------------------
+
+PSX_VAR(s32, GSkaterCursor, 0x800d1c40);
+PSX_VAR(s32, GHiddenSlotNow, 0x800d1c60);     // the hidden slot is offered on this visit
+PSX_VAR(s32, GHiddenSlotBefore, 0x800d1c64);  // ... on the previous visit
+PSX_VAR(s32, GPreviewShown, 0x800d2344);
+PSX_VAR(s32[ROSTER_ROWS], GPreviewRegions, 0x800d37b4);  // region of each slot's spooled model
+PSX_VAR(s32[ROSTER_ROWS], GPreviewLoaded, 0x800d37e4);
+PSX_VAR(s32, GPreviewSpoolStep, 0x800d2338);  // offset from the base slot; -1 not started
+PSX_VAR(s32, GPreviewSpoolBase, 0x800d233c);
+PSX_VAR(s32, GPreviewSpoolSlot, 0x800d2324);
+PSX_VAR(s32, GPreviewAllSpooled, 0x800d2340);
+PSX_VAR(s32, GPreviewLeftX, 0x800d2334);      // 20.12
+PSX_VAR(s32, GPreviewCentreX, 0x800d232c);
+PSX_VAR(s32, GPreviewRightX, 0x800d2330);
+PSX_VAR(s32, GPreviewY, 0x800d2328);
+PSX_VAR(s32, GPreviewSlideStep, 0x800d1c58);  // pixels per frame (placeholder); x 4096 for the model
+// The executable's layout words the static initialiser derives the preview positions from.
+PSX_VAR(s32, GSelectUnit, 0x800d1c48);
+PSX_VAR(s32, GSelectVUnit, 0x800d1c4c);
+PSX_VAR(s32, GSelectMargin, 0x800d1c50);
+PSX_VAR(s32, GSelectHeight, 0x800d1c54);
+
+inline constexpr s32 PREVIEW_Z_1P = 0xE6000;
+
+s32 Shell_SkaterSelect();
+void Shell_SkaterSelectLayoutInit();
+void Shell_SkaterSelectReset();
+void Shell_SpoolPreviewSkater();
+CRindo* Shell_CreatePreviewSkater();
+void Shell_UnloadPreviewSkaters();
+// The slot count and the cursor at the start of a visit: the stored skater (0 when outside the
+// slots offered), moved to the hidden slot when it has just opened, off it when it has closed.
+s32 skater_select_start_cursor();
+
+// ---- the preview area -----------------------------------------------------------------------
+
+PSX_VAR(s32, GPreviewAreaX, 0x800d1c94);
+PSX_VAR(s32, GPreviewAreaY, 0x800d1c98);
+PSX_VAR(u32, GPreviewAreaPristine, 0x800d1c80);  // TSPack*: the area as one free record
+PSX_VAR(u32, GPreviewFreeList, 0x800d1c84);
+PSX_VAR(u32, GPreviewUsedList, 0x800d1c88);
+PSX_VAR(u32, GFrontFreeList, 0x800d1c8c);
+PSX_VAR(u32, GFrontUsedList, 0x800d1c90);
+PSX_VAR(s32, GArenaInUse, 0x800d1c5c);  // ARENA_FRONT_END or ARENA_PREVIEW
+inline constexpr s32 ARENA_FRONT_END = -1, ARENA_PREVIEW = 0;
+// The front-end previews' lighting record.
+PSX_VAR(SLighting, GPreviewLighting, 0x800be444);
+
+// False when the packer had no room for the area: the screen then shows no model.
+bool Shell_AllocPreviewArena(s32 players);
+void Shell_SwitchVRAMArena(s32 set);
+void Shell_ResetPreviewArena();
+void Shell_FreePreviewArena();
+bool preview_arena_present();
+void Shell_AddFullDrawArea2();
+
+// ---- the preview models (shared by both screens) ----------------------------------------------
+
+// One screen's spooler state, as PS1 words.
+struct PreviewSpool {
+  s32* step;
+  s32* base;
+  s32* slot;
+  s32* all_spooled;
+  s32* regions;
+  s32* loaded;
+};
+PreviewSpool preview_spool_1p();
+PreviewSpool preview_spool_2p();
+void preview_spool_reset(const PreviewSpool& s, s32 base);
+// One step of the spooler: the base slot, then alternately one before and one after it. A slot
+// without a front-end model is not asked for and counts as loaded.
+void preview_spool_step(const PreviewSpool& s);
+// At exit: the outstanding request finished, every loaded model installed once and cleared.
+void preview_spool_unload(const PreviewSpool& s);
+// Installs a spooled model into the current packer set (the head enlarged under the big-head
+// cheat); nothing for a slot without a model.
+void preview_install(s32 slot, s32 region);
+// Uninstalls it again so that it can be installed anew.
+void preview_uninstall(s32 slot, s32 region);
+// A turning preview skater of the slot at (x, y, z), lit by the previews' record.
+CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z);
+void preview_destroy_skater(CRindo*& skater);
+// The rotation from the y angle, with the second column negated (the model's up is -y).
+void preview_set_rotation(CRindo* skater, s32 y_angle);
+
+// ---- the two-player skater select -------------------------------------------------------------
+
+PSX_VAR(s32[2], GSkaterCursor2P, 0x800d2304);
+PSX_VAR(s32[2], GPreviewShown2P, 0x800d231c);
+PSX_VAR(s32[ROSTER_ROWS], GPreviewRegions2P, 0x800d3758);
+PSX_VAR(s32[ROSTER_ROWS], GPreviewLoaded2P, 0x800d3788);
+PSX_VAR(s32, GPreviewSpoolStep2P, 0x800d230c);
+PSX_VAR(s32, GPreviewSpoolBase2P, 0x800d2310);
+PSX_VAR(s32, GPreviewSpoolSlot2P, 0x800d22f4);
+PSX_VAR(s32, GPreviewAllSpooled2P, 0x800d2314);
+PSX_VAR(s32, GHiddenSlotNow2P, 0x800d1c20);
+PSX_VAR(s32, GHiddenSlotBefore2P, 0x800d1c24);
+PSX_VAR(s32, GPreviewCentreX2P1, 0x800d2300);  // player 1's, 20.12
+PSX_VAR(s32, GPreviewCentreX2P2, 0x800d22fc);  // player 2's
+PSX_VAR(s32, GPreviewY2P, 0x800d22f8);
+PSX_VAR(s32, GSelect2PUnitX, 0x800d1c0c);      // the executable's layout words
+PSX_VAR(s32, GSelect2PUnitY, 0x800d1c10);
+PSX_VAR(s32, GSelect2PHeight, 0x800d1c18);
+PSX_VAR(s32, GSelect2PSlideUnit, 0x800d1c1c);
+
+inline constexpr s32 PREVIEW_Z_2P = 0x1BC000;
+
+s32 Shell_SkaterSelect2P();
+void Shell_SkaterSelect2PLayoutInit();
+void Shell_SkaterSelect2PReset();
+// The slot midway between two stored skaters around the ring of 11.
+s32 skater_select_2p_spool_base(s32 a, s32 b);
+// Both players' cursors at the start of a visit (the hidden slot's opening and closing, a stored
+// slot outside the slots offered, the second player off the first one's slot).
+void skater_select_2p_start_cursors(s32 cursors[2]);
+void Shell_UnloadPreviewSkaters2P();

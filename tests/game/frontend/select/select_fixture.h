@@ -1,0 +1,141 @@
+// The set-up the skater selects' tests share: the front end's display and files with the
+// synthetic roster's front-end models, a scripted pad (directions held through the input layer,
+// accept and back pressed at once) run from a frame callback at each flip, and the sounds played.
+#pragma once
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "game/engine/display/display.h"
+#include "game/engine/pad/pad.h"
+#include "game/engine/sound/sound.h"
+#include "game/frontend/select/select.h"
+#include "game/frontend/shell/shell.h"
+#include "game/play/career/career.h"
+#include "game/play/skater/rindo.h"
+#include "runtime/clock/vblank_clock.h"
+#include "runtime/input/control_bindings.h"
+#include "runtime/input/input.h"
+#include "tests/game/frontend/frontend_test.h"
+#include "tools/game_image/select_tables.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace select_test {
+
+inline std::vector<s32>& sounds() {
+  static std::vector<s32> s;
+  return s;
+}
+inline std::function<void(s32)>& on_frame() {
+  static std::function<void(s32)> f;
+  return f;
+}
+inline s32& frame() {
+  static s32 n = 0;
+  return n;
+}
+inline s32& frame_limit() {
+  static s32 n = 0;
+  return n;
+}
+inline u32 record_sound(s32 sound, s32, s32) {
+  sounds().push_back(sound);
+  return 0;
+}
+inline void next_frame() {
+  ++frame();
+  if (frame() > frame_limit()) {
+    ADD_FAILURE() << "the screen was still running after " << frame_limit() << " frames";
+    GAttractFlag = 1;
+    return;
+  }
+  if (on_frame()) on_frame()(frame());
+}
+inline void flip() {
+  next_frame();
+  Screen_Flip();
+}
+inline void flip_full() {
+  next_frame();
+  Screen_FlipFullOT();
+}
+
+}  // namespace select_test
+
+class SelectTest : public FrontEndTest {
+ protected:
+  static constexpr u32 kLeft = 0x80, kRight = 0x20;  // pad words of the menu directions
+
+  void SetUp() override {
+    FrontEndTest::SetUp();
+    std::vector<pre::File> models;
+    for (s32 slot = 0; slot < ROSTER_ROWS; ++slot) {
+      const std::string name = synthetic_frontend_model(slot);
+      if (name.empty()) continue;
+      psx_region::SkaterEquipment e;
+      e.board = kSyntheticFrontEndTextures + 16u * u32(slot);
+      e.wheels[0] = e.board + 1;
+      e.wheels[1] = e.board + 2;
+      models.emplace_back(name + ".PSX", psx_region::demo_skater_file(e));
+    }
+    use_data_files(models);
+    setenv("ZEPT_DETERMINISTIC", "1", 1);
+    setenv("ZEPT_NOGAMEPAD", "1", 1);
+    vblank_clock_reset();
+    input_default_bindings();
+    Pad_InitAtStart();
+    hold(0);
+    select_test::sounds().clear();
+    select_test::on_frame() = nullptr;
+    psx_test_redirect(at::SFX_PlayX.address, &select_test::record_sound);
+    psx_test_redirect(at::Screen_Flip.address, &select_test::flip);
+    psx_test_redirect(at::Screen_FlipFullOT.address, &select_test::flip_full);
+    GShellDisplayOn = 1;
+    Shell_ResetIdle();
+    PREMgr_Create();
+    Mess_LoadFont(const_cast<char*>("mainf.fnt"), -1, -1, -1);
+    std::memset(CareerData.records, 0, sizeof CareerData.records);
+    std::memset(CareerData.skater, 0, 9);
+    CareerData.trucks[0] = CareerData.trucks[1] = TRUCKS_MEDIUM;
+    GHiddenSlotBefore = GHiddenSlotBefore2P = 0;
+    SkaterList = nullptr;
+    GameMode = GAMEMODE_FREE_SKATE;
+  }
+  void TearDown() override {
+    select_test::on_frame() = nullptr;
+    unsetenv("ZEPT_INPUT");
+    unsetenv("ZEPT_NOGAMEPAD");
+    unsetenv("ZEPT_DETERMINISTIC");
+    input_reset_for_tests();
+    vblank_clock_reset();
+    FrontEndTest::TearDown();
+  }
+
+  // Runs a screen with `on_frame` called at each flip (frame 1 first); a screen still running
+  // after `limit` frames is left through the attract flag (and the test fails).
+  static s32 run(s32 (*screen)(), std::function<void(s32)> on_frame, s32 limit = 900) {
+    select_test::frame() = 0;
+    select_test::frame_limit() = limit;
+    select_test::on_frame() = std::move(on_frame);
+    const s32 result = screen();
+    select_test::on_frame() = nullptr;
+    return result;
+  }
+  // The pad word held from now on (the pads see it at the next blank).
+  static void hold(u32 word) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%04x", vblank_count(), word);
+    setenv("ZEPT_INPUT", text, 1);
+    input_reset_for_tests();
+  }
+  static void press(s32 pad, int button) { Controls[pad].button[button].pressed = 1; }
+  // The skaters on the skater list, newest first.
+  static std::vector<CRindo*> previews() {
+    std::vector<CRindo*> v;
+    for (CBody* b = SkaterList; b; b = next_body(b)) v.push_back(static_cast<CRindo*>(b));
+    return v;
+  }
+  static std::vector<s32>& sounds() { return select_test::sounds(); }
+};

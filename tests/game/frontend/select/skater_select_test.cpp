@@ -1,0 +1,184 @@
+// The one-player skater select on a scripted pad: the model spooler's order, the cursor at the
+// start of a visit, the preview's arrival, moves and their wrap, accept during a slide, the
+// equipment reset, a slot without a model, and a screen without room for its previews.
+#include <gtest/gtest.h>
+
+#include "game/engine/pack/pack.h"
+#include "game/engine/spool/spool.h"
+#include "tests/game/frontend/select/select_fixture.h"
+
+namespace {
+
+class SkaterSelect : public SelectTest {
+ protected:
+  // Moves held at the given frames for two frames each, then accept at `accept_at`.
+  static s32 moves_then_accept(std::vector<std::pair<s32, u32>> moves, s32 accept_at) {
+    return run(&Shell_SkaterSelect, [moves, accept_at](s32 f) {
+      for (const auto& [at, word] : moves) {
+        if (f == at) hold(word);
+        if (f == at + 2) hold(0);
+      }
+      if (f == accept_at) press(0, PAD_ACCEPT);
+    });
+  }
+
+};
+constexpr s32 kSlideSound = 148;
+
+TEST_F(SkaterSelect, TheStaticInitialisersPlaceThePreviews) {
+  EXPECT_EQ(GPreviewLeftX, 226450);
+  EXPECT_EQ(GPreviewCentreX, 774459);
+  EXPECT_EQ(GPreviewRightX, 1326997);
+  EXPECT_EQ(GPreviewY, 149457);
+  EXPECT_EQ(GPreviewCentreX2P1, -789376);
+  EXPECT_EQ(GPreviewCentreX2P2, 1240448);
+  EXPECT_EQ(GPreviewY2P, -176200);
+}
+
+TEST_F(SkaterSelect, TheSpoolerAsksForTheBaseSlotThenAlternatelyOneBeforeAndOneAfter) {
+  const PreviewSpool s = preview_spool_1p();
+  preview_spool_reset(s, 3);
+  std::vector<s32> order;
+  for (int i = 0; i < 100 && !GPreviewAllSpooled; ++i) {
+    const s32 step = GPreviewSpoolStep;
+    preview_spool_step(s);
+    if (GPreviewSpoolStep != step) order.push_back(GPreviewSpoolSlot);
+  }
+  EXPECT_EQ(order, (std::vector<s32>{3, 2, 4, 1, 5, 0, 6, 10, 7, 9, 8}));
+  for (s32 slot = 0; slot < ROSTER_ROWS; ++slot) {
+    EXPECT_EQ(GPreviewLoaded[slot], 1) << slot;
+    // The slot without a model asked for nothing.
+    EXPECT_EQ(GPreviewRegions[slot] < 0, slot == kSyntheticNoPreviewSlot) << slot;
+  }
+  preview_spool_unload(s);
+}
+
+TEST_F(SkaterSelect, TheCursorStartsOnTheStoredSkaterAndFollowsTheHiddenSlot) {
+  struct Case {
+    u8 stored;
+    bool thirty_tapes;
+    s32 before, cursor;
+  };
+  for (const Case& c : {Case{4, false, 0, 4}, Case{4, true, 0, 10}, Case{4, true, 1, 4}, Case{10, false, 1, 0},
+                        Case{10, true, 1, 10}, Case{200, true, 1, 0}, Case{11, true, 1, 0}}) {
+    CareerData.skater[0] = c.stored;
+    CareerData.records[6].tapes = c.thirty_tapes ? 30 : 29;
+    GHiddenSlotBefore = c.before;
+    EXPECT_EQ(skater_select_start_cursor(), c.cursor) << int(c.stored) << " " << c.thirty_tapes << " " << c.before;
+    EXPECT_EQ(GHiddenSlotBefore, c.thirty_tapes ? 1 : 0);
+  }
+}
+
+TEST_F(SkaterSelect, TheModelArrivesAtTheCentreWithoutSlidingAndAcceptTakesTheSlot) {
+  CareerData.skater[0] = 4;
+  CareerData.deck[0] = 5;
+  std::vector<s32> xs;
+  s32 loading_frames = 0;
+  const s32 r = run(&Shell_SkaterSelect, [&](s32) {
+    if (previews().empty()) {
+      ++loading_frames;
+      return;
+    }
+    xs.push_back(previews()[0]->pos[0]);
+    if (xs.size() == 6) press(0, PAD_ACCEPT);
+  });
+  EXPECT_EQ(r, 4);
+  EXPECT_GT(loading_frames, 0);
+  ASSERT_EQ(xs.size(), 6u);
+  for (s32 x : xs) EXPECT_EQ(x, GPreviewCentreX);
+  EXPECT_EQ(sounds(), (std::vector<s32>{SOUND_ACCEPT}));
+  // The same skater keeps the stored equipment; the screen leaves no preview behind.
+  EXPECT_EQ(CareerData.deck[0], 5);
+  EXPECT_TRUE(previews().empty());
+  EXPECT_FALSE(preview_arena_present());
+}
+
+TEST_F(SkaterSelect, RightRightAcceptStoresTheSkaterAndResetsTheEquipment) {
+  CareerData.skater[0] = 0;
+  CareerData.deck[0] = 6, CareerData.wheels[0] = 9, CareerData.trucks[0] = TRUCKS_TIGHT;
+  CareerData.level_cursor = 4;
+  EXPECT_EQ(moves_then_accept({{40, kRight}, {90, kRight}}, 160), 2);
+  EXPECT_EQ(CareerData.skater[0], 2);
+  const u8 equipment[4] = {CareerData.deck[0], CareerData.wheels[0], CareerData.trucks[0], CareerData.level_cursor};
+  const u8 expected[4] = {0, 0, TRUCKS_MEDIUM, 0};
+  EXPECT_EQ(std::memcmp(equipment, expected, 4), 0);
+  EXPECT_EQ(sounds(), (std::vector<s32>{kSlideSound, kSlideSound, SOUND_ACCEPT}));
+}
+
+TEST_F(SkaterSelect, MovesWrapAroundTheSlotsOffered) {
+  struct Case {
+    u8 stored;
+    bool hidden;
+    u32 move;
+    s32 slot;
+  };
+  for (const Case& c : {Case{9, false, kRight, 0}, Case{0, false, kLeft, 9}, Case{0, true, kLeft, 10},
+                        Case{10, true, kRight, 0}}) {
+    CareerData.skater[0] = c.stored;
+    CareerData.records[2].tapes = c.hidden ? 30 : 0;
+    GHiddenSlotBefore = c.hidden ? 1 : 0;
+    EXPECT_EQ(moves_then_accept({{20, c.move}}, 80), c.slot) << int(c.stored) << " " << c.hidden;
+  }
+}
+
+TEST_F(SkaterSelect, AcceptDuringASlideTakesTheSkaterUnderTheCursor) {
+  // The cursor changes when the old skater has left the window, a few frames into the slide.
+  CareerData.skater[0] = 3;
+  EXPECT_EQ(moves_then_accept({{60, kRight}}, 64), 3);
+  EXPECT_EQ(moves_then_accept({{60, kRight}}, 100), 4);
+}
+
+TEST_F(SkaterSelect, ASlotWithoutAModelShowsAnEmptyWindow) {
+  CareerData.skater[0] = u8(kSyntheticNoPreviewSlot);
+  bool ever_skater = false;
+  s32 shown_at = 0;
+  const s32 r = run(&Shell_SkaterSelect, [&](s32 f) {
+    ever_skater = ever_skater || !previews().empty();
+    if (!shown_at && GPreviewShown) shown_at = f;
+    if (f == 200) press(0, PAD_ACCEPT);
+  });
+  EXPECT_EQ(r, kSyntheticNoPreviewSlot);
+  EXPECT_FALSE(ever_skater);
+  EXPECT_GT(shown_at, 0);  // the window counts as shown: no "LOADING" over it
+  EXPECT_LT(GPreviewRegions[kSyntheticNoPreviewSlot], 0);
+}
+
+TEST_F(SkaterSelect, WithoutRoomForThePreviewAreaTheScreenRunsWithoutModels) {
+  // Every free rectangle of the texture area taken.
+  for (int i = 0; i < 64; ++i) {
+    s32 x, y;
+    if (!Pack_Pack(-1, 64, 256, &x, &y, 16, 0, 0)) break;
+  }
+  bool ever_skater = false;
+  CareerData.skater[0] = 1;
+  const s32 r = run(&Shell_SkaterSelect, [&](s32 f) {
+    ever_skater = ever_skater || !previews().empty();
+    if (f == 120) press(0, PAD_ACCEPT);
+  });
+  EXPECT_EQ(r, 1);
+  EXPECT_FALSE(ever_skater);
+  EXPECT_EQ(GPreviewShown, 0);
+}
+
+TEST_F(SkaterSelect, WhileThePreviewSetIsCurrentPicturesLandInThePreviewArea) {
+  ASSERT_TRUE(Shell_AllocPreviewArena(1));
+  const s32 ax = GPreviewAreaX, ay = GPreviewAreaY;
+  Shell_SwitchVRAMArena(ARENA_PREVIEW);
+  s32 x, y;
+  ASSERT_TRUE(Pack_Pack(0, 48, 40, &x, &y, 16, 0, 0));
+  EXPECT_TRUE(x >= ax && x + 48 <= ax + 128 && y >= ay && y + 40 <= ay + 256) << x << "," << y;
+  Shell_SwitchVRAMArena(ARENA_FRONT_END);
+  ASSERT_TRUE(Pack_Pack(0, 48, 40, &x, &y, 16, 0, 0));
+  EXPECT_FALSE(x + 48 > ax && x < ax + 128 && y + 40 > ay && y < ay + 256) << x << "," << y;
+  // A reset gives the preview set the whole area again.
+  Shell_ResetPreviewArena();
+  const TSPack* free = psx_ptr<TSPack>(PackFreeList);
+  EXPECT_EQ(free->x, ax);
+  EXPECT_EQ(free->w, 128);
+  EXPECT_EQ(free->h, 256);
+  EXPECT_EQ(free->next, 0u);
+  Shell_FreePreviewArena();
+  EXPECT_EQ(GArenaInUse, ARENA_FRONT_END);
+}
+
+}  // namespace

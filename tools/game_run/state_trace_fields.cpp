@@ -12,9 +12,11 @@
 #include "game/engine/text/text.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
+#include "game/frontend/select/select.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/frontend/shell/shell.h"
 #include "media/fileio/file_module.h"
+#include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "tools/game_run/state_trace.h"
@@ -110,8 +112,9 @@ void play_fields(TraceLine& line) {
 }
 
 // The front end: the shell's file set and its state, the resource packs loaded (-1 with no pack
-// manager), the in-game menu code, its menu's line, the screen a level returns to, and the
-// shell's screen with its menu's selected entry.
+// manager), the in-game menu code, its menu's line, the screen a level returns to, the shell's
+// screen with its menu's selected entry, the skater select's cursor and preview, and player 1's
+// stored skater and trucks.
 void frontend_fields(TraceLine& line) {
   line.field("paused_status", PausedStatus);
   const u32 menus[] = {GPauseMenu, GEndRunMenu, GYesNoMenu};
@@ -129,6 +132,10 @@ void frontend_fields(TraceLine& line) {
     for (const u8* p : m->packs) packs += p != nullptr;
   }
   line.field("packs", packs);
+  line.field("select_cursor", GSkaterCursor);
+  line.field("preview", GPreviewShown);
+  line.field("chosen", s32(CareerData.skater[0]));
+  line.field("trucks", s32(CareerData.trucks[0]));
 }
 
 }  // namespace

@@ -19,8 +19,8 @@
 namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
-// The main menu, the sound levels, a loading screen and free skate.
-constexpr const char* kShotTicks = "100,200,400,1212";
+// The main menu, the sound levels, the skater select sliding and free skate.
+constexpr const char* kShotTicks = "100,200,400,1612";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -42,6 +42,9 @@ ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector
   return run_program(args, env, "", 240000);
 }
 
+// The screenshot file of a tick: "frame" and the tick in five digits.
+std::string shot_file(const std::string& tick) { return "frame" + std::string(5 - tick.size(), '0') + tick + ".bmp"; }
+
 }  // namespace
 
 TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
@@ -62,7 +65,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01212"})
+  for (const char* tick : {"00100", "00200", "00400", "01612"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -118,9 +121,12 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string tick = "1212";  // in free skate
+  const std::string tick = "1612";  // in free skate
+  // Two ticks of the free-skate skater select, the preview turning and nothing else changing.
+  const std::string select_a = "1130", select_b = "1190";
   auto run = [&](const std::string& name, std::vector<std::string> env) {
-    env.insert(env.end(), {"ZEPT_SHOT=" + tick, "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=1222", "ZEPT_R3DSTATS=1"});
+    env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick, "ZEPT_SHOTDIR=" + dir + "/" + name,
+                           "ZEPT_FRAMES=1622", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer
@@ -142,8 +148,8 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   // The renderer never feeds back into the game: the traces are the same.
   EXPECT_TRUE(read_file(dir + "/native.txt") == read_file(dir + "/psx.txt"));
 
-  const BmpPicture a = bmp_read(read_file(dir + "/native/frame0" + tick + ".bmp"));
-  const BmpPicture b = bmp_read(read_file(dir + "/psx/frame0" + tick + ".bmp"));
+  const BmpPicture a = bmp_read(read_file(dir + "/native/" + shot_file(tick)));
+  const BmpPicture b = bmp_read(read_file(dir + "/psx/" + shot_file(tick)));
   ASSERT_TRUE(a.ok && b.ok);
   ASSERT_EQ(a.width, b.width);
   ASSERT_EQ(a.height, b.height);
@@ -157,6 +163,26 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
     }
   ASSERT_GT(covered, a.width * a.height / 10) << "the park fills the picture";
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
+
+  // The skater select's preview turns inside its clipped window (x 400..583, y 92..314 of the
+  // 640x480 screen) and nothing outside it changes, drawn either way.
+  for (const char* path : {"native", "psx"}) {
+    const BmpPicture p = bmp_read(read_file(dir + "/" + path + "/" + shot_file(select_a)));
+    const BmpPicture q = bmp_read(read_file(dir + "/" + path + "/" + shot_file(select_b)));
+    ASSERT_TRUE(p.ok && q.ok) << path;
+    ASSERT_EQ(p.width, q.width);
+    int inside = 0, outside = 0;
+    for (int y = 0; y < p.height; ++y)
+      for (int x = 0; x < p.width; ++x) {
+        if (p.pixel(x, y) == q.pixel(x, y)) continue;
+        const int sx = x * 640 / p.width, sy = y * 480 / p.height;
+        const bool in_window = sx >= 398 && sx <= 585 && sy >= 90 && sy <= 316;
+        ++(in_window ? inside : outside);
+      }
+    // The synthetic skater is small at the preview's distance: a few pixels turn.
+    EXPECT_GT(inside, 0) << path << ": the model turns in its window";
+    EXPECT_EQ(outside, 0) << path << ": pixels changed outside the preview window";
+  }
 
   // The faces file of the shot tick: the view's projection, then its sorted batches.
   const std::string faces = read_file(dir + "/native/faces0" + tick + ".txt");

@@ -66,8 +66,8 @@ TEST_F(FileSets, TheNextSetKeepsWhatItSharesAndFreesTheRest) {
   EXPECT_STREQ(GShellResources.files[3].name, "URB");
   const PREManager* m = psx_ptr<PREManager>(GPREManager);
   EXPECT_STREQ(m->names[1], "Player1.pre");
-  // The font went back to the heap; select2p.bmp took main_h.bmp's place and the pack 2048 bytes.
-  EXPECT_GT(heap_free(), free_with_set0);
+  // The font went back to the heap; select2p.bmp took main_h.bmp's place and the pack its size.
+  EXPECT_GT(heap_free() + u32(read_file(data_dir_ + "/Player1.pre").size()), free_with_set0 + 2048);
   EXPECT_EQ(Shell_TakeFile("main_h.bmp"), nullptr);
   void* taken = Shell_TakeFile("selectp.bmp");
   EXPECT_EQ(taken, selectp);

@@ -1,7 +1,9 @@
-// The skater selects' drawing helpers.
+// The skater selects' drawing helpers and the start of their frames.
 #include "game/frontend/select/select_internal.h"
 
+#include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
+#include "game/frontend/resources/resources.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace select_screen {
@@ -54,6 +56,22 @@ void drop(EraseSprite*& s) {
 void drop(PadBuffer*& p) {
   vdelete<VTABLE_AT_FRONT_END>(p);
   p = nullptr;
+}
+
+bool frame_begins() {
+  Shell_SetMusic();
+  Pad_Update();
+  Shell_IdleTimeout();
+  if (GAttractFlag) return false;
+  at::Game_FrameHook();
+  return true;
+}
+
+void continue_loading(const PreviewSpool& spool) {
+  if (!*spool.all_spooled)
+    preview_spool_step(spool);
+  else
+    Shell_ContinueLoading();
 }
 
 PadBuffer* new_pad_buffer(s32 player) {

@@ -38,6 +38,12 @@ void drop(EraseSprite*& s);
 void drop(PadBuffer*& p);
 PadBuffer* new_pad_buffer(s32 player);
 
+// The start of a select's frame: the music, the pads, the idle time; false when the attract flag
+// rose (the screen ends), else the engine's frame hook has run.
+bool frame_begins();
+// One step of the screen's background loading: its models, then the next screen's files.
+void continue_loading(const PreviewSpool& spool);
+
 // The next slot of the ring of `count` slots in a direction (+1 or -1).
 inline s32 step_slot(s32 slot, s32 direction, s32 count) {
   slot += direction;

@@ -453,21 +453,11 @@ s32 Shell_SkaterSelect() {
   set_up(s);
   s32 result = 0;
   for (;;) {
-    Shell_SetMusic();
-    Pad_Update();
-    Shell_IdleTimeout();
-    if (GAttractFlag) {
-      result = 0;
-      break;
-    }
-    at::Game_FrameHook();
+    if (!frame_begins()) break;
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
     PadBuffer_update(s.pad);
-    if (!GPreviewAllSpooled)
-      Shell_SpoolPreviewSkater();
-    else
-      Shell_ContinueLoading();
+    continue_loading(preview_spool_1p());
     carousel(s);
     for (s32 i = 0; i < 2; ++i) Sprite_draw(s.preview_back[i], kWindowLeft, i ? 203 : 92, 0, -1, -1, -1);
     draw_preview(s);

@@ -101,11 +101,15 @@ s32 installed_players(s32 out[2]) {
 
 void install_player(s32 p) { preview_install(cursor(p), GPreviewRegions2P[cursor(p)]); }
 
-void clear_preview_models() {
+void uninstall_players() {
   Shell_SwitchVRAMArena(ARENA_PREVIEW);
   s32 players[2];
   const s32 n = installed_players(players);
   for (s32 i = 0; i < n; ++i) preview_uninstall(cursor(players[i]), GPreviewRegions2P[cursor(players[i])]);
+}
+
+void clear_preview_models() {
+  uninstall_players();
   Shell_ResetPreviewArena();
 }
 
@@ -531,10 +535,7 @@ void Shell_SkaterSelect2PReset() {
 }
 
 void Shell_UnloadPreviewSkaters2P() {
-  Shell_SwitchVRAMArena(ARENA_PREVIEW);
-  s32 players[2];
-  const s32 n = installed_players(players);
-  for (s32 i = 0; i < n; ++i) preview_uninstall(cursor(players[i]), GPreviewRegions2P[cursor(players[i])]);
+  uninstall_players();
   GPreviewShown2P[0] = GPreviewShown2P[1] = 0;
   preview_spool_unload(preview_spool_2p());
 }
@@ -545,18 +546,8 @@ s32 Shell_SkaterSelect2P() {
   set_up(sc);
   s32 result = 0;
   for (;;) {
-    Shell_SetMusic();
-    Pad_Update();
-    Shell_IdleTimeout();
-    if (GAttractFlag) {
-      result = 0;
-      break;
-    }
-    at::Game_FrameHook();
-    if (!GPreviewAllSpooled2P)
-      preview_spool_step(preview_spool_2p());
-    else
-      Shell_ContinueLoading();
+    if (!frame_begins()) break;
+    continue_loading(preview_spool_2p());
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
     for (s32 p = 0; p < 2; ++p) {

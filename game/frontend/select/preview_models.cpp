@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr s32 kSpoolLastStep = 5;  // the slot opposite the base: the last one asked for
 constexpr u32 kPreviewColour = 0x404040;
 constexpr s32 kPreviewAnimSpeed = 0x10000;
 
@@ -58,11 +57,12 @@ void preview_spool_step(const PreviewSpool& s) {
     *s.step = 0;
   } else {
     s.loaded[*s.slot] = 1;
-    if (*s.step == kSpoolLastStep) {
+    const s32 next = select_next_step(*s.step, ROSTER_ROWS);
+    if (next < 0) {
       *s.all_spooled = 1;
       return;
     }
-    *s.step = *s.step < kSpoolLastStep ? 10 - *s.step : 11 - *s.step;
+    *s.step = next;
   }
   *s.slot = ring_slot(*s.base, *s.step);
   // A slot without a front-end model asks for nothing (a ".psx" of no name would stop the game)

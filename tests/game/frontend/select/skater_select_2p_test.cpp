@@ -8,7 +8,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/world/render/render.h"
-#include "tests/game/frontend/select/select_fixture.h"
+#include "tests/game/frontend/select/skater_select_fixture.h"
 
 namespace {
 
@@ -21,10 +21,10 @@ void counting_parse(s32 region) {
   M3dInit_ParsePSX(region);
 }
 
-class SkaterSelect2P : public SelectTest {
+class SkaterSelect2P : public SkaterSelectTest {
  protected:
   void SetUp() override {
-    SelectTest::SetUp();
+    SkaterSelectTest::SetUp();
     NumPlayers = 2;
     parses().clear();
     psx_test_redirect(at::M3dInit_ParsePSX.address, &counting_parse);
@@ -75,7 +75,7 @@ TEST_F(SkaterSelect2P, TheScreenEndsTheMomentTheSecondPlayerAccepts) {
     }
   });
   EXPECT_EQ(r, 2);  // the first player's stored skater, accepted from the start
-  EXPECT_EQ(select_test::frame(), accepted_at);
+  EXPECT_EQ(skater_select_test::frame(), accepted_at);
   EXPECT_EQ(Player2Skater, 5);
   EXPECT_EQ(sounds(), (std::vector<s32>{SOUND_ACCEPT}));
   EXPECT_EQ(CareerData.deck[0], 4);

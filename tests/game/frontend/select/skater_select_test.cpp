@@ -5,11 +5,11 @@
 
 #include "game/engine/pack/pack.h"
 #include "game/engine/spool/spool.h"
-#include "tests/game/frontend/select/select_fixture.h"
+#include "tests/game/frontend/select/skater_select_fixture.h"
 
 namespace {
 
-class SkaterSelect : public SelectTest {
+class SkaterSelect : public SkaterSelectTest {
  protected:
   // Moves held at the given frames for two frames each, then accept at `accept_at`.
   static s32 moves_then_accept(std::vector<std::pair<s32, u32>> moves, s32 accept_at) {

@@ -22,7 +22,7 @@
 #include "tools/game_image/select_tables.h"
 #include "tools/make_psx_region/psx_region.h"
 
-namespace select_test {
+namespace skater_select_test {
 
 inline std::vector<s32>& sounds() {
   static std::vector<s32> s;
@@ -62,9 +62,9 @@ inline void flip_full() {
   Screen_FlipFullOT();
 }
 
-}  // namespace select_test
+}  // namespace skater_select_test
 
-class SelectTest : public FrontEndTest {
+class SkaterSelectTest : public FrontEndTest {
  protected:
   static constexpr u32 kLeft = 0x80, kRight = 0x20;  // pad words of the menu directions
 
@@ -87,11 +87,11 @@ class SelectTest : public FrontEndTest {
     input_default_bindings();
     Pad_InitAtStart();
     hold(0);
-    select_test::sounds().clear();
-    select_test::on_frame() = nullptr;
-    psx_test_redirect(at::SFX_PlayX.address, &select_test::record_sound);
-    psx_test_redirect(at::Screen_Flip.address, &select_test::flip);
-    psx_test_redirect(at::Screen_FlipFullOT.address, &select_test::flip_full);
+    skater_select_test::sounds().clear();
+    skater_select_test::on_frame() = nullptr;
+    psx_test_redirect(at::SFX_PlayX.address, &skater_select_test::record_sound);
+    psx_test_redirect(at::Screen_Flip.address, &skater_select_test::flip);
+    psx_test_redirect(at::Screen_FlipFullOT.address, &skater_select_test::flip_full);
     GShellDisplayOn = 1;
     Shell_ResetIdle();
     PREMgr_Create();
@@ -104,7 +104,7 @@ class SelectTest : public FrontEndTest {
     GameMode = GAMEMODE_FREE_SKATE;
   }
   void TearDown() override {
-    select_test::on_frame() = nullptr;
+    skater_select_test::on_frame() = nullptr;
     unsetenv("ZEPT_INPUT");
     unsetenv("ZEPT_NOGAMEPAD");
     unsetenv("ZEPT_DETERMINISTIC");
@@ -116,11 +116,11 @@ class SelectTest : public FrontEndTest {
   // Runs a screen with `on_frame` called at each flip (frame 1 first); a screen still running
   // after `limit` frames is left through the attract flag (and the test fails).
   static s32 run(s32 (*screen)(), std::function<void(s32)> on_frame, s32 limit = 900) {
-    select_test::frame() = 0;
-    select_test::frame_limit() = limit;
-    select_test::on_frame() = std::move(on_frame);
+    skater_select_test::frame() = 0;
+    skater_select_test::frame_limit() = limit;
+    skater_select_test::on_frame() = std::move(on_frame);
     const s32 result = screen();
-    select_test::on_frame() = nullptr;
+    skater_select_test::on_frame() = nullptr;
     return result;
   }
   // The pad word held from now on (the pads see it at the next blank).
@@ -137,5 +137,5 @@ class SelectTest : public FrontEndTest {
     for (CBody* b = SkaterList; b; b = next_body(b)) v.push_back(static_cast<CRindo*>(b));
     return v;
   }
-  static std::vector<s32>& sounds() { return select_test::sounds(); }
+  static std::vector<s32>& sounds() { return skater_select_test::sounds(); }
 };

@@ -3,6 +3,7 @@
 // margin) and the packs that hold the sprites.
 #include <array>
 #include <string>
+#include <utility>
 
 #include "tools/make_fnt/fnt_writer.h"
 #include "tools/make_pre/pre_writer.h"
@@ -75,7 +76,30 @@ std::vector<File> level_pack() {
   return f;
 }
 
+// The one-player board select's pack: the column highlights.
+std::vector<File> equip1_pack() {
+  std::vector<File> f;
+  for (int i = 1; i <= 3; ++i) f.emplace_back("Box1_0" + std::to_string(i) + ".bmp", sprite(64, 64, {240, 200, 40}));
+  return f;
+}
+
+// The wheels in the select's order (the game's wheel-texture names).
+constexpr const char* kWheels[15] = {"W1blue01.bmp", "W1blue02.bmp", "W1blue03.bmp", "W1blue04.bmp", "W1brow01.bmp",
+                                     "W1dark01.bmp", "W1gree01.bmp", "W1gree02.bmp", "W1gree03.bmp", "W1oran01.bmp",
+                                     "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp"};
+
 }  // namespace
+
+std::vector<File> board_parts() {
+  std::vector<File> f;
+  for (s32 row = 0; row < 11; ++row)
+    for (s32 board = 0; board < 8; ++board)
+      f.emplace_back(synthetic_board_picture(row, board), sprite(64, 256, {u8(30 * board), 120, u8(240 - 30 * board)}));
+  f.emplace_back("b1lock01.bmp", sprite(64, 256, {60, 60, 60}));
+  for (const char* name : {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"}) f.emplace_back(name, sprite(128, 100, {160, 160, 160}));
+  for (int i = 0; i < 15; ++i) f.emplace_back(kWheels[i], sprite(64, 64, {u8(40 + 12 * i), u8(220 - 10 * i), u8(90 + 8 * i)}));
+  return f;
+}
 
 std::vector<File> frontend_files() {
   std::vector<File> f;
@@ -104,8 +128,10 @@ std::vector<File> frontend_files() {
   std::vector<File> player2 = {{"stats2.fnt", fnt_game_font("FRONT.FNT")}};
   for (int i = 5; i <= 8; ++i) player2.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 10, {60, 200, 90}));
   f.emplace_back("Player2.pre", write_pack(player2));
-  // The board selects' packs: empty until their screens name what they hold.
-  for (const char* name : {"Equip1.pre", "Equip2.pre"}) f.emplace_back(name, write_pack({}));
+  // The two-player board select's pack: empty until its screen names what it holds.
+  f.emplace_back("Equip2.pre", write_pack({}));
+  f.emplace_back("Equip1.pre", write_pack(equip1_pack()));
+  for (File& part : board_parts()) f.push_back(std::move(part));
   f.emplace_back("Level.pre", write_pack(level_pack()));
   // The levels' preview pictures, each its own colour.
   for (s32 row = 0; row < 9; ++row) {

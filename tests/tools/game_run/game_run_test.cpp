@@ -20,7 +20,7 @@ namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, the skater select sliding and free skate.
-constexpr const char* kShotTicks = "100,200,400,1612";
+constexpr const char* kShotTicks = "100,200,400,1732";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script() {
@@ -65,7 +65,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01612"})
+  for (const char* tick : {"00100", "00200", "00400", "01732"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -121,12 +121,12 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::string tick = "1612";  // in free skate
+  const std::string tick = "1732";  // in free skate
   // Two ticks of the free-skate skater select, the preview turning and nothing else changing.
-  const std::string select_a = "1130", select_b = "1190";
+  const std::string select_a = "1190", select_b = "1250";
   auto run = [&](const std::string& name, std::vector<std::string> env) {
     env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick, "ZEPT_SHOTDIR=" + dir + "/" + name,
-                           "ZEPT_FRAMES=1622", "ZEPT_R3DSTATS=1"});
+                           "ZEPT_FRAMES=1742", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer

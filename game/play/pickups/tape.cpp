@@ -115,7 +115,7 @@ void CTape_CTape(CTape* self, u16 type, const CVector& start, const CVector& end
   self->bit = 0;
   self->object_type = type;
   self->place = 0;
-  self->caption = -1;
+  self->caption = 0;
   self->start = start;
   self->end = end;
   self->scale_now = self->scale_start = scale;

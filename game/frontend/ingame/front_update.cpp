@@ -706,3 +706,7 @@ void Front_Update() {
   run_handler(b);
 }
 PSX_C(0x8001a6f8, "Front_Update", Front_Update);
+
+// Playback reaching its end opens the replay menus; a competition replay restarts the heat.
+ZEPT_FILL_HOOK(video_hook_switch_on_video_screen, Front_SwitchOnVideoScreen);
+ZEPT_FILL_HOOK(video_hook_restart_comp_frig, RestartCompFrig);

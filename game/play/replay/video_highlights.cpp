@@ -6,6 +6,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/pad/pad.h"
+#include "game/play/panel/panel.h"
 #include "game/play/replay/replay_internal.h"
 #include "runtime/bind/psx_bind.h"
 
@@ -162,3 +163,7 @@ void Video_HandleStepping() {
   step_replay();
 }
 PSX_C(0x8006ac84, "Video_HandleStepping", Video_HandleStepping);
+
+// The panel's trick sequences begin and end the highlights.
+ZEPT_FILL_HOOK(panel_hook_highlight_start, Video_HighlightStart);
+ZEPT_FILL_HOOK(panel_hook_highlight_end, Video_HighlightEnd);

@@ -60,7 +60,8 @@ std::string replay_image_build(const ReplayImageSpec& spec) {
     put16(image, h + 52, spec.game_mode);
     image[h + 56] = static_cast<char>(spec.career_flags);
     const auto& stream = spec.stream[p];
-    std::memcpy(&image[640], stream.data(), stream.size() < kReplayStreamBytes ? stream.size() : kReplayStreamBytes);
+    if (!stream.empty())
+      std::memcpy(&image[640], stream.data(), stream.size() < kReplayStreamBytes ? stream.size() : kReplayStreamBytes);
     const std::uint16_t sum = replay_checksum(reinterpret_cast<const std::uint8_t*>(image.data()) + 640, kReplayStreamBytes);
     put16(image, h + 54, spec.wrong_checksum ? std::uint16_t(sum + 1) : sum);
     out += image;

@@ -1,4 +1,5 @@
-// The level objects' data: the CBaddy, CPlatform and CScriptOnlyBaddy tables, whose rows the program binds.
+// The level objects' data: the CBaddy, CPlatform, CScriptOnlyBaddy and CBackground tables, whose rows
+// the program binds.
 #include "game/engine/object/object.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -35,6 +36,15 @@ void seed_objects() {
   CScriptOnlyBaddy_vtable[3].function = synthetic_code_address("CScriptOnlyBaddy::AI");
   CScriptOnlyBaddy_vtable[8].function = synthetic_code_address("CScriptOnlyBaddy::ExecuteCommand");
   CScriptOnlyBaddy_vtable[9].function = synthetic_code_address("CScriptOnlyBaddy::SetVariable");
+  // CBackground: the CBody rows with its own destructor and AI.
+  const u32 body_rows[7] = {at::CBody_Destructor.address,      at::CBody_Die.address,
+                            at::CBody_AI.address,              at::CBody_EveryFrame.address,
+                            at::CBody_LightingChanged.address, at::CBody_Hit.address,
+                            at::CBody_DeleteStuff.address};
+  CBackground_vtable[0] = {0, 0, 0};
+  for (u32 i = 0; i < 7; ++i) CBackground_vtable[i + 1] = {0, 0, body_rows[i]};
+  CBackground_vtable[1].function = synthetic_code_address("CBackground::~CBackground");
+  CBackground_vtable[3].function = synthetic_code_address("CBackground::AI");
 }
 
 }  // namespace

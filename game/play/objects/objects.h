@@ -145,6 +145,25 @@ ZEPT_HOOK(void, objects_hook_shatter_item, CBody* item, s32 a, s32 b);
 ZEPT_HOOK(CBit*, objects_hook_smoke_jet, const CVector* position, const CSVector* angles, s32 a, s32 b, s32 c, s32 d,
           s32 e, u8 f, u32 texture);
 
+// A sky or distant-scenery model, drawn centred on the camera before the world of each view.
+// Trigger commands create backgrounds (numbered in creation order from 0) and show or hide them
+// by number.
+struct CBackground : CBody {
+  s16 number;  // 308: its place in creation order
+  u16 pad310;
+};
+ZEPT_OFFSET(CBackground, number, 308);
+ZEPT_SIZE(CBackground, 312);
+
+// On the item heap's zeroed memory (null: the allocation failed and nothing is made). The
+// position is not used: backgrounds are drawn around the camera.
+void CBackground_CBackground(void* object, u32 checksum, const CSVector& position);
+void CBackground_Destructor(CBackground* self, s32 flags);
+void CBackground_AI(CBackground* self);
+// Show or hide the newest background of that number; a number no background has changes nothing.
+void Backgrnd_On(u16 number);
+void Backgrnd_Off(u16 number);
+
 // Object sizes of the classes a trigger node makes.
 inline constexpr u32 SCRIPT_ONLY_BADDY_SIZE = 568;
 inline constexpr u32 CAR_SIZE = 548;

@@ -1,5 +1,5 @@
-// The level objects' data: the CBaddy, CPlatform, CScriptOnlyBaddy and CBackground tables, whose rows
-// the program binds.
+// The level objects' data: the CBaddy, CPlatform, CScriptOnlyBaddy, CCar and CBackground tables,
+// whose rows the program binds.
 #include "game/engine/object/object.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -36,6 +36,12 @@ void seed_objects() {
   CScriptOnlyBaddy_vtable[3].function = synthetic_code_address("CScriptOnlyBaddy::AI");
   CScriptOnlyBaddy_vtable[8].function = synthetic_code_address("CScriptOnlyBaddy::ExecuteCommand");
   CScriptOnlyBaddy_vtable[9].function = synthetic_code_address("CScriptOnlyBaddy::SetVariable");
+  // CCar: its own destructor, AI and ExecuteCommand.
+  CCar_vtable[0] = {0, 0, 0};
+  for (u32 i = 0; i < 10; ++i) CCar_vtable[i + 1] = {0, 0, rows[i]};
+  CCar_vtable[1].function = synthetic_code_address("CCar::~CCar");
+  CCar_vtable[3].function = synthetic_code_address("CCar::AI");
+  CCar_vtable[8].function = synthetic_code_address("CCar::ExecuteCommand");
   // CBackground: the CBody rows with its own destructor and AI.
   const u32 body_rows[7] = {at::CBody_Destructor.address,      at::CBody_Die.address,
                             at::CBody_AI.address,              at::CBody_EveryFrame.address,

@@ -17,6 +17,7 @@
 #include "game/frontend/shell/shell.h"
 #include "media/fileio/file_module.h"
 #include "game/play/career/career.h"
+#include "game/play/objects/objects.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "tools/game_run/state_trace.h"
@@ -59,7 +60,7 @@ void engine_fields(TraceLine& line) {
   line.field("fonts", FontSlotsUsed);
 }
 
-// The objects: how many are live on each list.
+// The objects: how many are live on each list, and how many backgrounds are shown.
 void object_fields(TraceLine& line) {
   line.field("skaters", list_length(SkaterList));
   line.field("baddies", list_length(BaddyList));
@@ -67,6 +68,10 @@ void object_fields(TraceLine& line) {
   line.field("suspended", list_length(SuspendedList));
   line.field("powerups", list_length(PowerUpList));
   line.field("backgrounds", list_length(BackgroundList));
+  int shown = 0, n = 0;
+  for (const CBody* b = BackgroundList; b && n < kListCap; b = next_body(b), ++n)
+    shown += !(b->flags & ITEM_HIDDEN_VIEW1);
+  line.field("shown", shown);
   line.field("cameras", list_length(CameraList));
 }
 
@@ -80,7 +85,7 @@ void world_fields(TraceLine& line) {
 }
 
 // Gameplay: each skater with its panel's score, points still to count and combo length, each
-// platform and each camera.
+// platform, each car with the node it last reached, and each camera.
 void play_fields(TraceLine& line) {
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
@@ -103,6 +108,13 @@ void play_fields(TraceLine& line) {
   for (CBody* b = PlatformList; b && i < kListCap; b = next_body(b), ++i) {
     line.object("platform", i);
     line.field("pos", item_position(b));
+  }
+  i = 0;
+  for (CBody* b = BaddyList; b && i < kListCap; b = next_body(b)) {
+    if (b->object_type < CAR_TAXI || b->object_type > CAR_CABLE) continue;
+    line.object("car", i++);
+    line.field("pos", item_position(b));
+    line.field("node", static_cast<CCar*>(b)->last_node);
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

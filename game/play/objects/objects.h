@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/engine/object/object.h"
+#include "gpu/geom/geom_types.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
@@ -36,7 +37,8 @@ struct CBaddy : CSuper {
   u32 script_pos;        // 432: the next token
   u32 labels[8];         // 436: label positions
   u16 params[6];         // 468: parameter slots (meaning per class)
-  u8 pad480[10];
+  u8 pad480[8];
+  s16 field488;          // 488: 52 in a car
   s16 eye_height;        // 490: whole units above the position, for the line of sight
   u16 user_vars[6];      // 492
   u8 pad504[4];
@@ -44,7 +46,7 @@ struct CBaddy : CSuper {
   u8 pad510[6];
   CVector target;        // 516: movement target (CPlatform)
   u32 voices;            // 528: the looping sound's voices, 0 = none
-  s32 field532;          // 532: -1 at construction (CCar)
+  s32 engine_period;     // 532: frames between re-placings of a car's engine sound; -1 at construction
   CRindo* owner;         // 536: the skater whose movement made the object, or null
 };
 ZEPT_OFFSET(CBaddy, running, 412);
@@ -63,7 +65,8 @@ ZEPT_OFFSET(CBaddy, user_vars, 492);
 ZEPT_OFFSET(CBaddy, wait, 508);
 ZEPT_OFFSET(CBaddy, target, 516);
 ZEPT_OFFSET(CBaddy, voices, 528);
-ZEPT_OFFSET(CBaddy, field532, 532);
+ZEPT_OFFSET(CBaddy, field488, 488);
+ZEPT_OFFSET(CBaddy, engine_period, 532);
 ZEPT_OFFSET(CBaddy, owner, 536);
 ZEPT_SIZE(CBaddy, 540);
 
@@ -144,6 +147,33 @@ void CScriptOnlyBaddy_SetVariable(CScriptOnlyBaddy* self, u16 token);
 ZEPT_HOOK(void, objects_hook_shatter_item, CBody* item, s32 a, s32 b);
 ZEPT_HOOK(CBit*, objects_hook_smoke_jet, const CVector* position, const CSVector* angles, s32 a, s32 b, s32 c, s32 d,
           s32 e, u8 f, u32 texture);
+
+// A traffic car: drives for ever along a chain of trigger nodes (each node's first link is the
+// next), 110 units above them, honks at skaters ahead, knocks over skaters that run into it and
+// gives a "Car plant" to one that lands on its roof. Its engine sound is the CBaddy's voices
+// (+528), re-placed every engine_period (+532) frames.
+struct CCar : CBaddy {
+  s32 last_node;     // 540: the start of the segment it drives along
+  s32 horn_sounded;  // 544: for the skater now ahead
+};
+ZEPT_OFFSET(CCar, last_node, 540);
+ZEPT_OFFSET(CCar, horn_sounded, 544);
+ZEPT_SIZE(CCar, 548);
+inline constexpr u16 CAR_TAXI = 213, CAR_POLICE = 214, CAR_VAN = 215, CAR_CABLE = 216;
+inline constexpr s32 CAR_RIDE_HEIGHT = 0x6e000;  // above the path's nodes
+inline constexpr s32 CAR_TOP_SPEED = 0x4ffff;    // the speed stops growing above it
+inline constexpr u32 CAR_PASSES_MAX = 8;         // segments one frame may cross
+
+void CCar_CCar(void* object, const u8* data, s32 node, s32 type);
+void CCar_Destructor(CCar* self, s32 flags);
+void CCar_AI(CCar* self);
+s32 CCar_ExecuteCommand(CCar* self, u16 token);
+s32 GetDeltaAngle(s32 from, s32 to);  // to - from in -2048..2047
+void CollideWithSkaters(CCar* self);
+void CollideWithSkater(CCar* self, CRindo* skater, const MATRIX* m, const s16* bounds);
+void HonkAtSkaters(CCar* self, const CVector& dir);
+// The volume percentage of the cars' engine sounds.
+PSX_VAR(s32, CarEngineVolume, 0x800d1e44);
 
 // A sky or distant-scenery model, drawn centred on the camera before the world of each view.
 // Trigger commands create backgrounds (numbered in creation order from 0) and show or hide them

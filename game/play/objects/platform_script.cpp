@@ -4,6 +4,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
+#include "game/play/objects/objects_internal.h"
 #include "game/play/script/script.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -43,12 +44,9 @@ void stop_sound(CPlatform* self) {
 
 // The model extents from the model record's bounds (max, min pairs per axis, whole units).
 void take_extents(CPlatform* self) {
-  const SpoolRegion& r = SpoolRegions[self->region];
-  if (self->region >= region_count || !r.models || self->model >= psx_ref<u32>(r.models - 4)) return;
-  const u32 record = psx_ref<u32>(r.models + 4 * self->model);
-  if (!record) return;
-  for (int i = 0; i < 3; ++i)
-    self->extents[i] = s16(psx_ref<s16>(record + 12 + 4 * i) - psx_ref<s16>(record + 14 + 4 * i));
+  const SModel* m = objects::region_model(self, self->model);
+  if (!m) return;
+  for (int i = 0; i < 3; ++i) self->extents[i] = s16(m->box[i][0] - m->box[i][1]);
 }
 
 s32 three_values(CBaddy* self, s16* out) {

@@ -22,7 +22,7 @@ void CBaddy_CBaddy(CBaddy* self) {
   self->script_value = 32;
   self->field220 = 64;
   self->voices = 0;
-  self->field532 = -1;
+  self->engine_period = -1;
 }
 
 void CBaddy_Destructor(CBaddy* self, s32 flags) {

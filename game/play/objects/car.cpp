@@ -6,11 +6,11 @@
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
-#include "game/play/objects/objects_internal.h"
 #include "game/play/replay/replay.h"
 #include "game/play/script/script.h"
 #include "game/play/skater/rindo.h"
@@ -200,7 +200,7 @@ PSX_VSLOT(0x800a233c, 3, "CCar::AI", CCar_AI);
 void CollideWithSkaters(CCar* self) {
   if (replay_playing()) return;
   // Without its body model (a region not loaded, or fewer than five models) a car touches nobody.
-  const SModel* body = objects::region_model(self, BODY_MODEL);
+  const SModel* body = spool_region_model(spool_region(self->region), BODY_MODEL);
   if (!body) return;
   s16 bounds[6];
   for (int i = 0; i < 3; ++i) bounds[2 * i] = body->box[i][0], bounds[2 * i + 1] = body->box[i][1];

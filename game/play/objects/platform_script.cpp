@@ -4,7 +4,6 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
-#include "game/play/objects/objects_internal.h"
 #include "game/play/script/script.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -44,7 +43,7 @@ void stop_sound(CPlatform* self) {
 
 // The model extents from the model record's bounds (max, min pairs per axis, whole units).
 void take_extents(CPlatform* self) {
-  const SModel* m = objects::region_model(self, self->model);
+  const SModel* m = spool_region_model(spool_region(self->region), self->model);
   if (!m) return;
   for (int i = 0; i < 3; ++i) self->extents[i] = s16(m->box[i][0] - m->box[i][1]);
 }

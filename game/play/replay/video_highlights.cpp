@@ -24,14 +24,16 @@ constexpr s32 kSlowStep = 6, kFastStep = 1;  // frames held back between steps (
 
 }  // namespace
 
+// A panel without its skater (a record not yet owned) keeps no highlight.
 void Video_HighlightStart(CRindo* skater) {
-  if (VideoHighlightOn) return;
+  if (VideoHighlightOn || !skater) return;
   VideoHighlightOn = 1;
   VideoHighlightStart = video_info_of(skater)->frame_count;
   VideoHighlightStartY = item_position(skater).y;
 }
 
 void Video_HighlightEnd(CRindo* skater, s32 bonus) {
+  if (!skater) return;
   SVideoInfo* info = video_info_of(skater);
   VideoHighlightOn = 0;
   VideoHighlightEnd = info->frame_count;

@@ -66,6 +66,7 @@ void Credits_Run(s32 kind, s32 flag) {
     log_line("credits: no screen of kind %d", kind);
     return;
   }
+  shell_set_screen("credits");
   if (flag)
     at::Screen_ClearScreen();
   else

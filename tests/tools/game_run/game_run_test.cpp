@@ -23,8 +23,8 @@ const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 constexpr const char* kShotTicks = "100,200,400,1732";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
-std::string pad_script() {
-  std::istringstream lines(read_text_file(kKept + "pad.txt"));
+std::string pad_script(const char* file = "pad.txt") {
+  std::istringstream lines(read_text_file(kKept + file));
   std::string script, line;
   while (std::getline(lines, line)) {
     if (line.empty() || line[0] == '#') continue;
@@ -34,9 +34,9 @@ std::string pad_script() {
 }
 
 ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector<std::string> args,
-                    std::vector<std::string> env = {}) {
+                    std::vector<std::string> env = {}, const char* pad = "pad.txt") {
   env.insert(env.end(), {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_DETERMINISTIC=1", "ZEPT_FAST=1",
-                         "ZEPT_INPUT=" + pad_script(), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/home",
+                         "ZEPT_INPUT=" + pad_script(pad), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/home",
                          "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves"});
   args.insert(args.begin(), tool_program("game_run"));
   return run_program(args, env, "", 240000);
@@ -74,6 +74,34 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   ASSERT_EQ(headless.exit_code, 0) << headless.output;
   EXPECT_TRUE(read_file(unseen) == kept) << "without a window the trace differs at "
                                          << trace_difference(kept, read_file(unseen));
+}
+
+// The options' screens and the game credits on the real program: OLLIE rebound to a scripted key
+// on PLAYER 1 CONTROLS, DRAW DISTANCE 2X applied on GRAPHICS, GAME CREDITS until cross; the
+// Settings.ini left behind holds both changes.
+TEST(EndToEnd, TheOptionsKeepTheirChangesAndTheCreditsRun) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "the settings folder is the user's known folder, which every run shares";
+#endif
+  const std::string dir = test_temp_dir("game_run_options");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  const std::string shots = std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/game_run_options";
+  host_remove_tree(shots.c_str());
+  const std::string trace = dir + "/trace.txt";
+  ProgramRun run = run_road(dir, disc, {"--trace", trace},
+                            {"ZEPT_KEYS=256:Q,262:", "ZEPT_FRAMES=1000", "ZEPT_SHOT=200,460,800", "ZEPT_SHOTDIR=" + shots},
+                            "options_pad.txt");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string made = read_file(trace);
+  for (const char* screen : {"screen=controls", "screen=graphics", "screen=credits"})
+    EXPECT_NE(made.find(screen), std::string::npos) << screen;
+  const std::string settings = read_file(dir + "/home/Brelmoint/Zeptiva/Settings.ini");
+  EXPECT_NE(settings.find("\nDrawDistance = 200\n"), std::string::npos) << settings;
+  // Q moved from SPIN LEFT to OLLIE, which gave SPIN LEFT its Space.
+  EXPECT_NE(settings.find("\nOllie = Q, Keypad 2\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("\nSpinLeft = Space, Keypad 7\n"), std::string::npos) << settings;
 }
 
 // Each damage of tools/game_image, with what the program must say and how it must end.

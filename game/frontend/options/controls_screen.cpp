@@ -243,17 +243,10 @@ s32 Shell_ControlsScreen() {
     controls_texts(s, texts);
     options_draw_texts(texts);
     at::Screen_FlipWithHook();
-    Shell_SetMusic();
-    Shell_ContinueLoading();
-    Pad_Update();
-    Shell_IdleTimeout();
-    if (GAttractFlag) {
+    if (!options_next_frame()) {
       result = MENU_RESET;
       break;
     }
-    at::Game_FrameHook();
-    at::Screen_ClearOT();
-    at::Gfx2D_ResetDepth();
     shell_selected_entry = s.row;
     if (controls_input(s)) result = MENU_BACK;
   }

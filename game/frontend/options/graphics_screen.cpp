@@ -237,17 +237,10 @@ s32 Shell_GraphicsScreen() {
   options_begin_screen();
   s32 result = 0;
   while (result == 0) {
-    Shell_SetMusic();
-    Shell_ContinueLoading();
-    Pad_Update();
-    Shell_IdleTimeout();
-    if (GAttractFlag) {
+    if (!options_next_frame()) {
       result = MENU_RESET;
       break;
     }
-    at::Game_FrameHook();
-    at::Screen_ClearOT();
-    at::Gfx2D_ResetDepth();
     shell_selected_entry = s.row;
     if (graphics_input(s)) result = MENU_BACK;
     shell_clear_presses();

@@ -97,3 +97,15 @@ void options_begin_screen() {
   shell_clear_presses();
   IdleCountdown = ATTRACT_IDLE_FRAMES;
 }
+
+bool options_next_frame() {
+  Shell_SetMusic();
+  Shell_ContinueLoading();
+  Pad_Update();
+  Shell_IdleTimeout();
+  if (GAttractFlag) return false;
+  at::Game_FrameHook();
+  at::Screen_ClearOT();
+  at::Gfx2D_ResetDepth();
+  return true;
+}

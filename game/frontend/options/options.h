@@ -46,6 +46,10 @@ void options_end_background();
 // idle countdown restarted).
 void options_begin_screen();
 
+// The shell's work of a frame (music, loading, pads, the reset), then a clear table; false when
+// the START+SELECT reset asks the screen to leave.
+bool options_next_frame();
+
 inline constexpr s32 OPTIONS_HINT_X = 370, OPTIONS_HINT_Y = 406;
 inline constexpr s32 OPTIONS_LABEL_X = 130;
 

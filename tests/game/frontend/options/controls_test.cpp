@@ -227,22 +227,15 @@ TEST_F(Controls, LeavingWithoutAChangeWritesNothing) {
 TEST_F(Controls, ARebindIsWrittenToSettingsIniAndReadBack) {
   GControlsPlayer = 0;
   // Seven downs to OLLIE, accept, then Q, then back.
-  std::vector<std::pair<u32, const char*>> script;
+  Script script;
   u32 at = 6;
-  for (int i = 0; i < 7; ++i, at += 8) {
-    script.push_back({at, "0040"});
-    script.push_back({at + 4, "0000"});
-  }
-  script.push_back({at, "4000"});
-  script.push_back({at + 4, "0000"});
-  script.push_back({at + 40, "1000"});
-  script.push_back({at + 44, "0000"});
-  std::string text;
-  const u32 now = vblank_count();
-  for (const auto& [after, word] : script) text += (text.empty() ? "" : ",") + std::to_string(now + after) + ":" + word;
-  setenv("ZEPT_INPUT", text.c_str(), 1);
-  setenv("ZEPT_KEYS", (std::to_string(now + at + 20) + ":Q," + std::to_string(now + at + 24) + ":").c_str(), 1);
-  input_reset_for_tests();
+  taps(script, at, "0040", 7);
+  taps(script, at, "4000");
+  const u32 key = at + 12;
+  at += 32;
+  taps(script, at, "1000");
+  keys({{key, "Q"}, {key + 4, ""}});
+  pads(script);
   EXPECT_EQ(Shell_ControlsScreen(), MENU_BACK);
   ASSERT_TRUE(settings_written());
   input_default_bindings();

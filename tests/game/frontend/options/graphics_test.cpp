@@ -245,20 +245,13 @@ TEST_F(Graphics, DisplayModeAndFogWrapAndRowsWrap) {
 TEST_F(Graphics, AResetDuringTheCountdownUndoesTheMode) {
   const VideoSettings before = host();
   // Right on DISPLAY MODE, six downs to APPLY, accept, then START and SELECT held.
-  std::vector<std::pair<u32, std::string>> script = {{6, "0020"}, {10, "0000"}};
-  u32 at = 14;
-  for (int i = 0; i < 6; ++i, at += 8) {
-    script.push_back({at, "0040"});
-    script.push_back({at + 4, "0000"});
-  }
-  script.push_back({at, "4000"});
-  script.push_back({at + 4, "0000"});
-  script.push_back({at + 20, "0009"});
-  std::string text;
-  const u32 now = vblank_count();
-  for (const auto& [after, word] : script) text += (text.empty() ? "" : ",") + std::to_string(now + after) + ":" + word;
-  setenv("ZEPT_INPUT", text.c_str(), 1);
-  input_reset_for_tests();
+  Script script;
+  u32 at = 6;
+  taps(script, at, "0020");
+  taps(script, at, "0040", 6);
+  taps(script, at, "4000");
+  script.push_back({at + 12, "0009"});
+  pads(script);
   EXPECT_EQ(Shell_GraphicsScreen(), MENU_RESET);
   EXPECT_EQ(GAttractFlag, 1);
   const VideoSettings after = host();

@@ -92,22 +92,27 @@ class OptionsTest : public FrontEndTest {
     return f != nullptr;
   }
   std::string settings_text() const { return read_text_file(settings_file_); }
-  // Pad words (and, with keys, key names) held from the given number of blanks after now on.
-  static std::string timed(std::initializer_list<std::pair<u32, const char*>> entries) {
+  using Script = std::vector<std::pair<u32, std::string>>;
+  // Pad words (or key names) held from the given number of blanks after now on.
+  static std::string timed(const Script& entries) {
     std::string text;
     const u32 now = vblank_count();
-    for (const auto& [after, value] : entries) {
-      char item[64];
-      std::snprintf(item, sizeof item, "%s%u:%s", text.empty() ? "" : ",", now + after, value);
-      text += item;
-    }
+    for (const auto& [after, value] : entries)
+      text += (text.empty() ? "" : ",") + std::to_string(now + after) + ":" + value;
     return text;
   }
-  static void pads(std::initializer_list<std::pair<u32, const char*>> entries) {
+  // `count` presses of a pad word, 4 blanks held and 4 released each, from `at` on.
+  static void taps(Script& script, u32& at, const char* word, int count = 1) {
+    for (int i = 0; i < count; ++i, at += 8) {
+      script.push_back({at, word});
+      script.push_back({at + 4, "0000"});
+    }
+  }
+  static void pads(const Script& entries) {
     setenv("ZEPT_INPUT", timed(entries).c_str(), 1);
     input_reset_for_tests();
   }
-  static void keys(std::initializer_list<std::pair<u32, const char*>> entries) {
+  static void keys(const Script& entries) {
     setenv("ZEPT_KEYS", timed(entries).c_str(), 1);
     input_reset_for_tests();
   }

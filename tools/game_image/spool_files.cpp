@@ -1,11 +1,10 @@
 // The synthetic game's region files, written by tools/make_psx_region: the level, the two
-// regions every level start loads, every skater's model and the front end's skater models.
+// regions every level start loads and every skater's model.
 #include <string>
 
 #include "game/engine/game/game.h"
 #include "tools/game_image/game_files.h"
 #include "tools/game_image/game_tables.h"
-#include "tools/game_image/select_tables.h"
 #include "tools/make_psx_region/psx_region.h"
 
 namespace {
@@ -43,10 +42,6 @@ const bool skaters_registered = [] {
     for (bool two_views : {false, true})
       GameFileRegistrar((synthetic_skater_model(row, two_views) + ".PSX").c_str(),
                         [row] { return psx_region::demo_skater_file(equipment(row)); });
-  for (s32 slot = 0; slot < ROSTER_ROWS; ++slot)
-    if (!synthetic_frontend_model(slot).empty())
-      GameFileRegistrar((synthetic_frontend_model(slot) + ".PSX").c_str(),
-                        [slot] { return psx_region::demo_skater_file(equipment(slot)); });
   return true;
 }();
 

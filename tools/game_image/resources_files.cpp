@@ -61,9 +61,10 @@ static const bool board_parts_registered = [] {
   for (const auto& [name, bytes] : pre::board_parts()) {
     static std::vector<GameFileRegistrar> registrars;  // NOLINT: lives with the program
     registrars.reserve(128);
-    std::string upper = name;
+    const std::string file = name;  // clang before 16 cannot capture a structured binding
+    std::string upper = file;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    registrars.emplace_back(upper.c_str(), [name] { return frontend_file(name.c_str()); });
+    registrars.emplace_back(upper.c_str(), [file] { return frontend_file(file.c_str()); });
   }
   return true;
 }();

@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   HeapTable[0] = {kHeap, kHeap + 0x10};
   HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
   Mem_Init();
-  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &CameraList, &ActiveSkater})
+  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &CameraList, &BackgroundList,
+                        &ActiveSkater})
     *list = nullptr;
   // The lights and other bits of the last input lived in the heap just emptied.
   for (CBit*& list : BitLists) list = nullptr;

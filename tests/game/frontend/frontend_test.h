@@ -4,6 +4,7 @@
 // the synthetic front end's files and a test's own.
 #pragma once
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <utility>
@@ -20,6 +21,8 @@
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
 #include "media/fileio/file_module.h"
+#include "runtime/clock/vblank_clock.h"
+#include "runtime/input/input.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/engine/engine_test.h"
 #include "tests/support/run_program.h"
@@ -52,6 +55,19 @@ class FrontEndTest : public EngineTest {
       data_set_dreamcast(false);
     }
     EngineTest::TearDown();
+  }
+
+  // Button words held from the given number of blanks after now on.
+  static void script(const std::vector<std::pair<u32, u32>>& entries) {
+    std::string text;
+    const u32 now = vblank_count();
+    for (const auto& [after, word] : entries) {
+      char item[32];
+      std::snprintf(item, sizeof item, "%s%u:%04x", text.empty() ? "" : ",", now + after, word);
+      text += item;
+    }
+    setenv("ZEPT_INPUT", text.c_str(), 1);
+    input_reset_for_tests();
   }
 
   // A Data folder of the synthetic front end's files and these.

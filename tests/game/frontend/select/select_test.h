@@ -63,18 +63,6 @@ class SelectTest : public FrontEndTest {
     static s32 n = 0;
     return n;
   }
-  // Button words held from the given number of blanks after now on.
-  static void script(const std::vector<std::pair<u32, u32>>& entries) {
-    std::string text;
-    const u32 now = vblank_count();
-    for (const auto& [after, word] : entries) {
-      char item[32];
-      std::snprintf(item, sizeof item, "%s%u:%04x", text.empty() ? "" : ",", now + after, word);
-      text += item;
-    }
-    setenv("ZEPT_INPUT", text.c_str(), 1);
-    input_reset_for_tests();
-  }
   static constexpr u32 kUp = 0x10, kRight = 0x20, kDown = 0x40, kLeft = 0x80, kTriangle = 0x1000, kCross = 0x4000;
 
  private:

@@ -90,18 +90,6 @@ class ShellScreens : public FrontEndTest {
     vblank_clock_reset();
     FrontEndTest::TearDown();
   }
-  // Button words held from the given number of blanks after now on.
-  static void script(std::initializer_list<std::pair<u32, u32>> entries) {
-    std::string text;
-    const u32 now = vblank_count();
-    for (const auto& [after, word] : entries) {
-      char item[32];
-      std::snprintf(item, sizeof item, "%s%u:%04x", text.empty() ? "" : ",", now + after, word);
-      text += item;
-    }
-    setenv("ZEPT_INPUT", text.c_str(), 1);
-    input_reset_for_tests();
-  }
   static constexpr u32 kUp = 0x10, kDown = 0x40, kCross = 0x4000, kTriangle = 0x1000, kRight = 0x20;
 };
 

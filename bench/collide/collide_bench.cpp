@@ -7,12 +7,9 @@
 #include <cstring>
 #include <random>
 
-#include "game/engine/heap/heap.h"
-#include "game/engine/pack/pack.h"
-#include "game/engine/palette/palette.h"
+#include "bench/support/level_world.h"
 #include "game/engine/spool/spool.h"
 #include "game/world/collide/collide.h"
-#include "gpu/command/gpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
 #include "tools/game_image/game_image.h"
@@ -26,29 +23,10 @@ constexpr s32 unit = 4096;
 
 // The two environments prepared by the loader, as after their loads.
 void load_level() {
-  std::memset(psx_ptr(0x80100000), 0, 0xF0000);
-  HeapTable[0] = {0x80100000, 0x80100010};
-  HeapTable[1] = {0x80100010, 0x801F0000};
-  Mem_Init();
-  gpu_reset();
-  Pack_Init();
-  Pal_Init();
-  Spool_Init();
+  bench_world_restart();
   const char* names[2] = {"ZENVA", "ZENVB"};
   for (s32 slot = 0; slot < 2; ++slot) {
-    const std::string file = psx_region::demo_level_file(names[slot]);
-    void* data = Mem_NewX(u32(file.size()), 1, 1);
-    std::memcpy(data, file.data(), file.size());
-    SpoolRegion& r = SpoolRegions[slot];
-    std::memcpy(r.name, names[slot], 6);
-    r.data = psx_addr(data);
-    EnvRegion[slot] = slot;
-    SpoolRequests[0].in_use = 1;
-    SpoolRequests[0].type = spool_type_environment;
-    SpoolRequests[0].region = u8(slot);
-    SpoolReadIndex = 0;
-    SpoolWriteIndex = 1;
-    SpoolState = spool_loaded;
+    bench_region_loaded(slot, names[slot], psx_region::demo_level_file(names[slot]), spool_type_environment);
     Spool_Continue();
   }
 }

@@ -6,17 +6,14 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/level_world.h"
 #include "game/engine/game/game.h"
-#include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
-#include "game/engine/pack/pack.h"
 #include "game/engine/pad/pad.h"
-#include "game/engine/palette/palette.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"
-#include "gpu/command/gpu.h"
 #include "gpu/gte/gte.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
@@ -31,21 +28,9 @@ using clock_type = std::chrono::steady_clock;
 constexpr double tick_us = 1e6 / 60;
 constexpr s32 unit = 4096;
 
-// A region file into a slot as the loader leaves it (type 1: an environment).
+// A region file into a slot, prepared as after its load.
 void load(s32 slot, const char* name, const std::string& file, u8 type) {
-  void* data = Mem_NewX(u32(file.size()), 1, 1);
-  std::memcpy(data, file.data(), file.size());
-  SpoolRegion& r = SpoolRegions[slot];
-  std::strncpy(r.name, name, sizeof r.name - 1);
-  r.data = psx_addr(data);
-  if (type == spool_type_environment) EnvRegion[0] = slot;
-  SpoolRequests[0] = {};
-  SpoolRequests[0].in_use = 1;
-  SpoolRequests[0].type = type;
-  SpoolRequests[0].region = u8(slot);
-  SpoolReadIndex = 0;
-  SpoolWriteIndex = 1;
-  SpoolState = spool_loaded;
+  bench_region_loaded(slot, name, file, type);
   Spool_Continue();
 }
 
@@ -97,14 +82,7 @@ int main() {
   game_image_seed_all();
   bindings_install();
   gte_reset();
-  std::memset(psx_ptr(0x80100000), 0, 0xF0000);
-  HeapTable[0] = {0x80100000, 0x80100010};
-  HeapTable[1] = {0x80100010, 0x801F0000};
-  Mem_Init();
-  gpu_reset();
-  Pack_Init();
-  Pal_Init();
-  Spool_Init();
+  bench_world_restart();
   load(0, "ZENVA", psx_region::demo_level_file("ZENVA"), spool_type_environment);
   load(1, "SKATER1", psx_region::demo_skater_file({synthetic_board_checksum(0), {0, 0}}), spool_type_region);
   if (!M3dZone_Grids[0].active) {

@@ -5,12 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/heap/heap.h"
+#include "bench/support/level_world.h"
 #include "game/engine/pack/pack.h"
-#include "game/engine/palette/palette.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/texture/texture.h"
-#include "gpu/command/gpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
 #include "tools/make_psx_region/psx_region.h"
@@ -19,17 +17,6 @@ namespace {
 
 using clock_type = std::chrono::steady_clock;
 constexpr double tick_us = 1e6 / 60;
-
-void restart() {
-  std::memset(psx_ptr(0x80100000), 0, 0xF0000);
-  HeapTable[0] = {0x80100000, 0x80100010};
-  HeapTable[1] = {0x80100010, 0x801F0000};
-  Mem_Init();
-  gpu_reset();
-  Pack_Init();
-  Pal_Init();
-  Spool_Init();
-}
 
 psx_region::Region big_environment() {
   using namespace psx_region;
@@ -46,17 +33,8 @@ void bench_preparation() {
   std::string file = psx_region::write_region(big_environment());
   double best = 1e30;
   for (int run = 0; run < 20; ++run) {
-    restart();
-    void* data = Mem_NewX(u32(file.size()), 1, 1);
-    std::memcpy(data, file.data(), file.size());
-    SpoolRegion& r = SpoolRegions[0];
-    std::memcpy(r.name, "BIGENV", 7);
-    r.data = psx_addr(data);
-    EnvRegion[0] = 0;
-    SpoolRequests[0].in_use = 1;
-    SpoolRequests[0].type = spool_type_environment;
-    SpoolRequests[0].region = 0;
-    SpoolState = spool_loaded;
+    bench_world_restart();
+    bench_region_loaded(0, "BIGENV", file, spool_type_environment);
     auto start = clock_type::now();
     Spool_Continue();
     double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
@@ -67,7 +45,7 @@ void bench_preparation() {
 }
 
 void bench_defragment() {
-  restart();
+  bench_world_restart();
   s32 x, y;
   u32 placed = 0;
   for (u32 i = 0; i < 1000; ++i) placed += Pack_Pack(0, 8 + 4 * (i % 5), 8 + 2 * (i % 7), &x, &y, 4, 0, 0) != nullptr;

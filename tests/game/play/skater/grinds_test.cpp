@@ -11,13 +11,6 @@ namespace skater_test {
 
 namespace {
 
-std::vector<std::string> panel_calls() {
-  std::vector<std::string> out;
-  for (const std::string& c : hook_log())
-    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
-  return out;
-}
-
 // Rail nodes 3.. of the park's trigger file: each links to the next (the last to the first when
 // the rail cycles); positions in whole units.
 std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {

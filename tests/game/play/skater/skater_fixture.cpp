@@ -22,6 +22,13 @@ std::vector<std::string>& hook_log() {
   return log;
 }
 
+std::vector<std::string> panel_calls() {
+  std::vector<std::string> out;
+  for (const std::string& c : hook_log())
+    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
+  return out;
+}
+
 std::vector<SLineInfo>& query_log() {
   static std::vector<SLineInfo> log;
   return log;
@@ -173,11 +180,12 @@ void SkaterTest::SetUp() {
   psx_test_redirect(at::SFX_SetVoicePitch.address, &record_pitch);
   query_log().clear();
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
-  saved_hooks_ = {skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence, skater_hook_trick_land,
-                  skater_hook_grunt, skater_hook_bail_perpendicular, skater_hook_air_contact_bail,
-                  skater_hook_bail_on_landing, skater_hook_trickob_hit, skater_hook_new_spark,
-                  skater_hook_panel_trick, skater_hook_panel_add_to_last_trick, skater_hook_panel_land,
-                  skater_hook_panel_bail, skater_hook_panel_trick_start, skater_hook_panel_sum_scores};
+  recorder_hooks_.keep(skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence,
+                       skater_hook_trick_land, skater_hook_grunt, skater_hook_bail_perpendicular,
+                       skater_hook_air_contact_bail, skater_hook_bail_on_landing);
+  other_hooks_.keep(skater_hook_trickob_hit, skater_hook_new_spark, skater_hook_panel_trick,
+                    skater_hook_panel_add_to_last_trick, skater_hook_panel_land, skater_hook_panel_bail,
+                    skater_hook_panel_trick_start, skater_hook_panel_sum_scores);
   skater_hook_bail = &record_bail;
   skater_hook_trick_trick = &record_trick;
   skater_hook_trick_start_sequence = &record_start_sequence;
@@ -192,14 +200,7 @@ void SkaterTest::SetUp() {
 
 void SkaterTest::TearDown() {
   use_own_hooks();
-  skater_hook_trickob_hit = saved_hooks_.trickob_hit;
-  skater_hook_new_spark = saved_hooks_.new_spark;
-  skater_hook_panel_trick = saved_hooks_.panel_trick;
-  skater_hook_panel_add_to_last_trick = saved_hooks_.panel_add;
-  skater_hook_panel_land = saved_hooks_.panel_land;
-  skater_hook_panel_bail = saved_hooks_.panel_bail;
-  skater_hook_panel_trick_start = saved_hooks_.panel_start;
-  skater_hook_panel_sum_scores = saved_hooks_.panel_sum;
+  other_hooks_.restore();
   bindings_write_jumps();
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");
@@ -207,16 +208,7 @@ void SkaterTest::TearDown() {
   StreamingTest::TearDown();
 }
 
-void SkaterTest::use_own_hooks() {
-  skater_hook_bail = saved_hooks_.bail;
-  skater_hook_trick_trick = saved_hooks_.trick_trick;
-  skater_hook_trick_start_sequence = saved_hooks_.trick_start_sequence;
-  skater_hook_trick_land = saved_hooks_.trick_land;
-  skater_hook_grunt = saved_hooks_.grunt;
-  skater_hook_bail_perpendicular = saved_hooks_.bail_perpendicular;
-  skater_hook_air_contact_bail = saved_hooks_.air_contact_bail;
-  skater_hook_bail_on_landing = saved_hooks_.bail_on_landing;
-}
+void SkaterTest::use_own_hooks() { recorder_hooks_.restore(); }
 
 CRindo* SkaterTest::make_skater(s32 player, s32 row) {
   CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));

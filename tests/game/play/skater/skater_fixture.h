@@ -21,6 +21,7 @@
 #include "runtime/input/input.h"
 #include "tests/game/world/geom/geom_fixture.h"
 #include "tests/support/psx_jumps.h"
+#include "tests/support/saved_hooks.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/make_psx_region/skate_park.h"
 #include "tools/make_trg/trg_writer.h"
@@ -51,6 +52,8 @@ struct PadStep {
 
 // The hooks into later modules and the sounds, recorded in order as text.
 std::vector<std::string>& hook_log();
+// The heads-up display's calls in the log ("Panel_..."), in order.
+std::vector<std::string> panel_calls();
 // The recorded sounds take voices 1, 2, 4, ... again from the first.
 void restart_voices();
 // Every world query of the skater's since the log was cleared (the real query answers them).
@@ -105,24 +108,8 @@ class SkaterTest : public streaming_test::StreamingTest {
   std::string pad_script;
 
  private:
-  struct SavedHooks {
-    skater_hook_bail_fn bail;
-    skater_hook_trick_trick_fn trick_trick;
-    skater_hook_trick_start_sequence_fn trick_start_sequence;
-    skater_hook_trick_land_fn trick_land;
-    skater_hook_grunt_fn grunt;
-    skater_hook_bail_perpendicular_fn bail_perpendicular;
-    skater_hook_air_contact_bail_fn air_contact_bail;
-    skater_hook_bail_on_landing_fn bail_on_landing;
-    skater_hook_trickob_hit_fn trickob_hit;
-    skater_hook_new_spark_fn new_spark;
-    skater_hook_panel_trick_fn panel_trick;
-    skater_hook_panel_add_to_last_trick_fn panel_add;
-    skater_hook_panel_land_fn panel_land;
-    skater_hook_panel_bail_fn panel_bail;
-    skater_hook_panel_trick_start_fn panel_start;
-    skater_hook_panel_sum_scores_fn panel_sum;
-  } saved_hooks_{};
+  SavedHooks recorder_hooks_;  // the recorders use_own_hooks() gives back
+  SavedHooks other_hooks_;
 };
 
 }  // namespace skater_test

@@ -11,13 +11,6 @@ namespace skater_test {
 
 namespace {
 
-std::vector<std::string> panel_calls() {
-  std::vector<std::string> out;
-  for (const std::string& c : hook_log())
-    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
-  return out;
-}
-
 }  // namespace
 
 class Tricks : public SkaterTest {

@@ -342,6 +342,11 @@ TEST(MpegIdct, MatchesThePlainButterflyOnSparseAndDenseBlocks) {
       const int p = trial % 3 == 0 ? (seed >> 8) % 64 : (seed >> 8) % (8 + trial % 24);
       a[p] = (int((seed >> 12) % 4095) - 2047) * mpeg_premultiplier_table[p];
     }
+    if (trial % 100 == 99)  // every coefficient at the ends of its range: the sums wrap
+      for (int p = 0; p < 64; ++p) {
+        seed = seed * 1103515245u + 12345u;
+        a[p] = ((seed >> 16) & 1 ? 2047 : -2048) * mpeg_premultiplier_table[p];
+      }
     std::memcpy(b, a, sizeof a);
     mpeg_idct(a);
     reference_idct(b);

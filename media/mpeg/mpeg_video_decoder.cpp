@@ -263,36 +263,49 @@ void decode_block(MpegVideoDecoder* d, int block) {
   }
   const int* premultiplier = mpeg_premultiplier_table;
   const int scale = d->quantiser_scale;
+  // Every code of the loop, with its sign or an escape's run and level, is at most 28 bits:
+  // one read of 32 bits serves each coefficient.
+  const MpegVlc& table = mpeg_vlc_dct_coefficient;
   for (;;) {
-    int run, level;
-    const u32 top = mpeg_bits_peek(b, 2);
-    if (top & 2) {
+    const u32 w = mpeg_bits_peek32(b);
+    int run = 0, level;
+    u32 used;
+    if (w & 0x80000000u) {
       if (n > 0) {
-        mpeg_bits_advance(b, 2);
-        if (top == 2) break;  // end of block
+        if (!(w & 0x40000000u)) {  // end of block
+          mpeg_bits_advance(b, 2);
+          break;
+        }
+        level = (w & 0x20000000u) ? -1 : 1;
+        used = 3;
       } else {
-        mpeg_bits_advance(b, 1);
+        level = (w & 0x40000000u) ? -1 : 1;
+        used = 2;
       }
-      run = 0;
-      level = mpeg_bits_get(b, 1) ? -1 : 1;
     } else {
-      const int code = mpeg_vlc_read(b, mpeg_vlc_dct_coefficient);
-      if (code == MPEG_VLC_INVALID) {
+      const MpegVlcEntry* e = &table.first[w >> 24];
+      if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];
+      if (e->length == 0) {
         clear_coefficients(c);
         return;
       }
-      if (code == MPEG_DCT_ESCAPE) {
-        run = int(mpeg_bits_get(b, 6));
-        level = int(mpeg_bits_get(b, 8));
-        if (level == 0) level = int(mpeg_bits_get(b, 8));
-        else if (level == 128) level = int(mpeg_bits_get(b, 8)) - 256;
+      used = e->length;
+      const u32 rest = w << used;
+      if (e->value == MPEG_DCT_ESCAPE) {
+        run = int(rest >> 26);
+        level = int((rest >> 18) & 255);
+        used += 14;
+        if (level == 0) level = int((rest >> 10) & 255), used += 8;
+        else if (level == 128) level = int((rest >> 10) & 255) - 256, used += 8;
         else if (level > 128) level -= 256;
       } else {
-        run = code >> 8;
-        level = code & 255;
-        if (mpeg_bits_get(b, 1)) level = -level;
+        run = e->value >> 8;
+        level = e->value & 255;
+        if (rest & 0x80000000u) level = -level;
+        used += 1;
       }
     }
+    mpeg_bits_advance(b, used);
     n += run;
     if (n > 63) {
       clear_coefficients(c);

@@ -262,7 +262,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
     n = 0;
   }
   const int* premultiplier = mpeg_premultiplier_table;
-  const int scale = d->quantiser_scale;
+  const int scale = d->quantiser_scale, non_intra = intra ? 0 : 1;
   // Every code of the loop, with its sign or an escape's run and level, is at most 28 bits:
   // one read of 32 bits serves each coefficient.
   const MpegVlc& table = mpeg_vlc_dct_coefficient;
@@ -312,12 +312,12 @@ void decode_block(MpegVideoDecoder* d, int block) {
       return;
     }
     const int p = zigzag.at[n++];
-    level *= 2;
-    if (!intra) level += level < 0 ? -1 : 1;
+    // Without branches (the signs are a coin toss): 2 level + sign(level) for non-intra
+    // blocks, times the quantiser; an even result steps one towards zero (0 steps to 1).
+    level = level * 2 + ((level >> 31) | 1) * non_intra;
     level = (level * scale * matrix[p]) >> 4;
-    if ((level & 1) == 0) level += level > 0 ? -1 : 1;
-    if (level > 2047) level = 2047;
-    if (level < -2048) level = -2048;
+    level += ((-level >> 31) | 1) & -((level & 1) ^ 1);
+    level = level > 2047 ? 2047 : level < -2048 ? -2048 : level;
     c[p] = level * premultiplier[p];
   }
 

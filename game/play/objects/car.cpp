@@ -245,14 +245,7 @@ void car_plant(CCar* self, CRindo* skater) {
   skater->last_car = self;
   if (Bit_LiveCount > 199) return;
   CRindo_SetAnglesFromHeading(skater);
-  Bit_SetSparkTrajectory(&item_angles(skater));
-  const CSVector cone{450, 900, 0};
-  Bit_SetSparkTrajectoryCone(&cone);
-  Bit_CreationFlag = 0;
-  for (int i = 0; i < 20; ++i)
-    if (void* spark = at::CBit_New(sizeof(CGrindSpark)))
-      CGrindSpark_CGrindSpark(static_cast<CGrindSpark*>(spark), skater, &ZeroVector, -40, 0x1000, 5);
-  Bit_CreationFlag = 1;
+  CGrindSpark_Burst(skater, &item_angles(skater), 20);
 }
 
 void knock(CCar* self, CRindo* skater) {

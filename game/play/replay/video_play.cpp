@@ -4,13 +4,16 @@
 #include <algorithm>
 
 #include "game/engine/game/game.h"
+#include "game/engine/math/vector.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay_internal.h"
 #include "game/play/skater/skater.h"
+#include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
+#include "game/world/effects/effects.h"
 #include "game/world/render/render.h"
 #include "gpu/geom/geom.h"
 #include "runtime/clock/vsync.h"
@@ -25,6 +28,9 @@ constexpr s32 kReplayVolume = 0x2000;
 constexpr s32 kSplatCount = 50;
 constexpr s32 kSpinning = 1000;
 constexpr s32 kLongestWait = 5;  // blanks
+constexpr s32 kGrindSparks = 9;
+constexpr s32 kSparksAcross = 40000;  // sideways speed below which a grind throws sparks
+constexpr u32 kSmithAnim = 58;        // throws sparks at any speed
 constexpr u16 ITEM_TAGGED = 0x400;
 constexpr u32 kTaggedColour = 0x202020;
 // The competition's judges and standings screens, behind which the whole replay loops.
@@ -96,6 +102,21 @@ void replay_path(CRindo* s, const CVector& from) {
   CVector hit{};
   if (CBody* taken = at::M3dColij_LineToSphere(&from, &item_position(s), &hit, PowerUpList, nullptr, 0))
     vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DIE>(taken);
+}
+
+// What live play does around the skater each frame, for the played one: grind sparks, the
+// shadow, the glow, the bouncy platforms and the water.
+void playback_effects(CRindo* s, const SVideoInfo* info) {
+  const s32 across = Mips_DotProd2(-s->forward.z, s->velocity.x, s->forward.x, s->velocity.z);
+  if (s->physics_state == STATE_GRIND && ((across > -kSparksAcross && across < kSparksAcross) || s->anim == kSmithAnim) &&
+      Bit_LiveCount < BIT_SPARK_LIMIT) {
+    const CSVector angles{info->angles[0], info->angles[1], info->angles[2]};
+    CGrindSpark_Burst(s, &angles, kGrindSparks);
+  }
+  CRindo_FollowShadow(s);
+  CRindo_GlowUpdate(s);
+  zept_call(skater_hook_platform_bounce);
+  CRindo_HandleWater(s);
 }
 
 bool board_off_in(u32 anim, s32 frame) { return (anim == 54 && frame < 112) || anim == 44 || anim == 46 || anim == 55; }
@@ -218,6 +239,7 @@ void Video_Playback(CRindo* s) {
   }
   GetDataChunk(s, 1);
   --info->frames_left;
+  playback_effects(s, info);
   if (video_stream_overrun(info)) info->frames_left = 0;
 }
 

@@ -170,7 +170,16 @@ void touch_pickups(CRindo* self) {
   if (taken) zept_call(skater_hook_powerup_take_effect, taken, self);
 }
 
-void follow_shadow(CRindo* self) {
+void show_attributes(CRindo* self) {
+  if (GCheatSkaterOverride == 0 || self != Skater1) return;
+  psx::sprintf(AttributeText, "%d %d %d %d", rindo_attribute(self, 0), rindo_attribute(self, 1),
+               rindo_attribute(self, 2), rindo_attribute(self, 3));
+  Font_String(420, 200, AttributeText, 90, 90, 100, 0);
+}
+
+}  // namespace
+
+void CRindo_FollowShadow(CRindo* self) {
   const CVector& p = item_position(self);
   const s32 rise = p.y - self->shadow_check_y;
   if (self->physics_state == STATE_GROUND && rise > -(65 << 12) && rise < (65 << 12)) {
@@ -181,15 +190,6 @@ void follow_shadow(CRindo* self) {
   self->shadow_check_y = p.y;
   CRindo_DoShadowCheck(self);
 }
-
-void show_attributes(CRindo* self) {
-  if (GCheatSkaterOverride == 0 || self != Skater1) return;
-  psx::sprintf(AttributeText, "%d %d %d %d", rindo_attribute(self, 0), rindo_attribute(self, 1),
-               rindo_attribute(self, 2), rindo_attribute(self, 3));
-  Font_String(420, 200, AttributeText, 90, 90, 100, 0);
-}
-
-}  // namespace
 
 void CRindo_AI(CRindo* self) {
   if (GamePaused) return;
@@ -218,7 +218,7 @@ void CRindo_AI(CRindo* self) {
     ++self->idle_frames;
   }
   touch_pickups(self);
-  follow_shadow(self);
+  CRindo_FollowShadow(self);
   CRindo_GlowUpdate(self);
   if (self->hit_points < 0) self->hit_points = 0;
   if (roster_row(self->roster_row).special_trick_base == 0x4000) {

@@ -199,6 +199,9 @@ void CRindo_HandleJump(CRindo* self);
 void CRindo_HandleContinuousSounds(CRindo* self);
 void CRindo_HandleWater(CRindo* self);
 void CRindo_DoShadowCheck(CRindo* self);
+// On the ground within 65 units of the last check's height the shadow just follows the skater;
+// otherwise the shadow is checked again from here.
+void CRindo_FollowShadow(CRindo* self);
 void CRindo_GlowUpdate(CRindo* self);
 // The current value moved toward the target by at most the step.
 s32 GlowTowards(s32 current, s32 target, s32 step);

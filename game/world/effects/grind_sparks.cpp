@@ -81,3 +81,14 @@ void CGrindSpark_Move(CGrindSpark* self) {
   if (++self->counter >= self->lifetime) CBit_Die(self);
 }
 PSX_OWN_VSLOT("CGrindSpark", 2, "CGrindSpark::Move", CGrindSpark_Move);
+
+void CGrindSpark_Burst(CBody* body, const CSVector* angles, s32 count) {
+  Bit_SetSparkTrajectory(angles);
+  const CSVector cone{450, 900, 0};
+  Bit_SetSparkTrajectoryCone(&cone);
+  Bit_CreationFlag = 0;
+  for (s32 i = 0; i < count; ++i)
+    if (void* spark = at::CBit_New(sizeof(CGrindSpark)))
+      CGrindSpark_CGrindSpark(static_cast<CGrindSpark*>(spark), body, &ZeroVector, -40, 0x1000, 5);
+  Bit_CreationFlag = 1;
+}

@@ -12,6 +12,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/sound/sound.h"
+#include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay.h"
@@ -109,10 +110,12 @@ class ReplayWorld : public streaming_test::StreamingTest {
   void SetUp() override {
     StreamingTest::SetUp();
     spool_hook_parse_psx = saved_parse_;
-    for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "render", "collide", "game", "replay"})
+    for (const char* module :
+         {"libgeom", "geom", "utils", "object_model", "math", "render", "collide", "game", "bits", "effects", "replay"})
       game_image_seed(module);
     bindings_install();
     gte_reset();
+    Bit_Init();
     for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
                          &CameraList, &ActiveSkater})
       *list = nullptr;

@@ -7,6 +7,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/play/rails/rails.h"
 #include "game/play/skater/skater.h"
+#include "game/world/effects/effects.h"
 #include "tests/game/play/replay/replay_world.h"
 
 namespace {
@@ -378,4 +379,121 @@ TEST_F(VideoRecord, DamagedHeadersEndPlaybackAtTheBuffersEnd) {
   Video_Playback(s);
   EXPECT_EQ(VideoInfo[0].mode, 0);
   EXPECT_EQ(VideoInfo[0].cursor, VideoInfo[0].stream);  // nothing decoded
+}
+
+namespace {
+s32 bounces = 0;
+void count_bounce() { ++bounces; }
+}  // namespace
+
+// Around a played frame the skater's effects run as in live play: nine grind sparks while it
+// grinds straight (or in the smith grind at any speed, never at 200 bits), the shadow following
+// it on the ground and checked again off it, the glow, the bouncy platforms and the water.
+TEST_F(VideoRecord, PlayedFramesThrowSparksAndKeepShadowGlowPlatformsAndWater) {
+  NumPlayers = 1;
+  CRindo* s = make_skater();
+  struct Frame {
+    CVector at;
+    s32 state, anim;
+    s32 sparks;  // thrown when played
+  };
+  const Frame frames[] = {
+      {{0, 0, 0}, STATE_GRIND, 0, 9},             // the first frame: no motion
+      {{0, 0, 10 * unit}, STATE_GRIND, 0, 9},     // along the board: forward x velocity is 0
+      {{10 * unit, 0, 10 * unit}, STATE_GRIND, 0, 0},  // 10 units sideways: 40960 across
+      {{20 * unit, 0, 10 * unit}, STATE_GRIND, 58, 9},  // the smith grind sparks anyway
+      {{30 * unit, 0, 10 * unit}, STATE_GRIND, 58, 0},  // 200 bits live: none
+      {{30 * unit, 0, 10 * unit}, STATE_GROUND, 0, 0},
+      {{40 * unit, -30 * unit, 10 * unit}, STATE_GROUND, 0, 0},
+      {{40 * unit, -100 * unit, 10 * unit}, STATE_AIR, 0, 0},
+  };
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (const Frame& f : frames) {
+    item_position(s) = f.at;
+    s->physics_state = f.state;
+    s->anim = u16(f.anim);
+    record(s);
+  }
+  Video_Stop(s);
+
+  const auto saved_bounce = skater_hook_platform_bounce;
+  skater_hook_platform_bounce = &count_bounce;
+  bounces = 0;
+  WaterLevels[0] = -20 * unit;  // the skater's feet are 25 units below it: in the water
+  s->glow_target[0] = 30;
+  s->glow_step = 10;
+  s->shadow_check_y = 0;
+  item_position(s) = {0, 0, 0};
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  std::vector<s32> thrown, shadow_x, checked_y;
+  auto grind_sparks = [] {
+    s32 n = 0;
+    for (CBit* b = GLineBitList; b; b = psx_ptr<CBit>(b->next)) ++n;
+    return n;
+  };
+  for (size_t f = 0; f < std::size(frames); ++f) {
+    const s32 before = grind_sparks(), live = Bit_LiveCount;
+    if (f == 4) Bit_LiveCount = BIT_SPARK_LIMIT;
+    Bit_CreationFlag = 1;
+    GameClock += 2;
+    Video_Playback(s);
+    if (f == 4) Bit_LiveCount = live;
+    thrown.push_back(grind_sparks() - before);
+    EXPECT_EQ(Bit_CreationFlag, 1) << f;
+    shadow_x.push_back(s->ground_point.x / unit);
+    checked_y.push_back(s->shadow_check_y / unit);
+    if (f == 0) {
+      EXPECT_EQ(s->glow[0], 10);
+    }
+  }
+  skater_hook_platform_bounce = saved_bounce;
+  WaterLevels[0] = 0x7fffffff;
+  std::vector<s32> want_thrown;
+  for (const Frame& f : frames) want_thrown.push_back(f.sparks);
+  EXPECT_EQ(thrown, want_thrown);
+  EXPECT_NE(GLineBitList, nullptr);
+  // Grinding and in the air the shadow is checked again (and, without ground, not moved); on the
+  // ground within 65 units of the last check it follows.
+  EXPECT_EQ(checked_y, (std::vector<s32>{0, 0, 0, 0, 0, 0, 0, -100}));
+  EXPECT_EQ(shadow_x[5], 30);
+  EXPECT_EQ(shadow_x[6], 40);
+  EXPECT_EQ(s->glow[0], 30);
+  EXPECT_EQ(bounces, static_cast<s32>(std::size(frames)));
+  int splashes = 0;
+  for (const Sound& k : sounds) splashes += k.number == 43;
+  EXPECT_EQ(splashes, 1);  // going in, once
+}
+
+// A loaded replay may name an animation the skater's table lacks or a frame past its count: the
+// animation falls back and the frame is kept within the animation, as the skater's own start of
+// an animation does.
+TEST_F(VideoRecord, PlayedAnimationsStayWithinTheSkatersTable) {
+  CRindo* s = make_skater();
+  constexpr u32 kAnims = 50;
+  auto* table = static_cast<SAnimTable*>(at::Mem_NewX(4 + 8 * kAnims, 1, 1));
+  table->count = kAnims;
+  for (u32 a = 0; a < kAnims; ++a) table->entries[a] = {0, u8(10 + a), 0, 0};
+  constexpr u8 kSlot = 3;
+  const SpoolRegion saved = SpoolRegions[kSlot];
+  SpoolRegions[kSlot].anim_table = psx_addr(table);
+  s->region = kSlot;
+  struct Case {
+    s32 anim, frame, played_anim, played_frame;
+  };
+  const Case cases[] = {{5, 9, 5, 9}, {5, 200, 5, 14}, {100, 20, 46, 20}, {120, 255, 46, 55}, {49, 58, 49, 58}};
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (const Case& c : cases) {
+    s->anim = u16(c.anim);
+    s->frame = s16(c.frame);
+    record(s);
+  }
+  Video_Stop(s);
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  for (const Case& c : cases) {
+    GameClock += 2;
+    Video_Playback(s);
+    EXPECT_EQ(s->anim, c.played_anim) << c.anim << " " << c.frame;
+    EXPECT_EQ(s->frame, c.played_frame) << c.anim << " " << c.frame;
+  }
+  SpoolRegions[kSlot] = saved;
 }

@@ -102,6 +102,7 @@ ZEPT_SIZE(CPlatform, 600);
 // Platform script flags and parameter slots.
 inline constexpr u32 PLATFORM_MOVING = 0x01;
 inline constexpr u32 PLATFORM_FLAG_4302 = 0x04;
+inline constexpr u32 PLATFORM_BANKING = 0x20;  // a moving platform in mode 1 banks into its turns
 inline constexpr u32 PLATFORM_SLOT_SPEED = 0, PLATFORM_SLOT_DESTRUCTIBLE = 1, PLATFORM_SLOT_MODE = 2;
 
 void CPlatform_CPlatform(void* object, const u8* data, s32 node);
@@ -110,6 +111,12 @@ void CPlatform_AI(CPlatform* self);
 void CPlatform_DoPhysics(CPlatform* self);
 void CPlatform_MoveTo(CPlatform* self, const CVector& target);
 s32 CPlatform_Hit(CPlatform* self, s16 damage, const CVector* direction, s32 strength);
+// A bouncy platform not yet knocked is knocked flying by the skater's velocity (also by the
+// trigger kill of a node it is linked to); BouncyAI is its frame while bouncy.
+void CPlatform_Bounce(CPlatform* self, CRindo* skater, const CVector* velocity);
+void CPlatform_BouncyAI(CPlatform* self);
+// From the skater's physics each physics frame: the bouncy platforms the skaters' boxes touch.
+void Platform_HandleBounce();
 s32 CPlatform_ExecuteCommand(CPlatform* self, u16 token);
 void CPlatform_SetVariable(CPlatform* self, u16 token);
 s32 CPlatform_GetVariable(CPlatform* self, u16 token);

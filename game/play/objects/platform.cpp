@@ -67,13 +67,46 @@ s32 step(s32 v, s32 a, s32 dead) {
   return sum >= -dead && sum <= dead ? 0 : sum;
 }
 
+// The roll of a mode-1 platform eased towards `target` (wrapped), or held when it is there.
+void bank_towards(CPlatform* self, s32 target) {
+  const s32 left = GetDeltaAngle(self->angles[2], target);
+  if (left == 0) self->angular_velocity.z = 0;
+  else self->angular_acceleration.z = s16(left / 8);
+}
+
+// Modes 1 and 2 steer: turning towards the aim at a rate that grows as the target nears,
+// pushed along the aim at the platform's speed; mode 1 banks into its turns.
+void steer(CPlatform* self, s32 distance, s32 speed) {
+  const CVector& p = item_position(self);
+  CSVector aim;
+  Utils_CalcAim(aim, p, self->target);
+  s32 rate = mips_div(0x1fe0, distance);
+  if (rate > 256) rate = 256;
+  if (rate < -256) rate = -256;
+  if (rate >= 1 && rate <= 3) rate = 4;
+  if (rate <= -1 && rate >= -3) rate = -4;
+  Utils_TurnTowards(item_angles(self), self->angular_velocity, self->angular_acceleration, aim, rate);
+  self->angles[0] = 0;
+  Utils_GetVecFromMagDir(self->acceleration, speed, aim);
+  if (self->params[PLATFORM_SLOT_MODE] != 1) return;
+  s32 roll = 0;
+  if (self->script_flags & PLATFORM_BANKING) {
+    s32 turn = GetDeltaAngle(self->angles[1], aim.y);
+    if (turn > 1024) turn = 1024;
+    if (turn < -1024) turn = -1024;
+    roll = -(turn / 2);
+  }
+  bank_towards(self, roll);
+}
+
 // Towards the target at the platform's speed; on it when the speed covers what is left.
 void move_towards_target(CPlatform* self) {
   const u16 mode = self->params[PLATFORM_SLOT_MODE];
   CVector& p = item_position(self);
   const CVector d = {self->target.x - p.x, self->target.y - p.y, self->target.z - p.z};
   const s32 speed = self->params[PLATFORM_SLOT_SPEED];
-  if (CVector_Length(&d) <= speed) {
+  const s32 distance = CVector_Length(&d);
+  if (distance <= speed) {
     p = self->target;
     if (mode <= 1) self->velocity = {0, 0, 0};
     self->script_flags &= ~PLATFORM_MOVING;
@@ -83,6 +116,8 @@ void move_towards_target(CPlatform* self) {
     CSVector aim;
     Utils_CalcAim(aim, p, self->target);
     Utils_GetVecFromMagDir(self->velocity, speed, aim);
+  } else if (mode <= 2) {
+    steer(self, distance, speed);
   }
 }
 
@@ -90,7 +125,23 @@ void move_towards_target(CPlatform* self) {
 
 void CPlatform_DoPhysics(CPlatform* self) {
   self->surface_normal[0] = self->surface_normal[1] = self->surface_normal[2] = 0;
-  if (self->params[PLATFORM_SLOT_MODE] != 0) return;
+  const u16 mode = self->params[PLATFORM_SLOT_MODE];
+  if (mode == 1 || mode == 2) {
+    // Damped by the friction shifts, small remainders dropped.
+    const CFriction& friction = *reinterpret_cast<const CFriction*>(self->triple_a);
+    const CFriction& spin_friction = *reinterpret_cast<const CFriction*>(self->triple_b);
+    self->velocity += self->acceleration;
+    self->velocity %= friction;
+    CVector_KillSmall(&self->velocity);
+    item_position(self) += self->velocity;
+    item_angles(self) += self->angular_velocity;
+    CSVector_Mask(&item_angles(self));
+    self->angular_velocity += self->angular_acceleration;
+    self->angular_velocity %= spin_friction;
+    CSVector_KillSmall(&self->angular_velocity);
+    return;
+  }
+  if (mode != 0) return;
   s32* v = &self->velocity.x;
   const s32* a = &self->acceleration.x;
   s16* w = &self->angular_velocity.x;
@@ -112,9 +163,13 @@ void CPlatform_AI(CPlatform* self) {
   self->acceleration = {0, 0, 0};
   ++self->frames;
   script_take_input(self);
-  if (self->script_flags & PLATFORM_BOUNCY) return;
+  if (self->script_flags & PLATFORM_BOUNCY) {
+    CPlatform_BouncyAI(self);
+    return;
+  }
   script_run(self);
   if (self->script_flags & PLATFORM_MOVING) move_towards_target(self);
+  else if (self->params[PLATFORM_SLOT_MODE] == 1) bank_towards(self, 0);
   if (self->gravity) {
     self->acceleration.x += GravityVector.x;
     self->acceleration.y += GravityVector.y;

@@ -41,17 +41,10 @@ class Car : public Script {
       ++GameTimeTicks;
     }
   }
-  // Region slot 3 with five models whose body (model 4) spans x, z -100..100 and y -100..0.
+  // The body (model 4) spans x, z -100..100 and y -100..0.
   static void give_body(CCar* c) {
-    u32* table = static_cast<u32*>(at::Mem_NewX(4 + 5 * 4 + sizeof(SModel), 0, 1));
-    auto* body = reinterpret_cast<SModel*>(table + 6);
-    std::memset(body, 0, sizeof(SModel));
     const s16 box[3][2] = {{100, -100}, {0, -100}, {100, -100}};
-    std::memcpy(body->box, box, sizeof(box));
-    table[0] = 5;
-    for (int i = 1; i <= 5; ++i) table[i] = psx_addr(body);
-    SpoolRegions[3].models = psx_addr(table + 1);
-    c->region = 3;
+    give_model_box(c, box);
   }
   void SetUp() override {
     Script::SetUp();

@@ -3,7 +3,9 @@
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "game/world/collide/collide.h"
 #include "tests/game/play/script/script_fixture.h"
+#include "tests/support/saved_hooks.h"
 
 using namespace trigger_test;
 
@@ -24,13 +26,15 @@ class Platform : public Script {
     psx_test_redirect(at::CItem_Flash.address, &rec_flash);
     psx_test_redirect(at::SFX_PlayPos.address, &rec_play_pos);
     psx_test_redirect(at::SFX_ModifyPos.address, &rec_modify_pos);
+    hooks_.keep(objects_hook_shatter_item);
     objects_hook_shatter_item = &rec_shatter;
     LogicSteps = 0;
   }
   void TearDown() override {
-    objects_hook_shatter_item = nullptr;
+    hooks_.restore();
     Script::TearDown();
   }
+  SavedHooks hooks_;
   static CPlatform* make_platform(const std::vector<u16>& tokens) {
     const u8* data = load_script(tokens, {0x4100});
     auto* p = static_cast<CPlatform*>(at::CItem_New(sizeof(CPlatform)));
@@ -44,6 +48,13 @@ class Platform : public Script {
       vcall<VTABLE_AT_GAME_OBJECT, VSLOT_AI>(p);
       ++LogicSteps;
     }
+  }
+  // A bouncy box of kind `kind` at rest: 0x4309 makes it bouncy, 0x4300 holds its script.
+  CPlatform* make_box(u16 kind) {
+    CPlatform* p = make_platform({0x4309, kind, 0x4300});
+    frames(p, 1);
+    take_log();
+    return p;
   }
 };
 
@@ -108,6 +119,101 @@ TEST_F(Platform, ASoundPeriodOfZeroReplacesTheSoundAtFrameZeroOnly) {
   LogicSteps = 0;
   frames(q, 11);
   EXPECT_EQ(take_log(), (Log{"SFX_PlayPos(7)", "SFX_ModifyPos(48)", "SFX_ModifyPos(48)", "SFX_ModifyPos(48)"}));
+}
+
+// Every line query hits the floor under its start, facing up.
+s32 fake_floor(SLineInfo* line, s32) {
+  line->hit_point = line->start;
+  line->hit_normal[0] = 0, line->hit_normal[1] = -4096, line->hit_normal[2] = 0;
+  return 1;
+}
+s32 fake_nothing(SLineInfo*, s32) { return 0; }
+
+TEST_F(Platform, AKindOneBoxHitSlowlyRisesGentlyAndAimsUpright) {
+  CPlatform* p = make_box(1);
+  ASSERT_NE(p->script_flags & PLATFORM_BOUNCY, 0u);
+  CRindo* s = make_skater();
+  const CVector v{10 * 4096, 0, 0};
+  CPlatform_Bounce(p, s, &v);
+  EXPECT_EQ(p->velocity.x, 10 * 4096);
+  EXPECT_EQ(p->velocity.y, -0x20000);
+  EXPECT_EQ(p->velocity.z, 0);
+  EXPECT_EQ(p->target_angles[0], 0) << "upright";
+  EXPECT_EQ(p->target_angles[2], 0);
+  EXPECT_LE(std::abs(p->target_angles[1] - p->angles[1]), 512);
+  EXPECT_NE(p->script_flags & PLATFORM_KNOCKED, 0u);
+  EXPECT_NE(p->flags & ITEM_NOT_COLLIDABLE, 0);
+  const Log knocked = take_log();
+  EXPECT_EQ(std::count(knocked.begin(), knocked.end(), "SFX_PlayX(104,8192,0)"), 1);
+  // Knocked already: a second bounce does nothing.
+  const CVector fast{100 * 4096, 0, 0};
+  CPlatform_Bounce(p, s, &fast);
+  EXPECT_EQ(p->velocity.y, -0x20000);
+  // A fast hit throws it higher.
+  CPlatform* q = make_box(1);
+  CPlatform_Bounce(q, s, &fast);
+  EXPECT_EQ(q->velocity.y, -0x40000);
+}
+
+TEST_F(Platform, AKnockedBoxFliesFreeAndDiesTenFramesAfterItsNineteenthBounce) {
+  CPlatform* p = make_box(6);  // above 5: thrown without a sound
+  CRindo* s = make_skater();
+  const CVector v{50 * 4096, 0, 0};
+  CPlatform_Bounce(p, s, &v);
+  EXPECT_EQ(p->velocity.y, -0x40000);
+  psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &fake_nothing);
+  const CVector before = item_position(p);
+  frames(p, 1);
+  EXPECT_EQ(p->pos[1], before.y + p->velocity.y) << "nothing in the way: it moves";
+  EXPECT_GT(p->velocity.y, -0x40000) << "gravity";
+  psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &fake_floor);
+  int frame = 0;
+  while (p->bounces <= 18) {
+    frames(p, 1);
+    ASSERT_LT(++frame, 20);
+  }
+  EXPECT_EQ(p->bounces, 19);
+  EXPECT_EQ(p->script_flags & PLATFORM_KNOCKED, 0u) << "settled";
+  EXPECT_EQ(p->death_timer, 10);
+  frames(p, 9);
+  EXPECT_EQ(p->state_flags & BODY_DEAD, 0);
+  frames(p, 1);
+  EXPECT_EQ(p->state_flags & BODY_DEAD, BODY_DEAD);
+}
+
+TEST_F(Platform, ASkaterTouchingARestingBoxKnocksIt) {
+  CPlatform* p = make_box(6);  // above 5: thrown without a sound
+  const s16 box[3][2] = {{10, -10}, {0, -20}, {10, -10}};
+  give_model_box(p, box);
+  CRindo* s = make_skater();
+  item_position(s) = item_position(p) + units(40, 0, 0);  // 30 units beside: 20 more than the skater's reach
+  s->pos_before = item_position(s);
+  s->velocity = {-5 * 4096, 0, 0};
+  Platform_HandleBounce();
+  EXPECT_EQ(p->script_flags & PLATFORM_KNOCKED, 0u);
+  EXPECT_NE(p->flags & ITEM_NOT_COLLIDABLE, 0) << "tested";
+  item_position(s) = item_position(p) + units(25, 0, 0);
+  Platform_HandleBounce();
+  EXPECT_NE(p->script_flags & PLATFORM_KNOCKED, 0u);
+  EXPECT_EQ(p->velocity.x, -5 * 4096);
+  EXPECT_EQ(p->velocity.y, -0x40000);
+}
+
+TEST_F(Platform, InModeOneAtSpeed32ItStopsExactlyOnTheTargetAndStandsStill) {
+  CPlatform* p = make_platform({0x4220, 301, 0, 2, 0, 3, 0, 0x2125, 2, 1, 0x4300});
+  int frame = 0;
+  frames(p, 1);
+  while (p->script_flags & PLATFORM_MOVING) {
+    frames(p, 1);
+    ASSERT_LT(++frame, 100);
+  }
+  EXPECT_EQ(p->pos[0], 301 * 4096);
+  EXPECT_EQ(p->pos[1], 2 * 4096);
+  EXPECT_EQ(p->pos[2], 3 * 4096);
+  EXPECT_EQ(p->velocity.x, 0);
+  frames(p, 3);
+  EXPECT_EQ(p->pos[0], 301 * 4096) << "stays";
+  EXPECT_EQ(p->angles[2], 0) << "level";
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "game/engine/sound/sound.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/script/script_fixture.h"
+#include "tests/support/saved_hooks.h"
 
 using namespace trigger_test;
 
@@ -32,14 +33,16 @@ class ScriptOnly : public Script {
     Script::SetUp();
     psx_test_redirect(at::SFX_PlayPos.address, &rec_play_pos);
     psx_test_redirect(at::SFX_ModifyPos.address, &rec_modify_pos);
+    hooks_.keep(objects_hook_smoke_jet);
     objects_hook_smoke_jet = &jet;
     LogicSteps = 0;
     GSfxVolume = 0x3000;
   }
   void TearDown() override {
-    objects_hook_smoke_jet = nullptr;
+    hooks_.restore();
     Script::TearDown();
   }
+  SavedHooks hooks_;
   static CScriptOnlyBaddy* make_runner(const std::vector<u16>& tokens) {
     const u8* data = load_script(tokens, {0x4100});
     auto* b = static_cast<CScriptOnlyBaddy*>(at::CItem_New(sizeof(CScriptOnlyBaddy)));

@@ -24,6 +24,19 @@ inline std::vector<u16> cat(std::initializer_list<std::vector<u16>> parts) {
   return out;
 }
 
+// The item's region (slot 3) gets five models, all of them with this box (maximum, minimum of x,
+// y, z in whole units).
+inline void give_model_box(CItem* item, const s16 (&box)[3][2]) {
+  u32* table = static_cast<u32*>(at::Mem_NewX(4 + 5 * 4 + sizeof(SModel), 0, 1));
+  auto* model = reinterpret_cast<SModel*>(table + 6);
+  std::memset(model, 0, sizeof(SModel));
+  std::memcpy(model->box, box, sizeof(box));
+  table[0] = 5;
+  for (int i = 1; i <= 5; ++i) table[i] = psx_addr(model);
+  SpoolRegions[3].models = psx_addr(table + 1);
+  item->region = 3;
+}
+
 class Script : public TriggerWorld {
  protected:
   void SetUp() override {

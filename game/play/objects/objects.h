@@ -142,6 +142,14 @@ ZEPT_OFFSET(CScriptOnlyBaddy, sound_volume, 564);
 ZEPT_SIZE(CScriptOnlyBaddy, 568);
 inline constexpr u32 SCRIPT_ONLY_FLAG_4700 = 0x100;
 
+// A rain streak of a script-only object: a gouraud line from its position back along its fall.
+struct SRainStreak {
+  CVector fall;  // 0: per frame
+  u32 line;      // 12: CGPolyLine*, 0 = none (the effects had no room)
+};
+ZEPT_OFFSET(SRainStreak, line, 12);
+ZEPT_SIZE(SRainStreak, 16);
+
 void CScriptOnlyBaddy_CScriptOnlyBaddy(void* object, const u8* data, s32 node);
 void CScriptOnlyBaddy_Destructor(CScriptOnlyBaddy* self, s32 flags);
 void CScriptOnlyBaddy_AI(CScriptOnlyBaddy* self);

@@ -1,14 +1,18 @@
-// Script-only objects: invisible script runners with a smoke jet and a positional sound of
-// their own.
+// Script-only objects: invisible script runners with a smoke jet, a rain of streaks round the
+// skater and a positional sound of their own.
 #include "game/engine/game/game.h"
+#include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
 #include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/log/log.h"
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
@@ -49,6 +53,86 @@ void start_jet(CScriptOnlyBaddy* self, u32 texture, bool persistent) {
   if (self->jet && persistent) self->jet->persistent = 1;
 }
 
+SRainStreak* streaks(CScriptOnlyBaddy* self) { return psx_ptr<SRainStreak>(self->rain); }
+
+void delete_rain(CScriptOnlyBaddy* self) {
+  SRainStreak* s = streaks(self);
+  for (u32 i = 0; s && i < self->rain_count; ++i) vdelete<VTABLE_AT_EFFECT>(psx_ptr<CGPolyLine>(s[i].line));
+  if (s) at::Mem_Delete(s);
+  self->rain = 0;
+  self->rain_count = 0;
+}
+
+// Somewhere 801 to 1,200 units above the skater, within 1,200 across.
+CVector above(const CVector& p) {
+  const s32 x = Redbook_Rnd(2400) - 1200, y = Redbook_Rnd(400) - 1200, z = Redbook_Rnd(2400) - 1200;
+  return {p.x + x * 4096, p.y + y * 4096, p.z + z * 4096};
+}
+
+// The streak's tail: back along its fall, moved by half the camera's motion so that the streak
+// shows how it falls past the view.
+void place_tail(const SRainStreak& s) {
+  auto* line = psx_ptr<CGPolyLine>(s.line);
+  if (!line) return;
+  const CVector camera = CameraList ? CameraList->velocity : CVector{0, 0, 0};
+  auto* tail = psx_ptr<SPolyPoint>(line->points);
+  if (tail)
+    tail->position = {line->start.x - s.fall.x + camera.x / 2, line->start.y - s.fall.y + camera.y / 2,
+                      line->start.z - s.fall.z + camera.z / 2};
+}
+
+constexpr u32 kGouraudLine = 0x50000000;
+constexpr u32 rgb(u32 r, u32 g, u32 b) { return kGouraudLine | b << 16 | g << 8 | r; }
+
+// A new rain of n streaks round the first skater in place of any old one (whose lines would
+// otherwise keep falling for good).
+void start_rain(CScriptOnlyBaddy* self, u16 n) {
+  delete_rain(self);
+  if (!SkaterList || n == 0) return;
+  auto* s = static_cast<SRainStreak*>(at::Mem_NewX(u32(n) * sizeof(SRainStreak), 0, 0));
+  if (!s) {
+    static bool reported = false;
+    if (!reported) log_line("objects: no room for a rain of %u streaks; it does not fall", unsigned(n));
+    reported = true;
+    return;
+  }
+  self->rain = psx_addr(s);
+  self->rain_count = n;
+  const CVector p = item_position(SkaterList);
+  Bit_CreationFlag = 0;
+  for (u32 i = 0; i < n; ++i) {
+    const CVector start = above(p);
+    const s32 x = Redbook_Rnd(16) - 8, y = Redbook_Rnd(48) + 48, z = Redbook_Rnd(16) - 8;
+    s[i].fall = {x * 4096, y * 4096, z * 4096};
+    auto* line = static_cast<CGPolyLine*>(at::CBit_New(sizeof(CGPolyLine)));
+    s[i].line = psx_addr(line);
+    if (!line) continue;
+    CGPolyLine_CGPolyLine(line, 1);
+    line->persistent = 1;
+    line->start = start;
+    line->start_colour = rgb(64, 64, 80);
+    if (auto* tail = psx_ptr<SPolyPoint>(line->points)) tail->colour = rgb(16, 16, 32);
+    place_tail(s[i]);
+    CGPolyLine_SetSemiTransparent(line);
+  }
+  Bit_CreationFlag = 1;
+}
+
+// Each streak falls; one that passes below the skater's shadow starts again above the skater.
+void move_rain(CScriptOnlyBaddy* self) {
+  SRainStreak* s = streaks(self);
+  if (!s || self->rain_count == 0 || !SkaterList) return;
+  const CBody* skater = SkaterList;
+  const s32 limit = skater->ground_point.y;
+  for (u32 i = 0; i < self->rain_count; ++i) {
+    auto* line = psx_ptr<CGPolyLine>(s[i].line);
+    if (!line) continue;
+    line->start += s[i].fall;
+    if (line->start.y > limit) line->start = above(item_position(skater));
+    place_tail(s[i]);
+  }
+}
+
 void play(CScriptOnlyBaddy* self, u32 voices, s32 period) {
   self->sound_voices = voices;
   self->sound_period = period;
@@ -62,6 +146,7 @@ void CScriptOnlyBaddy_Destructor(CScriptOnlyBaddy* self, s32 flags) {
   at::CBody_DeleteFrom(self, &BaddyList);
   stop_sound(self);
   delete_jet(self);
+  delete_rain(self);
   at::CBaddy_Destructor(self, flags);
 }
 PSX_VSLOT(0x800a0218, 1, "CScriptOnlyBaddy::~CScriptOnlyBaddy", CScriptOnlyBaddy_Destructor);
@@ -78,6 +163,7 @@ void CScriptOnlyBaddy_AI(CScriptOnlyBaddy* self) {
     at::SFX_ModifyPos(self->sound_voices, &item_position(self), 0);
     GSfxVolume = volume;
   }
+  move_rain(self);
 }
 PSX_VSLOT(0x800a0218, 3, "CScriptOnlyBaddy::AI", CScriptOnlyBaddy_AI);
 
@@ -90,7 +176,7 @@ s32 CScriptOnlyBaddy_ExecuteCommand(CScriptOnlyBaddy* self, u16 token) {
       start_jet(self, 0xcce0187c, true);
       break;
     case 0x429f: delete_jet(self); break;
-    case 0x4503: CBaddy_GetScriptValue(self); break;  // the rain's streaks come with the effects' lines
+    case 0x4503: start_rain(self, CBaddy_GetScriptValue(self)); break;
     case 0x4506:
       if (SkaterList) item_position(self) = item_position(SkaterList);
       break;

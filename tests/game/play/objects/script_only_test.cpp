@@ -1,8 +1,9 @@
 // Script-only objects: death when the script ends, the positional sound's period and volume,
-// and the smoke jet a second jet command replaces.
+// the smoke jet a second jet command replaces, and the rain round the skater.
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "game/world/effects/effects.h"
 #include "tests/game/play/script/script_fixture.h"
 #include "tests/support/saved_hooks.h"
 
@@ -83,6 +84,68 @@ TEST_F(ScriptOnly, ASecondJetReplacesTheFirstAndTheDestructorDeletesIt) {
   vdelete<VTABLE_AT_GAME_OBJECT>(b);
   EXPECT_EQ(take_log(), (Log{"~CSmokeJet(3)"}));
   EXPECT_EQ(BaddyList, nullptr);
+}
+
+int count_bits(const CBit* list) {
+  int n = 0;
+  for (; list; list = next_bit(list)) ++n;
+  return n;
+}
+
+// Five streaks, then three in their place; each falls and, below the skater's shadow, starts
+// again 801 to 1,200 units above the skater and within 1,200 units across; its tail trails its
+// fall by half the camera's motion.
+TEST_F(ScriptOnly, RainFallsPastTheShadowAndReappearsAboveTheSkaterASecondRainReplacingTheFirst) {
+  CRindo* skater = make_skater();
+  item_position(skater) = units(100, -50, 200);
+  skater->ground_point = item_position(skater);
+  auto* camera = static_cast<CBody*>(at::CItem_New(sizeof(CBody)));
+  std::memset(camera, 0, sizeof(CBody));
+  camera->velocity = {8192, -4096, 2048};
+  CameraList = camera;
+  CScriptOnlyBaddy* b = make_runner({0x4503, 5, 0x4503, 3, 0x4281});
+  frames(b, 1);
+  ASSERT_EQ(b->rain_count, 3);
+  EXPECT_EQ(count_bits(GPolyLineBitList), 3) << "the first rain's lines are gone";
+  EXPECT_EQ(Bit_CreationFlag, 1);
+  const auto* streaks = psx_ptr<SRainStreak>(b->rain);
+  const CVector& p = item_position(skater);
+  std::vector<CVector> was;
+  for (int i = 0; i < 3; ++i) {
+    const auto* line = psx_ptr<CGPolyLine>(streaks[i].line);
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->persistent, 1);
+    EXPECT_EQ(line->start_colour, 0x52504040u) << "(64, 64, 80), semi-transparent";
+    EXPECT_EQ(psx_ptr<SPolyPoint>(line->points)->colour, 0x52201010u) << "(16, 16, 32)";
+    const CVector& f = streaks[i].fall;
+    EXPECT_TRUE(f.y >= 48 * 4096 && f.y < 96 * 4096 && f.x >= -8 * 4096 && f.x < 8 * 4096) << i;
+    was.push_back(line->start);
+  }
+  int reappeared = 0;
+  for (int frame = 0; frame < 40; ++frame) {
+    frames(b, 1);
+    for (int i = 0; i < 3; ++i) {
+      const auto* line = psx_ptr<CGPolyLine>(streaks[i].line);
+      const CVector& now = line->start;
+      const CVector& f = streaks[i].fall;
+      if (now.y < was[i].y) {
+        ++reappeared;
+        EXPECT_TRUE(now.y >= p.y - 1200 * 4096 && now.y <= p.y - 801 * 4096) << now.y;
+        EXPECT_TRUE(now.x >= p.x - 1200 * 4096 && now.x < p.x + 1200 * 4096);
+        EXPECT_TRUE(now.z >= p.z - 1200 * 4096 && now.z < p.z + 1200 * 4096);
+      } else {
+        EXPECT_EQ(now, was[i] + f) << "falls by its velocity";
+        EXPECT_LE(now.y, p.y) << "never left below the shadow";
+      }
+      const CVector tail = psx_ptr<SPolyPoint>(line->points)->position;
+      EXPECT_EQ(tail, (CVector{now.x - f.x + 4096, now.y - f.y - 2048, now.z - f.z + 1024}));
+      was[i] = now;
+    }
+  }
+  EXPECT_GE(reappeared, 3) << "each streak falls 801 units in at most 17 frames";
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  EXPECT_EQ(GPolyLineBitList, nullptr) << "the destructor deletes the lines";
+  CameraList = nullptr;
 }
 
 }  // namespace

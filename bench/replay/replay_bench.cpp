@@ -11,11 +11,9 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/level_world.h"
 #include "game/engine/game/game.h"
-#include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
-#include "game/engine/pack/pack.h"
-#include "game/engine/palette/palette.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
@@ -24,7 +22,6 @@
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"
-#include "gpu/command/gpu.h"
 #include "gpu/gte/gte.h"
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
@@ -107,14 +104,7 @@ int main() {
   game_image_seed_all();
   bindings_install();
   gte_reset();
-  std::memset(psx_ptr(0x80100000), 0, 0xF0000);
-  HeapTable[0] = {0x80100000, 0x80100010};
-  HeapTable[1] = {0x80100010, 0x801F0000};
-  Mem_Init();
-  gpu_reset();
-  Pack_Init();
-  Pal_Init();
-  Spool_Init();
+  bench_world_restart();
   FileIO_Init();
   jump_to(at::SFX_PlayX.address, reinterpret_cast<void*>(&no_sound));
   jump_to(at::SFX_Stop.address, reinterpret_cast<void*>(&no_stop));

@@ -497,3 +497,58 @@ TEST_F(VideoRecord, PlayedAnimationsStayWithinTheSkatersTable) {
   }
   SpoolRegions[kSlot] = saved;
 }
+
+namespace {
+s32 comp_restarts = 0, video_screens = 0;
+void count_comp_restart() { ++comp_restarts; }
+void count_video_screen() { ++video_screens; }
+}  // namespace
+
+// Behind the competition's judges and standings screens the whole replay plays again from its
+// start each time it ends; elsewhere its end stops playback and opens the replay screen, for the
+// first skater (or the only player's).
+TEST_F(VideoRecord, TheReplayLoopsBehindTheCompetitionScreens) {
+  CRindo* other = make_skater();
+  CRindo* s = make_skater();  // the head of the skater list: the first player's
+  ASSERT_EQ(SkaterList, s);
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (s32 f = 1; f <= 5; ++f) {
+    item_position(s) = {f * unit, 0, 0};
+    record(s);
+  }
+  Video_Stop(s);
+  const auto saved_restart = video_hook_restart_comp_frig;
+  const auto saved_screen = video_hook_switch_on_video_screen;
+  video_hook_restart_comp_frig = &count_comp_restart;
+  video_hook_switch_on_video_screen = &count_video_screen;
+  comp_restarts = video_screens = 0;
+
+  PausedStatus = 21;
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  std::vector<s32> xs;
+  for (int call = 0; call < 13; ++call) {
+    GameClock += 2;
+    Video_Playback(s);
+    xs.push_back(item_position(s).x / unit);
+  }
+  // Five frames, the restart (nothing shown anew), five frames, the restart, one frame.
+  EXPECT_EQ(xs, (std::vector<s32>{1, 2, 3, 4, 5, 5, 1, 2, 3, 4, 5, 5, 1}));
+  EXPECT_EQ(comp_restarts, 2);
+  EXPECT_EQ(VideoInfo[0].mode, VIDEO_PLAYBACK);
+
+  PausedStatus = 0;
+  for (int call = 0; call < 5; ++call) {
+    GameClock += 2;
+    Video_Playback(s);
+  }
+  EXPECT_EQ(VideoInfo[0].mode, 0);
+  EXPECT_EQ(video_screens, 1);
+  // The second of two players' skaters ends its own playback without the screen.
+  VideoInfo[1].frame_count = 0;
+  Video_Start(other, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  Video_Playback(other);
+  EXPECT_EQ(VideoInfo[1].mode, 0);
+  EXPECT_EQ(video_screens, 1);
+  video_hook_restart_comp_frig = saved_restart;
+  video_hook_switch_on_video_screen = saved_screen;
+}

@@ -56,15 +56,13 @@ FRONTEND_FILE("PLAYER2.PRE", "Player2.pre");
 FRONTEND_FILE("LEVEL.PRE", "Level.pre");
 FRONTEND_FILE("EQUIP1.PRE", "Equip1.pre");
 FRONTEND_FILE("EQUIP2.PRE", "Equip2.pre");
-// The board selects' pictures.
+// The board selects' pictures (one and two players).
 static const bool board_parts_registered = [] {
   for (const auto& [name, bytes] : pre::board_parts()) {
-    static std::vector<GameFileRegistrar> registrars;  // NOLINT: lives with the program
-    registrars.reserve(128);
     const std::string file = name;  // clang before 16 cannot capture a structured binding
     std::string upper = file;
     for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
-    registrars.emplace_back(upper.c_str(), [file] { return frontend_file(file.c_str()); });
+    GameFileRegistrar(upper.c_str(), [file] { return frontend_file(file.c_str()); });
   }
   return true;
 }();

@@ -1,6 +1,6 @@
 // The selection screens' data in the synthetic executable: the roster's front-end fields (the
 // preview models, names, personal data, board names), the trucks' turn values, the previews'
-// lighting and the screens' layout words. The roster's other fields are the top level's
+// lighting and the screens' layout words (the skater selects', the two-player board select's). The roster's other fields are the top level's
 // (game_tables.cpp).
 #include <cstring>
 #include <string>
@@ -42,11 +42,26 @@ void seed_preview_lighting() {
   l.back[0] = l.back[1] = l.back[2] = 1024;
 }
 
+void seed_board_select_2p() {
+  const SyntheticBoard2PLayout& l = kSyntheticBoard2PLayout;
+  for (s32 p = 0; p < 2; ++p) {
+    GBoard2PDeckX[p] = l.deck_x[p];
+    GBoard2PTrucksX[p] = l.trucks_x[p];
+    GBoard2PWheelsX[p] = l.wheels_x[p];
+    GBoard2PBannerEraseX[p] = l.banner_erase_x[p];
+    GBoard2PBannerEraseW[p] = l.banner_erase_w[p];
+    GBoard2PBannerX[p] = l.banner_x[p];
+    GBoard2PRowsX[p] = l.rows_x[p];
+    GBoard2PAcceptedX[p] = l.accepted_x[p];
+  }
+}
+
 void seed_select() {
   seed_roster_front_end();
   std::memcpy(GTruckTurn1P, kSyntheticTruckTurns, sizeof GTruckTurn1P);
   std::memcpy(GTruckTurn2P, kSyntheticTruckTurns, sizeof GTruckTurn2P);
   seed_preview_lighting();
+  seed_board_select_2p();
   GSelectUnit = kSyntheticSelectUnit;
   GSelectVUnit = kSyntheticSelectUnit;
   GSelectMargin = 30;

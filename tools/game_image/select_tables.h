@@ -26,3 +26,11 @@ inline constexpr s32 kSyntheticTruckTurns[3] = {5, 3, 1};
 // The layout units the preview positions are derived from (one and two players).
 inline constexpr s32 kSyntheticSelectUnit = 4529;
 inline constexpr s32 kSyntheticSelect2PUnit = 7048;
+// The two-player board select's halves (player 1, player 2).
+struct SyntheticBoard2PLayout {
+  s32 deck_x[2], trucks_x[2], wheels_x[2];
+  s32 banner_erase_x[2], banner_erase_w[2], banner_x[2];
+  s32 rows_x[2], accepted_x[2];
+};
+inline constexpr SyntheticBoard2PLayout kSyntheticBoard2PLayout = {
+    {135, 423}, {199, 487}, {265, 553}, {0, 368}, {368, 272}, {92, 374}, {188, 460}, {236, 524}};

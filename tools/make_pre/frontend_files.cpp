@@ -2,6 +2,7 @@
 // backgrounds shown line-doubled, 512x240 loading screens, small sprites with a transparent
 // margin) and the packs that hold the sprites.
 #include <array>
+#include <set>
 #include <string>
 #include <utility>
 
@@ -83,21 +84,47 @@ std::vector<File> equip1_pack() {
   return f;
 }
 
+// The two-player board select's pack: its smaller column highlights.
+std::vector<File> equip2_pack() {
+  std::vector<File> f;
+  for (int i = 1; i <= 3; ++i) f.emplace_back("Box2_0" + std::to_string(i) + ".bmp", sprite(32, 32, {240, 200, 40}));
+  return f;
+}
+
 // The wheels in the select's order (the game's wheel-texture names).
 constexpr const char* kWheels[15] = {"W1blue01.bmp", "W1blue02.bmp", "W1blue03.bmp", "W1blue04.bmp", "W1brow01.bmp",
                                      "W1dark01.bmp", "W1gree01.bmp", "W1gree02.bmp", "W1gree03.bmp", "W1oran01.bmp",
                                      "W1purp01.bmp", "W1red_01.bmp", "W1red_02.bmp", "W1whit01.bmp", "W1yell01.bmp"};
 
+constexpr const char* kTrucks[3] = {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"};
+
+std::string two_player(std::string name) {
+  name[1] = '2';
+  return name;
+}
+
 }  // namespace
 
 std::vector<File> board_parts() {
   std::vector<File> f;
+  std::set<std::string> names;
+  auto add = [&](const std::string& name, std::string bytes) {
+    if (names.insert(name).second) f.emplace_back(name, std::move(bytes));
+  };
+  // One player's pictures, then the two players' smaller ones (the names with the second
+  // character '2'; a deck whose name already reads so shows its one-player picture).
   for (s32 row = 0; row < 11; ++row)
     for (s32 board = 0; board < 8; ++board)
-      f.emplace_back(synthetic_board_picture(row, board), sprite(64, 256, {u8(30 * board), 120, u8(240 - 30 * board)}));
-  f.emplace_back("b1lock01.bmp", sprite(64, 256, {60, 60, 60}));
-  for (const char* name : {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"}) f.emplace_back(name, sprite(128, 100, {160, 160, 160}));
-  for (int i = 0; i < 15; ++i) f.emplace_back(kWheels[i], sprite(64, 64, {u8(40 + 12 * i), u8(220 - 10 * i), u8(90 + 8 * i)}));
+      add(synthetic_board_picture(row, board), sprite(64, 256, {u8(30 * board), 120, u8(240 - 30 * board)}));
+  add("b1lock01.bmp", sprite(64, 256, {60, 60, 60}));
+  for (const char* name : kTrucks) add(name, sprite(128, 100, {160, 160, 160}));
+  for (int i = 0; i < 15; ++i) add(kWheels[i], sprite(64, 64, {u8(40 + 12 * i), u8(220 - 10 * i), u8(90 + 8 * i)}));
+  for (s32 row = 0; row < 11; ++row)
+    for (s32 board = 0; board < 8; ++board)
+      add(two_player(synthetic_board_picture(row, board)), sprite(32, 128, {u8(30 * board), 120, u8(240 - 30 * board)}));
+  add("b2lock01.bmp", sprite(32, 128, {60, 60, 60}));
+  for (const char* name : kTrucks) add(two_player(name), sprite(60, 48, {160, 160, 160}));
+  for (int i = 0; i < 15; ++i) add(two_player(kWheels[i]), sprite(32, 32, {u8(40 + 12 * i), u8(220 - 10 * i), u8(90 + 8 * i)}));
   return f;
 }
 
@@ -128,8 +155,7 @@ std::vector<File> frontend_files() {
   std::vector<File> player2 = {{"stats2.fnt", fnt_game_font("FRONT.FNT")}};
   for (int i = 5; i <= 8; ++i) player2.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 10, {60, 200, 90}));
   f.emplace_back("Player2.pre", write_pack(player2));
-  // The two-player board select's pack: empty until its screen names what it holds.
-  f.emplace_back("Equip2.pre", write_pack({}));
+  f.emplace_back("Equip2.pre", write_pack(equip2_pack()));
   f.emplace_back("Equip1.pre", write_pack(equip1_pack()));
   for (File& part : board_parts()) f.push_back(std::move(part));
   f.emplace_back("Level.pre", write_pack(level_pack()));

@@ -1,5 +1,6 @@
 // The board selects' columns, their focus and scrolls, the banner's slide, and the background
 // loader of the columns' pictures.
+#include <cstdio>
 #include <cstring>
 
 #include "game/engine/heap/heap.h"
@@ -7,6 +8,8 @@
 #include "game/engine/text/text.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/select/board_columns.h"
+#include "game/frontend/select/roster.h"
+#include "game/play/career/career.h"
 #include "game/frontend/shell/shell_frame.h"
 #include "media/fileio/file_module.h"
 #include "runtime/log/log.h"
@@ -98,8 +101,11 @@ s32 board_column_step(BoardPlayer& p) {
     up.y = c.y;
     low.y = c.y + c.h;
   }
-  if (p.focus == BOARD_DECK) p.deck = wrap(p.deck + by, c.count);
-  if (p.focus == BOARD_TRUCKS) p.trucks = wrap(p.trucks + by, c.count);
+  if (!p.keep_choice) {
+    if (p.focus == BOARD_DECK) p.deck = wrap(p.deck + by, c.count);
+    if (p.focus == BOARD_TRUCKS) p.trucks = wrap(p.trucks + by, c.count);
+  }
+  p.keep_choice = false;
   p.mode = BoardMode::idle;
   return p.focus;
 }
@@ -130,6 +136,23 @@ bool board_take_press(BoardPlayer& p, u32 press) {
     p.banner.state = BANNER_PAUSE;
     p.banner.counter = 1;
   }
+  return true;
+}
+
+s32 board_resting_item(const BoardPlayer& p, s32 column) {
+  const BoardColumn& c = p.columns[column];
+  if (column != p.focus || p.mode != BoardMode::scroll) return board_visible_item(c);
+  // Pictures moving up rest on the lower slot, pictures moving down on the upper one.
+  const s32 upper = board_visible(c);
+  return c.slots[p.step < 0 ? 1 - upper : upper].item;
+}
+
+bool board_turn_back(BoardPlayer& p) {
+  if (p.focus != BOARD_DECK || p.mode != BoardMode::scroll || p.counter <= 0 || p.step == 0) return false;
+  p.counter = BOARD_SCROLL_FRAMES - p.counter;
+  p.step = -p.step;
+  p.keep_choice = true;
+  if (p.banner.state == BANNER_OUT) p.banner.counter += 8;  // the new text comes after the scroll's end
   return true;
 }
 
@@ -193,6 +216,38 @@ void board_banner_place(BoardBanner& b, s32 base_y, s32 start_x, s32 target_x) {
 void board_release_slots(BoardPlayer& p) {
   for (BoardColumn& c : p.columns)
     for (BoardSlot& s : c.slots) release(s);
+}
+
+void board_name_items(char (*names)[WHEEL_COLUMN_ITEMS][16], s32 skater, bool two_player) {
+  static constexpr const char* kLock = "b1lock01.bmp";
+  static constexpr const char* kTrucks[TRUCK_CHOICES] = {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"};
+  std::memset(names, 0, sizeof(char[WHEEL_COLUMN_ITEMS][16]) * BOARD_COLUMNS);
+  const SRosterRecord& r = roster_row(skater);
+  for (s32 j = 0; j < ROSTER_BOARDS; ++j)
+    std::snprintf(names[BOARD_DECK][j], 16, "%s", Roster_BoardLocked(skater, j) ? kLock : Roster_Text(r.boards[j].picture));
+  for (s32 i = 0; i < TRUCK_CHOICES; ++i) std::snprintf(names[BOARD_TRUCKS][i], 16, "%s", kTrucks[i]);
+  for (s32 i = 0; i < WHEEL_COLUMN_ITEMS; ++i) std::snprintf(names[BOARD_WHEELS][i], 16, "%s", WheelTextureNames[i]);
+  if (!two_player) return;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c)
+    for (char* name : names[c])
+      if (name[0] && name[1]) name[1] = '2';
+}
+
+void board_stored_bases(s32* base, s32 player) {
+  base[BOARD_DECK] = board_stored_choice(CareerData.deck[player], ROSTER_BOARDS, 0);
+  base[BOARD_TRUCKS] = board_stored_choice(CareerData.trucks[player], TRUCK_CHOICES, TRUCKS_MEDIUM);
+  base[BOARD_WHEELS] = board_stored_choice(CareerData.wheels[player], WHEEL_COLUMN_ITEMS, 0);
+}
+
+void board_load_reset(BoardLoad& l) {
+  l.count[BOARD_DECK] = ROSTER_BOARDS;
+  l.count[BOARD_TRUCKS] = TRUCK_CHOICES;
+  l.count[BOARD_WHEELS] = WHEEL_COLUMN_ITEMS;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
+    l.step[c] = -1;
+    l.done[c] = 0;
+    for (u32& word : l.pictures[c]) word = 0;
+  }
 }
 
 u32 board_decode(u32& buffer) {

@@ -42,6 +42,7 @@ struct BoardPlayer {
   BoardMode mode;
   s32 counter, direction, step;
   s32 deck, trucks;  // the choices (the wheels' is the visible item)
+  bool keep_choice;  // the running scroll was turned back: its end leaves the choice
   BoardBanner banner;
   s32 rows_count;    // rows drawn while not 0 (negative: every frame)
   SlicedImage* lock_picture;
@@ -67,6 +68,11 @@ bool board_banner_step(BoardBanner& b, bool* settled);
 void board_banner_hold(BoardBanner& b);
 // The new text's place: y from its measures, step from its start to its target over ten frames.
 void board_banner_place(BoardBanner& b, s32 base_y, s32 start_x, s32 target_x);
+// The item a column shows once its running scroll (if any) has ended.
+s32 board_resting_item(const BoardPlayer& p, s32 column);
+// Turns a running deck scroll back to the deck it began on (the banner's slide-out lasts until
+// it has); false when the deck column is not scrolling.
+bool board_turn_back(BoardPlayer& p);
 // Releases the slots' pictures (they stay loaded) and clears them.
 void board_release_slots(BoardPlayer& p);
 // A stored choice byte within 0..count-1, else `fallback`.
@@ -81,6 +87,15 @@ struct BoardLoad {
   char (*names)[WHEEL_COLUMN_ITEMS][16];
   u32 (*pictures)[WHEEL_COLUMN_ITEMS];
 };
+// The columns' file names for a skater: the skater's board pictures (the lock picture for a
+// locked board), the trucks' and the wheels'. The two-player screen's are copies with the
+// second character '2'.
+void board_name_items(char (*names)[WHEEL_COLUMN_ITEMS][16], s32 skater, bool two_player);
+// A player's stored deck, trucks and wheels as the loader's base items (out of range: the first
+// item, medium trucks).
+void board_stored_bases(s32* base, s32 player);
+// Every column not started and nothing loaded.
+void board_load_reset(BoardLoad& l);
 // The picture of a loaded file (the decoder takes the buffer; its word is cleared), or 0.
 u32 board_decode(u32& buffer);
 // Requests the next item after `column` (advancing that column's step); false when every

@@ -23,7 +23,6 @@ constexpr s32 MODE_CAREER = 1;
 constexpr s32 kRows = 5, kRowX = 398, kRowY = 116, kRowStep = 24, kSegment = 15, kMaxSegments = 12;
 constexpr s32 kBannerY = 71, kBannerTarget = 117;
 constexpr const char* kLockName = "b1lock01.bmp";
-constexpr const char* kTruckNames[3] = {"T1_loose.bmp", "T1_mdium.bmp", "T1_tight.bmp"};
 
 struct Geometry {
   s32 x, y, w, h, pic_x, pic_y, slice_h;
@@ -193,31 +192,19 @@ bool board_select_view(BoardSelectView* out) {
   for (s32 c = 0; c < BOARD_COLUMNS; ++c) out->visible[c] = board_visible_item(p.columns[c]);
   out->banner_state = p.banner.state;
   out->banner_x = p.banner.x;
-  out->banner_text = p.banner.text;
+  std::snprintf(out->banner_text, sizeof out->banner_text, "%s", p.banner.text);
   out->rows_drawn = p.rows_count != 0;
+  out->accepted = 0;
+  out->chosen_shown = false;
   return true;
 }
 
 void Shell_LoadBoardParts() {
-  GBoardColumnCount[0] = ROSTER_BOARDS;
-  GBoardColumnCount[1] = TRUCK_CHOICES;
-  GBoardColumnCount[2] = WHEEL_COLUMN_ITEMS;
-  for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
-    GBoardColumnStep[c] = -1;
-    GBoardColumnDone[c] = 0;
-  }
+  BoardLoad l = load_1p();
+  board_load_reset(l);
   GBoardPressDelay = 1;
-  GBoardColumnBase[0] = board_stored_choice(CareerData.deck[0], ROSTER_BOARDS, 0);
-  GBoardColumnBase[1] = board_stored_choice(CareerData.trucks[0], TRUCK_CHOICES, TRUCKS_MEDIUM);
-  GBoardColumnBase[2] = board_stored_choice(CareerData.wheels[0], WHEEL_COLUMN_ITEMS, 0);
-  const SRosterRecord& r = roster_row(GBoardSelectSkater);
-  std::memset(GBoardFileNames, 0, sizeof GBoardFileNames);
-  for (s32 j = 0; j < ROSTER_BOARDS; ++j)
-    std::snprintf(GBoardFileNames[0][j], 16, "%s",
-                  Roster_BoardLocked(GBoardSelectSkater, j) ? kLockName : Roster_Text(r.boards[j].picture));
-  for (s32 i = 0; i < TRUCK_CHOICES; ++i) std::snprintf(GBoardFileNames[1][i], 16, "%s", kTruckNames[i]);
-  for (s32 i = 0; i < WHEEL_COLUMN_ITEMS; ++i) std::snprintf(GBoardFileNames[2][i], 16, "%s", WheelTextureNames[i]);
-  std::memset(GBoardPictures, 0, sizeof GBoardPictures);
+  board_stored_bases(GBoardColumnBase, 0);
+  board_name_items(GBoardFileNames, GBoardSelectSkater, false);
   GBoardLoadColumn = BOARD_WHEELS;  // the deck column comes first
   GBoardLoadItem = 0;
   GBoardLoadBuffer = 0;

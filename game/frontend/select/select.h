@@ -44,16 +44,51 @@ void Shell_LoadBoardParts();
 void Shell_LoadBoardPartStep();
 void Shell_FreeBoardParts();
 
-// What the running one-player board select shows, for tests and traces.
+// The two-player board select: the same three columns, banner and rows per half of the
+// screen, each player on their own pad; the screen ends when both have accepted.
+PSX_VAR(s32[3], GBoard2PColumnCount, 0x800d2c1c);
+PSX_VAR(char[2][3][WHEEL_COLUMN_ITEMS][16], GBoard2PFileNames, 0x800d2c2c);
+PSX_VAR(u32[2][3][WHEEL_COLUMN_ITEMS], GBoard2PPictures, 0x800d31cc);  // SlicedImage*, 0 not loaded
+PSX_VAR(s32[2][3], GBoard2PColumnStep, 0x800d333c);  // -1 not started
+PSX_VAR(s32[2][3], GBoard2PColumnBase, 0x800d335c);  // the stored choices
+PSX_VAR(s32[2][3], GBoard2PColumnDone, 0x800d337c);
+PSX_VAR(s32[2], GBoard2PLoadColumn, 0x800d22b8);
+PSX_VAR(s32, GBoard2PLoadPlayer, 0x800d22ac);
+PSX_VAR(s32, GBoard2PLoadItem, 0x800d22a8);      // of the one file being loaded
+PSX_VAR(u32[2], GBoard2PLoadBuffer, 0x800d22c0);
+PSX_VAR(s32, GBoard2PAllLoaded, 0x800d22cc);
+PSX_VAR(u8, GBoard2PPressDelay, 0x800d22c8);     // shared by both players
+PSX_VAR(u32, GBoard2PLockPicture, 0x800d22b0);
+PSX_VAR(s32[2], GBoard2PSkater, 0x800d22d0);
+// The executable's layout of the two halves (player 1, player 2).
+PSX_VAR(s32[2], GBoard2PDeckX, 0x800d1bcc);
+PSX_VAR(s32[2], GBoard2PTrucksX, 0x800d1bdc);
+PSX_VAR(s32[2], GBoard2PWheelsX, 0x800d1bec);
+PSX_VAR(s32[2], GBoard2PBannerEraseX, 0x800d1bac);
+PSX_VAR(s32[2], GBoard2PBannerEraseW, 0x800d1bb4);
+PSX_VAR(s32[2], GBoard2PBannerX, 0x800d1bbc);   // the banner text's resting x
+PSX_VAR(s32[2], GBoard2PRowsX, 0x800d1bc4);
+PSX_VAR(s32[2], GBoard2PAcceptedX, 0x800d1be4);  // centre of "board" / "chosen"
+
+s32 Shell_BoardSelect2P(s32 skater);
+void Shell_LoadBoardParts2P();
+void Shell_LoadBoardPartStep2P();
+void Shell_FreeBoardParts2P();
+
+// What the running board select shows, for tests and traces.
 struct BoardSelectView {
   s32 focus;
   s32 deck, trucks;  // the choices
   s32 visible[3];    // each column's shown item
   s32 banner_state, banner_x;
-  const char* banner_text;
+  char banner_text[48];
   bool rows_drawn;
+  s32 accepted;      // two players: 0 choosing, 1..4 accepted (4 shows "board chosen"), 5 taking back
+  bool chosen_shown;
 };
 bool board_select_view(BoardSelectView* out);
+// The two-player screen's view of a player (0 or 1).
+bool board_select_2p_view(s32 player, BoardSelectView* out);
 
 // ---- the level select -----------------------------------------------------------------------
 // The levels as a carousel of preview pictures that load and decode in the background (nearest

@@ -6,13 +6,16 @@
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
+#include "game/engine/texture/texture.h"
 #include "game/frontend/ingame/display_text.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
+#include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/skater/rindo.h"
+#include "game/world/bits/bits.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_bind.h"
 
@@ -33,8 +36,8 @@ void display_menu_at(u32 slot, s32 y) {
 }
 
 void go_back_select() {
-  prompt(92, Front_Text(TEXT_GO_BACK));
-  prompt(348, Front_Text(TEXT_SELECT));
+  prompt(92, Front_Text(TEXT_GO_BACK), Icon::back, 64);
+  prompt(348, Front_Text(TEXT_SELECT), Icon::accept, 320);
 }
 
 void paused_sprite() {
@@ -174,6 +177,16 @@ void results_two_players() {
     return;
   }
   if (!Skater1 || !Skater2) return;
+  if (GameMode == GAMEMODE_GRAFFITI) {
+    const s32 a = Skater1->graffiti_count, b = Skater2->graffiti_count;
+    text_at(256, 64, a > b ? "PLAYER ONE WINS" : a < b ? "PLAYER TWO WINS" : "TIE");
+    Mess_SetScale(224);
+    const SGraffitiTally &one = GraffitiTallies[0], &two = GraffitiTallies[1];
+    Graffiti_Stats(Skater1, 30, 86, 32, 32, 128, one.wins, one.losses, one.streak, one.best);
+    Graffiti_Stats(Skater2, 286, 86, 128, 32, 32, two.wins, two.losses, two.streak, two.best);
+    Mess_SetScale(256);
+    return;
+  }
   const s32 a = s32(Skater1->panel.score), b = s32(Skater2->panel.score);
   char line[40];
   std::snprintf(line, sizeof line, "PLAYER ONE %d", a);
@@ -251,7 +264,26 @@ void replay_menu(u32 slot) {
 
 }  // namespace
 
+namespace ingame_text {
+
+void prompt(s32 x, const char* text, Icon icon, s32 icon_x) {
+  Mess_SetTextJustify(1);
+  Mess_SetScale(192);
+  colour(kPrompt);
+  text_at(x, 214, text);
+  Mess_SetTextJustify(0);
+  Mess_SetScale(256);
+  if (Bit_ButtonsAnim == 0) return;  // the level's panel art has no buttons
+  const TextureAnimFrame* frame = psx_ptr<const TextureAnimFrame>(Bit_ButtonsAnim) + u32(icon);
+  POLY_FT4 quad{};
+  Panel_SetStretchedScreenCoords(icon_x, 211, &quad, frame);
+  Panel_DrawTexturedPoly(&quad, frame);
+}
+
+}  // namespace ingame_text
+
 void Front_Display() {
+  if (GamePaused) Shell_Nop();
   Mess_SetTextJustify(0);
   Mess_SetScale(256);
   switch (PausedStatus) {
@@ -302,8 +334,23 @@ void Front_Display() {
 }
 PSX_C(0x80017d70, "Front_Display", Front_Display);
 
+void Graffiti_Stats(CRindo* skater, s32 x, s32 y, s32 r, s32 g, s32 b, s32 wins, s32 losses, s32 streak, s32 high) {
+  Mess_SetRGB(u8(r), u8(g), u8(b), 0);
+  const struct {
+    const char* label;
+    s32 dy, value;
+  } rows[] = {{"TAGS", 0, skater->graffiti_count}, {"STEALS", 17, skater->steals}, {"HIGH", 51, high},
+              {"WINS", 68, wins},                 {"LOSSES", 85, losses},          {"STREAK", 102, streak}};
+  for (const auto& row : rows) {
+    Mess_SetTextJustify(1);
+    text_at(x + 20, y + row.dy, row.label);
+    number_right(x + 136, y + row.dy, "%d", row.value);
+  }
+  Mess_SetTextJustify(0);
+}
+
 void Front_PrintGoBackSelect() { go_back_select(); }
-void Front_PrintCentredPrompt(const char* text) { prompt(227, text); }
+void Front_PrintCentredPrompt(const char* text) { prompt(227, text, Icon::accept, 192); }
 
 void Front_PrintDemo() {
   s32 n = GDemoBlink - 1;

@@ -23,6 +23,8 @@ void Front_PrintDemo();  // the attract demo's caption
 // The prompts at the foot of a screen: "go back" and "select", or one text in the middle.
 void Front_PrintGoBackSelect();
 void Front_PrintCentredPrompt(const char* text);
+// A graffiti player's statistics in its colour: tags, steals and the tallies of its games.
+void Graffiti_Stats(CRindo* skater, s32 x, s32 y, s32 r, s32 g, s32 b, s32 wins, s32 losses, s32 streak, s32 high);
 PSX_FN(0x800171f0, Front_CreateMenus, void());
 PSX_FN(0x80017d70, Front_Display, void());
 PSX_FN(0x8001a6f8, Front_Update, void());

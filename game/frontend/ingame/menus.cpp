@@ -12,6 +12,7 @@
 #include "game/engine/utils/utils.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"
+#include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
@@ -20,7 +21,7 @@
 
 namespace {
 
-enum : s32 { SOUND_ACCEPT = 5, SOUND_LETTER = 17, SOUND_INITIALS = 18 };
+enum : s32 { kSoundAccept = 5, kSoundLetter = 17, kSoundInitials = 18 };
 constexpr s32 kVolume = 8192, kCursorBlink = 16;
 
 void sound(s32 id) { at::SFX_PlayX(id, kVolume, 0); }
@@ -82,6 +83,10 @@ void Front_FormatSoundLines() {
 }
 
 void Front_CreateMenus() {
+  // Both game states start as the template: the level launch names its level and restart point
+  // after this, and keeps its own request across the launch's set-up.
+  GSaveGameNow = GSaveGameTemplate;
+  LaunchGameState = GSaveGameTemplate;
   CMenu* yes_no = new_menu();
   add(yes_no, TEXT_YES);
   add(yes_no, TEXT_NO);
@@ -189,7 +194,7 @@ void Front_SoundLevelsStep() {
     CareerData.sfx_level = GPrefSfxLevel = stored;
     std::snprintf(GSfxLine, sizeof GSfxLine, Front_Text(TEXT_SFX_LEVEL), s32(shown));
     GSfxVolume = CareerData.sfx_level * VOLUME_PER_LEVEL;
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
   } else {
     CareerData.music_level = GPrefMusicLevel = stored;
     std::snprintf(GMusicLine, sizeof GMusicLine, Front_Text(TEXT_MUSIC_LEVEL), s32(shown));
@@ -210,19 +215,19 @@ void Front_InitialsStep(const FrontButtons& b) {
     else
       c = blank(c) ? 'Z' : c == 'A' ? ' ' : char(c - 1);
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_LETTER);
+    sound(kSoundLetter);
   }
   if (take_press(PAD_MENU_LEFT)) {
     GHighScoreCursor = cursor == 0 ? 2 : cursor - 1;
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
   } else if (take_press(PAD_MENU_RIGHT)) {
     GHighScoreCursor = cursor == 2 ? 0 : cursor + 1;
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
   }
   if (b.accept) {
-    sound(SOUND_INITIALS);
+    sound(kSoundInitials);
     std::memcpy(CareerData.default_initials, entry.initials, 4);
     GHighScoreEntry = -1;
     PausedStatus = PAUSED_ENDRUN;
@@ -242,7 +247,7 @@ void Front_HorseWordStep(const FrontButtons& b) {
     else
       c = blank(c) ? 'Z' : c == 'A' ? (may_shorten ? ' ' : 'Z') : char(c - 1);
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_LETTER);
+    sound(kSoundLetter);
   }
   length = 10;
   for (s32 i = 0; i < 10; ++i)
@@ -253,12 +258,12 @@ void Front_HorseWordStep(const FrontButtons& b) {
   CareerData.horse_length = length;
   if (take_press(PAD_MENU_LEFT)) {
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
     cursor = cursor == 0 ? length : cursor - 1;
     if (cursor > 9) cursor = 9;
   } else if (take_press(PAD_MENU_RIGHT)) {
     GTextCursorBlink = kCursorBlink;
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
     cursor = cursor + 1 > length || cursor + 1 > 9 ? 0 : cursor + 1;
   }
   GHorseEditCursor = cursor;
@@ -273,6 +278,6 @@ void Front_HorseWordStep(const FrontButtons& b) {
     GPrefHorseLength = length;
     HorseGameStarted = 1;  // the word is chosen
     HorseStartMenu = 0;    // the level loop opens the turn screen
-    sound(SOUND_ACCEPT);
+    sound(kSoundAccept);
   }
 }

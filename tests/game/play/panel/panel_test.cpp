@@ -8,31 +8,11 @@
 #include "game/frontend/shell/shell.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/players.h"
+#include "tests/game/engine/text/glyph_reader.h"
 
 namespace panel_test {
 
 namespace {
-
-// The character of glyph `index` of a font of `count` glyphs.
-char char_of(u32 count, s32 index) {
-  if (count <= FONT_DIGIT_GLYPHS) return index < 10 ? static_cast<char>('0' + index) : index == 10 ? ':' : '?';
-  if (index < 26) return static_cast<char>('A' + index);
-  if (index < 36) return static_cast<char>('0' + index - 26);
-  static const char others[] = "'!:.,-%+'#\"&@";
-  return index - 36 < static_cast<s32>(sizeof others - 1) ? others[index - 36] : '?';
-}
-
-// The character a glyph primitive shows (0 when it is no glyph of a loaded font).
-char glyph_char(const POLY_GT4& p) {
-  for (s32 slot = 0; slot < FontSlotsUsed; ++slot) {
-    const FontSlot& f = FontSlots[slot];
-    if (!f.glyphs) continue;
-    const FontGlyph* g = psx_ptr<const FontGlyph>(f.glyphs);
-    for (s32 i = 0; i < f.count; ++i)
-      if (g[i].block.u0 == p.u0 && g[i].block.v0 == p.v0 && g[i].block.clut == p.clut) return char_of(static_cast<u32>(f.count), i);
-  }
-  return 0;
-}
 
 void record_beep(s32 sound, s32 volume, s32 variation) {
   hook_log().push_back("beep " + std::to_string(sound) + " " + std::to_string(volume) + " " + std::to_string(variation) +
@@ -122,7 +102,7 @@ void PanelTest::new_frame() {
 std::vector<Shown> PanelTest::shown() {
   std::map<s32, std::vector<std::pair<s32, const POLY_GT4*>>> rows;
   for (u32 p : packets_at(0)) {
-    if (code_of(p) != 0x3C && code_of(p) != 0x3E) continue;
+    if (!text_test::is_glyph(p)) continue;
     const POLY_GT4& g = psx_ref<POLY_GT4>(p);
     rows[g.y0].push_back({g.x0, &g});
   }
@@ -133,7 +113,7 @@ std::vector<Shown> PanelTest::shown() {
     s.y = y;
     s.x = glyphs.front().first;
     s.r = glyphs.front().second->r0, s.g = glyphs.front().second->g0, s.b = glyphs.front().second->b0;
-    for (const auto& [x, g] : glyphs) s.text += glyph_char(*g);
+    for (const auto& [x, g] : glyphs) s.text += text_test::glyph_char(*g);
     out.push_back(s);
   }
   return out;

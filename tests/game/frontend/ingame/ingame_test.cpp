@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "game/engine/game/players.h"
 
 using namespace ingame_test;
 
@@ -105,6 +108,95 @@ TEST_F(InGame, EachCodeTakesItsButtonsToTheNextCode) {
       EXPECT_EQ(sounds.back().volume, c.volume);
     }
   }
+}
+
+// "Quit" at the end of a run asks to save a career not saved yet ("yes" offered), else whether
+// the player is sure; on a competition level it always asks whether the player is sure.
+TEST_F(InGame, QuitOffersToSaveAnUnsavedCareerElseAsksIfSure) {
+  GLevelTable[1].competition = 1;
+  struct Row {
+    s32 mode, level, saved, next;
+  };
+  for (const Row& r : {Row{1, 0, 0, 6}, Row{1, 0, 1, 17}, Row{1, 1, 0, 17}, Row{3, 0, 0, 17}}) {
+    SCOPED_TRACE(r.mode * 100 + r.level * 10 + r.saved);
+    GameMode = r.mode;
+    LevelIndex = r.level;
+    GCareerSaved = r.saved;
+    Front_CreateMenus();
+    Front_SelectLine(GEndRunMenu, TEXT_QUIT);
+    PausedStatus = PAUSED_ENDRUN;
+    GamePaused = 1;
+    GMenuIgnoreFrames = 11;
+    press(0, PAD_ACCEPT);
+    Front_Update();
+    EXPECT_EQ(PausedStatus, r.next);
+    if (r.next == 6) {
+      EXPECT_TRUE(CMenu_ChoiceIs(Front_Menu(GYesNoMenu), Front_Text(TEXT_YES)));
+    }
+  }
+}
+
+// A choice's fade stands still on the screens it passes and runs on only in code 8, which
+// leaves once it has finished.
+TEST_F(InGame, AFadeAdvancesOnlyWhileLeaving) {
+  Front_SelectLine(GEndRunMenu, TEXT_QUIT);
+  PausedStatus = PAUSED_ENDRUN;
+  GamePaused = 1;
+  GMenuIgnoreFrames = 11;
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  ASSERT_EQ(PausedStatus, PAUSED_AREYOUSURE);
+  EXPECT_EQ(FadeFrames, 16);
+  for (int i = 0; i < 30; ++i) Front_Update();
+  EXPECT_EQ(FadeFrames, 16);
+  Front_SelectLine(GYesNoMenu, TEXT_YES);
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  ASSERT_EQ(PausedStatus, PAUSED_FADEQUIT);
+  s32 steps = 0;
+  while (EndCode == 0 && steps < 100) {
+    Front_Update();
+    ++steps;
+  }
+  EXPECT_EQ(steps, 16) << "the fade of 16 steps, left on its last";
+  EXPECT_EQ(EndCode, ENDCODE_QUIT);
+  EXPECT_EQ(PausedStatus, 0);
+}
+
+// The menus' set-up starts the current game state and the launch request from the template.
+TEST_F(InGame, TheMenusSetUpStartsBothGameStatesFromTheTemplate) {
+  std::strcpy(GSaveGameNow.restart_name, "Somewhere");
+  GSaveGameNow.flag = 0;
+  std::strcpy(LaunchGameState.level_name, "other");
+  Front_CreateMenus();
+  for (const SSaveGame* s : {&GSaveGameNow, &LaunchGameState}) {
+    EXPECT_EQ(std::memcmp(s, &GSaveGameTemplate, sizeof(SSaveGame)), 0);
+    EXPECT_STREQ(s->level_name, GSaveGameTemplate.level_name);
+  }
+}
+
+// The menus reach the replays: accept during playback stops it and opens the replay menu; the
+// end of a run stops the recording and starts the statistics lines.
+TEST_F(InGame, TheMenusStopAndStartTheReplays) {
+  SkaterList = Skater1;
+  GameMode = GAMEMODE_SINGLE_SESSION;
+  VideoInfo[0].mode = VIDEO_PLAYBACK;
+  VideoInfo[0].paused = 1;
+  InMenu = 1;
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, PAUSED_VIDEO);
+  EXPECT_EQ(VideoInfo[0].mode, 0);
+  EXPECT_EQ(VideoInfo[0].paused, 0);
+  EXPECT_EQ(InMenu, 0);
+
+  Front_CloseMenus();
+  VideoInfo[0].mode = VIDEO_RECORD;
+  VideoInfo[0].stream = VideoInfo[0].cursor = psx_addr(test_record<std::array<u32, 16>>());
+  VideoInfo[0].bits_free = 20;
+  Front_SwitchOnEndLevelMenu();
+  EXPECT_EQ(VideoInfo[0].mode, 0) << "the recording stops with the run";
+  EXPECT_EQ(GStatLeftX[0], -220) << "the statistics lines start off the screen";
 }
 
 TEST_F(InGame, WithoutMenusNoCodeFallsOver) {

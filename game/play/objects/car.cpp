@@ -245,7 +245,7 @@ void car_plant(CCar* self, CRindo* skater) {
   skater->last_car = self;
   if (Bit_LiveCount > 199) return;
   CRindo_SetAnglesFromHeading(skater);
-  CGrindSpark_Burst(skater, &item_angles(skater), 20);
+  CGrindSpark_Burst(skater, &item_angles(skater), &ZeroVector, 20, true);
 }
 
 void knock(CCar* self, CRindo* skater) {

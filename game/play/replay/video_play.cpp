@@ -111,7 +111,7 @@ void playback_effects(CRindo* s, const SVideoInfo* info) {
   if (s->physics_state == STATE_GRIND && ((across > -kSparksAcross && across < kSparksAcross) || s->anim == kSmithAnim) &&
       Bit_LiveCount < BIT_SPARK_LIMIT) {
     const CSVector angles{info->angles[0], info->angles[1], info->angles[2]};
-    CGrindSpark_Burst(s, &angles, kGrindSparks);
+    CGrindSpark_Burst(s, &angles, &ZeroVector, kGrindSparks, true);
   }
   CRindo_FollowShadow(s);
   CRindo_GlowUpdate(s);

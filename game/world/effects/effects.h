@@ -68,9 +68,10 @@ void CGrindSpark_CGrindSpark(CGrindSpark* self, CBody* body, const CVector* offs
 void CGrindSpark_Destructor(CGrindSpark* self, s32 flags);
 // A body that is no longer a live block, or is dead, ends the spark where it was.
 void CGrindSpark_Move(CGrindSpark* self);
-// A burst of grind sparks following a body: along the trajectory of the angles, spread by the
-// cone (450, 900), flying back at speed 40 under gravity for up to 5 steps.
-void CGrindSpark_Burst(CBody* body, const CSVector* angles, s32 count);
+// A burst of grind sparks following a body from the offset: along the trajectory of the angles,
+// spread by the cone (450, 900), flying back at speed 40 under gravity for up to 5 steps; the
+// bit-creation flag is 0 while they are made and 1 after, when the caller asks for it.
+void CGrindSpark_Burst(CBody* body, const CSVector* angles, const CVector* offset, s32 count, bool clear_creation_flag);
 
 // ---- poly-lines (poly_lines.cpp) -------------------------------------------------------------
 

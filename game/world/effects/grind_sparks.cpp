@@ -4,6 +4,7 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
@@ -82,13 +83,24 @@ void CGrindSpark_Move(CGrindSpark* self) {
 }
 PSX_OWN_VSLOT("CGrindSpark", 2, "CGrindSpark::Move", CGrindSpark_Move);
 
-void CGrindSpark_Burst(CBody* body, const CSVector* angles, s32 count) {
+void CGrindSpark_Burst(CBody* body, const CSVector* angles, const CVector* offset, s32 count, bool clear_creation_flag) {
   Bit_SetSparkTrajectory(angles);
   const CSVector cone{450, 900, 0};
   Bit_SetSparkTrajectoryCone(&cone);
-  Bit_CreationFlag = 0;
+  if (clear_creation_flag) Bit_CreationFlag = 0;
   for (s32 i = 0; i < count; ++i)
     if (void* spark = at::CBit_New(sizeof(CGrindSpark)))
-      CGrindSpark_CGrindSpark(static_cast<CGrindSpark*>(spark), body, &ZeroVector, -40, 0x1000, 5);
-  Bit_CreationFlag = 1;
+      CGrindSpark_CGrindSpark(static_cast<CGrindSpark*>(spark), body, offset, -40, 0x1000, 5);
+  if (clear_creation_flag) Bit_CreationFlag = 1;
 }
+
+namespace {
+
+// The rail physics' sparks: nine from the board, along the skater's own angles (the rail
+// physics tests the live-bit limit before it asks).
+void grind_sparks_for_skater(CRindo* skater, const CVector* offset) {
+  CGrindSpark_Burst(skater, &item_angles(skater), offset, 9, false);
+}
+
+}  // namespace
+ZEPT_FILL_HOOK(skater_hook_new_grind_sparks, grind_sparks_for_skater);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/heap/heap.h"
+#include "game/play/skater/skater.h"
 #include "gpu/geom/geom_tables.h"
 #include "tests/game/world/effects/effects_fixture.h"
 
@@ -335,4 +336,24 @@ TEST_F(Sparks, AWobblyGlowSwingsEachRadiusOnItsOwnSine) {
   for (int i = 0; i < 8; ++i) g->phase[i] = phases[i], g->speed[i] = speeds[i];
   Bit_MoveAll();
   for (int i = 0; i < 8; ++i) EXPECT_EQ(psx_ptr<SGlowEntry>(g->radial)[i].radius, expected[i]) << i;
+}
+
+TEST_F(Sparks, TheRailPhysicsSparksAreNineFromTheBoardAndLeaveTheCreationFlagAlone) {
+  ASSERT_NE(skater_hook_new_grind_sparks, nullptr);
+  CBody* body = body_at(units(100, -25, 1000));
+  const CVector offset = units(0, 25, 0);
+  const s32 live = Bit_LiveCount;
+  Bit_CreationFlag = 0;
+  // The hook reads only the item's position and angles of the skater it is given.
+  skater_hook_new_grind_sparks(reinterpret_cast<CRindo*>(body), &offset);
+  EXPECT_EQ(Bit_LiveCount, live + 9);
+  EXPECT_EQ(Bit_CreationFlag, 0);
+  s32 sparks = 0;
+  for (auto* s = static_cast<CGrindSpark*>(GLineBitList); s; s = psx_ptr<CGrindSpark>(s->next)) {
+    EXPECT_EQ(s->position, offset);
+    EXPECT_EQ(s->end1, units(100, 0, 1000));
+    EXPECT_EQ(psx_ptr<CBody>(s->body), body);
+    ++sparks;
+  }
+  EXPECT_EQ(sparks, 9);
 }

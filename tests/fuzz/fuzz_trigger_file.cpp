@@ -13,6 +13,7 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
 #include "tests/fuzz/fuzz_support.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_redirect.h"
 
 namespace {
@@ -43,9 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   HeapTable[0] = {kHeap, kHeap + 0x10};
   HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
   Mem_Init();
-  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &CameraList, &BackgroundList,
-                        &ActiveSkater})
-    *list = nullptr;
+  forget_object_lists();
   // The lights and other bits of the last input lived in the heap just emptied.
   for (CBit*& list : BitLists) list = nullptr;
   Bit_LiveCount = 0;

@@ -12,6 +12,7 @@
 #include "game/world/bits/bits.h"
 #include "gpu/window/video_settings.h"
 #include "runtime/bind/psx_bind.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_test_memory.h"
 #include "tools/game_image/game_image.h"
 
@@ -28,9 +29,7 @@ class ObjectWorld : public ::testing::Test {
     HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
     MemSerial = 0;
     Mem_Init();
-    for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                         &CameraList, &ActiveSkater})
-      *list = nullptr;
+    forget_object_lists();
     for (CBit*& head : BitLists) head = nullptr;
     psx_test_clear(SpoolRegions_addr, sizeof(SpoolRegion) * region_count);
     WorldItemList = 0;

@@ -30,6 +30,7 @@
 #include "game/engine/sound/sound.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_vslot.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_jumps.h"
 #include "tests/support/psx_test_memory.h"
 #include "tools/game_image/game_image.h"
@@ -209,9 +210,7 @@ inline int count(CBody* list) {
 // The object lists, bit lists, regions, trigger file, command points and run state empty; the
 // synthetic executable's tables seeded.
 inline void clear_state() {
-  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                       &CameraList, &ActiveSkater})
-    *list = nullptr;
+  forget_object_lists();
   for (CBit*& head : BitLists) head = nullptr;
   psx_test_clear(SpoolRegions_addr, sizeof(SpoolRegion) * region_count);
   WorldItemList = 0;

@@ -21,6 +21,7 @@
 #include "game/world/render/render.h"
 #include "gpu/gte/gte.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_redirect.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/game_image/game_image.h"
@@ -76,9 +77,7 @@ class CameraWorld : public streaming_test::StreamingTest {
       game_image_seed(module);
     bindings_install();
     gte_reset();
-    for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                         &CameraList, &ActiveSkater})
-      *list = nullptr;
+    forget_object_lists();
     Skater1 = Skater2 = nullptr;
     CameraCount = 0;
     M3dColij_CameraQuery = M3dColij_PhysicsQuery = M3dColij_InAirQuery = M3dColij_SightQuery = 0;

@@ -20,6 +20,7 @@
 #include "gpu/geom/geom.h"
 #include "gpu/gte/gte.h"
 #include "runtime/bind/psx_bind.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_redirect.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/game_image/game_image.h"
@@ -116,9 +117,7 @@ class ReplayWorld : public streaming_test::StreamingTest {
     bindings_install();
     gte_reset();
     Bit_Init();
-    for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                         &CameraList, &ActiveSkater})
-      *list = nullptr;
+    forget_object_lists();
     Skater1 = Skater2 = nullptr;
     GamePaused = InMenu = RunOver = 0;
     PausedStatus = 0;

@@ -27,6 +27,7 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "tests/support/object_lists.h"
 #include "tests/support/psx_test_memory.h"
 #include "tools/game_image/game_image.h"
 
@@ -81,9 +82,7 @@ class BitWorld : public ::testing::Test {
     HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
     MemSerial = 0;
     Mem_Init();
-    for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
-                         &CameraList, &ActiveSkater})
-      *list = nullptr;
+    forget_object_lists();
     AnimPacketList = 0;
     for (u32 b = 0; b < texture_bucket_count; ++b) TextureBuckets[b] = 0;
     work_ = kWork;

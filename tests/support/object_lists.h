@@ -1,0 +1,11 @@
+// A fresh start for tests that reset the game heap: every object list's head (and the active
+// skater) forgotten, so that no list still points into blocks the reset took back.
+#pragma once
+
+#include "game/engine/object/object.h"
+
+inline void forget_object_lists() {
+  for (CBody** list : {&SkaterList, &BaddyList, &PlatformList, &SuspendedList, &PowerUpList, &BackgroundList,
+                       &CameraList, &ActiveSkater})
+    *list = nullptr;
+}

@@ -123,12 +123,7 @@ TEST_F(InGame, QuitOffersToSaveAnUnsavedCareerElseAsksIfSure) {
     LevelIndex = r.level;
     GCareerSaved = r.saved;
     Front_CreateMenus();
-    Front_SelectLine(GEndRunMenu, TEXT_QUIT);
-    PausedStatus = PAUSED_ENDRUN;
-    GamePaused = 1;
-    GMenuIgnoreFrames = 11;
-    press(0, PAD_ACCEPT);
-    Front_Update();
+    choose(PAUSED_ENDRUN, GEndRunMenu, TEXT_QUIT);
     EXPECT_EQ(PausedStatus, r.next);
     if (r.next == 6) {
       EXPECT_TRUE(CMenu_ChoiceIs(Front_Menu(GYesNoMenu), Front_Text(TEXT_YES)));
@@ -139,12 +134,7 @@ TEST_F(InGame, QuitOffersToSaveAnUnsavedCareerElseAsksIfSure) {
 // A choice's fade stands still on the screens it passes and runs on only in code 8, which
 // leaves once it has finished.
 TEST_F(InGame, AFadeAdvancesOnlyWhileLeaving) {
-  Front_SelectLine(GEndRunMenu, TEXT_QUIT);
-  PausedStatus = PAUSED_ENDRUN;
-  GamePaused = 1;
-  GMenuIgnoreFrames = 11;
-  press(0, PAD_ACCEPT);
-  Front_Update();
+  choose(PAUSED_ENDRUN, GEndRunMenu, TEXT_QUIT);
   ASSERT_EQ(PausedStatus, PAUSED_AREYOUSURE);
   EXPECT_EQ(FadeFrames, 16);
   for (int i = 0; i < 30; ++i) Front_Update();

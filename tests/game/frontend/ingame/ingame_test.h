@@ -63,6 +63,15 @@ class InGame : public FrontEndTest {
   }
   static void press(int pad, int button) { Controls[pad].button[button].pressed = 1; }
   static void hold(int pad, int button, bool on = true) { Controls[pad].button[button].held = on; }
+  // One step of a menu code past its ignored steps, accepting the line of a text.
+  static void choose(s32 code, u32 menu, u32 text) {
+    Front_SelectLine(menu, text);
+    PausedStatus = code;
+    GamePaused = 1;
+    GMenuIgnoreFrames = 11;
+    press(0, PAD_ACCEPT);
+    Front_Update();
+  }
   // A new frame: an empty table and primitive buffer.
   static void frame() {
     Screen_ClearOT();

@@ -236,9 +236,11 @@ inline bool projection_fits(int vertices) {
 // Perspective transform of vertex k: MAC1-3 and IR1-3 and the flags; the caller pushes the
 // FIFOs (three vertices of RTPT at once: pushing one at a time would read each halfword back
 // just after writing it, which the processor cannot forward). `context` is the precise-vertex
-// recording's for this command, or ~0 while the recording is off.
+// recording's for this command, or ~0 while the recording is off; a recorded vertex is written
+// at `next` (the caller sets the count once for the command's vertices).
 template <class C>
-[[gnu::always_inline]] inline Projected project(C& c, int k, bool fits, u32 context, bool sf) {
+[[gnu::always_inline]] inline Projected project(C& c, int k, bool fits, u32 context, bool sf,
+                                                 GtePendingVertex* __restrict& next) {
   const s32 vx = g.v[k][0], vy = g.v[k][1], vz = g.v[k][2];
   s32 p[3], mac[3], depth;
   s64 sum[3];
@@ -315,7 +317,7 @@ template <class C>
       // With the depth within 0..65535, sum3 is below 2^28 and its low 32 bits are all of it.
       const u32 sum3 = (static_cast<u32>(g.tr[2]) << 12) + static_cast<u32>(p[2]);
       if (static_cast<u32>(depth) <= 0xFFFF && sum3 - 1u < 65535u * 4096u)
-        gte_pending[gte_pending_count++] = {{p[0], p[1], p[2]}, key, context};
+        *next++ = {{p[0], p[1], p[2]}, key, context};
     } else if (sum[2] > 0 && sum[2] <= s64{65535} * 4096) {
       gte_record_wide(sum, key, sf);
     }
@@ -462,7 +464,10 @@ void run_command(C& c, u32 word, bool sf) {
   switch (word & 0x3F) {
     case gte_op::rtps: {
       const u32 context = gte_recording ? gte_recording_context(1, sf) : ~0u;
-      const Projected v = project(c, 0, projection_fits(1), context, sf);
+      const bool fits = projection_fits(1);
+      GtePendingVertex* __restrict next = gte_pending + gte_pending_count;
+      const Projected v = project(c, 0, fits, context, sf, next);
+      if (fits && context != ~0u) gte_pending_count = static_cast<int>(next - gte_pending);
       push_projected(v);
       depth_cue_factor(c, v.q);
       break;
@@ -470,9 +475,12 @@ void run_command(C& c, u32 word, bool sf) {
     case gte_op::rtpt: {
       const u32 context = gte_recording ? gte_recording_context(3, sf) : ~0u;
       const bool fits = projection_fits(3);
-      const Projected a = project(c, 0, fits, context, sf);
-      const Projected b = project(c, 1, fits, context, sf);
-      const Projected v = project(c, 2, fits, context, sf);
+      // (A command that does not fit records nothing here: its vertices go in at once.)
+      GtePendingVertex* __restrict next = gte_pending + gte_pending_count;
+      const Projected a = project(c, 0, fits, context, sf, next);
+      const Projected b = project(c, 1, fits, context, sf, next);
+      const Projected v = project(c, 2, fits, context, sf, next);
+      if (fits && context != ~0u) gte_pending_count = static_cast<int>(next - gte_pending);
       push_projected_three(a, b, v);
       depth_cue_factor(c, v.q);
       break;

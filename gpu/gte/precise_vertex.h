@@ -71,7 +71,7 @@ extern double gte_depth_scale;
 u32 gte_new_recording_context(int n, bool sf);
 // Before a command records up to n vertices: room for them, and the context they take (the
 // translation, screen offset, H, sf, depth scale and frame of the GTE now): usually the last.
-inline u32 gte_recording_context(int n, bool sf) {
+[[gnu::always_inline]] inline u32 gte_recording_context(int n, bool sf) {
   const GteState& g = gte_state;
   if (gte_record_context_count > 0 && gte_pending_count + n <= GTE_PENDING_MAX) {
     const GteRecordContext& c = gte_record_contexts[gte_record_context_count - 1];

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "media/mdec/mdec_tables.h"
+#include "media/mdec/rgb24_pack.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/memory/psx_memory.h"
@@ -239,16 +240,7 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64]) {
     };
     const __m128i R = component(tr), G = component(tg), B = component(tb);
     if (rgb24) {
-      const __m128i rg_lo = _mm_unpacklo_epi8(R, G), rg_hi = _mm_unpackhi_epi8(R, G);
-      const __m128i b_lo = _mm_unpacklo_epi8(B, zero), b_hi = _mm_unpackhi_epi8(B, zero);
-      alignas(16) u32 words[16];  // R | G << 8 | B << 16 per pixel
-      _mm_store_si128(reinterpret_cast<__m128i*>(words + 0), _mm_unpacklo_epi16(rg_lo, b_lo));
-      _mm_store_si128(reinterpret_cast<__m128i*>(words + 4), _mm_unpackhi_epi16(rg_lo, b_lo));
-      _mm_store_si128(reinterpret_cast<__m128i*>(words + 8), _mm_unpacklo_epi16(rg_hi, b_hi));
-      _mm_store_si128(reinterpret_cast<__m128i*>(words + 12), _mm_unpackhi_epi16(rg_hi, b_hi));
-      // Overlapping 4-byte stores 3 bytes apart; the buffer has a spare word for the last one.
-      u8* p = mdec.pixels + row * 48;
-      for (int i = 0; i < 16; ++i) std::memcpy(p + i * 3, &words[i], 4);
+      rgb24_store_16(mdec.pixels + row * 48, R, G, B);
     } else {
       // Each 8-bit component rounded to five bits: (v + 4) >> 3, at most 31.
       for (int half = 0; half < 2; ++half) {

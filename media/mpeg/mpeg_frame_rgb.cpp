@@ -2,6 +2,8 @@
 
 #include <emmintrin.h>
 
+#include "media/mdec/rgb24_pack.h"
+
 namespace {
 
 // The per-value products of the conversion, and a clamp over every sum they can make.
@@ -28,14 +30,6 @@ inline void put_pixel(u8* d, int y, int r, int g, int b) {
   d[0] = clamp[y + r];
   d[1] = clamp[y - g];
   d[2] = clamp[y + b];
-}
-
-// Four pixels as words 0x00BBGGRR closed up to their 12 bytes, in bytes 0..11 (12..15 zero).
-inline __m128i pack_12(__m128i w) {
-  const __m128i even = _mm_set_epi32(0, 0x00ffffff, 0, 0x00ffffff), odd = _mm_slli_epi64(even, 32);
-  const __m128i t = _mm_or_si128(_mm_and_si128(w, even), _mm_srli_epi64(_mm_and_si128(w, odd), 8));
-  const __m128i low = _mm_set_epi32(0, 0, -1, -1);
-  return _mm_or_si128(_mm_and_si128(t, low), _mm_srli_si128(_mm_andnot_si128(low, t), 2));
 }
 
 // Sixteen columns of two rows at once, in 16-bit lanes. Each 16.16 product is split into
@@ -66,16 +60,7 @@ inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u
     const __m128i rv = _mm_packus_epi16(_mm_add_epi16(yl, r2[0]), _mm_add_epi16(yh, r2[1]));
     const __m128i gv = _mm_packus_epi16(_mm_sub_epi16(yl, g2[0]), _mm_sub_epi16(yh, g2[1]));
     const __m128i bv = _mm_packus_epi16(_mm_add_epi16(yl, b2[0]), _mm_add_epi16(yh, b2[1]));
-    // Pixels as words R | G << 8 | B << 16, four to a register; each register's four pixels
-    // are closed up to 12 bytes and the 48 bytes go out in three stores.
-    const __m128i rg_lo = _mm_unpacklo_epi8(rv, gv), rg_hi = _mm_unpackhi_epi8(rv, gv);
-    const __m128i b_lo = _mm_unpacklo_epi8(bv, zero), b_hi = _mm_unpackhi_epi8(bv, zero);
-    const __m128i p0 = pack_12(_mm_unpacklo_epi16(rg_lo, b_lo)), p1 = pack_12(_mm_unpackhi_epi16(rg_lo, b_lo));
-    const __m128i p2 = pack_12(_mm_unpacklo_epi16(rg_hi, b_hi)), p3 = pack_12(_mm_unpackhi_epi16(rg_hi, b_hi));
-    __m128i* d = reinterpret_cast<__m128i*>(ds[row]);
-    _mm_storeu_si128(d, _mm_or_si128(p0, _mm_slli_si128(p1, 12)));
-    _mm_storeu_si128(d + 1, _mm_or_si128(_mm_srli_si128(p1, 4), _mm_slli_si128(p2, 8)));
-    _mm_storeu_si128(d + 2, _mm_or_si128(_mm_srli_si128(p2, 8), _mm_slli_si128(p3, 4)));
+    rgb24_store_16(ds[row], rv, gv, bv);
   }
 }
 

@@ -93,6 +93,8 @@ const R3dVertexRecord* r3d_find_vertex(u32 address);
 // The walk: 1 when the packet was consumed; once at the end of every walk.
 int r3d_offer_packet(u32 packet, u32 count);
 void r3d_end_chain();
+// Whether the walk offers its packets here (set with the renderer on or off).
+void r3d_watch_walks(bool on);
 // Draws the open pass's batches whose key is at or beyond `position` (0 draws all).
 void r3d_draw_layer(int position);
 // The faces file of the last opened slot (ZEPT_R3D_DUMP).

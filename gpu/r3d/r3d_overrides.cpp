@@ -66,6 +66,5 @@ PSX_OVERRIDE(0x80089DDC, "M3dAsm_CompactOT", r3d_hook_compact_ot);
 ZEPT_FILL_HOOK(gl_hook_r3d_init, r3d_init);
 ZEPT_FILL_HOOK(window_r3d_enabled, r3d_enabled);
 ZEPT_FILL_HOOK(startup_native_3d_enabled, r3d_enabled);
-ZEPT_FILL_HOOK(gpu_hook_offer_packet, r3d_offer_packet);
 ZEPT_FILL_HOOK(gpu_hook_end_chain, r3d_end_chain);
 ZEPT_FILL_HOOK(debug_dump_r3d_faces, r3d_dump_faces);

@@ -78,6 +78,7 @@ void r3d_init(int on) {
   s.retailfade = env_number_on("ZEPT_R3D_RETAILFADE");
   s.nclip = env_number_on("ZEPT_R3D_NCLIP");
   if (s.on) gte_set_precise(true);
+  r3d_watch_walks(s.on);  // the walk offers its packets only while the native 3D is on
   s.last_report_frame = frame_number;
   log_line("[r3d] 3D: %s", s.on ? "native" : "PS1 (ZEPT_RENDER3D=psx)");
 }
@@ -166,6 +167,7 @@ s32 r3d_compact_ot(s32 (*routine)(u32*, s32), u32* ot, s32 entries) {
 void r3d_reset() {
   State& s = state();
   s.on = s.stats = s.verify = s.neardrop = s.retailfade = s.nclip = false;
+  r3d_watch_walks(false);
   s.current_slot = -1;
   s.counter = 0;
   for (Slot& slot : s.slots) {

@@ -130,18 +130,18 @@ void probe_face(const char* outcome, u32 flags, bool fast, const u32* screens, i
 
 }  // namespace r3d
 
-int r3d_offer_packet(u32 packet, u32 count) {
-  State& st = state();
-  if (!st.on) return 0;
-  if (count == 3 && psx_ref<u32>(packet + 4) == r3d_marker_magic0 && psx_ref<u32>(packet + 8) == r3d_marker_magic1) {
-    finish_pass();
-    const u32 w = psx_ref<u32>(packet + 12);
-    if (w & r3d_marker_skip) return 1;
-    const Slot& s = st.slots[w & 7];
-    if (s.valid && s.frame_tag == w >> 4) start_pass(static_cast<int>(w & 7));
-    return 1;
-  }
-  if (st.pass_slot < 0) return 0;
+namespace {
+
+[[gnu::noinline]] int offer_marker(State& st, u32 packet) {
+  finish_pass();
+  const u32 w = psx_ref<u32>(packet + 12);
+  if (w & r3d_marker_skip) return 1;
+  const Slot& s = st.slots[w & 7];
+  if (s.valid && s.frame_tag == w >> 4) start_pass(static_cast<int>(w & 7));
+  return 1;
+}
+
+[[gnu::noinline]] void offer_in_pass(State& st, u32 packet, u32 count) {
   const u32 ot = st.slots[st.pass_slot].ot;
   const u32 offset = packet - ot;
   if (offset <= 0x3FFF) {
@@ -151,8 +151,22 @@ int r3d_offer_packet(u32 packet, u32 count) {
   } else if (packet - (ot - 8) < 8 || offset - 0x4000 < 0x4000) {
     finish_pass();  // the 8 bytes before the table or the next table after it
   }
+}
+
+}  // namespace
+
+// Every packet of every walk comes here while the native 3D is on: the common case (no marker,
+// no pass open) is kept to a few instructions, the rest is out of line.
+int r3d_offer_packet(u32 packet, u32 count) {
+  State& st = state();
+  if (!st.on) return 0;
+  if (count == 3 && psx_ref<u32>(packet + 4) == r3d_marker_magic0 && psx_ref<u32>(packet + 8) == r3d_marker_magic1)
+    return offer_marker(st, packet);
+  if (st.pass_slot >= 0) offer_in_pass(st, packet, count);
   return 0;
 }
+
+void r3d_watch_walks(bool on) { gpu_hook_offer_packet = on ? r3d_offer_packet : nullptr; }
 
 void r3d_draw_layer(int position) {
   State& st = state();

@@ -188,13 +188,13 @@ void mdec_decode_block(s16 out[64]) {
   idct(c, (used & 0xFF) | 1, (used >> 8) | 1, out);
 }
 
-void mdec_decode_macroblock() {
+void mdec_decode_macroblock(u8* to) {
   alignas(16) s16 blocks[6][64];  // Cr, Cb, Y0 .. Y3
   for (auto& b : blocks) mdec_decode_block(b);
-  mdec_macroblock_pixels(blocks);
+  mdec_macroblock_pixels(blocks, to);
 }
 
-void mdec_macroblock_pixels(const s16 (*blocks)[64]) {
+void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
   // The chroma terms of each chroma sample, shared by its 2 x 2 pixels, rounded to the nearest
   // (ties to even): R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb.
   alignas(16) s16 term_r[64], term_g[64], term_b[64];
@@ -240,7 +240,7 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64]) {
     };
     const __m128i R = component(tr), G = component(tg), B = component(tb);
     if (rgb24) {
-      rgb24_store_16(mdec.pixels + row * 48, R, G, B);
+      rgb24_store_16(to + row * 48, R, G, B);
     } else {
       // Each 8-bit component rounded to five bits: (v + 4) >> 3, at most 31.
       for (int half = 0; half < 2; ++half) {
@@ -250,7 +250,7 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64]) {
         };
         const __m128i px = _mm_or_si128(_mm_or_si128(five(R), _mm_slli_epi16(five(G), 5)),
                                         _mm_or_si128(_mm_slli_epi16(five(B), 10), stp));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(mdec.pixels + row * 32 + half * 16), px);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * 32 + half * 16), px);
       }
     }
   }
@@ -287,7 +287,18 @@ void DecDCTReadOut(u32 destination, s32 words) {
   u32 n = words > 0 ? static_cast<u32>(words) * 4 : 0;
   u8* to = psx_ptr<u8>(destination);
   while (n > 0) {
-    if (mdec.out_pos >= mdec.out_length) mdec_decode_macroblock();
+    if (mdec.out_pos >= mdec.out_length) {
+      const u32 size = mdec.rgb24 ? MDEC_MACROBLOCK_BYTES_24 : MDEC_MACROBLOCK_BYTES_15;
+      if (n >= size) {
+        // A whole macroblock is wanted: decoded straight into place (it leaves nothing to read).
+        mdec_decode_macroblock(to);
+        mdec.out_pos = mdec.out_length;
+        to += size;
+        n -= size;
+        continue;
+      }
+      mdec_decode_macroblock();
+    }
     u32 take = mdec.out_length - mdec.out_pos;
     if (take > n) take = n;
     std::memcpy(to, mdec.pixels + mdec.out_pos, take);

@@ -27,10 +27,12 @@ extern MdecState mdec;
 // One block's codes into its 64 pixel values (row-major, signed, before the colour
 // conversion), as the console's fixed-point inverse DCT gives them.
 void mdec_decode_block(s16 out[64]);
-// The next macroblock into mdec.pixels in the current depth; out_pos = 0.
-void mdec_decode_macroblock();
-// The pixels of six decoded blocks (Cr, Cb, Y0 .. Y3; 16-byte aligned) into mdec.pixels.
-void mdec_macroblock_pixels(const s16 (*blocks)[64]);
+// The next macroblock into mdec.pixels (or `to`, 768 or 512 bytes) in the current depth;
+// out_pos = 0.
+void mdec_decode_macroblock(u8* to = mdec.pixels);
+// The pixels of six decoded blocks (Cr, Cb, Y0 .. Y3; 16-byte aligned) into mdec.pixels (or
+// `to`).
+void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to = mdec.pixels);
 
 // ---- libpress, bound at the game's PS1 addresses --------------------------------------------
 void DecDCTReset(s32 mode);

@@ -5,6 +5,7 @@
 
 #include "game/engine/pad/pad.h"
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/script/script.h"
 #include "game/play/camera/camera_internal.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
@@ -153,6 +154,11 @@ void CCamera_Shake(CCamera* self, CVector point, s32 type) {
   SendShake(point, BaddyList, type);
   SendShake(point, PlatformList, type);
 }
+
+namespace {
+void shake_for_scripts(CCamera* camera, const CVector* point, s32 type) { CCamera_Shake(camera, *point, type); }
+}  // namespace
+ZEPT_FILL_HOOK(script_hook_camera_shake, shake_for_scripts);
 
 void Camera_StaticInit() {
   ShakeAmplitudes0 = {25, 0, 50};

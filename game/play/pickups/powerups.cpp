@@ -10,6 +10,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/pickups/pickups_internal.h"
+#include "game/play/script/script.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
@@ -220,6 +221,13 @@ void CPowerUp_SetGravity(CPowerUp* self, s32 gravity, u8 shift) {
   self->acceleration.y = gravity;
   self->triple_a[1] = shift;
 }
+
+namespace {
+void set_gravity(CBody* pickup, s32 gravity, s32 shift) {
+  CPowerUp_SetGravity(static_cast<CPowerUp*>(pickup), gravity, u8(shift));
+}
+}  // namespace
+ZEPT_FILL_HOOK(script_hook_powerup_set_gravity, set_gravity);
 
 void CPowerUp_SetTriggerNode(CPowerUp* self, u16 node) {
   self->has_node = 1;

@@ -10,8 +10,6 @@ ZEPT_HOOK_DEFINE(script_hook_spark);
 ZEPT_HOOK_DEFINE(script_hook_camera_shake);
 ZEPT_HOOK_DEFINE(script_hook_powerup_set_gravity);
 ZEPT_HOOK_DEFINE(script_hook_goal_item);
-ZEPT_HOOK_DEFINE(script_hook_replay_playback);
-ZEPT_HOOK_DEFINE(script_hook_select_playlist_stream);
 
 void CBaddy_CBaddy(CBaddy* self) {
   at::CSuper_CSuper(self);

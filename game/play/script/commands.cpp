@@ -2,6 +2,7 @@
 // sounds, effects, the in-game movie, signals and pulses.
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
@@ -207,7 +208,7 @@ s32 CBaddy_ExecuteCommand(CBaddy* self, u16 token) {
                   kind == 0 ? 2 : kind == 1 ? 1 : 0);
       return GO_ON;
     }
-    case 0x4299: zept_call(script_hook_select_playlist_stream, s32(script_literal(self))); return GO_ON;
+    case 0x4299: at::GameFMV_SelectStream(s32(script_literal(self))); return GO_ON;
     case 0x429a:
       script_inline_value(self, false);
       skip_selector(self);
@@ -241,7 +242,7 @@ s32 CBaddy_ExecuteCommand(CBaddy* self, u16 token) {
     }
     case 0x42c0: {
       const u16 item = script_literal(self);
-      if (GameMode == GAMEMODE_CAREER && !at::Career_Got(1) && !zept_call(script_hook_replay_playback))
+      if (GameMode == GAMEMODE_CAREER && !at::Career_Got(1) && VideoInfo[0].mode != VIDEO_PLAYBACK)
         zept_call(script_hook_goal_item, s32(item));
       return GO_ON;
     }

@@ -69,11 +69,9 @@ bool script_model_ok(u32 model, u32 region);
 PSX_FN(0x8003faa8, CBaddy_Destructor, void(CBaddy*, s32));
 
 // What the scripts ask of modules whose functions have no PS1 address: the effects' sparks, the
-// camera's shake, the pick-ups and the goal items of the heads-up display, the replay and the
-// movie player's playlist. An empty hook does nothing (the replay: not in playback).
+// camera's shake, the pick-ups and the goal items of the heads-up display. An empty hook does
+// nothing.
 ZEPT_HOOK(void, script_hook_spark, const CVector* position, const CSVector* trajectory);
 ZEPT_HOOK(void, script_hook_camera_shake, CCamera* camera, const CVector* position, s32 strength);
-ZEPT_HOOK(void, script_hook_powerup_set_gravity, CBody* pickup, s32 gravity, s32 steps);
+ZEPT_HOOK(void, script_hook_powerup_set_gravity, CBody* pickup, s32 gravity, s32 shift);
 ZEPT_HOOK(void, script_hook_goal_item, s32 item);
-ZEPT_HOOK(bool, script_hook_replay_playback);
-ZEPT_HOOK(void, script_hook_select_playlist_stream, s32 stream);

@@ -1,6 +1,7 @@
 // Sparks: dots on the pixel list that fly under gravity, damped each step, fade by their steps
 // (the colour bytes wrap) and die by age; a floor height stops their fall.
 #include "game/engine/utils/utils.h"
+#include "game/play/script/script.h"
 #include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
 #include "runtime/bind/psx_bind.h"
@@ -79,5 +80,18 @@ CBit* new_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
   return spark;
 }
 
+// A level object's spark burst, one spark a call: grey pixels along its angles, spread by a wide
+// cone, fading by 4 a step.
+void script_spark(const CVector* position, const CSVector* trajectory) {
+  const CSVector cone{0x200, 0x1000, 0};
+  Bit_SetSparkTrajectory(trajectory);
+  Bit_SetSparkTrajectoryCone(&cone);
+  Bit_SetSparkSize(1);
+  Bit_SetSparkRGB(128, 128, 128);
+  Bit_SetSparkFadeRGB(4, 4, 4);
+  new_spark(position, 0x20, 0x2000, 0x20);
+}
+
 }  // namespace
 ZEPT_FILL_HOOK(skater_hook_new_spark, new_spark);
+ZEPT_FILL_HOOK(script_hook_spark, script_spark);

@@ -87,7 +87,9 @@ void input_poll_vblank() {
     input.keys_pressed[k] = held[k] && !input.keys_held[k];
     input.keys_held[k] = held[k];
   }
-  input.scripted_word = scripted_pad_word_at(input.scripted_pad, input.scripted_pad_count, vblank_counter);
+  for (int p = 0; p < INPUT_PLAYERS; ++p)
+    input.scripted_word[p] = scripted_pad_word_at(input.scripted_pad, input.scripted_pad_count, vblank_counter, p);
+  input.scripted_pad2 = scripted_pad2_present(input.scripted_pad, input.scripted_pad_count, vblank_counter);
   input_poll_gamepads();
   if (trace_enabled) trace_player_one();
 }
@@ -95,8 +97,8 @@ void input_poll_vblank() {
 bool input_action_down(int player, int action) {
   if (player < 0 || player >= INPUT_PLAYERS || action < 0 || action >= INPUT_ACTIONS) return false;
   const ControlBindings& b = control_bindings();
+  if (input.scripted_word[player] & (1u << input_actions[action].ps1_bit)) return true;
   if (player == 0) {
-    if (input.scripted_word & (1u << input_actions[action].ps1_bit)) return true;
     for (int s = 0; s < INPUT_SLOTS; ++s) {
       int key = b.keys[action][s];
       if (key > 0 && key < KEY_SCANCODES && input.keys_held[key]) return true;
@@ -116,7 +118,9 @@ int input_action_held(int player, int action) {
   return input_action_down(player, action) ? 1 : 0;
 }
 
-bool input_player_present(int player) { return player == 0 || (player == 1 && input.player_pads[1] >= 0); }
+bool input_player_present(int player) {
+  return player == 0 || (player == 1 && (input.player_pads[1] >= 0 || input.scripted_pad2));
+}
 
 bool input_gamepad_present(int player) {
   return player >= 0 && player < INPUT_PLAYERS && input.player_pads[player] >= 0;
@@ -158,6 +162,7 @@ void input_reset_for_tests() {
   input.player_pads[0] = input.player_pads[1] = -1;
   std::memset(input.keys_held, 0, sizeof input.keys_held);
   std::memset(input.keys_pressed, 0, sizeof input.keys_pressed);
-  input.scripted_word = 0;
+  input.scripted_word[0] = input.scripted_word[1] = 0;
+  input.scripted_pad2 = false;
   input.traced_any = false;
 }

@@ -47,13 +47,21 @@ void scripted_keys_at(const char* script, u32 vblank, u8* held);
 // while either Alt key is held (Alt+Return belongs to the window), then the script's keys at
 // the vertical-blank count are held too (a null script holds none).
 void keys_seen_by_game(u8* held, const char* script, u32 vblank);
-// ZEPT_INPUT: the PS1 button word at a vertical-blank count.
+// ZEPT_INPUT: the PS1 button words held from vertical-blank counts on. An entry is
+// "count:word" (player 1's word) or "count:word:word2" (player 2's word too); entries are
+// separated by ",". Player 2's word holds until an entry gives another, and player 2's pad is
+// plugged in from the first entry that gives one.
 struct ScriptedPadEntry {
   u32 vblank;
   u16 buttons;
+  u16 buttons2;
+  bool sets_pad2;
 };
 int scripted_pad_parse(const char* script, ScriptedPadEntry* entries, int capacity);
-u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank);
+// A player's (0 or 1) scripted word at a vertical-blank count.
+u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank, int player = 0);
+// Whether player 2's scripted pad is plugged in at that count.
+bool scripted_pad2_present(const ScriptedPadEntry* entries, int count, u32 vblank);
 
 // For tests: read ZEPT_KEYS, ZEPT_INPUT and ZEPT_NOGAMEPAD again at the next poll, and forget
 // the gamepads' state.

@@ -1,5 +1,5 @@
-// ZEPT_KEYS and ZEPT_INPUT: keys and PS1 pad words that automated runs hold from given
-// vertical-blank counts on.
+// ZEPT_KEYS and ZEPT_INPUT: keys and PS1 pad words (of one or both players) that automated runs
+// hold from given vertical-blank counts on.
 #include <SDL.h>
 #include <strings.h>
 
@@ -45,20 +45,35 @@ void scripted_keys_at(const char* script, u32 vblank, u8* held) {
 int scripted_pad_parse(const char* script, ScriptedPadEntry* entries, int capacity) {
   int count = 0;
   for (const char* p = script; p && count < capacity;) {
-    unsigned vblank, word;
+    unsigned vblank, word, word2 = 0;
     int used = 0;
     if (std::sscanf(p, "%u:%x%n", &vblank, &word, &used) != 2) break;
-    entries[count++] = {vblank, static_cast<u16>(word)};
     p += used;
+    bool second = false;
+    if (*p == ':') {
+      if (std::sscanf(p, ":%x%n", &word2, &used) != 1) break;
+      p += used;
+      second = true;
+    }
+    entries[count++] = {vblank, static_cast<u16>(word), static_cast<u16>(word2), second};
     if (*p != ',') break;
     ++p;
   }
   return count;
 }
 
-u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank) {
+u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank, int player) {
   u16 word = 0;
-  for (int i = 0; i < count; ++i)
-    if (entries[i].vblank <= vblank) word = entries[i].buttons;
+  for (int i = 0; i < count; ++i) {
+    if (entries[i].vblank > vblank) continue;
+    if (player == 0) word = entries[i].buttons;
+    else if (entries[i].sets_pad2) word = entries[i].buttons2;
+  }
   return word;
+}
+
+bool scripted_pad2_present(const ScriptedPadEntry* entries, int count, u32 vblank) {
+  for (int i = 0; i < count; ++i)
+    if (entries[i].vblank <= vblank && entries[i].sets_pad2) return true;
+  return false;
 }

@@ -26,7 +26,8 @@ struct InputState {
   const char* scripted_keys;  // ZEPT_KEYS as read, or null
   ScriptedPadEntry scripted_pad[SCRIPTED_PAD_MAX];
   int scripted_pad_count;
-  u16 scripted_word;
+  u16 scripted_word[INPUT_PLAYERS];
+  bool scripted_pad2;  // player 2's scripted pad is plugged in
   u32 traced_mask;  // player 1's actions in the last trace line
   bool traced_any;
 };

@@ -21,7 +21,7 @@ void pad_tick() {
   if (!polling_started) return;
   if (pad_buffers[0]) write_present_pad(pad_buffers[0]);
   if (pad_buffers[1]) {
-    if (input_gamepad_present(1)) {
+    if (input_player_present(1)) {
       write_present_pad(pad_buffers[1]);
     } else {
       pad_buffers[1][0] = 0xFF;  // no pad

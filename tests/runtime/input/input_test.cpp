@@ -141,6 +141,32 @@ TEST_F(Input, ScriptedPadWordHoldsPs1Buttons) {
     EXPECT_EQ(input_action_held(0, PAUSE), 0);
   }
   EXPECT_EQ(input_action_held(1, OLLIE), 0);
+  EXPECT_FALSE(input_player_present(1)) << "a script without player 2's words plugs in no second pad";
+}
+
+// "count:word:word2" scripts player 2 too: its word holds over entries that give only player 1's,
+// and its pad is plugged in from the first entry that gives one.
+TEST_F(Input, ScriptedPadWordsOfBothPlayers) {
+  ScriptedPadEntry entries[8];
+  ASSERT_EQ(scripted_pad_parse("10:4000:0008,20:0,30:0:4000,40:1:,50:2", entries, 8), 3)
+      << "an entry with an empty second word ends the script";
+  EXPECT_EQ(entries[0].buttons2, 0x0008);
+  EXPECT_TRUE(entries[0].sets_pad2);
+  EXPECT_FALSE(entries[1].sets_pad2);
+  setenv("ZEPT_INPUT", "10:0,20:0:4000,30:0008,40:0:0", 1);
+  struct At {
+    u32 vblank;
+    bool present;
+    int ollie1, ollie2, pause1;
+  } table[] = {{15, false, 0, 0, 0}, {20, true, 0, 1, 0}, {35, true, 0, 1, 1}, {40, true, 0, 0, 0}};
+  for (const At& at : table) {
+    poll_at(at.vblank);
+    EXPECT_EQ(input_player_present(1), at.present) << at.vblank;
+    EXPECT_EQ(input_action_held(0, OLLIE), at.ollie1) << at.vblank;
+    EXPECT_EQ(input_action_held(1, OLLIE), at.ollie2) << at.vblank;
+    EXPECT_EQ(input_action_held(0, PAUSE), at.pause1) << at.vblank;
+    EXPECT_EQ(input_action_held(1, PAUSE), 0) << at.vblank;
+  }
 }
 
 // Gamepads: SDL virtual game controllers, read through the XInput-shaped host call.

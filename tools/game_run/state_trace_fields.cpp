@@ -10,6 +10,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/select/select.h"
@@ -84,9 +85,13 @@ void world_fields(TraceLine& line) {
   line.field("shadow_tex", Bit_ShadowTexture != 0);
 }
 
-// Gameplay: each skater with its panel's score, points still to count and combo length, each
-// platform, each car with the node it last reached, and each camera.
+// Gameplay: player 1's replay (its mode and the frames recorded), each skater with its panel's
+// score, points still to count and combo length, each platform, each car with the node it last
+// reached, and each camera.
 void play_fields(TraceLine& line) {
+  // Player 1's replay: off, recording or playing back, and the frames recorded.
+  line.field("replay", VideoInfo[0].mode);
+  line.field("replay_frames", VideoInfo[0].frame_count);
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
     CRindo* skater = static_cast<CRindo*>(b);
@@ -124,15 +129,26 @@ void play_fields(TraceLine& line) {
 }
 
 // The front end: the shell's file set and its state, the resource packs loaded (-1 with no pack
-// manager), the in-game menu code, its menu's line, the screen a level returns to, the shell's
+// manager), the in-game menu code, its menu's line, the memory-card screens' state, whether the
+// career was saved or loaded and level 0's best score, the screen a level returns to, the shell's
 // screen with its menu's selected entry, the skater select's cursor and preview, and player 1's
 // stored skater and trucks.
 void frontend_fields(TraceLine& line) {
   line.field("paused_status", PausedStatus);
-  const u32 menus[] = {GPauseMenu, GEndRunMenu, GYesNoMenu};
-  const u32 shown = PausedStatus == PAUSED_MENU ? menus[0] : PausedStatus == PAUSED_ENDRUN ? menus[1]
-                    : PausedStatus == PAUSED_AREYOUSURE ? menus[2] : 0;
+  u32 shown = 0;
+  switch (PausedStatus) {
+    case PAUSED_MENU: shown = GPauseMenu; break;
+    case PAUSED_ENDRUN: shown = GEndRunMenu; break;
+    case PAUSED_VIDEO: shown = GVideoMenu; break;
+    case PAUSED_AREYOUSURE:
+    case PAUSED_SAVEGAME: shown = GYesNoMenu; break;
+    default: break;
+  }
   line.field("menu_line", shown ? s32(psx_ptr<const CMenu>(shown)->selected) : -1);
+  line.field("memcard", PausedStatus == PAUSED_MEMCARD ? GMemCardState : -1);
+  line.field("career_saved", GCareerSaved);
+  line.field("career_loaded", GCareerLoaded);
+  line.field("high_score", s32(CareerData.high_scores[0][0].score));
   line.field("return_screen", ReturnScreen);
   line.field("screen", shell_screen());
   line.field("entry", shell_menu_selected());

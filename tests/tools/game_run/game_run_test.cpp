@@ -10,7 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/card/card.h"
 #include "runtime/host/host.h"
+#include "runtime/saves/saves.h"
 #include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
@@ -19,8 +21,9 @@
 namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
-// The main menu, the sound levels, the skater select sliding and free skate.
-constexpr const char* kShotTicks = "100,200,400,1732";
+// The main menu, the sound levels, the skater select sliding, free skate, the replay of the
+// career run and the save's name entry.
+constexpr const char* kShotTicks = "100,200,400,1732,3400,3720";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script(const char* file = "pad.txt") {
@@ -65,7 +68,7 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01732"})
+  for (const char* tick : {"00100", "00200", "00400", "01732", "03400", "03720"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
@@ -102,6 +105,44 @@ TEST(EndToEnd, TheOptionsKeepTheirChangesAndTheCreditsRun) {
   // Q moved from SPIN LEFT to OLLIE, which gave SPIN LEFT its Space.
   EXPECT_NE(settings.find("\nOllie = Q, Keypad 2\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("\nSpinLeft = Space, Keypad 7\n"), std::string::npos) << settings;
+}
+
+// The road saves its career run as CAREER A (on the second skater). The next process finds it at
+// the title and loads it; with the save's checksum broken it says so, passes over the save and
+// starts a new career, and the run goes on to the main menu and QUIT.
+TEST(EndToEnd, TheNextProcessLoadsTheSavedCareerAndPassesOverADamagedOne) {
+  const std::string dir = test_temp_dir("game_run_saves");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  // The road up to the saved career.
+  ProgramRun road = run_road(dir, disc, {"--no-window"}, {"ZEPT_FRAMES=3810"});
+  ASSERT_EQ(road.exit_code, 0) << road.output;
+  const std::string save = dir + "/Saves/Careers/CAREER A.career";
+  std::string bytes = read_file(save);
+  ASSERT_EQ(bytes.size(), sizeof(SaveHeader) + VIDEO_HEAD_BYTES + CAREER_DATA_BYTES) << road.output;
+
+  // The main menu's line of the next process's trace.
+  auto next_process = [&](const char* name) {
+    const std::string trace = dir + "/" + name + ".txt";
+    ProgramRun run = run_road(dir, disc, {"--no-window", "--trace", trace}, {}, "next_pad.txt");
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::istringstream lines(read_file(trace));
+    std::string line;
+    while (std::getline(lines, line))
+      if (line.find(" screen=main-menu ") != std::string::npos) break;
+    return std::make_pair(run.output, line);
+  };
+  const auto [loaded_output, loaded] = next_process("loaded");
+  EXPECT_NE(loaded.find(" career_loaded=1 "), std::string::npos) << loaded;
+  EXPECT_NE(loaded.find(" chosen=1 "), std::string::npos) << "the saved career's skater\n" << loaded;
+
+  bytes[sizeof(SaveHeader) + CHECKSUM_AT - CARD_HEAD_BYTES] ^= 0x5a;
+  ASSERT_TRUE(write_file(save, bytes));
+  const auto [damaged_output, fresh] = next_process("damaged");
+  EXPECT_NE(damaged_output.find("card: the save CAREER A fails its checksum\n"), std::string::npos) << damaged_output;
+  EXPECT_NE(fresh.find(" career_loaded=0 "), std::string::npos) << fresh;
+  EXPECT_NE(fresh.find(" chosen=0 "), std::string::npos) << "a new career\n" << fresh;
 }
 
 // Each damage of tools/game_image, with what the program must say and how it must end.

@@ -185,6 +185,16 @@ TEST_F(BoardSelect2P, AcceptDuringADeckScrollStoresTheDeckItBeganOn) {
     EXPECT_EQ(std::vector<u8>(Player2Attributes, Player2Attributes + 5), (std::vector<u8>{3, 3, 3, 3, 1}));
     EXPECT_EQ(CareerData.deck[0], 5);
   }
+  // A trucks scroll is not turned back: what it ends on is stored and its turn value recorded.
+  CareerData.trucks[1] = TRUCKS_MEDIUM;
+  for (int button : {PAD_MENU_DOWN, PAD_MENU_UP}) {
+    EXPECT_EQ(run({{10, 1, PAD_MENU_RIGHT}, {20, 1, button}, {24, 1, PAD_ACCEPT}, {80, 0, PAD_ACCEPT}}), 1);
+    const u8 ends_on = button == PAD_MENU_DOWN ? TRUCKS_TIGHT : TRUCKS_LOOSE;
+    EXPECT_EQ(CareerData.trucks[1], ends_on);
+    EXPECT_EQ(views[1].back().visible[BOARD_TRUCKS], ends_on);
+    EXPECT_EQ(Player2Attributes[4], u8(kSyntheticTruckTurns[ends_on]));
+    CareerData.trucks[1] = TRUCKS_MEDIUM;
+  }
 }
 
 TEST_F(BoardSelect2P, TheScreenEndsOnBackOnlyWhileNeitherHasAcceptedAndOnTheReset) {

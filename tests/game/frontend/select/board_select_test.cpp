@@ -37,6 +37,12 @@ class BoardSelect : public SelectTest {
     s.push_back({t + 64, 0});
     script(s);
   }
+  std::vector<s32> runs_of(s32 BoardSelectView::*field) const {
+    std::vector<s32> r;
+    for (const BoardSelectView& v : views)
+      if (r.empty() || r.back() != v.*field) r.push_back(v.*field);
+    return r;
+  }
   std::vector<BoardSelectView> views;
 };
 
@@ -102,9 +108,10 @@ TEST_F(BoardSelect, LockedDecksShowTheLockAndCannotBeTaken) {
 
 TEST_F(BoardSelect, ColumnsWrapAndAcceptWritesTheUnlockedLevelsAttributes) {
   // Three tapes open deck 1. Up from deck 0 wraps to 7 and back down to 0; right to the trucks,
-  // down once (tight); right to the wheels, up once (the last wheel); accept.
+  // down three times (tight, loose, medium) and up once (loose, wrapping back); right to the
+  // wheels, up once (the last wheel); accept.
   CareerData.records[0].tapes = 3;
-  press({kUp, kDown, kRight, kDown, kRight, kUp}, 60, kCross);
+  press({kUp, kDown, kRight, kDown, kDown, kDown, kUp, kRight, kUp}, 60, kCross);
   EXPECT_EQ(Shell_BoardSelect(0), 1);
   std::vector<s32> decks;
   for (const BoardSelectView& v : views)
@@ -112,12 +119,13 @@ TEST_F(BoardSelect, ColumnsWrapAndAcceptWritesTheUnlockedLevelsAttributes) {
   EXPECT_EQ(decks, (std::vector<s32>{0, 7, 0}));
   EXPECT_EQ(sounds().back(), SOUND_ACCEPT);
   EXPECT_EQ(CareerData.deck[0], 0);
-  EXPECT_EQ(CareerData.trucks[0], TRUCKS_TIGHT);
+  EXPECT_EQ(runs_of(&BoardSelectView::trucks), (std::vector<s32>{TRUCKS_MEDIUM, TRUCKS_TIGHT, TRUCKS_LOOSE, TRUCKS_MEDIUM, TRUCKS_LOOSE}));
+  EXPECT_EQ(CareerData.trucks[0], TRUCKS_LOOSE);
   EXPECT_EQ(CareerData.wheels[0], 14);
   // The unlocked level (1) gives attribute k the value 1 + k, whatever deck was taken.
   EXPECT_EQ(std::vector<u8>(Player1Attributes, Player1Attributes + 5),
             (std::vector<u8>{u8(synthetic_level_attribute(1, 0)), u8(synthetic_level_attribute(1, 1)),
-                             u8(synthetic_level_attribute(1, 2)), u8(synthetic_level_attribute(1, 3)), 1}));
+                             u8(synthetic_level_attribute(1, 2)), u8(synthetic_level_attribute(1, 3)), 5}));
 }
 
 TEST_F(BoardSelect, TheBannerSlidesOutAndInAndHoldsOnAFocusChange) {
@@ -161,6 +169,37 @@ TEST_F(BoardSelect, PressesDuringAScrollAreTakenOneAtATime) {
     if (decks.empty() || decks.back() != v.deck) decks.push_back(v.deck);
   EXPECT_EQ(decks, (std::vector<s32>{0, 1, 2, 3}));
   EXPECT_EQ(CareerData.deck[0], 3);
+}
+
+TEST_F(BoardSelect, ASlotWithoutItsPictureDrawsNothing) {
+  // The one-player columns with nothing loaded and no lock picture: every focus draws the same
+  // (its clip only); the trucks' picture, once loaded, is drawn.
+  u32 pictures[3][WHEEL_COLUMN_ITEMS] = {};
+  BoardPlayer p{};
+  const s32 frames[3][4] = {{144, 117, 127, 280}, {289, 261, 155, 134}, {429, 273, 118, 110}};
+  const s32 counts[3] = {8, 3, 15};
+  for (s32 c = 0; c < 3; ++c) {
+    p.columns[c] = BoardColumn{frames[c][0], frames[c][1], frames[c][2], frames[c][3], 0, 0, counts[c], pictures[c], {}, nullptr, nullptr};
+    board_column_start(p.columns[c], 1);
+  }
+  auto drawn = [&] {
+    const u32 before = PrimPtr;
+    board_draw_columns(p);
+    return PrimPtr - before;
+  };
+  std::vector<u32> bytes;
+  for (s32 focus = 0; focus < 3; ++focus) {
+    p.focus = focus;
+    bytes.push_back(drawn());
+  }
+  EXPECT_EQ(bytes[0], bytes[1]);
+  EXPECT_EQ(bytes[1], bytes[2]);
+  SlicedImage* trucks = board_load_now("T1_mdium.bmp");
+  ASSERT_NE(trucks, nullptr);
+  pictures[BOARD_TRUCKS][1] = psx_addr(trucks);
+  EXPECT_GT(drawn(), bytes[2]);
+  board_release_slots(p);
+  vdelete<VTABLE_AT_FRONT_END>(trucks);
 }
 
 }  // namespace

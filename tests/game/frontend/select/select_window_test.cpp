@@ -1,0 +1,149 @@
+// The board selects' columns and the level select's carousel through the real GPU command
+// processor and the OpenGL back end: what each screen leaves in the frame buffer once its
+// pictures have loaded, read back and written as a picture (the build's
+// tests/artefacts/select) for a person to look at.
+#include <string>
+
+#include "gpu/window/bmp_dump.h"
+#include "gpu/libgpu/libgpu.h"
+#include "runtime/host/host.h"
+#include "tests/game/frontend/select/select_test.h"
+#include "tests/gpu/gl/gl_fixture.h"
+#include "tools/game_image/select_tables.h"
+
+namespace {
+
+class SelectWindow : public SelectTest {
+ protected:
+  void SetUp() override {
+    SelectTest::SetUp();
+    ASSERT_NE(gl_test_window(), nullptr) << "no OpenGL 3.3 core context: " << gl_test_window_error();
+    gl_test_resize(1024, 512);
+    gl_shutdown();
+    gpu_reset();
+    ASSERT_EQ(gl_init(2, 1024, 512), 0);
+    Screen_Init(0);  // its drawing environment on the new back end
+    Mess_UnloadAllFonts();
+    Mess_LoadFont(const_cast<char*>("mainf.fnt"), -1, -1, -1);
+    GameMode = GAMEMODE_FREE_SKATE;
+    Shell_FreeFileSet();
+    Shell_ResetFileSetState();
+  }
+  void TearDown() override {
+    gl_shutdown();
+    SelectTest::TearDown();
+  }
+  // The 640 x 480 frame buffer as the back end drew it.
+  static std::vector<u16> screen() {
+    std::vector<u16> pixels(640 * 480);
+    const RECT all{0, 0, 640, 480};
+    StoreImage(&all, reinterpret_cast<u32*>(pixels.data()));
+    DrawSync(0);
+    return pixels;
+  }
+  static void keep(const std::vector<u16>& pixels, const char* name) {
+    const std::string dir = std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/select";
+    make_directories(dir.c_str());
+    std::vector<u32> rgb(pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      const u32 p = pixels[i];
+      rgb[i] = (p & 31) << 19 | (p >> 5 & 31) << 11 | (p >> 10 & 31) << 3;
+    }
+    EXPECT_EQ(bmp_write((dir + "/" + name).c_str(), rgb.data(), 640, 640, 480), 0);
+  }
+  // Pixels of a rectangle of the frame buffer that are not black, and those of one colour.
+  struct Count {
+    s32 lit, of_colour;
+  };
+  static Count count(const std::vector<u16>& s, s32 x, s32 y, s32 w, s32 h, u16 colour) {
+    Count c{0, 0};
+    for (s32 j = y; j < y + h; ++j)
+      for (s32 i = x; i < x + w; ++i) {
+        const u16 p = s[size_t(j * 640 + i)] & 0x7FFF;
+        c.lit += p != 0;
+        c.of_colour += p == colour;
+      }
+    return c;
+  }
+  static u16 colour(u8 r, u8 g, u8 b) { return u16(r >> 3 | (g >> 3) << 5 | (b >> 3) << 10); }
+  // Runs a screen, taking the frame buffer as frame `at` began and accepting at `accept` (or
+  // leaving through the reset flag).
+  std::vector<u16> shot_of(const std::function<s32()>& run_screen, s32 at, s32 accept, bool reset = false) {
+    std::vector<u16> shot;
+    frames() = 0;
+    on_flip() = [&] {
+      if (frames() == at) shot = screen();
+      if (frames() == accept && reset) GAttractFlag = 1;
+      if (frames() == accept && !reset) script({{1, kCross}, {5, 0}});
+      if (frames() > accept + 200) {
+        ADD_FAILURE() << "the screen was still running";
+        GAttractFlag = 1;
+      }
+    };
+    run_screen();
+    on_flip() = nullptr;
+    GAttractFlag = 0;
+    return shot;
+  }
+};
+
+TEST_F(SelectWindow, TheBoardColumnsShowTheirPictures) {
+  CareerData.deck[0] = 0, CareerData.trucks[0] = TRUCKS_MEDIUM, CareerData.wheels[0] = 0;
+  const std::vector<u16> one = shot_of([] { return Shell_BoardSelect(0); }, 120, 130);
+  ASSERT_EQ(one.size(), 640u * 480u);
+  keep(one, "board_select.bmp");
+  // Deck 0's picture (red 240, green 120) in the deck window, the trucks' grey in theirs.
+  const Count deck = count(one, 144 + 31, 117 + 12, 60, 250, colour(240, 120, 0));
+  EXPECT_GT(deck.of_colour, 60 * 250 / 2) << "lit " << deck.lit;
+  const Count trucks = count(one, 289 + 13, 261 + 17, 124, 96, colour(160, 160, 160));
+  EXPECT_GT(trucks.of_colour, 124 * 96 / 2) << "lit " << trucks.lit;
+
+  // Two players: the same columns smaller on each half; player 2 on the right.
+  CareerData.deck[1] = 0, CareerData.trucks[1] = TRUCKS_MEDIUM, CareerData.wheels[1] = 0;
+  const std::vector<u16> two = shot_of([] { return Shell_BoardSelect2P(0); }, 140, 150, true);
+  keep(two, "board_select_2p.bmp");
+  for (s32 p = 0; p < 2; ++p) {
+    const Count d = count(two, kSyntheticBoard2PLayout.deck_x[p] + 21, 119 + 9, 28, 120, colour(240, 120, 0));
+    EXPECT_GT(d.of_colour, 28 * 120 / 2) << "player " << p << " lit " << d.lit;
+  }
+}
+
+TEST_F(SelectWindow, AnAcceptedHalfShowsItsTexts) {
+  // Player 1 accepts at 100; the shot at 120 has the two lines over the columns' place.
+  const s32 x = kSyntheticBoard2PLayout.accepted_x[0];
+  std::vector<u16> before, after;
+  frames() = 0;
+  on_flip() = [&] {
+    if (frames() == 100) {
+      before = screen();
+      script({{1, kCross}, {5, 0}});
+    }
+    if (frames() == 120) {
+      after = screen();
+      GAttractFlag = 1;
+    }
+  };
+  EXPECT_EQ(Shell_BoardSelect2P(0), 0);
+  on_flip() = nullptr;
+  GAttractFlag = 0;
+  ASSERT_FALSE(after.empty());
+  keep(after, "board_select_2p_chosen.bmp");
+  s32 changed = 0;
+  for (s32 j = 160; j < 210; ++j)
+    for (s32 i = x - 40; i < x + 40; ++i) changed += before[size_t(j * 640 + i)] != after[size_t(j * 640 + i)];
+  EXPECT_GT(changed, 100) << "\"board\" and \"chosen\" are drawn";
+}
+
+TEST_F(SelectWindow, TheCarouselShowsTheLevelsPicture) {
+  CareerData.level_cursor = 0;
+  const std::vector<u16> shot = shot_of([] { return Shell_LevelSelect(0); }, 120, 130);
+  ASSERT_EQ(shot.size(), 640u * 480u);
+  keep(shot, "level_select.bmp");
+  // The first level's preview (300 x 150, a gradient from green to black) in the window at x 135.
+  const Count c = count(shot, LEVEL_SLOT_SHOWN_X + 4, 112 + 2, 292, 140, 0);
+  EXPECT_GT(c.lit, 292 * 140 * 9 / 10);
+  const Count top = count(shot, LEVEL_SLOT_SHOWN_X + 4, 112 + 2, 292, 4, 0);
+  EXPECT_EQ(top.lit, 292 * 4) << "the picture's lightest rows";
+}
+
+}  // namespace

@@ -274,6 +274,9 @@ void prompt(s32 x, const char* text, Icon icon, s32 icon_x) {
   Mess_SetTextJustify(0);
   Mess_SetScale(256);
   if (Bit_ButtonsAnim == 0) return;  // the level's panel art has no buttons
+  // The level file's animation may hold fewer frames than the icons.
+  const auto* anim = psx_ptr<const TextureAnimHeader>(Bit_ButtonsAnim - u32(sizeof(TextureAnimHeader)));
+  if (anim->frame_count <= u32(icon)) return;
   const TextureAnimFrame* frame = psx_ptr<const TextureAnimFrame>(Bit_ButtonsAnim) + u32(icon);
   POLY_FT4 quad{};
   Panel_SetStretchedScreenCoords(icon_x, 211, &quad, frame);

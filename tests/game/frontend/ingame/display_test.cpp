@@ -154,14 +154,19 @@ TEST_F(InGameDisplay, GraffitiResultsShowTheWinnerAndBothPlayersStatistics) {
 TEST_F(InGameDisplay, PromptsShowTheButtonIconsOfThePanel) {
   // Two frames of the "Buttons" animation: accept, then back; a frame 16 x 12, 4 to the right
   // and 2 up of its place, authored for 320 columns.
+  struct Anim {
+    TextureAnimHeader header;
+    TextureAnimFrame frames[2];
+  };
   auto* textures = test_record<std::array<Texture, 2>>();
-  auto* frames = test_record<std::array<TextureAnimFrame, 2>>();
+  auto* anim = test_record<Anim>();
+  anim->header.frame_count = 2;
   for (u32 i = 0; i < 2; ++i) {
     (*textures)[i].u0 = u8(10 + i);
-    (*frames)[i].word = u32(u8(4)) | u32(u8(-2)) << 8 | 16u << 16 | 12u << 24;
-    (*frames)[i].texture = psx_addr(&(*textures)[i]);
+    anim->frames[i].word = u32(u8(4)) | u32(u8(-2)) << 8 | 16u << 16 | 12u << 24;
+    anim->frames[i].texture = psx_addr(&(*textures)[i]);
   }
-  Bit_ButtonsAnim = psx_addr(frames->data());
+  Bit_ButtonsAnim = psx_addr(anim->frames);
   struct Icon {
     s32 x0, y0, x1, y1;
     u8 u0;
@@ -195,7 +200,12 @@ TEST_F(InGameDisplay, PromptsShowTheButtonIconsOfThePanel) {
   EXPECT_EQ(two[0].u0, 11);
   EXPECT_EQ(two[1].x0, 320 + 6);
   EXPECT_EQ(two[1].u0, 10);
-  // A level whose panel art has no buttons shows the texts alone.
+  // An animation of one frame has no back icon; without the animation only the texts show.
+  anim->header.frame_count = 1;
+  drawn();
+  two = icons();
+  ASSERT_EQ(two.size(), 1u);
+  EXPECT_EQ(two[0].x0, 320 + 6);
   Bit_ButtonsAnim = 0;
   drawn();
   EXPECT_TRUE(icons().empty());

@@ -15,6 +15,11 @@ ZEPT_HOOK_DEFINE(gpu_hook_resolve_precise);
 
 namespace {
 
+// The draw state of a primitive from the environment; `clut` is the CLUT word. A textured
+// primitive with a palette goes through the palette cache. (Made in every primitive's decoder:
+// inlined there.)
+[[gnu::always_inline]] inline PrimState prim_state(bool textured, bool raw, bool semi, u32 clut);
+
 void colour_of(GpuVertex& v, u32 word) {
   v.r = static_cast<u8>(word);
   v.g = static_cast<u8>(word >> 8);
@@ -80,7 +85,7 @@ void exec_polygon_as(const u32* f) {
       }
     }
   }
-  PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+  PrimState state = prim_state(textured, (code & 1) && textured, code & 0x02, clut);
   state.dither = (g.e1 & 0x200) && (shaded || (textured && !state.raw));
 
   bool precise = false;
@@ -124,7 +129,7 @@ void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
   b.x = g.offset_x + x1;
   b.y = g.offset_y + y1;
   colour_of(b, c1);
-  PrimState state = gpu_prim_state(false, false, semi, 0);
+  PrimState state = prim_state(false, false, semi, 0);
   state.dither = g.e1 & 0x200;
   gpu_backend().emit_line(state, a, b);
 }
@@ -200,7 +205,7 @@ void exec_rect(const u32* f) {
     case 2: w = h = 8; break;
     default: w = h = 16; break;
   }
-  const PrimState state = gpu_prim_state(textured, (code & 1) && textured, code & 0x02, clut);
+  const PrimState state = prim_state(textured, (code & 1) && textured, code & 0x02, clut);
   gpu_backend().emit_rect(state, x, y, w, h, static_cast<u8>(f[0]), static_cast<u8>(f[0] >> 8),
                           static_cast<u8>(f[0] >> 16), u, v, g.e1 & 0x1000, g.e1 & 0x2000);
 }
@@ -529,7 +534,8 @@ void take_draw_mode(u32 e1) {
 
 void gpu_environment_changed() { environment_current = false; }
 
-PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
+namespace {
+PrimState prim_state(bool textured, bool raw, bool semi, u32 clut) {
   const GpuState& g = gpu_state;
   if (!environment_current) make_environment_state();
   if (g.e1 != environment_e1) take_draw_mode(g.e1);
@@ -543,3 +549,4 @@ PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut) {
   use_clut_cache(s);
   return s;
 }
+}  // namespace

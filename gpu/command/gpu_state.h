@@ -70,9 +70,6 @@ inline s32 sign_extend_11(u32 v) { return static_cast<s32>(v << 21) >> 21; }
 
 // Words of the GP0 command that starts with `first`, the first word included.
 u32 gp0_command_words(u32 first);
-// The draw state of a primitive from the environment; `clut` is the CLUT word. A textured
-// primitive with a palette goes through the palette cache.
-PrimState gpu_prim_state(bool textured, bool raw, bool semi, u32 clut);
 // After the environment words or the registers they set changed (E2-E6, a reset).
 void gpu_environment_changed();
 // Before the CPU or a fill overwrites a rectangle of video memory (wrapping like a transfer):

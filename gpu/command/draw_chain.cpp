@@ -18,6 +18,7 @@ constexpr u32 STEP_CAP = 0x100000;
 // The display buffers' tables are linked backwards, so their entries 1 and 0 come last: what
 // is linked there (the overlays) is drawn from integer positions.
 bool front_most_overlay_entry(u32 p) {
+  if (p - 0x800A89A0u > 0x800B0A50u - 0x800A89A0u) return false;  // most entries, at once
   return p == 0x800A89A0u || p == 0x800A89A4u || p == 0x800B0A4Cu || p == 0x800B0A50u;
 }
 
@@ -29,11 +30,11 @@ bool cycle_reported = false;  // shared by the cycle and the step-cap messages
 ReportedSites<64> outside_reported;
 int walk_depth = 0;
 
-// Words of PS1 memory from p on: every link leads into KSEG0, checked at once; anything else
-// (the first packet given) the long way.
-inline u32 words_from(u32 p) {
+// Words of PS1 memory from p on: every link leads into KSEG0, checked at once against the end
+// of RAM; anything else (the first packet given) the long way.
+inline u32 words_from(u32 p, u32 ram_end) {
   const u32 offset = p - PSX_KSEG0;
-  if (offset < psx_ram_end - PSX_KSEG0) return (psx_ram_end - p) / 4;
+  if (offset < ram_end - PSX_KSEG0) return (ram_end - p) / 4;
   return psx_bytes_from(p) / 4;
 }
 
@@ -50,9 +51,12 @@ void DrawChain(u32 first) {
   const bool outer_precise_off = gpu_precise_off;
   ++walk_depth;
   u32 p = first & ~3u;
-  u32 slow = p;
+  const u32 ram_end = psx_ram_end;
+  // A cycle is found by meeting again a packet kept at steps 0, 1, 3, 7, 15, ...: once the gap
+  // between two kept packets exceeds the cycle's length, the walk comes back to the kept one.
+  u32 kept = p;
   for (u32 step = 0;; ++step) {
-    const u32 room = words_from(p);
+    const u32 room = words_from(p, ram_end);
     if (room < 1) {
       report_outside(p);
       break;
@@ -78,16 +82,14 @@ void DrawChain(u32 first) {
     }
     if (tag & TAG_END) break;
     p = next;
-    if (step & 1) {
-      slow = next_packet(psx_ref<u32>(slow));
-      if (slow == p) {
-        if (!cycle_reported) {
-          cycle_reported = true;
-          log_line("[gpu] DrawChain: cyclic ordering table at %08x", p);
-        }
-        break;
+    if (p == kept) {
+      if (!cycle_reported) {
+        cycle_reported = true;
+        log_line("[gpu] DrawChain: cyclic ordering table at %08x", p);
       }
+      break;
     }
+    if ((step & (step + 1)) == 0) kept = p;
     if (step + 1 >= STEP_CAP) {
       if (!cycle_reported) {
         cycle_reported = true;

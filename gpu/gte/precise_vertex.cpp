@@ -246,8 +246,8 @@ void gather(u32 word, Candidates& out) {
 }
 }  // namespace
 
-int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
-  if (n < 1 || n > 4 || !table_may_answer()) return 0;
+namespace {
+[[gnu::noinline]] int resolve_from_table(const u32* keys, int n, float* x, float* y, float* z) {
   Candidates cand[4];
   double anchor = 0;
   int singles = 0;
@@ -277,6 +277,13 @@ int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
     z[j] = c.z[best];
   }
   return 1;
+}
+}  // namespace
+
+// Every polygon of every walk asks: while the table can answer nothing, that is all it costs.
+int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z) {
+  if (n < 1 || n > 4 || !table_may_answer()) return 0;
+  return resolve_from_table(keys, n, x, y, z);
 }
 
 void gte_precise_clear_for_tests() {

@@ -162,6 +162,8 @@ void frontend_fields(TraceLine& line) {
   line.field("packs", packs);
   line.field("select_cursor", GSkaterCursor);
   line.field("preview", GPreviewShown);
+  line.field("select_2p", GSkaterCursor2P[0] * 10 + GSkaterCursor2P[1]);
+  line.field("preview_2p", GPreviewShown2P[0] * 10 + GPreviewShown2P[1]);
   line.field("chosen", s32(CareerData.skater[0]));
   line.field("trucks", s32(CareerData.trucks[0]));
 }

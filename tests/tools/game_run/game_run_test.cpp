@@ -22,8 +22,8 @@ namespace {
 
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, the skater select sliding, free skate, the replay of the
-// career run and the save's name entry.
-constexpr const char* kShotTicks = "100,200,400,1732,3400,3720";
+// career run, the save's name entry and the two players' split screen.
+constexpr const char* kShotTicks = "100,200,400,1732,3400,3720,5080";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script(const char* file = "pad.txt") {
@@ -68,8 +68,20 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01732", "03400", "03720"})
+  for (const char* tick : {"00100", "00200", "00400", "01732", "03400", "03720", "05080"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
+
+  // The two players' split screen draws both views: in each half the park covers much of the sky.
+  const BmpPicture split = bmp_read(read_file(shots + "/frame05080.bmp"));
+  ASSERT_TRUE(split.ok);
+  for (int half = 0; half < 2; ++half) {
+    const int x0 = half * split.width / 2, x1 = x0 + split.width / 2;
+    const uint32_t sky = split.pixel(x0 + split.width / 4, 2);
+    int park = 0;
+    for (int y = 0; y < split.height; ++y)
+      for (int x = x0; x < x1; ++x) park += split.pixel(x, y) != sky;
+    EXPECT_GT(park * 5, (x1 - x0) * split.height) << "view " << half + 1 << " is drawn";
+  }
 
   // Without a window (the benchmark's logic and walk) the game runs the same road.
   const std::string unseen = dir + "/unseen.txt";

@@ -156,14 +156,18 @@ Model sky_model(u32 checksum) {
   return polygon_model(checksum, faces);
 }
 
-// Three parts (a body with a head and an arm), two compressed animations.
-Region animated_model(const Art& art) {
+// Three parts (a body 16 x 32 x 12 units, a head 10 units a side on top of it and an arm), two
+// compressed animations, whose part translations are at 16 times whole units. `unit` is the
+// vertices' scale: 16 for a model drawn as an animated object (its part vertices are at the same
+// 16x precision as the translations); the level's object region keeps 1, because the level's
+// platforms are made of its models, drawn and collided as plain models in whole units.
+Region animated_model(const Art& art, s16 unit) {
   Region r;
   r.textures = {art.skin};
   r.palettes = {art.pal16};
-  r.models.push_back(box_model(checksum_of("zbody"), 8, 16, 6, 0));
-  r.models.push_back(box_model(checksum_of("zhead"), 5, 5, 5, 0));
-  r.models.push_back(box_model(checksum_of("zarm"), 3, 10, 3, 0));
+  r.models.push_back(box_model(checksum_of("zbody"), s16(8 * unit), s16(16 * unit), s16(6 * unit), 0));
+  r.models.push_back(box_model(checksum_of("zhead"), s16(5 * unit), s16(5 * unit), s16(5 * unit), 0));
+  r.models.push_back(box_model(checksum_of("zarm"), s16(3 * unit), s16(10 * unit), s16(3 * unit), 0));
   r.chunks.push_back(hierarchy_chunk({0, 0, 0}));
   auto still = [](s16 v) { return Channel{0, {v}}; };
   Animation stand{8, {}};
@@ -242,7 +246,7 @@ std::vector<LevelFile> demo_level() {
   level.models.push_back(sky_model(checksum_of("zskydome")));
   level.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}, {"Board", {{0, 1}, {0, 0}}}}));
   files.push_back({"ZLEVEL", level});
-  files.push_back({"ZANIM", animated_model(art)});
+  files.push_back({"ZANIM", animated_model(art, 1)});
   Region zenva = environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true);
   add_pool(zenva, art.water, 100, -120);
   files.push_back({"ZENVA", zenva});
@@ -255,7 +259,7 @@ std::vector<LevelFile> demo_level() {
 
 Bytes demo_skater_file(const SkaterEquipment& equipment, Fault fault) {
   Art art;
-  Region r = animated_model(art);
+  Region r = animated_model(art, part_precision);
   // The skater's animations: skater_anims of chosen lengths, each holding the model's stance.
   std::vector<Animation> anims;
   for (u32 a = 0; a < skater_anims; ++a) anims.push_back(skater_animation(skater_anim_frames(a)));

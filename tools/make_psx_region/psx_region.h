@@ -240,9 +240,11 @@ Bytes demo_level_file(const std::string& name);
 // The skater's animations in its model region: skater_anims of skater_anim_frames frames each.
 inline constexpr u32 skater_anims = 72;
 u32 skater_anim_frames(u32 anim);
-// A skater's model region: the animated model's three parts and the skater's animations, and 8-bit
-// textures of 256 colours with the checksums of its board (64 x 32) and its two wheels (16 x 16),
-// over which the game shows the chosen board's and wheels' pictures.
+// An animated object's part vertices and part translations: 16 times whole units.
+inline constexpr s16 part_precision = 16;
+// A skater's model region: the animated model's three parts (at part precision) and the skater's
+// animations, and 8-bit textures of 256 colours with the checksums of its board (64 x 32) and its
+// two wheels (16 x 16), over which the game shows the chosen board's and wheels' pictures.
 struct SkaterEquipment {
   u32 board = 0, wheels[2] = {};
 };

@@ -3,8 +3,12 @@
 // equipment reset, a slot without a model, and a screen without room for its previews.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/engine/pack/pack.h"
 #include "game/engine/spool/spool.h"
+#include "game/world/render/render.h"
+#include "gpu/gte/gte_state.h"
 #include "tests/game/frontend/select/skater_select_fixture.h"
 
 namespace {
@@ -158,6 +162,62 @@ TEST_F(SkaterSelect, WithoutRoomForThePreviewAreaTheScreenRunsWithoutModels) {
   EXPECT_EQ(r, 1);
   EXPECT_FALSE(ever_skater);
   EXPECT_EQ(GPreviewShown, 0);
+}
+
+// The screen rows of the preview's transformed part vertices in a frame, their deepest view
+// depth, and the projection they were made with.
+struct Rows {
+  s32 top = 1 << 20, bottom = -(1 << 20), depth = 0;
+  s32 h = 0;
+};
+Rows& rows() {
+  static Rows r;
+  return r;
+}
+void record_row(s32 y, s32 depth) {
+  rows().top = std::min(rows().top, y);
+  rows().bottom = std::max(rows().bottom, y);
+  rows().depth = std::max(rows().depth, depth);
+  rows().h = gte_state.h;
+}
+u32 recording_transform(const SVertex* v, s32 count, const CVector* offset, u32 word) {
+  const u32 result = M3dAsm_TransformSuper(v, count, offset, word);
+  for (s32 i = 0; i < count; ++i) {
+    const u32 at = psx_addr(M3d_BigVertexBuffer) + 8u * u32(i);
+    record_row(s16(psx_ref<u32>(at) >> 16), psx_ref<s16>(at + 4));
+  }
+  return result;
+}
+// The fast variant's packed screen words in the scratchpad: y in bits 16-29, the depth at +6.
+u32 recording_fast_transform(const SVertex* v, s32 count, const CVector* offset, u32 word) {
+  const u32 result = M3dAsm_TransformSuperFast(v, count, offset, word);
+  for (s32 i = 0; i < count; ++i) {
+    const u32 at = 0x1f800000u + 8u * u32(i);
+    record_row(s32(psx_ref<u32>(at) >> 16 & 0x3fff), psx_ref<s16>(at + 6));
+  }
+  return result;
+}
+
+TEST_F(SkaterSelect, ThePreviewIsAsTallAsItsModelAtItsDepth) {
+  // The synthetic skater stands 45 units tall (a 32-unit body, and its arm, hung 25 units up,
+  // reaching 20 units higher); its parts' vertices are at the 16x precision of an animated
+  // object's, so on screen it is 45 units at its depth, not a sixteenth of that.
+  psx_test_redirect(at::M3dAsm_TransformSuper.address, &recording_transform);
+  psx_test_redirect(at::M3dAsm_TransformSuperFast.address, &recording_fast_transform);
+  CareerData.skater[0] = 1;
+  Rows seen;
+  run(&Shell_SkaterSelect, [&](s32) {
+    if (!previews().empty() && rows().h) {
+      seen = rows();
+      press(0, PAD_ACCEPT);
+    }
+    rows() = {};
+  });
+  ASSERT_GT(seen.h, 0) << "the preview was drawn at close range";
+  ASSERT_GT(seen.depth, 0);
+  // Measured at the deepest vertex the model can only look taller; its nearest lie 8 units nearer.
+  EXPECT_GE(seen.bottom - seen.top, 45 * seen.h / seen.depth);
+  EXPECT_LE(seen.bottom - seen.top, 45 * seen.h / (seen.depth - 16));
 }
 
 TEST_F(SkaterSelect, WhileThePreviewSetIsCurrentPicturesLandInThePreviewArea) {

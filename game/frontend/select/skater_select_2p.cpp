@@ -1,6 +1,6 @@
 // The two-player skater select: one carousel, preview window, banner, bars and personal data
 // per half of the screen, each player on their own pad. Both players' models share the preview
-// area: with two different skaters the left half of it is kept for the first player's textures.
+// area: with two different skaters the first player's textures are kept out of its left half.
 // The screen ends when both players have accepted (the first starts accepted on the skater stored
 // from the last visit), or with back by a player while neither has accepted.
 #include <cstdio>
@@ -118,7 +118,8 @@ void reload_preview_models() {
   s32 players[2];
   const s32 n = installed_players(players);
   if (n == 2 && preview_arena_present()) {
-    // The first player's textures in the left half, the second's in the right.
+    // The left half held back while the first player's model goes in (its textures take the
+    // right half), so that the second player's has at least the whole left half.
     s32 x = 0, y = 0;
     const TSPack* half = Pack_Pack(0, 128, 256, &x, &y, 16, 0, 0);
     install_player(0);

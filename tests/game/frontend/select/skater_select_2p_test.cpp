@@ -4,9 +4,12 @@
 // global, and the shared preview area with one model installed once for both windows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
 
 #include "game/engine/game/game.h"
+#include "game/engine/texture/texture.h"
 #include "game/world/render/render.h"
 #include "tests/game/frontend/select/skater_select_fixture.h"
 
@@ -134,6 +137,90 @@ TEST_F(SkaterSelect2P, OneSlotInstallsItsModelOnceForBothWindows) {
   ASSERT_EQ(parsed_when_both.size(), 1u);
   EXPECT_EQ(parsed_when_both.begin()->first, both[0]->region);
   EXPECT_EQ(parsed_when_both.begin()->second, 1);
+}
+
+// The video-memory rectangles of a slot's board and wheel textures (x and width in 16-bit
+// words): x, y, w, h.
+std::vector<std::array<s32, 4>> texture_places(s32 slot) {
+  std::vector<std::array<s32, 4>> places;
+  const u32 board = kSyntheticFrontEndTextures + 16u * u32(slot);
+  for (u32 checksum : {board, board + 1, board + 2})
+    if (const Texture* t = Spool_FindTextureEntry(checksum); t && (t->state & 15) == 1)
+      places.push_back({t->x, t->y, checksum == board ? 32 : 8, checksum == board ? 32 : 16});
+  return places;
+}
+
+TEST_F(SkaterSelect2P, WithTwoModelsTheFirstPlayersTexturesStayOutOfTheLeftHalf) {
+  // After a change with two different skaters shown, the first player's model is installed
+  // while the left half of the area is held back, so its textures go to the right half and the
+  // second player's model, installed after, has at least the whole left half.
+  stored(3, 5);
+  std::vector<std::array<s32, 4>> first, second;
+  s32 area_x = 0, area_y = 0;
+  const s32 r = run(&Shell_SkaterSelect2P, [&](s32 f) {
+    if (f == 10) press(0, PAD_BACK);
+    if (f == 100) {
+      ASSERT_TRUE(GPreviewShown2P[0] && GPreviewShown2P[1]);
+      hold(kRight);  // the first player moves to slot 4
+    }
+    if (f == 102) hold(0);
+    if (f == 200) {
+      ASSERT_EQ(GSkaterCursor2P[0], 4);
+      ASSERT_TRUE(GPreviewShown2P[0] && GPreviewShown2P[1]);
+      first = texture_places(4);
+      second = texture_places(5);
+      area_x = GPreviewAreaX, area_y = GPreviewAreaY;
+      press(0, PAD_BACK);
+    }
+  });
+  EXPECT_EQ(r, -1);
+  ASSERT_EQ(first.size(), 3u);
+  ASSERT_EQ(second.size(), 3u);
+  // The area is 256 words by 256 rows; its left half 128 words.
+  for (const auto& a : first) EXPECT_TRUE(a[0] >= area_x + 128 && a[0] + a[2] <= area_x + 256) << a[0];
+  for (const auto& a : first)
+    for (const auto& b : second) {
+      EXPECT_TRUE(b[0] >= area_x && b[0] + b[2] <= area_x + 256 && b[1] >= area_y && b[1] + b[3] <= area_y + 256);
+      EXPECT_TRUE(a[0] + a[2] <= b[0] || b[0] + b[2] <= a[0] || a[1] + a[3] <= b[1] || b[1] + b[3] <= a[1])
+          << "the two players' textures overlap at " << a[0] << "," << a[1] << " and " << b[0] << "," << b[1];
+    }
+}
+
+TEST_F(SkaterSelect2P, TheBackgroundIsThePicturesOwnSizeAndNoneWithoutIt) {
+  // A picture larger than the usual 640 x 240 one (656 x 240: 158,518 bytes): its top row comes
+  // last in the file, and shows as the screen's first two rows.
+  psx_region::Bmp b;
+  b.width = 656;
+  b.height = 240;
+  b.palette = {{0, 0, 0}, {40, 100, 200}, {200, 40, 100}};
+  b.palette.resize(256, {90, 90, 90});
+  b.pixels.assign(656u * 240u, 1);
+  std::fill(b.pixels.begin(), b.pixels.begin() + 656, u8(2));
+  const auto colour15 = [](const std::array<u8, 3>& bgr) {
+    return u16(bgr[2] >> 3 | (bgr[1] >> 3) << 5 | (bgr[0] >> 3) << 10);
+  };
+  for (const bool present : {false, true}) {
+    // An empty file cannot be loaded: the screen finds nothing to take.
+    write_file(data_dir_ + "/select2p.bmp", present ? psx_region::write_bmp8(b) : std::string());
+    data_folder_forget();
+    data_index_build();
+    std::vector<u16> top, next, low;
+    const s32 r = run(&Shell_SkaterSelect2P, [&](s32 f) {
+      if (f == 2) press(0, PAD_BACK);  // neither has accepted now: the screen ends
+      if (f != 1) return;
+      for (s32 x : {0, 320, 639}) {
+        top.push_back(vram(x, 0));
+        next.push_back(vram(x, 1));
+        low.push_back(vram(x, 470));
+      }
+      press(0, PAD_BACK);  // the first player's acceptance taken back
+    });
+    EXPECT_EQ(r, -1) << present;
+    const u16 first = present ? colour15(b.palette[2]) : 0, rest = present ? colour15(b.palette[1]) : 0;
+    EXPECT_EQ(top, std::vector<u16>(3, first)) << present;
+    EXPECT_EQ(next, std::vector<u16>(3, first)) << present;
+    EXPECT_EQ(low, std::vector<u16>(3, rest)) << present;
+  }
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The set-up the skater selects' tests share: the front end's display and files with the
 // synthetic roster's front-end models, a scripted pad (directions held through the input layer,
-// accept and back pressed at once) run from a frame callback at each flip, and the sounds played.
+// accept and back pressed at once) run from a frame callback at each flip, the sounds played and
+// the packets each frame links.
 #pragma once
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
+#include "gpu/libgpu/libgpu.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
@@ -44,6 +46,27 @@ inline u32 record_sound(s32 sound, s32, s32) {
   sounds().push_back(sound);
   return 0;
 }
+// A drawing packet linked in the frame: its code and first colour and corner, and (for a
+// textured one) what it shows: the palette, the first corner's texture place and the page.
+struct Packet {
+  u8 code, r, g, b;
+  s16 x, y;
+  u8 u, v;
+  u16 clut, tpage;
+  bool textured_quad() const { return (code & 0xFC) == 0x2C || (code & 0xFC) == 0x3C; }
+  bool colour(u8 red, u8 green, u8 blue) const { return r == red && g == green && b == blue; }
+};
+inline std::vector<Packet>& packets() {
+  static std::vector<Packet> p;
+  return p;
+}
+inline void record_add_prim(u32* entry, void* packet) {
+  const auto* q = static_cast<const POLY_FT4*>(packet);
+  // The page word's place differs between flat and shaded quads (+22, +26).
+  const u16 page = (q->code & 0xFC) == 0x3C ? static_cast<const POLY_GT4*>(packet)->tpage : q->tpage;
+  packets().push_back({q->code, q->r0, q->g0, q->b0, q->x0, q->y0, q->u0, q->v0, q->clut, page});
+  AddPrim(entry, packet);
+}
 inline void next_frame() {
   ++frame();
   if (frame() > frame_limit()) {
@@ -52,6 +75,7 @@ inline void next_frame() {
     return;
   }
   if (on_frame()) on_frame()(frame());
+  packets().clear();
 }
 inline void flip() {
   next_frame();
@@ -92,6 +116,8 @@ class SkaterSelectTest : public FrontEndTest {
     psx_test_redirect(at::SFX_PlayX.address, &skater_select_test::record_sound);
     psx_test_redirect(at::Screen_Flip.address, &skater_select_test::flip);
     psx_test_redirect(at::Screen_FlipFullOT.address, &skater_select_test::flip_full);
+    skater_select_test::packets().clear();
+    psx_test_redirect(at::AddPrim.address, &skater_select_test::record_add_prim);
     GShellDisplayOn = 1;
     Shell_ResetIdle();
     PREMgr_Create();
@@ -138,4 +164,6 @@ class SkaterSelectTest : public FrontEndTest {
     return v;
   }
   static std::vector<s32>& sounds() { return skater_select_test::sounds(); }
+  // The packets linked so far in the frame (at the flip: all of the frame's 2D pieces).
+  static const std::vector<skater_select_test::Packet>& packets() { return skater_select_test::packets(); }
 };

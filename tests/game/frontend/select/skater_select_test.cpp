@@ -220,6 +220,106 @@ TEST_F(SkaterSelect, ThePreviewIsAsTallAsItsModelAtItsDepth) {
   EXPECT_LE(seen.bottom - seen.top, 45 * seen.h / (seen.depth - 16));
 }
 
+// The career hint ("start" and the skater's first name in gold) in a frame.
+bool hint_drawn(const std::vector<skater_select_test::Packet>& packets) {
+  for (const auto& p : packets)
+    if (p.textured_quad() && p.colour(250, 190, 60)) return true;
+  return false;
+}
+
+TEST_F(SkaterSelect, TheCareerHintBlinksOnlyInACareerWithTapesAndNoneForTheSkater) {
+  struct Case {
+    s32 mode;
+    u8 others_tapes, own_tapes;
+    bool hint;
+  };
+  for (const Case& c : {Case{GAMEMODE_CAREER, 3, 0, true}, Case{GAMEMODE_FREE_SKATE, 3, 0, false},
+                        Case{GAMEMODE_CAREER, 0, 0, false}, Case{GAMEMODE_CAREER, 3, 1, false}}) {
+    GameMode = c.mode;
+    CareerData.skater[0] = 1;
+    CareerData.records[4].tapes = c.others_tapes;
+    CareerData.records[1].tapes = c.own_tapes;
+    // Whether the hint shows, frame by frame, from the preview's arrival on.
+    std::vector<bool> shown;
+    run(&Shell_SkaterSelect, [&](s32) {
+      if (previews().empty()) return;
+      shown.push_back(hint_drawn(packets()));
+      if (shown.size() == 400) press(0, PAD_ACCEPT);
+    });
+    std::vector<s32> runs;  // lengths of the runs of frames with and without it, alternating
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      if (i == 0 || shown[i] != shown[i - 1]) runs.push_back(0);
+      ++runs.back();
+    }
+    ASSERT_EQ(shown.size(), 400u);
+    if (!c.hint) {
+      EXPECT_EQ(runs, (std::vector<s32>{400})) << c.mode << " " << int(c.others_tapes) << " " << int(c.own_tapes);
+      EXPECT_FALSE(shown[0]);
+      continue;
+    }
+    // Shown first (its cycle begun a frame before the model arrived), then 22 frames off and 74
+    // on, over and over.
+    EXPECT_TRUE(shown[0]);
+    ASSERT_GE(runs.size(), 6u);
+    EXPECT_EQ(runs[0], 73);
+    for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], i % 2 ? 22 : 74) << i;
+  }
+}
+
+TEST_F(SkaterSelect, TheCareerBoxShowsTheSkatersTapesAndCompetitionMedals) {
+  struct Case {
+    s32 mode;
+    u8 tapes;
+    bool box;
+  };
+  constexpr s32 kMedalX = 583, kMedalY[3] = {333, 357, 381};
+  for (const Case& c : {Case{GAMEMODE_CAREER, 7, true}, Case{GAMEMODE_CAREER, 11, true},
+                        Case{GAMEMODE_CAREER, 0, false}, Case{GAMEMODE_FREE_SKATE, 7, false}}) {
+    GameMode = c.mode;
+    CareerData.skater[0] = 2;
+    CareerData.records[2].tapes = c.tapes;
+    CareerData.records[5].tapes = 1;  // a career under way
+    // The competition rows (3 "Skate Park", 6 "Burnside", 8 "Roswell"): gold, none, bronze; a
+    // gold on another row counts for nothing.
+    CareerData.records[2].levels[3] = 1 << MEDAL_GOLD | 1 << MEDAL_SILVER;
+    CareerData.records[2].levels[6] = 0;
+    CareerData.records[2].levels[8] = 1 << MEDAL_BRONZE;
+    CareerData.records[2].levels[4] = 1 << MEDAL_GOLD;
+    // The box is drawn for a few frames once the personal data is up, then stays on the screen:
+    // the packets of the last frame that draws it.
+    std::vector<skater_select_test::Packet> frame;
+    run(&Shell_SkaterSelect, [&](s32 f) {
+      for (const auto& p : packets())
+        if (p.textured_quad() && p.x == 395 && p.y == 313) frame = packets();
+      if (f == 150) press(0, PAD_ACCEPT);
+    });
+    auto at = [&](s32 x, s32 y) -> const skater_select_test::Packet* {
+      for (const auto& p : frame)
+        if (p.textured_quad() && p.x == x && p.y == y) return &p;
+      return nullptr;
+    };
+    const auto* box = at(395, 313);
+    const auto* gold = at(kMedalX, kMedalY[0]);
+    const auto* bronze = at(kMedalX, kMedalY[2]);
+    EXPECT_EQ(box != nullptr, c.box) << c.mode << " " << int(c.tapes);
+    EXPECT_EQ(gold != nullptr, c.box);
+    EXPECT_EQ(at(kMedalX, kMedalY[1]), nullptr);
+    EXPECT_EQ(bronze != nullptr, c.box);
+    if (gold && bronze) {
+      EXPECT_FALSE(gold->clut == bronze->clut && gold->u == bronze->u && gold->v == bronze->v);
+    }
+    // The tapes, two digits in grey from x 476 in the box: "07" two different glyphs, "11" one twice.
+    std::vector<const skater_select_test::Packet*> digits;
+    for (const auto& p : frame)
+      if ((p.code & 0xFC) == 0x3C && p.colour(128, 128, 128) && p.x >= 470 && p.x < 520 && p.y >= 360 && p.y < 410)
+        digits.push_back(&p);
+    ASSERT_EQ(digits.size(), c.box ? 2u : 0u) << c.mode << " " << int(c.tapes);
+    if (c.box) {
+      EXPECT_EQ(digits[0]->u == digits[1]->u && digits[0]->v == digits[1]->v, c.tapes == 11);
+    }
+  }
+}
+
 TEST_F(SkaterSelect, WhileThePreviewSetIsCurrentPicturesLandInThePreviewArea) {
   ASSERT_TRUE(Shell_AllocPreviewArena(1));
   const s32 ax = GPreviewAreaX, ay = GPreviewAreaY;

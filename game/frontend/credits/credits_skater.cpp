@@ -6,10 +6,9 @@
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/frontend/credits/credits.h"
+#include "game/frontend/select/select.h"
 #include "game/play/skater/rindo.h"
-#include "game/play/skater/skater.h"
 #include "game/world/render/render.h"
-#include "gpu/geom/geom.h"
 #include "media/fileio/file_module.h"
 #include "runtime/vcall/psx_vcall.h"
 
@@ -17,8 +16,6 @@ namespace {
 
 constexpr s16 kTurnStep = 10;
 constexpr s32 kSkaterZ = 0x30000;
-constexpr u32 kSkaterColour = 0x404040;
-constexpr s32 kAnimRate = 0x10000;
 constexpr s16 kViewRight = 512, kViewBottom = 240;
 
 const char* model_name(s32 slot) {
@@ -75,9 +72,7 @@ void change_skater() {
 
 void turn_and_draw(s32 flag) {
   if (CRindo* skater = shown_skater()) {
-    SVECTOR angles{GCreditsSkaterAngles[0], GCreditsSkaterAngles[1], GCreditsSkaterAngles[2], 0};
-    RotMatrixYXZ(&angles, &skater->matrix);
-    for (auto& row : skater->matrix.m) row[1] = s16(-row[1]);
+    preview_set_rotation(skater, GCreditsSkaterAngles[0], GCreditsSkaterAngles[1], GCreditsSkaterAngles[2]);
     at::M3d_BuildTransform(skater);
     at::CSuper_UpdateAnim(skater);
     if (flag) at::CSuper_UpdateAnim(skater);
@@ -91,23 +86,7 @@ void turn_and_draw(s32 flag) {
 }  // namespace
 
 CRindo* Credits_CreateSkater(s32 slot) {
-  CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
-  at::CRindo_CRindo(s);
-  s->roster_row = slot;
-  at::CRindo_InitItem(s, model_name(slot));
-  s->rate = kAnimRate;
-  at::CSuper_CycleAnim(s, 0, 1);
-  s->colour = kSkaterColour;
-  s->pos[0] = GCreditsSkaterX;
-  s->pos[1] = GCreditsSkaterY;
-  s->pos[2] = kSkaterZ;
-  s->matrix = {};
-  for (int i = 0; i < 3; ++i) s->matrix.m[i][i] = 4096;
-  const u32 stance = slot >= 0 && slot < s32(CREDITS_SKATERS) ? Roster[slot].stance : 0;
-  const char first = stance >= PSX_KSEG0 && stance < psx_ram_end ? *psx_ptr<const char>(stance) : 0;
-  if (first == 'R' || first == 'r') s->display_flags |= RINDO_REGULAR_STANCE;
-  s->lighting = &GCreditsLighting;
-  return s;
+  return preview_create_skater(slot, GCreditsSkaterX, GCreditsSkaterY, kSkaterZ, &GCreditsLighting);
 }
 
 void Credits_SkaterBackground(s32 step, s32 flag) {

@@ -1,6 +1,6 @@
 // The skater selects' preview models: the spooler that loads every slot's front-end model in the
 // background, nearest the base slot first; installing a spooled model into the preview area and
-// taking it out again; the turning preview skater built on a model.
+// taking it out again; the turning front-end skater built on a model (the credits show one too).
 #include <cstring>
 
 #include "game/engine/spool/spool.h"
@@ -98,7 +98,7 @@ void preview_uninstall(s32 slot, s32 region) {
   PSX_Restore(region);
 }
 
-CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z) {
+CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z, SLighting* lighting) {
   auto* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
   at::CRindo_CRindo(s);
   s->roster_row = slot;
@@ -110,7 +110,7 @@ CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z) {
   at::M3dAsm_SetIdentity(&s->matrix);
   const char stance = Roster_Text(roster_row(slot).stance)[0];
   if (stance == 'R' || stance == 'r') s->display_flags |= RINDO_REGULAR_STANCE;
-  s->lighting = &GPreviewLighting;
+  s->lighting = lighting;
   return s;
 }
 
@@ -120,8 +120,8 @@ void preview_destroy_skater(CRindo*& skater) {
   skater = nullptr;
 }
 
-void preview_set_rotation(CRindo* skater, s32 y_angle) {
-  SVECTOR angles = {0, s16(y_angle), 0, 0};
+void preview_set_rotation(CRindo* skater, s16 x_angle, s16 y_angle, s16 z_angle) {
+  SVECTOR angles = {x_angle, y_angle, z_angle, 0};
   RotMatrixYXZ(&angles, &skater->matrix);
   for (auto& row : skater->matrix.m) row[1] = s16(-row[1]);
 }

@@ -252,11 +252,12 @@ void preview_spool_unload(const PreviewSpool& s);
 void preview_install(s32 slot, s32 region);
 // Uninstalls it again so that it can be installed anew.
 void preview_uninstall(s32 slot, s32 region);
-// A turning preview skater of the slot at (x, y, z), lit by the previews' record.
-CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z);
+// A turning front-end skater of the slot's front-end model at (x, y, z), lit by a record of its
+// own (the selects' previews and the credits' skater).
+CRindo* preview_create_skater(s32 slot, s32 x, s32 y, s32 z, SLighting* lighting);
 void preview_destroy_skater(CRindo*& skater);
-// The rotation from the y angle, with the second column negated (the model's up is -y).
-void preview_set_rotation(CRindo* skater, s32 y_angle);
+// The rotation from the angles, with the second column negated (the model's up is -y).
+void preview_set_rotation(CRindo* skater, s16 x_angle, s16 y_angle, s16 z_angle);
 
 // ---- the two-player skater select -------------------------------------------------------------
 

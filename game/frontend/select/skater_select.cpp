@@ -202,7 +202,7 @@ void draw_preview(Screen& s) {
     if (s.state == Carousel::idle) draw_loading(s);
     return;
   }
-  preview_set_rotation(s.skater, s.y_angle);
+  preview_set_rotation(s.skater, 0, s16(s.y_angle), 0);
   const s32 x = s.skater->pos[0];
   if (x >= GPreviewLeftX && x <= GPreviewRightX) {
     at::M3d_BuildTransform(s.skater);
@@ -439,7 +439,7 @@ void Shell_SpoolPreviewSkater() { preview_spool_step(preview_spool_1p()); }
 
 CRindo* Shell_CreatePreviewSkater() {
   if (!has_model(GSkaterCursor)) return nullptr;
-  return preview_create_skater(GSkaterCursor, GPreviewCentreX, GPreviewY, PREVIEW_Z_1P);
+  return preview_create_skater(GSkaterCursor, GPreviewCentreX, GPreviewY, PREVIEW_Z_1P, &GPreviewLighting);
 }
 
 void Shell_UnloadPreviewSkaters() {

@@ -132,7 +132,7 @@ void reload_preview_models() {
 
 CRindo* create_preview(const Player& pl, s32 p, s32 x) {
   if (!Roster_HasFrontEndModel(cursor(p))) return nullptr;
-  CRindo* s = preview_create_skater(cursor(p), pl.centre, GPreviewY2P, PREVIEW_Z_2P);
+  CRindo* s = preview_create_skater(cursor(p), pl.centre, GPreviewY2P, PREVIEW_Z_2P, &GPreviewLighting);
   s->pos[0] = x;
   return s;
 }
@@ -264,7 +264,7 @@ void draw_preview(Screen& sc, s32 p) {
     if (pl.state == Carousel::idle && !shown(p))
       draw_text(kStatsFont, pl.placeholder_x, kPlaceholderY, "LOADING", kGrey, 0);
   } else {
-    preview_set_rotation(pl.skater, pl.y_angle);
+    preview_set_rotation(pl.skater, 0, s16(pl.y_angle), 0);
     if (!pl.first_frame) {
       pl.first_frame = 1;
     } else {

@@ -1,7 +1,7 @@
 // The set-up that tests of the front end's widgets and resources share: the engine's (the game's
 // data seeded from the synthetic executable, the bindings, the heaps), the front end's 640x480
 // display with its packer and palette rows, an empty video memory, and a Data folder made of
-// the synthetic front end's files and a test's own.
+// the synthetic front end's files and a test's own, and for the shell's screens a scripted pad.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +12,7 @@
 
 #include "game/engine/object/object.h"
 #include "game/engine/pack/pack.h"
+#include "game/engine/pad/pad.h"
 #include "game/engine/palette/palette.h"
 #include "game/engine/spool/spool.h"
 #include "game/frontend/resources/resources.h"
@@ -22,6 +23,7 @@
 #include "media/data/data_index.h"
 #include "media/fileio/file_module.h"
 #include "runtime/clock/vblank_clock.h"
+#include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/engine/engine_test.h"
@@ -49,12 +51,34 @@ class FrontEndTest : public EngineTest {
     Gfx2D_ResetDepth();
   }
   void TearDown() override {
+    if (scripted_pad_) {
+      for (const char* name : {"ZEPT_INPUT", "ZEPT_KEYS", "ZEPT_NOGAMEPAD", "ZEPT_DETERMINISTIC"}) unsetenv(name);
+      input_reset_for_tests();
+      vblank_clock_reset();
+    }
     if (!data_dir_.empty()) {
       unsetenv("ZEPT_DATA_DIR");
       data_folder_forget();
       data_set_dreamcast(false);
     }
     EngineTest::TearDown();
+  }
+
+  // The shell's screens on the scripted pad: a deterministic clock, no gamepads, the default
+  // bindings with nothing scripted yet, the pads as at start, the display on and the idle time
+  // reset. Undone at the end of the test.
+  void use_scripted_pad() {
+    setenv("ZEPT_DETERMINISTIC", "1", 1);
+    setenv("ZEPT_NOGAMEPAD", "1", 1);
+    unsetenv("ZEPT_KEYS");
+    unsetenv("ZEPT_INPUT");
+    vblank_clock_reset();
+    input_default_bindings();
+    input_reset_for_tests();
+    Pad_InitAtStart();
+    GShellDisplayOn = 1;
+    Shell_ResetIdle();
+    scripted_pad_ = true;
   }
 
   // Button words held from the given number of blanks after now on.
@@ -102,4 +126,5 @@ class FrontEndTest : public EngineTest {
   }
 
   std::string data_dir_;
+  bool scripted_pad_ = false;
 };

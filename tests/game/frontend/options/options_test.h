@@ -56,35 +56,20 @@ class OptionsTest : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     use_data_files();
-    setenv("ZEPT_DETERMINISTIC", "1", 1);
-    setenv("ZEPT_NOGAMEPAD", "1", 1);
-    unsetenv("ZEPT_KEYS");
-    unsetenv("ZEPT_INPUT");
     settings_dir_ = test_temp_dir(std::string("options_") + testing::UnitTest::GetInstance()->current_test_info()->name());
     settings_file_ = settings_dir_ + "/Settings.ini";
     std::remove(settings_file_.c_str());
     settings_use_path(settings_file_.c_str());
     settings_read();
     std::remove(settings_file_.c_str());  // only what the screens write
-    vblank_clock_reset();
-    input_default_bindings();
-    input_reset_for_tests();
-    Pad_InitAtStart();
+    use_scripted_pad();
     option_sounds().clear();
     psx_test_redirect(at::SFX_PlayX.address, +[](s32 sound, s32, s32) -> u32 {
       option_sounds().push_back(sound);
       return 0;
     });
-    GShellDisplayOn = 1;
-    Shell_ResetIdle();
     Mess_LoadFont(const_cast<char*>("mainf.fnt"), static_cast<char*>(heap_copy(fnt_build(fnt_test_font(60)))), -1,
                   -1, -1);
-  }
-  void TearDown() override {
-    for (const char* name : {"ZEPT_INPUT", "ZEPT_KEYS", "ZEPT_NOGAMEPAD", "ZEPT_DETERMINISTIC"}) unsetenv(name);
-    input_reset_for_tests();
-    vblank_clock_reset();
-    FrontEndTest::TearDown();
   }
   bool settings_written() const {
     std::FILE* f = std::fopen(settings_file_.c_str(), "rb");

@@ -27,29 +27,15 @@ class SelectTest : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     use_data_files();
-    setenv("ZEPT_DETERMINISTIC", "1", 1);
-    setenv("ZEPT_NOGAMEPAD", "1", 1);
-    vblank_clock_reset();
-    input_default_bindings();
-    Pad_InitAtStart();
+    use_scripted_pad();
     sounds().clear();
     on_flip() = nullptr;
     frames() = 0;
     psx_test_redirect(at::SFX_PlayX.address, &record_sound);
     psx_test_redirect(at::Screen_FlipWithHook.address, &flip);
-    GShellDisplayOn = 1;
-    Shell_ResetIdle();
     PREMgr_Create();
     Career_Init();
     Mess_LoadFont(const_cast<char*>("mainf.fnt"), -1, -1, -1);
-  }
-  void TearDown() override {
-    unsetenv("ZEPT_INPUT");
-    unsetenv("ZEPT_NOGAMEPAD");
-    unsetenv("ZEPT_DETERMINISTIC");
-    input_reset_for_tests();
-    vblank_clock_reset();
-    FrontEndTest::TearDown();
   }
   static std::vector<s32>& sounds() {
     static std::vector<s32> s;

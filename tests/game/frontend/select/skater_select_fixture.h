@@ -105,11 +105,7 @@ class SkaterSelectTest : public FrontEndTest {
       models.emplace_back(name + ".PSX", psx_region::demo_skater_file(e));
     }
     use_data_files(models);
-    setenv("ZEPT_DETERMINISTIC", "1", 1);
-    setenv("ZEPT_NOGAMEPAD", "1", 1);
-    vblank_clock_reset();
-    input_default_bindings();
-    Pad_InitAtStart();
+    use_scripted_pad();
     hold(0);
     skater_select_test::sounds().clear();
     skater_select_test::on_frame() = nullptr;
@@ -118,8 +114,6 @@ class SkaterSelectTest : public FrontEndTest {
     psx_test_redirect(at::Screen_FlipFullOT.address, &skater_select_test::flip_full);
     skater_select_test::packets().clear();
     psx_test_redirect(at::AddPrim.address, &skater_select_test::record_add_prim);
-    GShellDisplayOn = 1;
-    Shell_ResetIdle();
     PREMgr_Create();
     Mess_LoadFont(const_cast<char*>("mainf.fnt"), -1, -1, -1);
     std::memset(CareerData.records, 0, sizeof CareerData.records);
@@ -131,11 +125,6 @@ class SkaterSelectTest : public FrontEndTest {
   }
   void TearDown() override {
     skater_select_test::on_frame() = nullptr;
-    unsetenv("ZEPT_INPUT");
-    unsetenv("ZEPT_NOGAMEPAD");
-    unsetenv("ZEPT_DETERMINISTIC");
-    input_reset_for_tests();
-    vblank_clock_reset();
     FrontEndTest::TearDown();
   }
 

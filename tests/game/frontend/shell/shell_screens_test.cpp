@@ -66,29 +66,15 @@ class ShellScreens : public FrontEndTest {
   void SetUp() override {
     FrontEndTest::SetUp();
     use_data_files({{"ingame1.fnt", fnt_build(fnt_test_font(60))}});
-    setenv("ZEPT_DETERMINISTIC", "1", 1);
-    setenv("ZEPT_NOGAMEPAD", "1", 1);
-    vblank_clock_reset();
-    input_default_bindings();
-    Pad_InitAtStart();
+    use_scripted_pad();
     sounds().clear();
     screens().clear();
     checks().clear();
     boxes().clear();
     psx_test_redirect(at::SFX_PlayX.address, &record_sound);
     psx_test_redirect(at::Screen_FlipWithHook.address, &noting_flip);
-    GShellDisplayOn = 1;
-    Shell_ResetIdle();
     Mess_LoadFont(const_cast<char*>("mainf.fnt"), static_cast<char*>(heap_copy(fnt_build(fnt_test_font(60)))), -1,
                   -1, -1);
-  }
-  void TearDown() override {
-    unsetenv("ZEPT_INPUT");
-    unsetenv("ZEPT_NOGAMEPAD");
-    unsetenv("ZEPT_DETERMINISTIC");
-    input_reset_for_tests();
-    vblank_clock_reset();
-    FrontEndTest::TearDown();
   }
   static constexpr u32 kUp = 0x10, kDown = 0x40, kCross = 0x4000, kTriangle = 0x1000, kRight = 0x20;
 };

@@ -80,6 +80,14 @@ void seed_select() {
 
 GAME_IMAGE_SEED("select", seed_select);
 
+std::string synthetic_frontend_model_file(s32 slot) {
+  psx_region::SkaterEquipment e;
+  e.board = kSyntheticFrontEndTextures + 16u * u32(slot);
+  e.wheels[0] = e.board + 1;
+  e.wheels[1] = e.board + 2;
+  return psx_region::demo_skater_file(e);
+}
+
 namespace {
 
 // The front-end models: each slot's a small skater region of its own, with textures of its own.
@@ -87,13 +95,7 @@ const bool frontend_models_registered = [] {
   for (s32 slot = 0; slot < ROSTER_ROWS; ++slot) {
     const std::string name = synthetic_frontend_model(slot);
     if (name.empty()) continue;
-    GameFileRegistrar((name + ".PSX").c_str(), [slot] {
-      psx_region::SkaterEquipment e;
-      e.board = kSyntheticFrontEndTextures + 16u * u32(slot);
-      e.wheels[0] = e.board + 1;
-      e.wheels[1] = e.board + 2;
-      return psx_region::demo_skater_file(e);
-    });
+    GameFileRegistrar((name + ".PSX").c_str(), [slot] { return synthetic_frontend_model_file(slot); });
   }
   return true;
 }();

@@ -22,6 +22,9 @@ inline std::string synthetic_board_name(s32 slot, s32 board) {
 inline constexpr u8 kSyntheticHeadPart = 2;
 // The texture checksums of slot k's front-end model start at this + 16 k.
 inline constexpr u32 kSyntheticFrontEndTextures = 0xFE000000u;
+// The file of a slot's front-end model: a small skater region whose board and wheel textures are
+// checksums + 0, + 1 and + 2 from the slot's start.
+std::string synthetic_frontend_model_file(s32 slot);
 inline constexpr s32 kSyntheticTruckTurns[3] = {5, 3, 1};
 // The layout units the preview positions are derived from (one and two players).
 inline constexpr s32 kSyntheticSelectUnit = 4529;

@@ -22,7 +22,6 @@
 #include "runtime/input/input.h"
 #include "tests/game/frontend/frontend_test.h"
 #include "tools/game_image/select_tables.h"
-#include "tools/make_psx_region/psx_region.h"
 
 namespace skater_select_test {
 
@@ -98,11 +97,7 @@ class SkaterSelectTest : public FrontEndTest {
     for (s32 slot = 0; slot < ROSTER_ROWS; ++slot) {
       const std::string name = synthetic_frontend_model(slot);
       if (name.empty()) continue;
-      psx_region::SkaterEquipment e;
-      e.board = kSyntheticFrontEndTextures + 16u * u32(slot);
-      e.wheels[0] = e.board + 1;
-      e.wheels[1] = e.board + 2;
-      models.emplace_back(name + ".PSX", psx_region::demo_skater_file(e));
+      models.emplace_back(name + ".PSX", synthetic_frontend_model_file(slot));
     }
     use_data_files(models);
     use_scripted_pad();

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "game/engine/game/game.h"
+#include "game/engine/pack/pack.h"
 #include "game/engine/texture/texture.h"
 #include "game/world/render/render.h"
 #include "tests/game/frontend/select/skater_select_fixture.h"
@@ -221,6 +222,46 @@ TEST_F(SkaterSelect2P, TheBackgroundIsThePicturesOwnSizeAndNoneWithoutIt) {
     EXPECT_EQ(next, std::vector<u16>(3, first)) << present;
     EXPECT_EQ(low, std::vector<u16>(3, rest)) << present;
   }
+}
+
+TEST_F(SkaterSelect2P, ASlotWithoutAModelOrAScreenWithoutRoomShowsNoSkater) {
+  // The second player on the slot without a model: its window counts as shown, with no skater.
+  stored(3, u8(kSyntheticNoPreviewSlot));
+  std::vector<CRindo*> shown;
+  bool both_shown = false;
+  EXPECT_EQ(run(&Shell_SkaterSelect2P, [&](s32 f) {
+              if (f == 10) press(0, PAD_BACK);  // the first player chooses again: its model shows
+              if (f == 100) {
+                both_shown = GPreviewShown2P[0] && GPreviewShown2P[1];
+                shown = previews();
+                press(0, PAD_ACCEPT);
+                press(1, PAD_ACCEPT);
+              }
+            }),
+            3);
+  EXPECT_TRUE(both_shown);
+  ASSERT_EQ(shown.size(), 1u);
+  EXPECT_EQ(shown[0]->roster_row, 3);
+  EXPECT_EQ(Player2Skater, kSyntheticNoPreviewSlot);
+
+  // Every free rectangle of the texture area taken: no preview area, no models, and the screen
+  // runs to its end.
+  for (int i = 0; i < 64; ++i) {
+    s32 x, y;
+    if (!Pack_Pack(-1, 64, 256, &x, &y, 16, 0, 0)) break;
+  }
+  stored(3, 5);
+  bool ever_skater = false, ever_shown = false;
+  EXPECT_EQ(run(&Shell_SkaterSelect2P, [&](s32 f) {
+              ever_skater = ever_skater || !previews().empty();
+              ever_shown = ever_shown || GPreviewShown2P[0] || GPreviewShown2P[1];
+              if (f == 100) press(1, PAD_ACCEPT);  // ignored: nothing shown to accept
+              if (f == 110) press(0, PAD_BACK);    // the first player's acceptance taken back
+              if (f == 120) press(0, PAD_BACK);    // neither has accepted: the screen ends
+            }),
+            -1);
+  EXPECT_FALSE(ever_skater);
+  EXPECT_FALSE(ever_shown);
 }
 
 }  // namespace

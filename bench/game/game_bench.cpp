@@ -1,10 +1,14 @@
 // bench_game_run WORK_FOLDER
 // The end-to-end run (tools/game_run) on the synthetic game disc without waits (ZEPT_FAST,
-// ZEPT_DETERMINISTIC), through the title and the main menu: a minute of free skate, then a minute
-// of single session, then QUIT (the run has no second pad for the two-player modes). Measured twice: the game's logic and the ordering-table walk alone (no window),
-// and with drawing through OpenGL. Prints ticks per second against real time (60 ticks a second;
-// goal for the logic and the walk: 20 times) and the peak use of the game heap against its size.
+// ZEPT_DETERMINISTIC), on the end-to-end test's road (tests/data/game_run/pad.txt): the menus and
+// selects, free skate, the career run with its replay, save and load, and two players in split
+// screen, then QUIT. Measured twice: the game's logic and the ordering-table walk alone (no
+// window), and with drawing through OpenGL. Prints ticks per second against real time (60 ticks
+// a second; goal for the logic and the walk: 20 times) and the peak use of the game heap against
+// its size.
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,14 +16,19 @@
 
 namespace {
 
-// Cross on the title, down twice to FREE SKATE, cross, cross on its loading screen; start then
-// cross leaves a level (the run's stand-in for the in-game menu); down to SINGLE SESSION, the
-// same; up to QUIT, cross.
-constexpr const char* kPad =
-    "60:4000,64:0000,80:0040,84:0000,92:0040,96:0000,110:4000,114:0000,220:4000,224:0000,"
-    "260:0010,3800:0008,3804:0000,3820:4000,3824:0000,"
-    "3860:0040,3864:0000,3880:4000,3884:0000,3990:4000,3994:0000,"
-    "4030:0010,7600:0008,7604:0000,7620:4000,7624:0000,7680:0010,7684:0000,7700:4000,7704:0000";
+constexpr double kGoal = 20;  // times real time, for the logic and the walk
+
+// The road's pad script, comments left out, as ZEPT_INPUT takes it.
+std::string road_pad() {
+  std::ifstream file(ZEPT_ROAD_PAD);
+  std::string script, line;
+  while (std::getline(file, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    script += (script.empty() ? "" : ",") + line;
+  }
+  return script;
+}
 
 std::string tool(const char* name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name; }
 
@@ -37,10 +46,11 @@ struct Figures {
 
 bool road(const std::string& dir, const std::string& disc, bool window, Figures* f) {
   host_remove_tree((dir + "/Data").c_str());
+  host_remove_tree((dir + "/Saves").c_str());
   std::vector<std::string> args = {tool("game_run")};
   if (!window) args.push_back("--no-window");
   const std::vector<std::string> env = {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_DETERMINISTIC=1",
-                                        "ZEPT_FAST=1", "ZEPT_INPUT=" + std::string(kPad), "SDL_AUDIODRIVER=dummy",
+                                        "ZEPT_FAST=1", "ZEPT_INPUT=" + road_pad(), "SDL_AUDIODRIVER=dummy",
                                         "XDG_DATA_HOME=" + dir + "/home", "ZEPT_DATA_DIR=" + dir + "/Data",
                                         "ZEPT_SAVE_DIR=" + dir + "/Saves"};
   std::string output;
@@ -55,10 +65,11 @@ bool road(const std::string& dir, const std::string& disc, bool window, Figures*
   return true;
 }
 
-void report(const char* what, const Figures& f) {
+double report(const char* what, const Figures& f) {
   const double per_second = f.seconds > 0 ? f.ticks / f.seconds : 0;
   std::printf("%s: %u ticks (%u in levels) in %.3f s: %.0f ticks/s, %.1f times real time\n", what, f.ticks,
               f.level_ticks, f.seconds, per_second, per_second / 60);
+  return per_second / 60;
 }
 
 }  // namespace
@@ -77,7 +88,8 @@ int main(int argc, char** argv) {
     return 1;
   Figures logic, drawn;
   if (!road(dir, disc, false, &logic)) return 1;
-  report("logic and ordering-table walk (goal 20 times real time)", logic);
+  const double times = report("logic and ordering-table walk (goal 20 times real time)", logic);
+  std::printf("  goal %s\n", times >= kGoal ? "met" : "NOT met");
   if (road(dir, disc, true, &drawn)) report("with drawing (OpenGL)", drawn);
   else std::printf("with drawing: no window could be opened here\n");
   std::printf("game heap: peak %u of %u bytes (%.1f%%)\n", logic.heap_peak, logic.heap_size,

@@ -203,11 +203,13 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   const std::string disc = make_synthetic_game_disc(dir + "/disc", &log);
   ASSERT_FALSE(disc.empty()) << log;
   const std::string tick = "1732";  // in free skate
-  // Two ticks of the free-skate skater select, the preview turning and nothing else changing.
-  const std::string select_a = "1190", select_b = "1250";
+  // Two ticks of the free-skate skater select, the preview turning and nothing else changing, and
+  // two of the two-player skater select, player 2's model turning (player 1, accepted from the
+  // start, shows none).
+  const std::string select_a = "1190", select_b = "1250", select2p_a = "4590", select2p_b = "4640";
   auto run = [&](const std::string& name, std::vector<std::string> env) {
-    env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick, "ZEPT_SHOTDIR=" + dir + "/" + name,
-                           "ZEPT_FRAMES=1742", "ZEPT_R3DSTATS=1"});
+    env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick + "," + select2p_a + "," + select2p_b,
+                           "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=4645", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer
@@ -245,25 +247,32 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   ASSERT_GT(covered, a.width * a.height / 10) << "the park fills the picture";
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
 
-  // The skater select's preview turns inside its clipped window (x 400..583, y 92..314 of the
-  // 640x480 screen) and nothing outside it changes, drawn either way.
-  for (const char* path : {"native", "psx"}) {
-    const BmpPicture p = bmp_read(read_file(dir + "/" + path + "/" + shot_file(select_a)));
-    const BmpPicture q = bmp_read(read_file(dir + "/" + path + "/" + shot_file(select_b)));
-    ASSERT_TRUE(p.ok && q.ok) << path;
-    ASSERT_EQ(p.width, q.width);
-    int inside = 0, outside = 0;
-    for (int y = 0; y < p.height; ++y)
-      for (int x = 0; x < p.width; ++x) {
-        if (p.pixel(x, y) == q.pixel(x, y)) continue;
-        const int sx = x * 640 / p.width, sy = y * 480 / p.height;
-        const bool in_window = sx >= 398 && sx <= 585 && sy >= 90 && sy <= 316;
-        ++(in_window ? inside : outside);
-      }
-    // The synthetic skater is small at the preview's distance: a few pixels turn.
-    EXPECT_GT(inside, 0) << path << ": the model turns in its window";
-    EXPECT_EQ(outside, 0) << path << ": pixels changed outside the preview window";
-  }
+  // The skater selects' previews turn inside their clipped windows (one player: x 400..583,
+  // y 92..314 of the 640x480 screen; two players: player 2's x 432..561, y 92..234) and nothing
+  // outside them changes, drawn either way.
+  struct Window {
+    int left, top, right, bottom;
+  };
+  const auto turns_inside = [&](const std::string& a, const std::string& b, const Window& w) {
+    for (const char* path : {"native", "psx"}) {
+      const BmpPicture p = bmp_read(read_file(dir + "/" + path + "/" + shot_file(a)));
+      const BmpPicture q = bmp_read(read_file(dir + "/" + path + "/" + shot_file(b)));
+      ASSERT_TRUE(p.ok && q.ok) << path << " " << a;
+      ASSERT_EQ(p.width, q.width);
+      int inside = 0, outside = 0;
+      for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+          if (p.pixel(x, y) == q.pixel(x, y)) continue;
+          const int sx = x * 640 / p.width, sy = y * 480 / p.height;
+          const bool in_window = sx >= w.left - 2 && sx <= w.right + 2 && sy >= w.top - 2 && sy <= w.bottom + 2;
+          ++(in_window ? inside : outside);
+        }
+      EXPECT_GT(inside, 0) << path << " " << a << ": the model turns in its window";
+      EXPECT_EQ(outside, 0) << path << " " << a << ": pixels changed outside the preview window";
+    }
+  };
+  turns_inside(select_a, select_b, {400, 92, 583, 314});
+  turns_inside(select2p_a, select2p_b, {432, 92, 561, 234});
 
   // The faces file of the shot tick: the view's projection, then its sorted batches.
   const std::string faces = read_file(dir + "/native/faces0" + tick + ".txt");

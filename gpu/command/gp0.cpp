@@ -51,7 +51,8 @@ bool reject_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c
   return x1 - x0 >= VRAM_WIDTH || y1 - y0 >= VRAM_HEIGHT;
 }
 
-void emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+[[gnu::always_inline]] inline void emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b,
+                                                const GpuVertex& c) {
   if (reject_oversized(a, b, c)) {
     gpu_note_oversized(a, b, c);
     return;

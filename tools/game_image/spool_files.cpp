@@ -27,6 +27,7 @@ GAME_DISC_FILE("ZENVB.PSX", [] { return psx_region::demo_level_file("ZENVB"); })
 GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); });
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
+GAME_DISC_FILE("C_TAXI.PSX", [] { return psx_region::demo_level_file("C_TAXI"); });
 
 // The level's shared region cut after its first sector.
 GAME_DISC_DAMAGE("truncated-level", "ZLEVEL.PSX", [](const std::string& b) { return b.substr(0, 2048); });

@@ -1,5 +1,6 @@
 // The synthetic game's level: made-up boxes, checker textures and gradient palettes.
 #include <algorithm>
+#include <string>
 
 #include "tools/make_psx_region/psx_region.h"
 #include "tools/make_psx_region/skate_park.h"
@@ -138,11 +139,11 @@ void add_pool(Region& r, const Texture& water, s32 x, s32 z) {
 }
 
 // The sky: the inside of a box around the camera (drawn centred on it), each side three by three
-// quads facing in, lighter towards the top; no floor.
-Model sky_model(u32 checksum) {
+// quads facing in, lighter towards the top (the top's colour given); no floor.
+Model sky_model(u32 checksum, u32 top = 0x00e0b080) {
   constexpr s16 h = 2400, step = 2 * h / 3;
   std::vector<Polygon> faces;
-  auto colour = [](s32 up) { return u32(0x00e0b080) - u32(0x00101008) * u32(3 - up); };
+  auto colour = [top](s32 up) { return top - u32(0x00101008) * u32(3 - up); };
   for (s32 i = 0; i < 3; ++i)
     for (s32 j = 0; j < 3; ++j) {
       const s16 a = s16(-h + i * step), b = s16(a + step), c = s16(-h + j * step), d = s16(c + step);
@@ -180,6 +181,29 @@ Region animated_model(const Art& art, s16 unit) {
   wave.parts.push_back({Channel{0, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1024}}, still(0),
                         still(0), still(160), still(-400), still(0)});
   r.chunks.push_back(animations_chunk({stand, wave}));
+  return r;
+}
+
+// A taxi: four wheels and its body (model 4, whose bounds the car collides with) hanging below
+// the car's position, which rides 110 units above its path; one still animation of the five parts.
+Region taxi_model(const Art& art) {
+  Region r;
+  r.textures = {art.sign};
+  r.palettes = {art.pal_b};
+  auto at = [](Model m, s16 x, s16 y, s16 z) {
+    for (Vertex& v : m.vertices) v.x = s16(v.x + x), v.y = s16(v.y + y), v.z = s16(v.z + z);
+    return m;
+  };
+  const s16 wheel[4][2] = {{-24, -40}, {24, -40}, {-24, 40}, {24, 40}};
+  for (int i = 0; i < 4; ++i)
+    r.models.push_back(at(box_model(checksum_of(("ztaxiwheel" + std::to_string(i)).c_str()), 4, 8, 8, -1),
+                          wheel[i][0], 102, wheel[i][1]));
+  r.models.push_back(at(box_model(checksum_of("ztaxibody"), 24, 20, 60, 0), 0, 80, 0));
+  r.chunks.push_back(hierarchy_chunk({0, 0, 0, 0, 0}));
+  auto still = [](s16 v) { return Channel{0, {v}}; };
+  Animation parked{1, {}};
+  for (int i = 0; i < 5; ++i) parked.parts.push_back({still(0), still(0), still(0), still(0), still(0), still(0)});
+  r.chunks.push_back(animations_chunk({parked}));
   return r;
 }
 
@@ -244,6 +268,7 @@ std::vector<LevelFile> demo_level() {
   level.models.push_back(box_model(checksum_of("zramp"), 40, 20, 60, 0));
   level.models.push_back(box_model(checksum_of("zrail"), 2, 2, 80, -1));
   level.models.push_back(sky_model(checksum_of("zskydome")));
+  level.models.push_back(sky_model(checksum_of("zskydome2"), 0x0060a0e0));  // the evening sky
   level.chunks.push_back(texture_anims_chunk({{"Shadow", {{0, 0}}}, {"Board", {{0, 1}, {0, 0}}}}));
   files.push_back({"ZLEVEL", level});
   files.push_back({"ZANIM", animated_model(art, 1)});
@@ -254,6 +279,7 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});
   files.push_back({"ITEMS", pickups_region(art)});
+  files.push_back({"C_TAXI", taxi_model(art)});
   return files;
 }
 

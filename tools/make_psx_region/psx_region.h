@@ -228,8 +228,8 @@ Bytes write_bmp8(const Bmp& bmp);
 // ---- the synthetic game's level ---------------------------------------------------------------
 
 // Two regions (the level's shared one and an animated model's), three environments with
-// textures shared between them, and the two regions every level start loads (the effects'
-// "BITS" and the pick-ups' "ITEMS"): the files' base names and their contents.
+// textures shared between them, the two regions every level start loads (the effects' "BITS"
+// and the pick-ups' "ITEMS") and the taxi's ("C_TAXI"): the files' base names and their contents.
 struct LevelFile {
   std::string name;  // base name, e.g. "ZLEVEL"
   Region region;

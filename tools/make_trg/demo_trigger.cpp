@@ -9,12 +9,15 @@ namespace trg {
 
 const char* demo_description() {
   return R"(# The synthetic level.
-node start                # 0: the level, its model region and first environment, the sky
+node start                # 0: the level, its model regions and first environment, two skies (the second hidden)
 cmd 126 ZLEVEL
 cmd 126 ZANIM
+cmd 126 C_TAXI
 cmd 128 ZENVA
 cmd 142 ZLEVEL
 cmd 171 @zskydome 0 0 0
+cmd 171 @zskydome2 0 0 0
+cmd 132 1
 cmd 142 ZANIM
 cmd 104 10 6000 2048
 cmd 202 0x0020 0x4060
@@ -75,17 +78,17 @@ flags 4
 pos -50 -20 -50
 angles 0 0 0
 data 0x4100
-node marker               # 11, 12: the car's path
+node marker               # 11, 12 (and 24, 25): the car's loop, away from the skaters' road
 links 12
-pos -150 -5 -150
+pos -600 -5 -150
 node marker
-links 11
-pos 150 -5 -150
+links 24
+pos -300 -5 -150
 node object               # 13: the car
 class 213
 links 11
 flags 1
-pos -150 -5 -150
+pos -600 -5 -150
 angles 0 1024 0
 data 0x4100
 node rail                 # 14, 15: the rail over the ramp
@@ -106,17 +109,35 @@ id @zenvbfloor
 cmd 128 ZENVC
 cmd 201 0 0
 cmd 140 H_North
-node object               # 20: a lift going up and down between the markers 21 and 22, 4 units a frame
+node object               # 20: a lift going up and down between the markers 21 and 22, 4 units a frame, on signals (a
+                          # signal holds for its frame: each wait follows a yield)
 class 402
 value 10
 flags 1 2 4
 pos 120 -10 0
 angles 0 0 0
-data 0x2125 0 4 0x4104 0 0x4221 21 0x4280 45 0x4221 22 0x4280 45 0x4101 0 0x4100
+data 0x2125 0 4 0x4104 0 0x4281 0x4221 22 0x4107 0x4281 0x4221 21 0x4107 0x4101 0 0x4100
 node marker               # 21, 22
 pos 120 -10 0
 node marker
 pos 120 -130 0
+node object               # 23: a script runner signalling the lift every 50 frames, six times (counted), then gone
+class 203
+value 1
+flags 1 2 4
+pos 120 -10 0
+angles 0 0 0
+data 0x4104 0 0x4280 50 0x42b3 20 0x4110 0x2120 0 1 0x4113 0x2120 0 6 0x4101 0 0x4120 0x4100
+node marker               # 24, 25
+links 25
+pos -300 -5 150
+node marker
+links 11
+pos -600 -5 150
+node point                # 26: the first environment's trigger: the evening sky in place of the day's
+id @zenvatrigger
+cmd 132 0
+cmd 131 1
 node end
 )";
 }

@@ -170,7 +170,7 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
        "FATAL: SKATER1.psx is damaged (a model lies past the file). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
       {"trigger-offset-past-end", 1,
-       "FATAL: LEVEL1_T.trg is damaged (node 23 lies at 4294967280, outside the file's 2048 bytes). Delete "
+       "FATAL: LEVEL1_T.trg is damaged (node 27 lies at 4294967280, outside the file's 2048 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
        "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "

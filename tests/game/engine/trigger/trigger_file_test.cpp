@@ -258,11 +258,11 @@ class TrigFileDeathTest : public TriggerWorld {};
 TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
   const std::pair<const char*, const char*> faults[] = {
       {"no-nodes", "it has no nodes"},
-      {"offset-past-end", "node 23 lies at [0-9]+, outside the file's [0-9]+ bytes"},
-      {"odd-offset", "node 23 lies at the odd offset [0-9]+"},
-      {"link-past-count", "node 24 links to node 25 of 25"},
-      {"list-without-end", "node 24: a command list has no end"},
-      {"long-name", "node 24: a region name is longer than 8 characters"},
+      {"offset-past-end", "node 27 lies at [0-9]+, outside the file's [0-9]+ bytes"},
+      {"odd-offset", "node 27 lies at the odd offset [0-9]+"},
+      {"link-past-count", "node 28 links to node 29 of 29"},
+      {"list-without-end", "node 28: a command list has no end"},
+      {"long-name", "node 28: a region name is longer than 8 characters"},
   };
   for (auto [fault, reason] : faults) {
     std::string path = test_temp_dir(std::string("trg-") + fault) + "/LEVEL.TRG";

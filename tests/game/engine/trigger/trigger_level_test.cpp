@@ -38,7 +38,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
 
   Trig_InitialParseTRGFile("LEVEL1_T");
   // The start script loaded the level's regions and the first environment, and waited for them;
-  // it made the sky of the level's region.
+  // it made the two skies of the level's region and hid the second.
   const s32 level = Spool_FindRegion("ZLEVEL"), models = Spool_FindRegion("ZANIM");
   ASSERT_GE(level, 0);
   ASSERT_GE(models, 0);
@@ -49,15 +49,18 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
   EXPECT_EQ(ExtraAnimatedRegion, models);
   EXPECT_EQ(SkyColour, 0x204060);
-  const std::string sky = "CBackground(" + std::to_string(s32(psx_region::checksum_of("zskydome"))) + ",0,0,0)";
-  EXPECT_EQ(take_log(), (Log{sky, "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
+  auto sky = [](const char* name) {
+    return "CBackground(" + std::to_string(s32(psx_region::checksum_of(name))) + ",0,0,0)";
+  };
+  EXPECT_GE(Spool_FindRegion("C_TAXI"), 0) << "the taxi's region";
+  EXPECT_EQ(take_log(), (Log{sky("zskydome"), sky("zskydome2"), "Backgrnd_Off(1)", "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
                              "PowerUp_Create(4,50,-30,50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
                              "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)",
-                             "CPlatform(20)"}));
+                             "CPlatform(20)", "CScriptOnlyBaddy(23)"}));
   EXPECT_EQ(count(PlatformList), 2);
   EXPECT_EQ(count(PowerUpList), 1);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
-  EXPECT_EQ(count(BaddyList), 0);
+  EXPECT_EQ(count(BaddyList), 1) << "the lift's signaller, awake";
   EXPECT_EQ(RestartNameCount, 4);
   EXPECT_EQ(HorseRestartNameCount, 2);
 
@@ -68,6 +71,10 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(CurrentRestart, 2);
   EXPECT_EQ(item_position(skater), units(0, -10, -150));
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)"}));
+
+  // The first environment's trigger puts the second sky in place of the first.
+  collision_pass(skater, {checksum_of("zenvatrigger")});
+  EXPECT_EQ(take_log(), (Log{"Backgrnd_Off(0)", "Backgrnd_On(1)"}));
 
   // The first environment's wall: the platform again, the second environment asked for, a gap
   // opened; crossing on in the next pass does nothing.

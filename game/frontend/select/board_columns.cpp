@@ -156,6 +156,39 @@ bool board_turn_back(BoardPlayer& p) {
   return true;
 }
 
+void board_player_begin(BoardPlayer& p) {
+  p.mode = BoardMode::change;
+  p.counter = 3;
+  p.direction = 0;
+  p.banner.state = BANNER_IN;
+  p.banner.counter = BOARD_SCROLL_FRAMES;
+  board_banner_hold(p.banner);
+  p.rows_count = 2;
+}
+
+void board_view(const BoardPlayer& p, BoardSelectView* out) {
+  out->focus = p.focus;
+  out->deck = p.deck;
+  out->trucks = p.trucks;
+  for (s32 c = 0; c < BOARD_COLUMNS; ++c) out->visible[c] = board_visible_item(p.columns[c]);
+  out->banner_state = p.banner.state;
+  out->banner_x = p.banner.x;
+  std::snprintf(out->banner_text, sizeof out->banner_text, "%s", p.banner.text);
+  out->rows_drawn = p.rows_count != 0;
+  out->accepted = 0;
+  out->chosen_shown = false;
+}
+
+void board_new_bars(Sprite* (&bars)[5]) {
+  for (s32 i = 0; i < 4; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "bar%d.bmp", i + 1);
+    bars[i] = Sprite_New(name, 1, 32, 32);
+  }
+  bars[4] = Sprite_New("bar9.bmp", 1, 32, 32);
+  Sprite_setSTP(bars[4]);
+}
+
 void board_banner_hold(BoardBanner& b) {
   if (b.state != BANNER_HOLD) {
     b.held_state = b.state;

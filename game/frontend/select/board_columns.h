@@ -73,6 +73,13 @@ s32 board_resting_item(const BoardPlayer& p, s32 column);
 // Turns a running deck scroll back to the deck it began on (the banner's slide-out lasts until
 // it has); false when the deck column is not scrolling.
 bool board_turn_back(BoardPlayer& p);
+// The state a screen starts in: the unfocused columns draw themselves for three frames, the
+// banner waits two and then slides in, the rows are drawn for two frames.
+void board_player_begin(BoardPlayer& p);
+// What a player's columns and banner show (the accepted fields are left to the caller).
+void board_view(const BoardPlayer& p, BoardSelectView* out);
+// The attribute rows' bar images: "bar1.bmp" .. "bar4.bmp" and the semi-transparent "bar9.bmp".
+void board_new_bars(Sprite* (&bars)[5]);
 // Releases the slots' pictures (they stay loaded) and clears them.
 void board_release_slots(BoardPlayer& p);
 // A stored choice byte within 0..count-1, else `fallback`.

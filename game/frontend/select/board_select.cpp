@@ -116,13 +116,7 @@ void set_up(Screen& s, s32 skater) {
     std::snprintf(name, sizeof name, "Box1_0%d.bmp", c + 1);
     col.highlight = Sprite_New(name, 1, 64, 128);
   }
-  for (s32 i = 0; i < 4; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "bar%d.bmp", i + 1);
-    s.bars[i] = Sprite_New(name, 1, 32, 32);
-  }
-  s.bars[4] = Sprite_New("bar9.bmp", 1, 32, 32);
-  Sprite_setSTP(s.bars[4]);
+  board_new_bars(s.bars);
   for (s32 i = 0; i < kRows; ++i) s.row_under[i] = Sprite_NewCapture(kRowX, kRowY + kRowStep * i, 200, 20, 1, 64, 64);
   s.banner_under = Sprite_NewCapture(0, 49, 585, 43, 1, 64, 64);
   s.pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(at::CClass_New(sizeof(PadBuffer))), -1);
@@ -139,14 +133,7 @@ void set_up(Screen& s, s32 skater) {
   p.clip_x = 6, p.clip_y = 9;
   recompute_rows(s);
   banner_text(s);
-  // The unfocused columns draw themselves for three frames; the banner waits two, then slides in.
-  p.mode = BoardMode::change;
-  p.counter = 3;
-  p.direction = 0;
-  p.banner.state = BANNER_IN;
-  p.banner.counter = BOARD_SCROLL_FRAMES;
-  board_banner_hold(p.banner);
-  p.rows_count = 2;
+  board_player_begin(p);
 }
 
 void tear_down(Screen& s) {
@@ -185,17 +172,7 @@ void frame_input(Screen& s) {
 
 bool board_select_view(BoardSelectView* out) {
   if (!running) return false;
-  const BoardPlayer& p = running->p;
-  out->focus = p.focus;
-  out->deck = p.deck;
-  out->trucks = p.trucks;
-  for (s32 c = 0; c < BOARD_COLUMNS; ++c) out->visible[c] = board_visible_item(p.columns[c]);
-  out->banner_state = p.banner.state;
-  out->banner_x = p.banner.x;
-  std::snprintf(out->banner_text, sizeof out->banner_text, "%s", p.banner.text);
-  out->rows_drawn = p.rows_count != 0;
-  out->accepted = 0;
-  out->chosen_shown = false;
+  board_view(running->p, out);
   return true;
 }
 

@@ -212,13 +212,7 @@ void set_up(Screen& s, s32 skater) {
     std::snprintf(name, sizeof name, "Box2_0%d.bmp", c + 1);
     s.highlights[c] = Sprite_New(name, 1, 64, 128);
   }
-  for (s32 i = 0; i < 4; ++i) {
-    char name[16];
-    std::snprintf(name, sizeof name, "bar%d.bmp", i + 1);
-    s.bars[i] = Sprite_New(name, 1, 32, 32);
-  }
-  s.bars[4] = Sprite_New("bar9.bmp", 1, 32, 32);
-  Sprite_setSTP(s.bars[4]);
+  board_new_bars(s.bars);
   for (s32 i = 0; i < kRows; ++i)
     s.row_under[i] = Sprite_NewCapture(GBoard2PRowsX[0], kRowY + kRowStep * i, 200, 20, 1, 64, 64);
   for (s32 p = 0; p < 2; ++p)
@@ -243,14 +237,7 @@ void set_up(Screen& s, s32 skater) {
     b.lock_x = kColumns[BOARD_DECK].pic_x, b.lock_y = kColumns[BOARD_DECK].pic_y;
     b.clip_x = 3, b.clip_y = 5;
     banner_text(pl, p);
-    // As one player: the unfocused columns draw themselves for three frames; the banner waits
-    // two, then slides in.
-    b.mode = BoardMode::change;
-    b.counter = 3;
-    b.banner.state = BANNER_IN;
-    b.banner.counter = BOARD_SCROLL_FRAMES;
-    board_banner_hold(b.banner);
-    b.rows_count = 2;
+    board_player_begin(b);
   }
 }
 
@@ -274,15 +261,7 @@ void tear_down(Screen& s) {
 bool board_select_2p_view(s32 player, BoardSelectView* out) {
   if (!running || player < 0 || player > 1) return false;
   const Player& pl = running->players[player];
-  const BoardPlayer& p = pl.b;
-  out->focus = p.focus;
-  out->deck = p.deck;
-  out->trucks = p.trucks;
-  for (s32 c = 0; c < BOARD_COLUMNS; ++c) out->visible[c] = board_visible_item(p.columns[c]);
-  out->banner_state = p.banner.state;
-  out->banner_x = p.banner.x;
-  std::snprintf(out->banner_text, sizeof out->banner_text, "%s", p.banner.text);
-  out->rows_drawn = p.rows_count != 0;
+  board_view(pl.b, out);
   out->accepted = pl.accepted;
   out->chosen_shown = pl.chosen != nullptr;
   return true;

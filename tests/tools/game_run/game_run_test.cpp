@@ -204,8 +204,8 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   ASSERT_FALSE(disc.empty()) << log;
   const std::string tick = "1732";  // in free skate
   // Two ticks of the free-skate skater select, the preview turning and nothing else changing, and
-  // two of the two-player skater select, player 2's model turning (player 1, accepted from the
-  // start, shows none).
+  // two of the two-player skater select, both players' models turning (player 1 took back the
+  // skater it starts accepted on).
   const std::string select_a = "1190", select_b = "1250", select2p_a = "4590", select2p_b = "4640";
   auto run = [&](const std::string& name, std::vector<std::string> env) {
     env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick + "," + select2p_a + "," + select2p_b,
@@ -248,31 +248,42 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
 
   // The skater selects' previews turn inside their clipped windows (one player: x 400..583,
-  // y 92..314 of the 640x480 screen; two players: player 2's x 432..561, y 92..234) and nothing
-  // outside them changes, drawn either way.
+  // y 92..314 of the 640x480 screen; two players: player 1's x 79..208 and player 2's x 432..561,
+  // y 92..234) and nothing outside them changes, drawn either way.
   struct Window {
     int left, top, right, bottom;
   };
-  const auto turns_inside = [&](const std::string& a, const std::string& b, const Window& w) {
+  const auto turns_inside = [&](const std::string& a, const std::string& b, const std::vector<Window>& windows) {
     for (const char* path : {"native", "psx"}) {
       const BmpPicture p = bmp_read(read_file(dir + "/" + path + "/" + shot_file(a)));
       const BmpPicture q = bmp_read(read_file(dir + "/" + path + "/" + shot_file(b)));
       ASSERT_TRUE(p.ok && q.ok) << path << " " << a;
       ASSERT_EQ(p.width, q.width);
-      int inside = 0, outside = 0;
+      std::vector<int> inside(windows.size());
+      int outside = 0, out_left = 640, out_right = -1, out_top = 480, out_bottom = -1;
       for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
           if (p.pixel(x, y) == q.pixel(x, y)) continue;
           const int sx = x * 640 / p.width, sy = y * 480 / p.height;
-          const bool in_window = sx >= w.left - 2 && sx <= w.right + 2 && sy >= w.top - 2 && sy <= w.bottom + 2;
-          ++(in_window ? inside : outside);
+          bool in_window = false;
+          for (std::size_t i = 0; i < windows.size() && !in_window; ++i) {
+            const Window& w = windows[i];
+            in_window = sx >= w.left - 2 && sx <= w.right + 2 && sy >= w.top - 2 && sy <= w.bottom + 2;
+            inside[i] += in_window;
+          }
+          if (in_window) continue;
+          ++outside;
+          out_left = std::min(out_left, sx), out_right = std::max(out_right, sx);
+          out_top = std::min(out_top, sy), out_bottom = std::max(out_bottom, sy);
         }
-      EXPECT_GT(inside, 0) << path << " " << a << ": the model turns in its window";
-      EXPECT_EQ(outside, 0) << path << " " << a << ": pixels changed outside the preview window";
+      for (std::size_t i = 0; i < windows.size(); ++i)
+        EXPECT_GT(inside[i], 0) << path << " " << a << ": the model turns in window " << i;
+      EXPECT_EQ(outside, 0) << path << " " << a << ": pixels changed outside the preview windows, x " << out_left
+                            << ".." << out_right << ", y " << out_top << ".." << out_bottom;
     }
   };
-  turns_inside(select_a, select_b, {400, 92, 583, 314});
-  turns_inside(select2p_a, select2p_b, {432, 92, 561, 234});
+  turns_inside(select_a, select_b, {{400, 92, 583, 314}});
+  turns_inside(select2p_a, select2p_b, {{79, 92, 208, 234}, {432, 92, 561, 234}});
 
   // The faces file of the shot tick: the view's projection, then its sorted batches.
   const std::string faces = read_file(dir + "/native/faces0" + tick + ".txt");

@@ -151,10 +151,12 @@ void SkaterTest::SetUp() {
   data.emplace_back("SKATER1.PSX", psx_region::demo_skater_file(
                                        {synthetic_board_checksum(0), {synthetic_wheel_checksum(0, 0), synthetic_wheel_checksum(0, 1)}}));
   data.emplace_back("PARK.TRG", park_trigger_file());
+  data.emplace_back("LEVEL1_T.TRG", trg::demo_file());
   use_data_files(data);
   at::M3dZone_ClearAll();
   at::M3dColij_ResetCache();
-  Trig_InitialParseTRGFile("PARK");
+  Trig_InitialParseTRGFile(level_trigger);
+  if (Spool_FindRegion("SKATER1") < 0) Spool_PSX("SKATER1", spool_type_region, 0);
   Spool_Sync();
 
   NumPlayers = 1;

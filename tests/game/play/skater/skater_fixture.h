@@ -105,6 +105,8 @@ class SkaterTest : public streaming_test::StreamingTest {
   void record_panel();
   s32 frame_scale = 256;
   u32 vblank = 0;
+  // The level's trigger file SetUp parses: the park's, or the synthetic game's ("LEVEL1_T").
+  const char* level_trigger = "PARK";
   std::string pad_script;
 
  private:

@@ -1,0 +1,97 @@
+// The synthetic game's level objects run by the engine's logic step for 600 frames, headless: the
+// lift moving between its marker nodes on the signals of a script runner that counts them, the
+// taxi driving its four-node loop, and the two skies switched by the first environment's trigger
+// face when the skater crosses it at frame 300. Positions at fixed frames are golden values,
+// recorded once from this run; a change to them is a change of behaviour to explain.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/engine/trigger/trigger.h"
+#include "game/play/objects/objects.h"
+#include "tests/game/play/skater/skater_fixture.h"
+#include "tools/make_psx_region/psx_region.h"
+
+namespace skater_test {
+namespace {
+
+class LevelObjectsRun : public SkaterTest {
+ protected:
+  void SetUp() override {
+    level_trigger = "LEVEL1_T";
+    SkaterTest::SetUp();
+    use_own_hooks();
+    SuspendDistance = SUSPEND_DISTANCE_DEFAULT;  // as a level's clean-up leaves it: the taxi wakes
+  }
+
+  static CBody* made_by(CBody* list, s16 node) {
+    for (CBody* b = list; b; b = next_body(b))
+      if (b->trigger_node == node) return b;
+    return nullptr;
+  }
+  static CBody* car() {
+    for (CBody* list : {BaddyList, SuspendedList})
+      if (CBody* b = made_by(list, 13)) return b;
+    return nullptr;
+  }
+  // The frame's line: the lift's position, the taxi's position and segment, whether the runner
+  // still counts, and which skies are shown.
+  static std::string line(s32 frame) {
+    std::string out = std::to_string(frame) + ":";
+    const CBody* lift = made_by(PlatformList, 20);
+    out += " lift=" + (lift ? position(lift) : std::string("none"));
+    const CBody* taxi = car();
+    out += " taxi=" + (taxi ? position(taxi) + " from " + std::to_string(static_cast<const CCar*>(taxi)->last_node) : "none");
+    out += std::string(" runner=") + (made_by(BaddyList, 23) ? "1" : "0");
+    out += " skies=";
+    for (const CBody* b = BackgroundList; b; b = next_body(b))
+      out += static_cast<const CBackground*>(b)->number + '0', out += b->flags & ITEM_HIDDEN_VIEW1 ? '-' : '+';
+    return out;
+  }
+  static std::string position(const CBody* b) {
+    const CVector& p = item_position(b);
+    return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
+  }
+  void logic_step() {
+    FrameScale = 256;
+    FrameScaleSquared = 256;
+    GameTime += 2 * FrameScale;
+    GameTimeTicks = GameTime >> 8;
+    write_pads({});
+    at::Game_Logic();
+    at::Game_Logic();
+  }
+};
+
+TEST_F(LevelObjectsRun, TheLiftTheTaxiAndTheSkiesFollowTheirGoldenValues) {
+  at::Game_CreatePlayers();
+  ASSERT_NE(Skater1, nullptr);
+  Trig_ExecuteRestart();
+  std::string made;
+  for (s32 frame = 0; frame <= 600; ++frame) {
+    if (frame == 300) {
+      ActiveSkater = Skater1;
+      Trig_ResetCPCollisionFlags(1);
+      Trig_HitCommandPoint(psx_region::checksum_of("zenvatrigger"));
+      Trig_ResetCPExecutedFlags(1);
+      ActiveSkater = nullptr;
+    }
+    if (frame % 100 == 0) made += line(frame) + "\n";
+    logic_step();
+  }
+  // Recorded once from this run: the lift between its markers (y -10 and -130 units) as the
+  // runner's signals move it, the runner gone after its sixth signal, the taxi round its loop
+  // 11, 12, 24, 25 and on, the evening sky in place of the day's from the crossing on.
+  const std::string golden =
+      "0: lift=491520,-40960,0 taxi=-2457600,-471040,-614400 from 11 runner=1 skies=1-0+\n"
+      "100: lift=491520,-532480,0 taxi=-2402411,-471040,614400 from 24 runner=1 skies=1-0+\n"
+      "200: lift=491520,-532480,0 taxi=-1228800,-471040,154681 from 12 runner=1 skies=1-0+\n"
+      "300: lift=491520,-532480,0 taxi=-2097448,-471040,-614400 from 11 runner=1 skies=1+0-\n"
+      "400: lift=491520,-40960,0 taxi=-2437975,-471040,614400 from 24 runner=0 skies=1+0-\n"
+      "500: lift=491520,-40960,0 taxi=-1228800,-471040,214116 from 12 runner=0 skies=1+0-\n"
+      "600: lift=491520,-40960,0 taxi=-2030520,-471040,-614400 from 11 runner=0 skies=1+0-\n";
+  EXPECT_EQ(made, golden);
+}
+
+}  // namespace
+}  // namespace skater_test

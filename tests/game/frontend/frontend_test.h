@@ -19,6 +19,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "gpu/command/gpu.h"
+#include "gpu/libgpu/libgpu.h"
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
 #include "media/fileio/file_module.h"
@@ -37,6 +38,14 @@
 
 class FrontEndTest : public EngineTest {
  protected:
+  // The 640 x 480 frame buffer as the drawing left it.
+  static std::vector<u16> frame_buffer() {
+    std::vector<u16> pixels(640 * 480);
+    const RECT all{0, 0, 640, 480};
+    StoreImage(&all, reinterpret_cast<u32*>(pixels.data()));
+    DrawSync(0);
+    return pixels;
+  }
   void SetUp() override {
     EngineTest::SetUp();
     gpu_reset();

@@ -33,14 +33,6 @@ class SelectWindow : public SelectTest {
     gl_shutdown();
     SelectTest::TearDown();
   }
-  // The 640 x 480 frame buffer as the back end drew it.
-  static std::vector<u16> screen() {
-    std::vector<u16> pixels(640 * 480);
-    const RECT all{0, 0, 640, 480};
-    StoreImage(&all, reinterpret_cast<u32*>(pixels.data()));
-    DrawSync(0);
-    return pixels;
-  }
   static void keep(const std::vector<u16>& pixels, const char* name) {
     const std::string dir = std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/select";
     make_directories(dir.c_str());
@@ -72,7 +64,7 @@ class SelectWindow : public SelectTest {
     std::vector<u16> shot;
     frames() = 0;
     on_flip() = [&] {
-      if (frames() == at) shot = screen();
+      if (frames() == at) shot = frame_buffer();
       if (frames() == accept && reset) GAttractFlag = 1;
       if (frames() == accept && !reset) script({{1, kCross}, {5, 0}});
       if (frames() > accept + 200) {
@@ -115,11 +107,11 @@ TEST_F(SelectWindow, AnAcceptedHalfShowsItsTexts) {
   frames() = 0;
   on_flip() = [&] {
     if (frames() == 100) {
-      before = screen();
+      before = frame_buffer();
       script({{1, kCross}, {5, 0}});
     }
     if (frames() == 120) {
-      after = screen();
+      after = frame_buffer();
       GAttractFlag = 1;
     }
   };

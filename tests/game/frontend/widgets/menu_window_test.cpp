@@ -35,12 +35,6 @@ class MenuWindow : public FrontEndTest {
     PREMgr_Delete();
     FrontEndTest::TearDown();
   }
-  static std::vector<u16> screen() {
-    std::vector<u16> pixels(640 * 480);
-    const RECT all{0, 0, 640, 480};
-    StoreImage(&all, reinterpret_cast<u32*>(pixels.data()));
-    return pixels;
-  }
   static void begin_frame() {
     Screen_ClearOT();
     Gfx2D_ResetDepth();
@@ -61,7 +55,7 @@ TEST_F(MenuWindow, AMenuDrivenByThePadsAndErasedTwiceLeavesTheBackground) {
   LoadBMPToScreen(bmp);
   Mess_LoadFont(const_cast<char*>("menu.fnt"), -1, -1, -1);
   Mess_SetFontScale(200);
-  const std::vector<u16> before = screen();
+  const std::vector<u16> before = frame_buffer();
   ASSERT_NE(before[240 * 640 + 320], 0);
 
   const char* texts[5] = {"START", "OPTIONS", "TWO PLAYERS", "CREDITS", "QUIT"};
@@ -87,7 +81,7 @@ TEST_F(MenuWindow, AMenuDrivenByThePadsAndErasedTwiceLeavesTheBackground) {
     Screen_FlipWithHook();
   }
   EXPECT_EQ(VerticalMenu_getSelected(menu), 1);
-  EXPECT_NE(screen(), before);  // the menu is on the screen
+  EXPECT_NE(frame_buffer(), before);  // the menu is on the screen
   for (int f = 0; f < 2; ++f) {
     begin_frame();
     VerticalMenu_erase(menu);
@@ -97,7 +91,7 @@ TEST_F(MenuWindow, AMenuDrivenByThePadsAndErasedTwiceLeavesTheBackground) {
   vdelete<VTABLE_AT_FRONT_END>(pad);
   vdelete<VTABLE_AT_FRONT_END>(left);
   vdelete<VTABLE_AT_FRONT_END>(right);
-  const std::vector<u16> after = screen();
+  const std::vector<u16> after = frame_buffer();
   int differ = 0;
   for (std::size_t i = 0; i < after.size(); ++i) differ += after[i] != before[i];
   EXPECT_EQ(differ, 0);

@@ -93,5 +93,27 @@ TEST_F(LevelObjectsRun, TheLiftTheTaxiAndTheSkiesFollowTheirGoldenValues) {
   EXPECT_EQ(made, golden);
 }
 
+// A restart in place (end code 7) as the frame loop takes it: the level's world kept but its
+// environments, the objects made again from the trigger file, the players made again and put on
+// the restart point, whose commands load the environment again before the skater moves: the
+// skater lands on the same floor as in the first run.
+TEST_F(LevelObjectsRun, ARestartInPlaceLandsTheSkaterOnTheFloorAgain) {
+  at::Game_CreatePlayers();
+  Trig_ExecuteRestart();
+  for (s32 frame = 0; frame < 30; ++frame) logic_step();
+  ASSERT_EQ(Skater1->physics_state, STATE_GROUND);
+  const s32 floor = item_position(Skater1).y;
+
+  at::Init_Cleanup(1);
+  Trig_ParseTRGFile();
+  at::Game_CreatePlayers();
+  Trig_ExecuteRestart();
+  EXPECT_EQ(item_position(Skater1), units(0, -10, -150));
+  for (s32 frame = 0; frame < 30; ++frame) logic_step();
+  EXPECT_EQ(Skater1->physics_state, STATE_GROUND);
+  EXPECT_EQ(item_position(Skater1).y, floor);
+  EXPECT_NE(made_by(PlatformList, 20), nullptr) << "the lift made again";
+}
+
 }  // namespace
 }  // namespace skater_test

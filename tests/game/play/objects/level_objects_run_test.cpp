@@ -52,15 +52,6 @@ class LevelObjectsRun : public SkaterTest {
     const CVector& p = item_position(b);
     return std::to_string(p.x) + "," + std::to_string(p.y) + "," + std::to_string(p.z);
   }
-  void logic_step() {
-    FrameScale = 256;
-    FrameScaleSquared = 256;
-    GameTime += 2 * FrameScale;
-    GameTimeTicks = GameTime >> 8;
-    write_pads({});
-    at::Game_Logic();
-    at::Game_Logic();
-  }
 };
 
 TEST_F(LevelObjectsRun, TheLiftTheTaxiAndTheSkiesFollowTheirGoldenValues) {
@@ -77,7 +68,7 @@ TEST_F(LevelObjectsRun, TheLiftTheTaxiAndTheSkiesFollowTheirGoldenValues) {
       ActiveSkater = nullptr;
     }
     if (frame % 100 == 0) made += line(frame) + "\n";
-    logic_step();
+    engine_step();
   }
   // Recorded once from this run: the lift between its markers (y -10 and -130 units) as the
   // runner's signals move it, the runner gone after its sixth signal, the taxi round its loop
@@ -100,7 +91,7 @@ TEST_F(LevelObjectsRun, TheLiftTheTaxiAndTheSkiesFollowTheirGoldenValues) {
 TEST_F(LevelObjectsRun, ARestartInPlaceLandsTheSkaterOnTheFloorAgain) {
   at::Game_CreatePlayers();
   Trig_ExecuteRestart();
-  for (s32 frame = 0; frame < 30; ++frame) logic_step();
+  for (s32 frame = 0; frame < 30; ++frame) engine_step();
   ASSERT_EQ(Skater1->physics_state, STATE_GROUND);
   const s32 floor = item_position(Skater1).y;
 
@@ -109,7 +100,7 @@ TEST_F(LevelObjectsRun, ARestartInPlaceLandsTheSkaterOnTheFloorAgain) {
   at::Game_CreatePlayers();
   Trig_ExecuteRestart();
   EXPECT_EQ(item_position(Skater1), units(0, -10, -150));
-  for (s32 frame = 0; frame < 30; ++frame) logic_step();
+  for (s32 frame = 0; frame < 30; ++frame) engine_step();
   EXPECT_EQ(Skater1->physics_state, STATE_GROUND);
   EXPECT_EQ(item_position(Skater1).y, floor);
   EXPECT_NE(made_by(PlatformList, 20), nullptr) << "the lift made again";

@@ -253,6 +253,16 @@ void SkaterTest::step(const PadStep& pad) {
   at::Ob_AI(&SkaterList);
 }
 
+void SkaterTest::engine_step(const PadStep& pad) {
+  FrameScale = frame_scale;
+  FrameScaleSquared = (frame_scale * frame_scale) >> 8;
+  GameTime += 2 * FrameScale;
+  GameTimeTicks = GameTime >> 8;
+  write_pads(pad);
+  at::Game_Logic();
+  at::Game_Logic();
+}
+
 void SkaterTest::write_pads(const PadStep& pad) {
   char text[32];
   std::snprintf(text, sizeof text, "0:%x", pad.word);

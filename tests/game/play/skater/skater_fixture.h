@@ -92,6 +92,9 @@ class SkaterTest : public streaming_test::StreamingTest {
   // One logic step as Game_Logic takes it: clock and scale, pads from the word, then the
   // skaters' object pass.
   void step(const PadStep& pad = {});
+  // The same step as the frame loop takes it: the clock and the scale, the pads, then the engine's
+  // logic step (effective every second call, so called twice).
+  void engine_step(const PadStep& pad = {});
   // The pads of a step: player 1's from the scripted word, the stick bytes into its record.
   void write_pads(const PadStep& pad);
   void steps(s32 n, const PadStep& pad = {}) {

@@ -97,15 +97,7 @@ class SkaterTrace : public SkaterTest {
   }
   void logic_step(const PadStep& p) {
     if (!engine) return step(p);
-    // The frame loop's part: the clock and the scale, the pads; then the engine's logic step
-    // (effective every second call).
-    FrameScale = frame_scale;
-    FrameScaleSquared = (frame_scale * frame_scale) >> 8;
-    GameTime += 2 * FrameScale;
-    GameTimeTicks = GameTime >> 8;
-    write_pads(p);
-    at::Game_Logic();
-    at::Game_Logic();
+    engine_step(p);
   }
   std::string run(const std::vector<Segment>& segments, bool alternate) {
     std::string trace;

@@ -1,6 +1,8 @@
 // STR movie decoding on one core: a 320 x 240 movie's frames through the bit-stream decoder and
 // the MDEC replacement to 24-bit and 15-bit pixels, read out in slices as the game does, beside
-// ffmpeg decoding the same file with one thread in the same run.
+// ffmpeg decoding the same movie on one thread in the same run. The goal's figure sets our 24-bit
+// RGB beside ffmpeg's decode to rgb24 (its decoder gives planar YUV, which it then converts);
+// ffmpeg's YUV alone, without the colour conversion, is printed beside it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -80,21 +82,29 @@ Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int roun
   return {at.size() / vlc, at.size() / total};
 }
 
-// ffmpeg's own account of its decoding time (-benchmark: processor time, start-up left out).
-double ffmpeg_fps(const std::string& movie, int frames) {
+// ffmpeg's own account of its decoding time (-benchmark: processor time, start-up left out), best
+// of five runs: to packed rgb24 (the conversion on one thread too: -filter_threads 1), or to
+// the planar YUV its decoder gives.
+double ffmpeg_fps(const std::string& movie, int frames, bool rgb24) {
 #if defined(_WIN32)
   // ffmpeg is a program of the Linux host: under Wine it is neither waited for nor given our
   // folder, so the reference figure comes from the Linux build.
   (void)movie;
   (void)frames;
+  (void)rgb24;
   return -1.0;
 #endif
-  std::string output;
-  int code = host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-threads", "1", "-f", "psxstr", "-i",
-                               movie, "-map", "0:v:0", "-f", "null", "-"},
-                              {}, "", &output);
-  const double seconds = code == 0 ? ffmpeg_processor_seconds(output) : -1.0;
-  return seconds > 0 ? frames / seconds : -1.0;
+  std::vector<std::string> args = {"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-threads", "1", "-filter_threads",
+                                   "1", "-f", "psxstr", "-i", movie, "-map", "0:v:0"};
+  if (rgb24) args.insert(args.end(), {"-pix_fmt", "rgb24"});
+  args.insert(args.end(), {"-f", "null", "-"});
+  double best = 1e9;
+  for (int run = 0; run < 5; ++run) {
+    std::string output;
+    const double seconds = host_run_program(args, {}, "", &output) == 0 ? ffmpeg_processor_seconds(output) : -1.0;
+    if (seconds > 0) best = std::min(best, seconds);
+  }
+  return best < 1e9 ? frames / best : -1.0;
 }
 
 }  // namespace
@@ -112,8 +122,13 @@ int main() {
   o.version = 3;
   o.frames = 120;
   const std::vector<uint8_t> long_movie = str_write_movie(o);
+  // ffmpeg reads the movie five times over in one file (it decodes the 600 frames as one
+  // film), so that its figure is not a matter of a few milliseconds.
+  constexpr int kRepeats = 5;
+  std::vector<uint8_t> ffmpeg_movie;
+  for (int i = 0; i < kRepeats; ++i) ffmpeg_movie.insert(ffmpeg_movie.end(), long_movie.begin(), long_movie.end());
   const std::string long_path = "mdec_bench.str";
-  if (!str_write_file(long_path, long_movie)) {
+  if (!str_write_file(long_path, ffmpeg_movie)) {
     std::fprintf(stderr, "mdec bench: cannot write the movies\n");
     return 1;
   }
@@ -123,16 +138,19 @@ int main() {
 
   const Figures f24 = our_fps(frames, true, 10);
   const Figures f15 = our_fps(frames, false, 10);
-  double best = 0;
-  for (int i = 0; i < 5; ++i) best = std::max(best, ffmpeg_fps(long_path, o.frames));
+  const double rgb = ffmpeg_fps(long_path, o.frames * kRepeats, true);
+  const double yuv = ffmpeg_fps(long_path, o.frames * kRepeats, false);
   std::printf("mdec: %dx%d STR (version 3, q 2, %zu bytes a frame): %.0f frames/s to 24-bit, %.0f to 15-bit "
               "(the bit stream alone %.0f)\n",
               kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()), f24.total_fps, f15.total_fps, f24.vlc_fps);
-  if (best > 0)
-    std::printf("mdec: ffmpeg -threads 1 on the same file: %.0f frames/s (ours at 24-bit: %.2fx; goal: at least "
-                "1.0x: %s)\n",
-                best, f24.total_fps / best, f24.total_fps >= best ? "met" : "NOT met");
-  else
+  if (rgb > 0 && yuv > 0) {
+    std::printf("mdec: ffmpeg -threads 1 to rgb24 on the same movie: %.0f frames/s (ours at 24-bit: %.2fx; goal: at "
+                "least 1.0x: %s)\n",
+                rgb, f24.total_fps / rgb, f24.total_fps >= rgb ? "met" : "NOT met");
+    std::printf("mdec: ffmpeg -threads 1 to its planar YUV, no colour conversion (not the goal's measure): %.0f "
+                "frames/s (ours at 24-bit: %.2fx)\n",
+                yuv, f24.total_fps / yuv);
+  } else
 #if defined(_WIN32)
     std::printf("mdec: the ffmpeg reference figure is measured by the Linux build\n");
 #else

@@ -1,6 +1,7 @@
 // mpeg_bench [work folder]: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg, then
-// times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24) on them, in
-// processor time on both sides (ffmpeg's own figure), so that a busy machine slows both alike.
+// times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24, the
+// conversion on one thread too: -filter_threads 1) on them, in processor time on both sides
+// (ffmpeg's own figure), so that a busy machine slows both alike.
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -80,8 +81,8 @@ int main(int argc, char** argv) {
     // ffmpeg: its own measure of its processor time (without process start-up), best of five.
     double ffmpeg_best = 1e9;
     for (int run = 0; run < 5; ++run) {
-      host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-i", film,
-                        "-pix_fmt", "rgb24", "-f", "null", "-"},
+      host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-filter_threads", "1",
+                        "-i", film, "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);
       const double seconds = ffmpeg_processor_seconds(out);
       if (seconds > 0) ffmpeg_best = std::min(ffmpeg_best, seconds);

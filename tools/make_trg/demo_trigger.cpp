@@ -25,6 +25,7 @@ cmd 136
 node start-2p             # 1: the same for two views, with a nearer fog
 cmd 126 ZLEVEL
 cmd 126 ZANIM
+cmd 126 C_TAXI
 cmd 128 ZENVA
 cmd 142 ZANIM
 cmd 104 10 4000 2048

@@ -63,6 +63,8 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   // The main menu's QUIT ends the program.
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
+  // Every game function the road calls is written.
+  EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
 
   const std::string made = read_file(trace), kept = read_file(kKept + "trace.txt");
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)

@@ -62,14 +62,26 @@ void mpeg_buffer_skip(MpegBitBuffer* b, u32 bits) {
 
 int mpeg_buffer_next_start_code(MpegBitBuffer* b) {
   b->bit_index = (b->bit_index + 7) & ~7u;
+  // A code is looked for where 5 bytes are held, as far as the bytes held allow, then more
+  // are asked for. A third byte above 1 rules out the code there and at the next two bytes.
   while (mpeg_buffer_has(b, 5 * 8)) {
-    const u32 i = b->bit_index >> 3;
-    const u8* p = b->bytes + i;
-    if (p[0] == 0 && p[1] == 0 && p[2] == 1) {
-      b->bit_index = (i + 4) * 8;
-      return p[3];
+    const u8* bytes = b->bytes;
+    const u32 end = b->length - 4;
+    u32 i = b->bit_index >> 3;
+    while (i < end) {
+      const u8 third = bytes[i + 2];
+      if (third > 1) {
+        i += 3;
+      } else if (third == 0) {
+        i += 1;
+      } else if (bytes[i] == 0 && bytes[i + 1] == 0) {
+        b->bit_index = (i + 4) * 8;
+        return bytes[i + 3];
+      } else {
+        i += 3;
+      }
     }
-    b->bit_index += 8;
+    b->bit_index = i * 8;
   }
   return -1;
 }

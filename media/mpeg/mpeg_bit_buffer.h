@@ -49,17 +49,19 @@ inline u32 mpeg_buffer_available_bits(const MpegBitBuffer* b) {
 }
 
 // ---- the decoder's reads within data already held: no loading; bits past the end read as 0
-inline u32 mpeg_bits_peek32(const MpegBitBuffer* b) {
-  const u32 byte = b->bit_index >> 3;
+// The 32 bits from bit `index` of `bytes` (`length` held).
+inline u32 mpeg_bits_peek32_at(const u8* bytes, u32 length, u32 index) {
+  const u32 byte = index >> 3;
   u64 v = 0;
-  if (byte + 8 <= b->length) {
-    std::memcpy(&v, b->bytes + byte, 8);
+  if (byte + 8 <= length) {
+    std::memcpy(&v, bytes + byte, 8);
     v = __builtin_bswap64(v);
   } else {
-    for (u32 i = 0; i < 8; ++i) v = (v << 8) | (byte + i < b->length ? b->bytes[byte + i] : 0);
+    for (u32 i = 0; i < 8; ++i) v = (v << 8) | (byte + i < length ? bytes[byte + i] : 0);
   }
-  return u32((v << (b->bit_index & 7)) >> 32);
+  return u32((v << (index & 7)) >> 32);
 }
+inline u32 mpeg_bits_peek32(const MpegBitBuffer* b) { return mpeg_bits_peek32_at(b->bytes, b->length, b->bit_index); }
 inline u32 mpeg_bits_peek(const MpegBitBuffer* b, u32 n) { return n ? mpeg_bits_peek32(b) >> (32 - n) : 0; }
 inline void mpeg_bits_advance(MpegBitBuffer* b, u32 n) { b->bit_index += n; }
 inline u32 mpeg_bits_get(MpegBitBuffer* b, u32 n) {

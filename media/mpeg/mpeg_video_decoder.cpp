@@ -30,6 +30,14 @@ struct ZigZag {
 };
 const ZigZag zigzag;
 
+// The IDCT's premultipliers in scan order.
+struct ScanPremultiplier {
+  int at[64];
+  ScanPremultiplier() {
+    for (int i = 0; i < 64; ++i) at[i] = mpeg_premultiplier_table[zigzag.at[i]];
+  }
+};
+
 const u8 default_intra_matrix[64] = {
     8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
     34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
@@ -73,6 +81,7 @@ bool read_sequence_header(MpegVideoDecoder* d) {
     for (int i = 0; i < 64; ++i) d->non_intra_matrix[zigzag.at[i]] = u8(mpeg_bits_get(b, 8));
   else
     std::memset(d->non_intra_matrix, 16, 64);
+  d->scan_quantiser_scale[0] = d->scan_quantiser_scale[1] = -1;
 
   d->width = width;
   d->height = height;
@@ -238,11 +247,22 @@ inline void put_block(u8* dest, u32 stride, bool intra, Row row) {
   }
 }
 
+const int* scan_quantiser(MpegVideoDecoder* d, bool intra) {
+  const int k = intra ? 0 : 1, scale = d->quantiser_scale;
+  int* q = d->scan_quantiser[k];
+  if (d->scan_quantiser_scale[k] != scale) {
+    const u8* matrix = intra ? d->intra_matrix : d->non_intra_matrix;
+    for (int i = 0; i < 64; ++i) q[i] = scale * matrix[zigzag.at[i]];
+    d->scan_quantiser_scale[k] = scale;
+  }
+  return q;
+}
+
 void decode_block(MpegVideoDecoder* d, int block) {
+  static const ScanPremultiplier scan_premultiplier;
   MpegBitBuffer* b = d->buffer;
   int* c = d->coefficients;
   const bool intra = d->mb_type & MPEG_MB_INTRA;
-  const u8* matrix;
   int n;
   if (intra) {
     const int size = mpeg_vlc_read(b, block < 4 ? mpeg_vlc_dc_size_luma : mpeg_vlc_dc_size_chroma);
@@ -255,25 +275,28 @@ void decode_block(MpegVideoDecoder* d, int block) {
     int& predictor = d->dc_predictor[block < 4 ? 0 : block - 3];
     predictor += diff;
     c[0] = predictor * 256;
-    matrix = d->intra_matrix;
     n = 1;
   } else {
-    matrix = d->non_intra_matrix;
     n = 0;
   }
-  const int* premultiplier = mpeg_premultiplier_table;
-  const int scale = d->quantiser_scale, non_intra = intra ? 0 : 1;
+  const int* quantiser = scan_quantiser(d, intra);
+  const int* premultiplier = scan_premultiplier.at;
+  const int non_intra = intra ? 0 : 1;
   // Every code of the loop, with its sign or an escape's run and level, is at most 28 bits:
-  // one read of 32 bits serves each coefficient.
+  // one read of 32 bits serves each coefficient. The read position stays in a register (the
+  // coefficient stores could otherwise alias it) and goes back to the buffer at the end.
   const MpegVlc& table = mpeg_vlc_dct_coefficient;
+  const u8* const bytes = b->bytes;
+  const u32 length = b->length;
+  u32 index = b->bit_index;
   for (;;) {
-    const u32 w = mpeg_bits_peek32(b);
+    const u32 w = mpeg_bits_peek32_at(bytes, length, index);
     int run = 0, level;
     u32 used;
     if (w & 0x80000000u) {
       if (n > 0) {
         if (!(w & 0x40000000u)) {  // end of block
-          mpeg_bits_advance(b, 2);
+          index += 2;
           break;
         }
         level = (w & 0x20000000u) ? -1 : 1;
@@ -286,6 +309,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
       const MpegVlcEntry* e = &table.first[w >> 24];
       if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];
       if (e->length == 0) {
+        b->bit_index = index;
         clear_coefficients(c);
         return;
       }
@@ -305,21 +329,24 @@ void decode_block(MpegVideoDecoder* d, int block) {
         used += 1;
       }
     }
-    mpeg_bits_advance(b, used);
+    index += used;
     n += run;
     if (n > 63) {
+      b->bit_index = index;
       clear_coefficients(c);
       return;
     }
-    const int p = zigzag.at[n++];
+    const int p = zigzag.at[n];
     // Without branches (the signs are a coin toss): 2 level + sign(level) for non-intra
     // blocks, times the quantiser; an even result steps one towards zero (0 steps to 1).
     level = level * 2 + ((level >> 31) | 1) * non_intra;
-    level = (level * scale * matrix[p]) >> 4;
+    level = (level * quantiser[n]) >> 4;
     level += ((-level >> 31) | 1) & -((level & 1) ^ 1);
     level = level > 2047 ? 2047 : level < -2048 ? -2048 : level;
-    c[p] = level * premultiplier[p];
+    c[p] = level * premultiplier[n];
+    ++n;
   }
+  b->bit_index = index;
 
   u8* dest;
   u32 stride;

@@ -42,6 +42,10 @@ struct MpegVideoDecoder {
   u8 intra_matrix[64];
   u8 non_intra_matrix[64];
   int coefficients[64];      // zero between blocks
+  // The quantiser times the matrix in scan order, for intra [0] and other blocks [1], made for
+  // the scale beside it (-1: not made yet).
+  int scan_quantiser_scale[2];
+  int scan_quantiser[2][64];
 
   u8* frame_memory;
   MpegFrame current, forward_frame, backward_frame;

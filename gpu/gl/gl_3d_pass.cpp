@@ -118,7 +118,6 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
   for (int i = 0; i < n; ++i) {
     const Surface& s = *targets[i];
     glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-    glViewport(0, 0, s.gl_w, s.gl_h);
     if (!gl_scissor_surface(s, area.x0, area.y0, area.x1, area.y1, area.surface != 0)) continue;
     gl_surface_uniforms(s);
     glDepthMask(GL_FALSE);

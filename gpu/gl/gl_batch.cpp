@@ -165,7 +165,6 @@ void gl_flush() {
     for (int i = 0; i < n; ++i) {
       const Surface& s = *targets[i];
       glBindFramebuffer(GL_FRAMEBUFFER, s.framebuffer);
-      glViewport(0, 0, s.gl_w, s.gl_h);
       if (!gl_scissor_surface(s, b.clip.left, b.clip.top, b.clip.right, b.clip.bottom, b.surface != 0)) continue;
       gl_surface_uniforms(s);
       if (b.subtractive) {

@@ -8,7 +8,7 @@
 // One build of the main program and its uniforms.
 struct GlMainProgram {
   GLuint id;
-  GLint pass, proj, dpass, target, shift, uvfix, inverse_scale;
+  GLint pass, proj, dpass, target, view, shift, uvfix, inverse_scale;
 };
 
 // An upscaled render target over a video-memory area.
@@ -25,6 +25,7 @@ struct GlState {
   int window_w, window_h;
   int scale;  // 0 = fit the window
   GLint max_texture;
+  GLint max_viewport[2];
 
   // The main program in three builds: whole (native-3D vertices, replacement textures,
   // depth); for 2D batches without replacement textures, which leaves all that out; and that
@@ -76,6 +77,7 @@ GLuint gl_link_program(const char* vertex_source, const char* fragment_source);
 void gl_vertex_layout();
 void gl_use_main_program(const GlMainProgram& program);
 void gl_set_blend_pass(int pass);
+// The viewport over a surface (with its guard band) and the main program's uniforms for it.
 void gl_surface_uniforms(const Surface& s);
 
 extern const char* const gl_main_vertex_source;

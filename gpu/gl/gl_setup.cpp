@@ -118,6 +118,14 @@ void gl_set_blend_pass(int pass) {
 
 void gl_surface_uniforms(const Surface& s) {
   const GlMainProgram& m = *gl.main_in_use;
+  // The viewport reaches one surface beyond each of its edges (the scissor keeps the drawing
+  // inside), so that primitives crossing an edge need no clipping: a software driver clips each
+  // one, and every primitive near it, on a far slower path.
+  const bool guard = 3 * s.gl_w <= gl.max_viewport[0] && 3 * s.gl_h <= gl.max_viewport[1];
+  const s32 gw = guard ? s.gl_w : 0, gh = guard ? s.gl_h : 0, vw = guard ? s.w : 0, vh = guard ? s.h : 0;
+  glViewport(-gw, -gh, s.gl_w + 2 * gw, s.gl_h + 2 * gh);
+  glUniform4f(m.view, static_cast<float>(s.x - vw), static_cast<float>(s.y - vh), static_cast<float>(s.w + 2 * vw),
+              static_cast<float>(s.h + 2 * vh));
   glUniform4f(m.target, static_cast<float>(s.x), static_cast<float>(s.y), static_cast<float>(s.w),
               static_cast<float>(s.h));
   glUniform2f(m.inverse_scale, 1.0f / s.scale_x, 1.0f / s.scale_y);
@@ -192,6 +200,7 @@ GlMainProgram make_main_program(const char* defines) {
   m.proj = glGetUniformLocation(m.id, "u_proj");
   m.dpass = glGetUniformLocation(m.id, "u_dpass");
   m.target = glGetUniformLocation(m.id, "u_target");
+  m.view = glGetUniformLocation(m.id, "u_view");
   m.shift = glGetUniformLocation(m.id, "u_shift");
   m.uvfix = glGetUniformLocation(m.id, "u_uvfix");
   m.inverse_scale = glGetUniformLocation(m.id, "u_inverse_scale");
@@ -229,6 +238,7 @@ int gl_init(int scale, int window_width, int window_height) {
   std::memset(&gl, 0, sizeof gl);
   gl.widescreen = widescreen;
   glGetIntegerv(GL_MAX_TEXTURE_SIZE, &gl.max_texture);
+  glGetIntegerv(GL_MAX_VIEWPORT_DIMS, gl.max_viewport);
   gl.scale = scale < 0 ? 0 : scale;
   gl.window_w = window_width < 1 ? 640 : window_width;
   gl.window_h = window_height < 1 ? 480 : window_height;

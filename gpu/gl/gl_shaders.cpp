@@ -17,7 +17,8 @@ layout(location = 9) in ivec3 a_plane_g;
 layout(location = 10) in ivec3 a_plane_b;
 uniform float u_shift;
 uniform vec4 u_proj;
-uniform vec4 u_target;
+// The video-memory area the viewport spans: the surface and a guard band around it.
+uniform vec4 u_view;
 out vec3 v_colour;
 out vec2 v_uv;
 out float v_depth;
@@ -31,16 +32,16 @@ flat out ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
 flat out ivec4 v_page;
 flat out ivec2 v_palette;
 void main() {
-  vec2 k = 2.0 / u_target.zw;
+  vec2 k = 2.0 / u_view.zw;
   uint info = a_clut_info.y;
   if ((info & 0x4000u) != 0u) {
-    vec2 o = (u_proj.xy + u_shift - u_target.xy) * k - 1.0;
+    vec2 o = (u_proj.xy + u_shift - u_view.xy) * k - 1.0;
     gl_Position = vec4(o * a_pos.z + u_proj.z * k * a_pos.xy, 0.0, a_pos.z);
     gl_ClipDistance[0] = a_pos.z - u_proj.w;
     v_depth = a_pos.z;
     v_flags = 0u;
   } else {
-    vec2 p = (a_pos.xy + u_shift - u_target.xy) * k - 1.0;
+    vec2 p = (a_pos.xy + u_shift - u_view.xy) * k - 1.0;
 #ifdef ZEPT_2D
     // Window depth 0, the fragment depth of a 2D primitive, without writing it per fragment.
     gl_Position = vec4(p, -1.0, 1.0) * a_pos.z;

@@ -28,8 +28,10 @@ struct IdctBasis {
   // First pass, output x < 4: (K[0][x], K[2][x]), (K[4][x], K[6][x]), (K[1][x], K[3][x]) and
   // (K[5][x], K[7][x]) in every lane pair.
   __m128i by_x[4][4];
-  // Second pass: the same four pairs for x = 0..3 in the four lanes.
+  // Second pass: the same four pairs for x = 0..3 in the four lanes, and the two odd pairs for
+  // outputs 7 - x (so that output 7 - x is E plus their sum).
   __m128i across[4];
+  __m128i across_back[2];
   IdctBasis() {
     for (int u = 0; u < 8; ++u)
       for (int x = 0; x < 8; ++x) k[u][x] = static_cast<s16>(mdec_scale_table[u][x] >> 3);
@@ -42,6 +44,7 @@ struct IdctBasis {
       for (int x = 0; x < 4; ++x) by_x[x][p] = _mm_set1_epi32(pair(p, x));
       across[p] = _mm_setr_epi32(pair(p, 0), pair(p, 1), pair(p, 2), pair(p, 3));
     }
+    for (int p = 2; p < 4; ++p) across_back[p - 2] = _mm_setr_epi32(pair(p, 7), pair(p, 6), pair(p, 5), pair(p, 4));
   }
 };
 const IdctBasis basis;
@@ -57,94 +60,107 @@ void flat_block(s32 dc, s16 out[64]) {
 
 inline __m128i row_of(const s16* c, int u) { return _mm_load_si128(reinterpret_cast<const __m128i*>(c + 8 * u)); }
 
-// rows and columns: which rows and columns of the coefficients hold anything (bit i = i).
-void idct(const s16 c[64], u32 rows, u32 columns, s16 out[64]) {
+// kAllRows: rows 4-7 of the coefficients may hold something (else they are all zero);
+// kAllColumns: the same for columns 4-7. Most blocks of a movie keep to rows and columns 0-3:
+// the products of the zero quarters are left out, which changes no sum.
+template <bool kAllRows, bool kAllColumns>
+void idct(const s16 c[64], s16 out[64]) {
   const __m128i round = _mm_set1_epi32(0xFFF), ones = _mm_set1_epi16(1), zero = _mm_setzero_si128();
-  // The row pairs (0, 2), (4, 6), (1, 3), (5, 7), interleaved, for columns 0-3 and 4-7; a pair
-  // of empty rows is left out.
-  static const u32 pair_rows[4] = {0x05, 0x50, 0x0A, 0xA0};
-  static const int pair_first[4] = {0, 4, 1, 5};
+  // The row pairs (0, 2), (4, 6), (1, 3), (5, 7), interleaved, for columns 0-3 and 4-7.
+  static constexpr int pair_first[4] = {0, 4, 1, 5};
+  constexpr int kStep = kAllRows ? 1 : 2;  // without rows 4-7, only the pairs 0 and 2
   __m128i lo[4], hi[4];
-  bool has[4];
-  for (int p = 0; p < 4; ++p) {
-    has[p] = (rows & pair_rows[p]) != 0;
-    if (!has[p]) continue;
+  for (int p = 0; p < 4; p += kStep) {
     const __m128i a = row_of(c, pair_first[p]), b = row_of(c, pair_first[p] + 2);
     lo[p] = _mm_unpacklo_epi16(a, b);
-    hi[p] = _mm_unpackhi_epi16(a, b);
+    if (kAllColumns) hi[p] = _mm_unpackhi_epi16(a, b);
   }
-  __m128i s_lo = zero, s_hi = zero;  // the odd rows' sum, for outputs 4-7
-  for (int p = 2; p < 4; ++p)
-    if (has[p]) {
-      s_lo = _mm_add_epi32(s_lo, _mm_madd_epi16(lo[p], ones));
-      s_hi = _mm_add_epi32(s_hi, _mm_madd_epi16(hi[p], ones));
-    }
+  __m128i s_lo = _mm_madd_epi16(lo[2], ones), s_hi = zero;  // the odd rows' sum, for outputs 4-7
+  if (kAllRows) s_lo = _mm_add_epi32(s_lo, _mm_madd_epi16(lo[3], ones));
+  if (kAllColumns) {
+    s_hi = _mm_madd_epi16(hi[2], ones);
+    if (kAllRows) s_hi = _mm_add_epi32(s_hi, _mm_madd_epi16(hi[3], ones));
+  }
   // w[x], lane y: the first pass's result for output x of column y.
   __m128i w[8];
   for (int x = 0; x < 4; ++x) {
-    __m128i e_lo = round, e_hi = round, o_lo = zero, o_hi = zero;
-    for (int p = 0; p < 2; ++p)
-      if (has[p]) {
-        e_lo = _mm_add_epi32(e_lo, _mm_madd_epi16(lo[p], basis.by_x[x][p]));
-        e_hi = _mm_add_epi32(e_hi, _mm_madd_epi16(hi[p], basis.by_x[x][p]));
+    auto sums = [&](const __m128i* half, __m128i& e, __m128i& o) {
+      e = _mm_add_epi32(round, _mm_madd_epi16(half[0], basis.by_x[x][0]));
+      o = _mm_madd_epi16(half[2], basis.by_x[x][2]);
+      if (kAllRows) {
+        e = _mm_add_epi32(e, _mm_madd_epi16(half[1], basis.by_x[x][1]));
+        o = _mm_add_epi32(o, _mm_madd_epi16(half[3], basis.by_x[x][3]));
       }
-    for (int p = 2; p < 4; ++p)
-      if (has[p]) {
-        o_lo = _mm_add_epi32(o_lo, _mm_madd_epi16(lo[p], basis.by_x[x][p]));
-        o_hi = _mm_add_epi32(o_hi, _mm_madd_epi16(hi[p], basis.by_x[x][p]));
-      }
-    w[x] = _mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(e_lo, o_lo), 13),
-                           _mm_srai_epi32(_mm_add_epi32(e_hi, o_hi), 13));
-    w[7 - x] = _mm_packs_epi32(_mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_lo, o_lo), s_lo), 13),
-                               _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_hi, o_hi), s_hi), 13));
+    };
+    __m128i e_lo, o_lo, e_hi, o_hi;
+    sums(lo, e_lo, o_lo);
+    const __m128i front_lo = _mm_srai_epi32(_mm_add_epi32(e_lo, o_lo), 13);
+    const __m128i back_lo = _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_lo, o_lo), s_lo), 13);
+    if (kAllColumns) {
+      sums(hi, e_hi, o_hi);
+      w[x] = _mm_packs_epi32(front_lo, _mm_srai_epi32(_mm_add_epi32(e_hi, o_hi), 13));
+      w[7 - x] = _mm_packs_epi32(back_lo, _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_hi, o_hi), s_hi), 13));
+    } else {
+      // Columns 4-7 give (0 + 0xFFF) >> 13 = 0.
+      w[x] = _mm_packs_epi32(front_lo, zero);
+      w[7 - x] = _mm_packs_epi32(back_lo, zero);
+    }
   }
   // Second pass: row y of the picture from w[y], whose lanes run over the first pass's rows
   // (the columns of the coefficients), taken in the pairs (0, 2), (4, 6), (1, 3), (5, 7).
-  const bool odd = (columns & 0xAA) != 0;
   for (int y = 0; y < 8; ++y) {
-    __m128i v = _mm_shufflelo_epi16(w[y], _MM_SHUFFLE(3, 1, 2, 0));
-    v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
-    v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // lanes 0, 2, 4, 6, 1, 3, 5, 7
-    __m128i e = _mm_add_epi32(round, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x00), basis.across[0]));
-    e = _mm_add_epi32(e, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x55), basis.across[1]));
-    __m128i low, high;
-    if (odd) {
+    __m128i e, o, o_back;
+    if (kAllColumns) {
+      __m128i v = _mm_shufflelo_epi16(w[y], _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));  // lanes 0, 2, 4, 6, 1, 3, 5, 7
       const __m128i b13 = _mm_shuffle_epi32(v, 0xAA), b57 = _mm_shuffle_epi32(v, 0xFF);
-      const __m128i o = _mm_add_epi32(_mm_madd_epi16(b13, basis.across[2]), _mm_madd_epi16(b57, basis.across[3]));
-      const __m128i s = _mm_add_epi32(_mm_madd_epi16(b13, ones), _mm_madd_epi16(b57, ones));
-      low = _mm_add_epi32(e, o);
-      high = _mm_sub_epi32(_mm_sub_epi32(e, o), s);
+      e = _mm_add_epi32(round, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x00), basis.across[0]));
+      e = _mm_add_epi32(e, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x55), basis.across[1]));
+      o = _mm_add_epi32(_mm_madd_epi16(b13, basis.across[2]), _mm_madd_epi16(b57, basis.across[3]));
+      o_back = _mm_add_epi32(_mm_madd_epi16(b13, basis.across_back[0]), _mm_madd_epi16(b57, basis.across_back[1]));
     } else {
-      low = high = e;
+      const __m128i v = _mm_shufflelo_epi16(w[y], _MM_SHUFFLE(3, 1, 2, 0));  // lanes 0, 2, 1, 3
+      const __m128i b13 = _mm_shuffle_epi32(v, 0x55);
+      e = _mm_add_epi32(round, _mm_madd_epi16(_mm_shuffle_epi32(v, 0x00), basis.across[0]));
+      o = _mm_madd_epi16(b13, basis.across[2]);
+      o_back = _mm_madd_epi16(b13, basis.across_back[0]);
     }
-    high = _mm_shuffle_epi32(high, _MM_SHUFFLE(0, 1, 2, 3));  // outputs 7, 6, 5, 4 -> 4, 5, 6, 7
+    const __m128i low = _mm_add_epi32(e, o);
+    // Outputs 7, 6, 5, 4 -> 4, 5, 6, 7.
+    const __m128i high = _mm_shuffle_epi32(_mm_add_epi32(e, o_back), _MM_SHUFFLE(0, 1, 2, 3));
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y),
                      _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13)));
   }
 }
 
+// What a coefficient's scan position marks in the block: MARK_AC for every coefficient after the
+// DC, MARK_ROWS_4_7 / MARK_COLUMNS_4_7 for one in rows / columns 4-7.
+constexpr u32 MARK_AC = 1u << 8, MARK_ROWS_4_7 = 1u << 9, MARK_COLUMNS_4_7 = 1u << 10;
+// Where a scan position past the last coefficient writes: a slot beyond the block's 64.
+constexpr int SPARE_SLOT = 64;
+
 // For each scan position of a block with quantiser scale q: the quantisation step q x matrix in
-// bits 16-31, the position in row-major order in bits 0-7; kept for the last q (a movie frame
-// has one q for all its blocks).
+// bits 16-31, the marks in bits 8-10, the position in row-major order in bits 0-6; kept for the
+// last q (a movie frame has one q for all its blocks). A code's run can take the scan up to
+// position 62 + 64: those positions past 63 have step 0 and write the spare slot, unmarked.
 struct ScanSteps {
   int q = -1;
-  s32 entry[64];
+  s32 entry[128];
   void set(int scale) {
     q = scale;
-    for (int pos = 0; pos < 64; ++pos)
-      entry[pos] = static_cast<s32>(static_cast<u32>(scale * mdec_quant[mdec_zigzag[pos]]) << 16 | mdec_zigzag[pos]);
+    for (int pos = 0; pos < 128; ++pos) {
+      if (pos > 63) {
+        entry[pos] = SPARE_SLOT;
+        continue;
+      }
+      const int p = mdec_zigzag[pos];
+      const u32 marks = (pos ? MARK_AC : 0) | (p >= 32 ? MARK_ROWS_4_7 : 0) | ((p & 7) >= 4 ? MARK_COLUMNS_4_7 : 0);
+      entry[pos] = static_cast<s32>(static_cast<u32>(scale * mdec_quant[p]) << 16 | marks | static_cast<u32>(p));
+    }
   }
 };
 ScanSteps scan_steps;
-
-// Row p >> 3 in bits 0-7, column p & 7 in bits 8-15.
-struct Marks {
-  u16 of[64];
-  constexpr Marks() : of() {
-    for (int p = 0; p < 64; ++p) of[p] = static_cast<u16>(1u << (p >> 3) | 1u << (8 + (p & 7)));
-  }
-};
-constexpr Marks marks;
 
 }  // namespace
 
@@ -161,31 +177,44 @@ void mdec_decode_block(s16 out[64]) {
   const u16 dc = *read++;
   const int q = dc >> 10;
   if (q != scan_steps.q) scan_steps.set(q);
-  alignas(16) s16 c[64];
+  alignas(16) s16 c[SPARE_SLOT + 8];
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < 64; i += 8) _mm_store_si128(reinterpret_cast<__m128i*>(c + i), zero);
+  __m128i* const rows = reinterpret_cast<__m128i*>(c);
+  _mm_store_si128(rows + 0, zero);
+  _mm_store_si128(rows + 1, zero);
+  _mm_store_si128(rows + 2, zero);
+  _mm_store_si128(rows + 3, zero);
+  _mm_store_si128(rows + 4, zero);
+  _mm_store_si128(rows + 5, zero);
+  _mm_store_si128(rows + 6, zero);
+  _mm_store_si128(rows + 7, zero);
   c[0] = static_cast<s16>(signed10(dc) * 2);
-  u32 used = 0;  // Marks of the coefficients set
+  u32 used = 0;  // the marks of the coefficients set
   // The block ends at the end code, at a run past the last coefficient (that code dropped), or
   // once the scan has reached the last coefficient: the next code begins the next block.
-  for (int pos = 0; pos < 63 && read < end;) {
+  const s32* const entry = scan_steps.entry;
+  for (int pos = 0; read < end;) {
     const u32 code = *read++;
     pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
-    if (pos > 63) break;
-    const s32 step = scan_steps.entry[pos];
-    int v = signed10(static_cast<u16>(code)) * (step >> 16) + 4;
+    const s32 step = entry[pos];
+    int v = (static_cast<s32>(code << 22) >> 22) * (step >> 16) + 4;
     v = (v + ((v >> 31) & 7)) >> 3;  // divided by 8 toward zero
     v = v < -1024 ? -1024 : v > 1023 ? 1023 : v;
-    const int p = step & 0xFF;
-    c[p] = static_cast<s16>(v);
-    used |= marks.of[p];
+    c[step & 0x7F] = static_cast<s16>(v);
+    used |= static_cast<u32>(step);
+    if (pos >= 63) break;
   }
   mdec.read = psx_addr(read);
-  if ((used & 0xFE) == 0 && (used & 0xFE00) == 0) {
-    flat_block(c[0], out);  // nothing beyond the DC (or only zeros)
+  if ((used & MARK_AC) == 0) {
+    flat_block(c[0], out);  // nothing beyond the DC
     return;
   }
-  idct(c, (used & 0xFF) | 1, (used >> 8) | 1, out);
+  switch (used & (MARK_ROWS_4_7 | MARK_COLUMNS_4_7)) {
+    case 0: idct<false, false>(c, out); break;
+    case MARK_ROWS_4_7: idct<true, false>(c, out); break;
+    case MARK_COLUMNS_4_7: idct<false, true>(c, out); break;
+    default: idct<true, true>(c, out); break;
+  }
 }
 
 void mdec_decode_macroblock(u8* to) {

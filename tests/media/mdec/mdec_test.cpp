@@ -225,6 +225,44 @@ TEST(Mdec, RandomMacroblocksFollowTheConsolesArithmetic) {
   }
 }
 
+// The decoder leaves out the products of rows or columns 4-7 when a block has nothing there (most
+// blocks of a movie keep to the low frequencies): blocks confined to each such shape, each with
+// a coefficient on the shape's far corner, decode exactly as the full transform.
+TEST(Mdec, BlocksKeptToLowRowsOrColumnsFollowTheConsolesArithmetic) {
+  struct Shape {
+    int rows, columns;  // the coefficients allowed: row < rows, column < columns
+  } shapes[] = {{4, 4}, {4, 5}, {5, 4}, {4, 8}, {8, 4}, {1, 4}, {4, 1}};
+  u32 seed = 11;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+  for (const Shape& shape : shapes)
+    for (int round = 0; round < 30; ++round) {
+      const int q = 1 + static_cast<int>(next() % 63);
+      const u16 dc = static_cast<u16>(q << 10 | (next() & 0x3FF));
+      std::vector<u16> codes = {dc};
+      int c[64] = {};
+      c[0] = (static_cast<s16>(dc << 6) >> 6) * 2;
+      const int corner = (shape.rows - 1) * 8 + shape.columns - 1;
+      int last = 0;  // scan position of the last code
+      for (int pos = 1; pos < 64; ++pos) {
+        const int p = mdec_zigzag[pos];
+        if (p / 8 >= shape.rows || p % 8 >= shape.columns || (p != corner && next() % 3 != 0)) continue;
+        const int value = static_cast<int>(next() % 1024) - 512;
+        codes.push_back(static_cast<u16>((pos - last - 1) << 10 | (value & 0x3FF)));
+        c[p] = std::clamp((value * q * mdec_quant[p] + 4) / 8, -1024, 1023);
+        last = pos;
+      }
+      if (last < 63) codes.push_back(0xFE00);
+      put_stream(codes);
+      DecDCTin(kStream, 1);
+      s16 out[64];
+      mdec_decode_block(out);
+      const std::vector<int> expect = console_idct(c);
+      for (int i = 0; i < 64; ++i)
+        ASSERT_EQ(out[i], expect[i]) << "rows " << shape.rows << " columns " << shape.columns << " round " << round
+                                     << " pixel " << i;
+    }
+}
+
 TEST(Mdec, ABlockEndsWhenItsScanReachesTheLastCoefficient) {
   // Cr: DC 0, then one code that lands on coefficient 63 and no end code; Cb begins with the
   // very next code (DC 64: Cb 16, B lifted to 156). Were one more code read for Cr, Cb would be

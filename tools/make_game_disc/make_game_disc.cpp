@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/heap/heap.h"
+#include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
 #include "tools/game_image/game_files.h"
 #include "tools/game_image/game_image.h"
@@ -20,6 +22,7 @@ constexpr const char* kBootName = "SLUS_000.00";
 constexpr u32 kEntry = 0x80026D44;  // Game_Main
 constexpr u32 kGlobalPointer = 0x800D1080;
 constexpr u32 kStackTop = 0x801FFFF0;
+constexpr u32 kHeapStart = PSX_IMAGE_BASE + PSX_IMAGE_SIZE, kHeapEnd = 0x801F0000;
 
 void put32(std::string& out, std::size_t at, u32 v) { std::memcpy(&out[at], &v, 4); }
 void append32(std::string& out, u32 v) { out.append(reinterpret_cast<const char*>(&v), 4); }
@@ -71,6 +74,12 @@ int main(int argc, char** argv) {
   bool ok = write_file(out / "SYSTEM.CNF", std::string("BOOT = cdrom:\\") + kBootName +
                                                ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n") &&
             write_file(out / kBootName, executable());
+  // The writers that run the game's own code over the executable's tables (the demo replays'
+  // recorder) find the bindings and a game heap above the image ready.
+  bindings_install();
+  HeapTable[0] = {kHeapStart, kHeapStart + 0x10};
+  HeapTable[1] = {kHeapStart + 0x10, kHeapEnd};
+  Mem_Init();
   for (const auto& [name, bytes] : game_disc_files(damaged ? argv[3] : "")) {
     if (name.find('/') != std::string::npos) {
       ok = ok && write_file(out / name, bytes);

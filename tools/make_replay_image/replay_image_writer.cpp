@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "tools/make_replay_image/demo_run.h"
+
 namespace {
 
 void put16(std::string& s, std::size_t at, std::int32_t v) {
@@ -60,8 +62,8 @@ std::string replay_image_build(const ReplayImageSpec& spec) {
     put16(image, h + 52, spec.game_mode);
     image[h + 56] = static_cast<char>(spec.career_flags);
     const auto& stream = spec.stream[p];
-    if (!stream.empty())
-      std::memcpy(&image[640], stream.data(), stream.size() < kReplayStreamBytes ? stream.size() : kReplayStreamBytes);
+    const std::size_t room = kReplayImageBytes - kReplayStreamAt;
+    if (!stream.empty()) std::memcpy(&image[kReplayStreamAt], stream.data(), stream.size() < room ? stream.size() : room);
     const std::uint16_t sum = replay_checksum(reinterpret_cast<const std::uint8_t*>(image.data()) + 640, kReplayStreamBytes);
     put16(image, h + 54, spec.wrong_checksum ? std::uint16_t(sum + 1) : sum);
     out += image;
@@ -70,8 +72,12 @@ std::string replay_image_build(const ReplayImageSpec& spec) {
 }
 
 std::string replay_demo_file(char letter) {
+  const s32 variant = (letter - 'A') & 1;
   ReplayImageSpec spec;
-  spec.frames = 0;
+  DemoStream run = demo_run_record(variant);
+  spec.frames = run.frames;
+  spec.stream[0] = std::move(run.bytes);
+  spec.skater[0] = static_cast<std::int16_t>(variant);
   spec.name = std::string("DEMO ") + letter;
   return replay_image_build(spec);
 }

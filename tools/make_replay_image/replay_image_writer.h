@@ -1,7 +1,9 @@
 // Writer of replay images: for each player 24,576 bytes, a 512-byte PS1 card header (the
-// replay title's Shift-JIS prefix and name), the 128-byte replay header (frames, five
-// highlights, players, skaters, level, game mode, the stream's checksum, the career flags) and
-// the 23,936-byte replay stream. The disc's demo replays are such images, one per player.
+// replay title's Shift-JIS prefix and name), the replay header (frames, five highlights,
+// players, skaters, level, game mode, the checksum of the image's last 23,936 bytes, the career
+// flags) and the frame-record stream, which starts 64 bytes into the 128 the header takes in a
+// save, where the replay buffer keeps it. The disc's demo replays are such images, one per
+// player.
 #pragma once
 
 #include <cstdint>
@@ -22,16 +24,19 @@ struct ReplayImageSpec {
   std::int16_t game_mode = 2;
   std::uint8_t career_flags = 0;
   std::string name = "DEMO";              // capitals and spaces
-  std::vector<std::uint8_t> stream[2];    // each player's stream; the rest is zero
+  std::vector<std::uint8_t> stream[2];    // each player's stream (from the buffer's stream start)
   bool wrong_checksum = false;            // store the checksum plus one
 };
 
 inline constexpr std::uint32_t kReplayImageBytes = 24576;
-inline constexpr std::uint32_t kReplayStreamBytes = 24576 - 640;
+inline constexpr std::uint32_t kReplayStreamBytes = 24576 - 640;  // the checksummed bytes
+inline constexpr std::uint32_t kReplayStreamAt = 576;
 
 // The sum of (byte + 1) over the bytes, modulo 65536 (the replay header's checksum).
 std::uint16_t replay_checksum(const std::uint8_t* data, std::uint32_t size);
 // The images of every player, one after another.
 std::string replay_image_build(const ReplayImageSpec& spec);
-// The synthetic disc's demo replays: one-player free skates of the first level, letter 'A' on.
+// The synthetic disc's demo replays: one-player free skates of the first level, letter 'A' on,
+// each the demo run (tools/make_replay_image/demo_run.h) recorded now; the letters take the
+// kickflip run on skater 0 and the heelflip run on skater 1 in turn.
 std::string replay_demo_file(char letter);

@@ -1,0 +1,34 @@
+// The synthetic game's demo run: a skater scripted frame by frame over the synthetic level (it
+// stands at the level's restart point, pushes twice, rolls, ollies into a flip trick, lands and
+// rolls on in a slow turn until it stands again), recorded by the game's own recorder
+// (Video_Start, PutDataChunk, Video_Stop) into a replay buffer of the game heap. The disc's demo
+// replays hold such streams; their tests play them with the game's own player.
+//
+// Recording needs PS1 memory with the executable's tables, the game heap and the bindings (the
+// recorder turns the skater's matrix into angles through the geometry library). It leaves player
+// 1's replay state, the skater list, the game clock and the highlight index as it found them.
+#pragma once
+
+#include <vector>
+
+#include "runtime/core/types.h"
+
+// One frame of the script, as the recorder sees the skater.
+struct DemoFrame {
+  s32 x, y, z;     // whole units
+  s16 heading;     // the y angle (12 bits); the x and z angles stay 0
+  s32 state;       // EPhysicsState
+  u32 anim;
+  s32 frame;
+};
+
+// The run's frames. Variant 0 flips with a kickflip, variant 1 with a heelflip.
+std::vector<DemoFrame> demo_run_script(s32 variant);
+
+// The recorded stream, from the replay buffer's stream start to its last written word, and the
+// count of frames recorded.
+struct DemoStream {
+  std::vector<u8> bytes;
+  s32 frames = 0;
+};
+DemoStream demo_run_record(s32 variant);

@@ -77,6 +77,12 @@ std::vector<DemoFrame> demo_run_script(s32 variant) {
   return run;
 }
 
+void demo_frame_matrix(const DemoFrame& f, MATRIX* m) {
+  SVECTOR angles{0, f.heading, 0, 0};
+  RotMatrixYXZ_gte(&angles, m);
+  for (int row = 0; row < 3; ++row) m->m[row][1] = static_cast<s16>(-m->m[row][1]);
+}
+
 DemoStream demo_run_record(s32 variant) {
   const std::vector<DemoFrame> script = demo_run_script(variant);
   auto* skater = static_cast<CRindo*>(Mem_NewX(RINDO_SIZE, 1, 1));
@@ -100,9 +106,7 @@ DemoStream demo_run_record(s32 variant) {
   for (const DemoFrame& f : script) {
     GameClock += kBlanksPerFrame;
     item_position(skater) = {f.x << 12, f.y << 12, f.z << 12};
-    SVECTOR angles{0, f.heading, 0, 0};
-    RotMatrixYXZ_gte(&angles, &skater->matrix);
-    for (int row = 0; row < 3; ++row) skater->matrix.m[row][1] = static_cast<s16>(-skater->matrix.m[row][1]);
+    demo_frame_matrix(f, &skater->matrix);
     skater->physics_state = f.state;
     skater->anim = static_cast<u16>(f.anim);
     skater->frame = static_cast<s16>(f.frame);

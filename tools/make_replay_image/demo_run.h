@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "gpu/geom/geom_types.h"
 #include "runtime/core/types.h"
 
 // One frame of the script, as the recorder sees the skater.
@@ -24,6 +25,10 @@ struct DemoFrame {
 
 // The run's frames. Variant 0 flips with a kickflip, variant 1 with a heelflip.
 std::vector<DemoFrame> demo_run_script(s32 variant);
+
+// The skater's matrix of a frame, as the skater keeps it (column 1 negated). The recorder takes
+// its angles from it, which may differ from the heading by the geometry's rounding.
+void demo_frame_matrix(const DemoFrame& frame, MATRIX* m);
 
 // The recorded stream, from the replay buffer's stream start to its last written word, and the
 // count of frames recorded.

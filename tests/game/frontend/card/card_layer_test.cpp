@@ -297,7 +297,7 @@ TEST_F(CardLayer, DemoReplaysFromTheDisc) {
   one.level = 2;
   one.game_mode = 2;
   one.highlights[0] = {5, 9, 300};
-  one.stream[0] = std::vector<u8>(40, 0xFF);  // a checksum above 0x7fff
+  one.stream[0] = std::vector<u8>(200, 0xFF);  // a checksum above 0x7fff
   ReplayImageSpec two = one;
   two.players = 2;
   two.skater[1] = 6;

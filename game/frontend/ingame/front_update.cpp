@@ -459,8 +459,14 @@ void sound_levels(const FrontButtons& b) {
   at::CdControlB(9, nullptr, nullptr);
 }
 
+// During the attract demo the replay's stepping marks button 3 for any button a player pressed
+// (START aside): that leaves the demo as accept does.
+bool leaves_demo() {
+  return IdleCountdown == 0 && (Controls[0].button[PAD_OLLIE].pressed || Controls[1].button[PAD_OLLIE].pressed);
+}
+
 void play_step(const FrontButtons& b) {
-  if (ingame_hook_replay_mode && Skater1 && ingame_hook_replay_mode(Skater1) == 2 && b.accept) {
+  if (ingame_hook_replay_mode && Skater1 && ingame_hook_replay_mode(Skater1) == 2 && (b.accept || leaves_demo())) {
     zept_call(ingame_hook_replay_clear_pause, Skater1);
     InMenu = 0;
     video_stop_all();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "game/engine/game/players.h"
+#include "game/play/replay/replay.h"
 
 using namespace ingame_test;
 
@@ -187,6 +188,33 @@ TEST_F(InGame, TheMenusStopAndStartTheReplays) {
   Front_SwitchOnEndLevelMenu();
   EXPECT_EQ(VideoInfo[0].mode, 0) << "the recording stops with the run";
   EXPECT_EQ(GStatLeftX[0], -220) << "the statistics lines start off the screen";
+}
+
+// Any button but START leaves the attract demo (the replay's stepping marks button 3 for it), as
+// accept does; outside the demo only accept stops a replay.
+TEST_F(InGame, AnyButtonLeavesTheAttractDemo) {
+  struct Case {
+    s32 idle, pad, button;
+    bool leaves;
+  };
+  for (const Case& c : {Case{0, 1, PAD_GRAB, true}, Case{0, 0, PAD_GRIND, true}, Case{0, 0, PAD_ACCEPT, true},
+                        Case{0, 0, PAD_PAUSE, false}, Case{1600, 0, PAD_GRAB, false}, Case{1600, 0, PAD_OLLIE, false}}) {
+    SCOPED_TRACE(testing::Message() << c.idle << " " << c.pad << " " << c.button);
+    Front_CloseMenus();
+    SkaterList = Skater1;
+    ReplayPlayers = -1;
+    IdleCountdown = c.idle;
+    VideoInfo[0].mode = VIDEO_PLAYBACK;
+    press(c.pad, c.button);
+    Video_HandleStepping();
+    Front_Update();
+    EXPECT_EQ(VideoInfo[0].mode, c.leaves ? 0 : VIDEO_PLAYBACK);
+    EXPECT_EQ(PausedStatus, c.leaves ? PAUSED_VIDEOLOADED : 0);
+    for (SControl& pad : Controls)
+      for (SButton& button : pad.button) button.pressed = 0;
+  }
+  ReplayPlayers = 0;
+  IdleCountdown = 1600;
 }
 
 TEST_F(InGame, WithoutMenusNoCodeFallsOver) {

@@ -85,13 +85,27 @@ void world_fields(TraceLine& line) {
   line.field("shadow_tex", Bit_ShadowTexture != 0);
 }
 
-// Gameplay: player 1's replay (its mode and the frames recorded), each skater with its panel's
+// Gameplay: player 1's replay (its mode and the frames recorded; for a replay loaded from the disc
+// or a save also the frame it has reached), each skater with its panel's
 // score, points still to count and combo length, each platform, each car with the node it last
 // reached, and each camera.
 void play_fields(TraceLine& line) {
   // Player 1's replay: off, recording or playing back, and the frames recorded.
   line.field("replay", VideoInfo[0].mode);
   line.field("replay_frames", VideoInfo[0].frame_count);
+  // While the attract demo runs (the idle countdown ran out and the level returns to the main menu
+  // after it) or a replay loaded in the menus is in play: whether it is the demo, the loaded
+  // replay's players (negative once loaded), the frames played so far (-1 when none plays) and the
+  // letter of the next demo file. Absent otherwise, so the runs that play neither keep their traces.
+  const bool attract = IdleCountdown == 0 && ReturnScreen == RETURN_AFTER_DEMO;
+  if (attract || ReplayPlayers != 0) {
+    line.field("attract", attract);
+    line.field("loaded_players", ReplayPlayers);
+    const SVideoInfo& v = VideoInfo[0];
+    line.field("replay_frame", v.mode == VIDEO_PLAYBACK ? v.frame_count - v.frames_left : -1);
+    const char next_demo[2] = {DemoFileName[4], 0};
+    line.field("next_demo", next_demo);
+  }
   int i = 0;
   for (CBody* b = SkaterList; b && i < kListCap; b = next_body(b), ++i) {
     CRindo* skater = static_cast<CRindo*>(b);
@@ -140,6 +154,7 @@ void frontend_fields(TraceLine& line) {
     case PAUSED_MENU: shown = GPauseMenu; break;
     case PAUSED_ENDRUN: shown = GEndRunMenu; break;
     case PAUSED_VIDEO: shown = GVideoMenu; break;
+    case PAUSED_VIDEOLOADED: shown = GLoadedVideoMenu; break;
     case PAUSED_AREYOUSURE:
     case PAUSED_SAVEGAME: shown = GYesNoMenu; break;
     default: break;

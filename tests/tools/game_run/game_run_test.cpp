@@ -6,17 +6,25 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/frontend/card/card.h"
+#include "media/data/cd_hed.h"
 #include "runtime/host/host.h"
 #include "runtime/saves/saves.h"
 #include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/trace_difference.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
 
 namespace {
 
@@ -43,6 +51,35 @@ ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector
                          "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves"});
   args.insert(args.begin(), tool_program("game_run"));
   return run_program(args, env, "", 240000);
+}
+
+// The disc folder's demo replays (DEMOA.REC, DEMOB.REC of CD.WAD) as the replay saves "DEMO A"
+// and "DEMO B" in `saves`, written by the host's save files. Both get the same time, so the
+// listing orders them by name.
+void put_demo_saves(const std::string& disc_root, const std::string& saves) {
+  const std::string hed = read_file(disc_root + "/CD.HED"), wad = read_file(disc_root + "/CD.WAD");
+  std::vector<WadEntry> entries;
+  ASSERT_TRUE(cd_hed_parse(reinterpret_cast<const u8*>(hed.data()), u32(hed.size()), &entries));
+  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
+  saves_forget();
+  constexpr u32 kScratch = 0x80100000;  // nothing of the game runs in this process
+  for (const char letter : {'A', 'B'}) {
+    const std::string file = std::string("DEMO") + letter + ".REC", name = std::string("DEMO ") + letter;
+    const WadEntry* found = nullptr;
+    for (const WadEntry& e : entries)
+      if (file == e.name) found = &e;
+    ASSERT_NE(found, nullptr) << file;
+    ASSERT_LE(u64(found->offset) + found->size, wad.size()) << file;
+    ASSERT_EQ(found->size, REPLAY_IMAGE_BYTES) << file;
+    // A save keeps the image from its replay header on.
+    std::memcpy(psx_ptr<u8>(kScratch), wad.data() + found->offset, found->size);
+    const SaveSpan span{kScratch + CARD_HEAD_BYTES, found->size - CARD_HEAD_BYTES};
+    ASSERT_EQ(saves_write(SAVE_REPLAY, name.c_str(), 1, &span), 1) << name;
+    std::filesystem::last_write_time(saves + "/Replays/" + name + ".replay",
+                                     std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
+  }
+  unsetenv("ZEPT_SAVE_DIR");
+  saves_forget();
 }
 
 // The screenshot file of a tick: "frame" and the tick in five digits.
@@ -91,6 +128,44 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   ASSERT_EQ(headless.exit_code, 0) << headless.output;
   EXPECT_TRUE(read_file(unseen) == kept) << "without a window the trace differs at "
                                          << trace_difference(kept, read_file(unseen));
+}
+
+// The attract demo and the demo replays on the real program, beside the road: the title idles
+// until the attract demo plays demoA.rec, its recorded run, to the end, and the main menu comes
+// back; it idles too, and cross ends the next demo (demoB.rec). Then VIEW VIDEOS, LOAD REPLAY,
+// the saved copy of demo B chosen from the list and played to its end, Exit, back to the main
+// menu and QUIT. The trace, without a window, is kept in tests/data/game_run/demo_trace.txt; a
+// windowed run up to the first demo's ollie leaves its screenshot and the same trace so far.
+TEST(EndToEnd, TheAttractDemoAndAReplayFromViewVideosPlayTheirRecordedRuns) {
+  const std::string dir = test_temp_dir("game_run_demo");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  put_demo_saves(dir + "/game_root", dir + "/Saves");
+  const std::string trace = dir + "/trace.txt";
+  const ProgramRun run = run_road(dir, disc, {"--trace", trace, "--no-window"}, {}, "demo_pad.txt");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
+  const std::string made = read_file(trace), kept = read_file(kKept + "demo_trace.txt");
+  EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
+                            << "\nIf the change is meant, copy " << trace
+                            << " to tests/data/game_run/demo_trace.txt and say why in the commit.";
+
+  // In the window: the first demo in the air, and the same ticks.
+  constexpr int kShotTick = 1800;
+  const std::string shots = std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/game_run_demo";
+  host_remove_tree(shots.c_str());
+  const std::string seen = dir + "/seen.txt";
+  const ProgramRun windowed =
+      run_road(dir + "/seen", disc, {"--trace", seen},
+               {"ZEPT_FRAMES=" + std::to_string(kShotTick), "ZEPT_SHOT=" + std::to_string(kShotTick), "ZEPT_SHOTDIR=" + shots},
+               "demo_pad.txt");
+  ASSERT_EQ(windowed.exit_code, 0) << windowed.output;
+  EXPECT_FALSE(read_file(shots + "/" + shot_file(std::to_string(kShotTick))).empty());
+  std::istringstream lines(kept);
+  std::string prefix, line;
+  while (std::getline(lines, line) && std::atoi(line.c_str()) <= kShotTick) prefix += line + "\n";
+  EXPECT_TRUE(read_file(seen) == prefix) << "in the window the trace differs at " << trace_difference(prefix, read_file(seen));
 }
 
 // The options' screens and the game credits on the real program: OLLIE rebound to a scripted key

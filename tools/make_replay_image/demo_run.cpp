@@ -22,7 +22,7 @@ constexpr u32 kFlipAnims[2] = {20, 21};  // KICKFLIP, HEELFLIP
 constexpr s32 kStandFrames = 20, kRollFrames = 16, kShortFrames = 10;
 constexpr s32 kBlanksPerFrame = 2;
 
-// Speeds are in sixteenths of a unit per frame.
+// Positions and speeds (per frame) are kept in sixteenths of a unit.
 constexpr s32 kSub = 16;
 
 // The direction the skater faces: its matrix's forward column, in 4.12.

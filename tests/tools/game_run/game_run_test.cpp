@@ -146,6 +146,7 @@ TEST(EndToEnd, TheAttractDemoAndAReplayFromViewVideosPlayTheirRecordedRuns) {
   const ProgramRun run = run_road(dir, disc, {"--trace", trace, "--no-window"}, {}, "demo_pad.txt");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
   const std::string made = read_file(trace), kept = read_file(kKept + "demo_trace.txt");
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                             << "\nIf the change is meant, copy " << trace

@@ -61,6 +61,14 @@ inline u32 mpeg_bits_peek32_at(const u8* bytes, u32 length, u32 index) {
   }
   return u32((v << (index & 7)) >> 32);
 }
+// The same, with only the first 25 bits sure to be the stream's (one 32-bit read).
+inline u32 mpeg_bits_peek25_at(const u8* bytes, u32 length, u32 index) {
+  const u32 byte = index >> 3;
+  if (byte + 4 > length) return mpeg_bits_peek32_at(bytes, length, index);
+  u32 v;
+  std::memcpy(&v, bytes + byte, 4);
+  return __builtin_bswap32(v) << (index & 7);
+}
 inline u32 mpeg_bits_peek32(const MpegBitBuffer* b) { return mpeg_bits_peek32_at(b->bytes, b->length, b->bit_index); }
 inline u32 mpeg_bits_peek(const MpegBitBuffer* b, u32 n) { return n ? mpeg_bits_peek32(b) >> (32 - n) : 0; }
 inline void mpeg_bits_advance(MpegBitBuffer* b, u32 n) { b->bit_index += n; }

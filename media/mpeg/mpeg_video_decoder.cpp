@@ -281,16 +281,17 @@ void decode_block(MpegVideoDecoder* d, int block) {
   }
   const int* quantiser = scan_quantiser(d, intra);
   const int* premultiplier = scan_premultiplier.at;
-  const int non_intra = intra ? 0 : 1;
-  // Every code of the loop, with its sign or an escape's run and level, is at most 28 bits:
-  // one read of 32 bits serves each coefficient. The read position stays in a register (the
-  // coefficient stores could otherwise alias it) and goes back to the buffer at the end.
+  const int non_intra = intra ? 0 : -1;
+  // Every code of the loop with its sign is at most 17 bits: one 32-bit read serves each
+  // coefficient (an escape reads its run and level again after the escape code). The read
+  // position stays in a register (the coefficient stores could otherwise alias it) and goes
+  // back to the buffer at the end.
   const MpegVlc& table = mpeg_vlc_dct_coefficient;
   const u8* const bytes = b->bytes;
   const u32 length = b->length;
   u32 index = b->bit_index;
   for (;;) {
-    const u32 w = mpeg_bits_peek32_at(bytes, length, index);
+    const u32 w = mpeg_bits_peek25_at(bytes, length, index);
     int run = 0, level;
     u32 used;
     if (w & 0x80000000u) {
@@ -314,8 +315,8 @@ void decode_block(MpegVideoDecoder* d, int block) {
         return;
       }
       used = e->length;
-      const u32 rest = w << used;
       if (e->value == MPEG_DCT_ESCAPE) {
+        const u32 rest = mpeg_bits_peek25_at(bytes, length, index + used);  // 6 + 8 + 8 bits
         run = int(rest >> 26);
         level = int((rest >> 18) & 255);
         used += 14;
@@ -325,7 +326,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
       } else {
         run = e->value >> 8;
         level = e->value & 255;
-        if (rest & 0x80000000u) level = -level;
+        if ((w << used) & 0x80000000u) level = -level;
         used += 1;
       }
     }
@@ -338,10 +339,11 @@ void decode_block(MpegVideoDecoder* d, int block) {
     }
     const int p = zigzag.at[n];
     // Without branches (the signs are a coin toss): 2 level + sign(level) for non-intra
-    // blocks, times the quantiser; an even result steps one towards zero (0 steps to 1).
-    level = level * 2 + ((level >> 31) | 1) * non_intra;
+    // blocks, times the quantiser; an even result steps one towards zero (0 steps to 1):
+    // x - 1 | 1 above zero, x | 1 from zero down.
+    level = level * 2 + (((level >> 31) | 1) & non_intra);
     level = (level * quantiser[n]) >> 4;
-    level += ((-level >> 31) | 1) & -((level & 1) ^ 1);
+    level = (level + (-level >> 31)) | 1;
     level = level > 2047 ? 2047 : level < -2048 ? -2048 : level;
     c[p] = level * premultiplier[n];
     ++n;

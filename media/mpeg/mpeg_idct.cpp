@@ -9,12 +9,14 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 struct Premultiplier {
   int m[64];
+  s16 m16[64];
   Premultiplier() {
     for (int u = 0; u < 8; ++u)
       for (int v = 0; v < 8; ++v) {
         const double au = u ? std::sqrt(2.0) * std::cos(u * kPi / 16) : 1.0;
         const double av = v ? std::sqrt(2.0) * std::cos(v * kPi / 16) : 1.0;
         m[u * 8 + v] = int(std::lround(32.0 * au * av));
+        m16[u * 8 + v] = s16(m[u * 8 + v]);  // at most 62
       }
   }
 };
@@ -48,6 +50,19 @@ inline void butterfly(__m128i* x) {
                           _mm_sub_epi32(y6, y7), _mm_add_epi32(y6, y7), _mm_add_epi32(q, y5),
                           _mm_sub_epi32(y3, p),  _mm_sub_epi32(y4, b7)};
   for (int i = 0; i < 8; ++i) x[i] = Final ? round8(out[i]) : out[i];
+}
+
+// 16 x 16 -> 32-bit products of eight lanes, as two registers of four.
+inline void multiply_wide(__m128i a, __m128i b, __m128i& low, __m128i& high) {
+  const __m128i lo = _mm_mullo_epi16(a, b), hi = _mm_mulhi_epi16(a, b);
+  low = _mm_unpacklo_epi16(lo, hi);
+  high = _mm_unpackhi_epi16(lo, hi);
+}
+// Over 16, then an even result one towards zero (0 to 1): x - 1 | 1 above zero, x | 1 from
+// zero down.
+inline __m128i odd_step(__m128i v) {
+  v = _mm_srai_epi32(v, 4);
+  return _mm_or_si128(_mm_add_epi32(v, _mm_cmpgt_epi32(v, _mm_setzero_si128())), _mm_set1_epi32(1));
 }
 
 inline void transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
@@ -84,4 +99,25 @@ void mpeg_idct(int block[64]) {
   transpose8(m);
   for (int h = 0; h < 2; ++h)
     for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + r * 8 + h * 4), m[h][r]);
+}
+
+void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+  const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+  const __m128i non_intra = intra ? zero : _mm_set1_epi16(-1);
+  const __m128i lowest = _mm_set1_epi16(-2048), highest = _mm_set1_epi16(2047);
+  for (int i = 0; i < 64; i += 8) {
+    __m128i* at = reinterpret_cast<__m128i*>(levels + i);
+    const __m128i level = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, zero);
+    const __m128i sign = _mm_and_si128(_mm_or_si128(_mm_srai_epi16(level, 15), one), non_intra);
+    const __m128i twice = _mm_add_epi16(_mm_add_epi16(level, level), sign);  // within +-513
+    __m128i lo, hi;
+    multiply_wide(twice, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quantiser + i)), lo, hi);
+    __m128i v = _mm_packs_epi32(odd_step(lo), odd_step(hi));
+    v = _mm_min_epi16(_mm_max_epi16(v, lowest), highest);
+    v = _mm_andnot_si128(_mm_cmpeq_epi16(level, zero), v);
+    multiply_wide(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(premultiplier.m16 + i)), lo, hi);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
+  }
 }

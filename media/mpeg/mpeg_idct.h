@@ -1,5 +1,6 @@
 // The integer inverse DCT of 8 x 8 coefficients that were multiplied by the premultiplier
-// matrix, so the butterfly needs no scaling: columns first, then rows, in place.
+// matrix, so the butterfly needs no scaling: columns first, then rows, in place; and the
+// dequantisation that makes its input.
 #pragma once
 
 #include "runtime/core/types.h"
@@ -7,3 +8,9 @@
 // Entry (u, v) = round(32 a(u) a(v)), a(0) = 1, a(k) = sqrt 2 cos(k pi / 16).
 extern const int* const mpeg_premultiplier_table;
 void mpeg_idct(int block[64]);
+
+// A block's coded levels (by position, 0 where none; cleared on the way) to the IDCT's input:
+// 2 level + sign(level) for non-intra blocks (2 level for intra), times the quantiser scale x
+// matrix entry, over 16 (rounding down); an even result steps one towards zero (0 steps to
+// 1); limited to -2048..2047; times the premultiplier. Positions without a level stay 0.
+void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]);

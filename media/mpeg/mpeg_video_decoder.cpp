@@ -30,14 +30,6 @@ struct ZigZag {
 };
 const ZigZag zigzag;
 
-// The IDCT's premultipliers in scan order.
-struct ScanPremultiplier {
-  int at[64];
-  ScanPremultiplier() {
-    for (int i = 0; i < 64; ++i) at[i] = mpeg_premultiplier_table[zigzag.at[i]];
-  }
-};
-
 const u8 default_intra_matrix[64] = {
     8,  16, 19, 22, 26, 27, 29, 34, 16, 16, 22, 24, 27, 29, 34, 37, 19, 22, 26, 27, 29, 34,
     34, 38, 22, 22, 26, 27, 29, 34, 37, 40, 22, 26, 27, 29, 32, 35, 40, 48, 26, 27, 29, 32,
@@ -81,7 +73,7 @@ bool read_sequence_header(MpegVideoDecoder* d) {
     for (int i = 0; i < 64; ++i) d->non_intra_matrix[zigzag.at[i]] = u8(mpeg_bits_get(b, 8));
   else
     std::memset(d->non_intra_matrix, 16, 64);
-  d->scan_quantiser_scale[0] = d->scan_quantiser_scale[1] = -1;
+  d->quantiser_matrix_scale[0] = d->quantiser_matrix_scale[1] = -1;
 
   d->width = width;
   d->height = height;
@@ -230,9 +222,9 @@ void decode_motion_vectors(MpegVideoDecoder* d) {
 
 // ---- blocks ------------------------------------------------------------------------------
 
-inline void clear_coefficients(int* c) {
+inline void clear_levels(s16* levels) {
   const __m128i zero = _mm_setzero_si128();
-  for (int i = 0; i < 64; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(c + i), zero);
+  for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(levels + i), zero);
 }
 
 // Stores (intra) or adds 8 rows of 8 values, each clamped to 0..255. The values come as
@@ -247,23 +239,22 @@ inline void put_block(u8* dest, u32 stride, bool intra, Row row) {
   }
 }
 
-const int* scan_quantiser(MpegVideoDecoder* d, bool intra) {
+const s16* quantiser_matrix(MpegVideoDecoder* d, bool intra) {
   const int k = intra ? 0 : 1, scale = d->quantiser_scale;
-  int* q = d->scan_quantiser[k];
-  if (d->scan_quantiser_scale[k] != scale) {
+  s16* q = d->quantiser_matrix[k];
+  if (d->quantiser_matrix_scale[k] != scale) {
     const u8* matrix = intra ? d->intra_matrix : d->non_intra_matrix;
-    for (int i = 0; i < 64; ++i) q[i] = scale * matrix[zigzag.at[i]];
-    d->scan_quantiser_scale[k] = scale;
+    for (int i = 0; i < 64; ++i) q[i] = s16(scale * matrix[i]);  // at most 31 x 255
+    d->quantiser_matrix_scale[k] = scale;
   }
   return q;
 }
 
 void decode_block(MpegVideoDecoder* d, int block) {
-  static const ScanPremultiplier scan_premultiplier;
   MpegBitBuffer* b = d->buffer;
-  int* c = d->coefficients;
+  s16* levels = d->levels;
   const bool intra = d->mb_type & MPEG_MB_INTRA;
-  int n;
+  int dc = 0;
   if (intra) {
     const int size = mpeg_vlc_read(b, block < 4 ? mpeg_vlc_dc_size_luma : mpeg_vlc_dc_size_chroma);
     if (size == MPEG_VLC_INVALID) return;
@@ -274,47 +265,45 @@ void decode_block(MpegVideoDecoder* d, int block) {
     }
     int& predictor = d->dc_predictor[block < 4 ? 0 : block - 3];
     predictor += diff;
-    c[0] = predictor * 256;
-    n = 1;
-  } else {
-    n = 0;
+    dc = predictor * 256;
   }
-  const int* quantiser = scan_quantiser(d, intra);
-  const int* premultiplier = scan_premultiplier.at;
-  const int non_intra = intra ? 0 : -1;
-  // Every code of the loop with its sign is at most 17 bits: one 32-bit read serves each
-  // coefficient (an escape reads its run and level again after the escape code). The read
-  // position stays in a register (the coefficient stores could otherwise alias it) and goes
-  // back to the buffer at the end.
+  // Every code with its sign is at most 17 bits: one 32-bit read serves each coefficient (an
+  // escape reads its run and level again after the escape code). The read position stays in
+  // a register (the level stores could otherwise alias it) and goes back to the buffer at the
+  // end.
   const MpegVlc& table = mpeg_vlc_dct_coefficient;
   const u8* const bytes = b->bytes;
   const u32 length = b->length;
   u32 index = b->bit_index;
+  int n = intra ? 1 : 0;
+  if (!intra) {
+    // A non-intra block's first code "1s" is run 0, level +-1 (no end of block yet).
+    const u32 w = mpeg_bits_peek25_at(bytes, length, index);
+    if (w & 0x80000000u) {
+      levels[0] = (w & 0x40000000u) ? -1 : 1;
+      index += 2;
+      n = 1;
+    }
+  }
   for (;;) {
     const u32 w = mpeg_bits_peek25_at(bytes, length, index);
     int run = 0, level;
-    u32 used;
     if (w & 0x80000000u) {
-      if (n > 0) {
-        if (!(w & 0x40000000u)) {  // end of block
-          index += 2;
-          break;
-        }
-        level = (w & 0x20000000u) ? -1 : 1;
-        used = 3;
-      } else {
-        level = (w & 0x40000000u) ? -1 : 1;
-        used = 2;
+      if (!(w & 0x40000000u)) {  // end of block
+        index += 2;
+        break;
       }
+      level = (w & 0x20000000u) ? -1 : 1;
+      index += 3;
     } else {
       const MpegVlcEntry* e = &table.first[w >> 24];
       if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];
       if (e->length == 0) {
         b->bit_index = index;
-        clear_coefficients(c);
+        clear_levels(levels);
         return;
       }
-      used = e->length;
+      u32 used = e->length;
       if (e->value == MPEG_DCT_ESCAPE) {
         const u32 rest = mpeg_bits_peek25_at(bytes, length, index + used);  // 6 + 8 + 8 bits
         run = int(rest >> 26);
@@ -329,26 +318,21 @@ void decode_block(MpegVideoDecoder* d, int block) {
         if ((w << used) & 0x80000000u) level = -level;
         used += 1;
       }
+      index += used;
     }
-    index += used;
     n += run;
     if (n > 63) {
       b->bit_index = index;
-      clear_coefficients(c);
+      clear_levels(levels);
       return;
     }
-    const int p = zigzag.at[n];
-    // Without branches (the signs are a coin toss): 2 level + sign(level) for non-intra
-    // blocks, times the quantiser; an even result steps one towards zero (0 steps to 1):
-    // x - 1 | 1 above zero, x | 1 from zero down.
-    level = level * 2 + (((level >> 31) | 1) & non_intra);
-    level = (level * quantiser[n]) >> 4;
-    level = (level + (-level >> 31)) | 1;
-    level = level > 2047 ? 2047 : level < -2048 ? -2048 : level;
-    c[p] = level * premultiplier[n];
-    ++n;
+    levels[zigzag.at[n++]] = s16(level);
   }
   b->bit_index = index;
+
+  int* c = d->coefficients;
+  if (!intra || n > 1) mpeg_dequantise(levels, quantiser_matrix(d, intra), intra, c);
+  if (intra) c[0] = dc;
 
   u8* dest;
   u32 stride;
@@ -362,7 +346,6 @@ void decode_block(MpegVideoDecoder* d, int block) {
   }
   if (n == 1) {
     const int v = (c[0] + 128) >> 8;
-    c[0] = 0;
     put_block(dest, stride, intra, [v](int) { return _mm_set1_epi16(s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v)); });
     return;
   }
@@ -371,7 +354,6 @@ void decode_block(MpegVideoDecoder* d, int block) {
     return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8)),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8 + 4)));
   });
-  clear_coefficients(c);
 }
 
 // ---- macroblocks, slices, pictures --------------------------------------------------------

@@ -41,11 +41,12 @@ struct MpegVideoDecoder {
   bool refused;              // a header was refused (logged once)
   u8 intra_matrix[64];
   u8 non_intra_matrix[64];
-  int coefficients[64];      // zero between blocks
-  // The quantiser times the matrix in scan order, for intra [0] and other blocks [1], made for
-  // the scale beside it (-1: not made yet).
-  int scan_quantiser_scale[2];
-  int scan_quantiser[2][64];
+  s16 levels[64];            // a block's coded levels by position; zero between blocks
+  int coefficients[64];      // the dequantised block
+  // The quantiser times the matrix, for intra [0] and other blocks [1], made for the scale
+  // beside it (-1: not made yet).
+  int quantiser_matrix_scale[2];
+  s16 quantiser_matrix[2][64];
 
   u8* frame_memory;
   MpegFrame current, forward_frame, backward_frame;

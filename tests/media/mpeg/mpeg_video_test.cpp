@@ -354,6 +354,34 @@ TEST(MpegIdct, MatchesThePlainButterflyOnSparseAndDenseBlocks) {
   }
 }
 
+TEST(MpegDequantise, EveryLevelAndQuantiserFollowTheRule) {
+  // Every level a block can code (-256..255, 0 = none) at every position, with every
+  // quantiser scale x matrix product (up to 31 x 255), intra and not.
+  const auto expected = [](int level, int q, bool intra, int position) {
+    if (level == 0) return 0;
+    int v = ((2 * level + (intra ? 0 : level < 0 ? -1 : 1)) * q) >> 4;
+    if ((v & 1) == 0) v += v > 0 ? -1 : 1;
+    v = v < -2048 ? -2048 : v > 2047 ? 2047 : v;
+    return v * mpeg_premultiplier_table[position];
+  };
+  s16 levels[64], quantiser[64];
+  int out[64];
+  for (int intra = 0; intra < 2; ++intra)
+    for (int q = 0; q <= 31 * 255; ++q) {
+      for (int i = 0; i < 64; ++i) quantiser[i] = s16(q);
+      for (int first = -256; first < 256; first += 64) {
+        for (int i = 0; i < 64; ++i) levels[i] = s16(first + (i * 37 + q) % 64);
+        s16 kept[64];
+        std::memcpy(kept, levels, sizeof kept);
+        mpeg_dequantise(levels, quantiser, intra, out);
+        for (int i = 0; i < 64; ++i) {
+          ASSERT_EQ(expected(kept[i], q, intra, i), out[i]) << "level " << kept[i] << " q " << q << " intra " << intra;
+          ASSERT_EQ(0, levels[i]);
+        }
+      }
+    }
+}
+
 TEST(MpegRgb, EveryPixelFollowsTheFixedPointRule) {
   // 37 columns: whole runs of 16, a tail of pairs, and an odd last column left alone.
   constexpr int W = 37, H = 4, YS = 48, CS = 24, DS = W * 3 + 5;

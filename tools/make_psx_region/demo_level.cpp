@@ -169,6 +169,7 @@ Region animated_model(const Art& art, s16 unit) {
   r.models.push_back(box_model(checksum_of("zbody"), s16(8 * unit), s16(16 * unit), s16(6 * unit), 0));
   r.models.push_back(box_model(checksum_of("zhead"), s16(5 * unit), s16(5 * unit), s16(5 * unit), 0));
   r.models.push_back(box_model(checksum_of("zarm"), s16(3 * unit), s16(10 * unit), s16(3 * unit), 0));
+  for (Model& m : r.models) m.precision = unit;
   r.chunks.push_back(hierarchy_chunk({0, 0, 0}));
   auto still = [](s16 v) { return Channel{0, {v}}; };
   Animation stand{8, {}};
@@ -184,21 +185,25 @@ Region animated_model(const Art& art, s16 unit) {
   return r;
 }
 
-// A taxi: four wheels and its body (model 4, whose bounds the car collides with) hanging below
-// the car's position, which rides 110 units above its path; one still animation of the five parts.
+// A taxi: four wheels and its body (model 4, whose bounds the car collides with: 48 x 40 x 120
+// units) hanging below the car's position, which rides 110 units above its path; one still
+// animation of the five parts. A car is drawn as an animated object, so its parts' vertices are
+// at part precision (their bounds stay in whole units).
 Region taxi_model(const Art& art) {
   Region r;
   r.textures = {art.sign};
   r.palettes = {art.pal_b};
-  auto at = [](Model m, s16 x, s16 y, s16 z) {
-    for (Vertex& v : m.vertices) v.x = s16(v.x + x), v.y = s16(v.y + y), v.z = s16(v.z + z);
+  constexpr s16 p = part_precision;
+  auto part = [](const char* name, s16 hx, s16 hy, s16 hz, s32 texture, s16 x, s16 y, s16 z) {
+    Model m = box_model(checksum_of(name), s16(hx * p), s16(hy * p), s16(hz * p), texture);
+    for (Vertex& v : m.vertices) v.x = s16(v.x + x * p), v.y = s16(v.y + y * p), v.z = s16(v.z + z * p);
+    m.precision = p;
     return m;
   };
   const s16 wheel[4][2] = {{-24, -40}, {24, -40}, {-24, 40}, {24, 40}};
   for (int i = 0; i < 4; ++i)
-    r.models.push_back(at(box_model(checksum_of(("ztaxiwheel" + std::to_string(i)).c_str()), 4, 8, 8, -1),
-                          wheel[i][0], 102, wheel[i][1]));
-  r.models.push_back(at(box_model(checksum_of("ztaxibody"), 24, 20, 60, 0), 0, 80, 0));
+    r.models.push_back(part(("ztaxiwheel" + std::to_string(i)).c_str(), 4, 8, 8, -1, wheel[i][0], 102, wheel[i][1]));
+  r.models.push_back(part("ztaxibody", 24, 20, 60, 0, 0, 80, 0));
   r.chunks.push_back(hierarchy_chunk({0, 0, 0, 0, 0}));
   auto still = [](s16 v) { return Channel{0, {v}}; };
   Animation parked{1, {}};

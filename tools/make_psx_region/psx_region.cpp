@@ -51,24 +51,30 @@ void write_face(Bytes& b, const Face& f, u32 words, s32 texture_index) {
 }
 
 void write_model(Bytes& b, const Model& m, Fault fault, bool& fault_done, u32 texture_count) {
+  if (m.precision < 1) fail("a model's vertex precision is at least 1");
+  // The box in whole units around the vertices (rounded outwards), the radius in 20.12.
+  const s32 p = m.precision;
+  auto down = [p](s32 c) { return s16(c >= 0 ? c / p : -((-c + p - 1) / p)); };
+  auto up = [p](s32 c) { return s16(c >= 0 ? (c + p - 1) / p : -(-c / p)); };
   s16 box[3][2] = {{0, 0}, {0, 0}, {0, 0}};
   s32 radius2 = 0;
   for (std::size_t i = 0; i < m.vertices.size(); ++i) {
     const Vertex& v = m.vertices[i];
-    const s16 c[3] = {v.x, v.y, v.z};
+    const s32 c[3] = {v.x, v.y, v.z};
     for (int a = 0; a < 3; ++a) {
-      if (i == 0 || c[a] > box[a][0]) box[a][0] = c[a];
-      if (i == 0 || c[a] < box[a][1]) box[a][1] = c[a];
+      if (i == 0 || up(c[a]) > box[a][0]) box[a][0] = up(c[a]);
+      if (i == 0 || down(c[a]) < box[a][1]) box[a][1] = down(c[a]);
     }
     radius2 = std::max(radius2, s32(v.x) * v.x + s32(v.y) * v.y + s32(v.z) * v.z);
   }
   s32 radius = 0;
   while (s64(radius + 1) * (radius + 1) <= radius2) ++radius;
+  radius = (radius << 12) / p;
   put16(b, m.flags);
   put16(b, u16(m.vertices.size()));
   put16(b, u16(m.normals.size()));
   put16(b, u16(m.faces.size()));
-  put32(b, u32(radius) << 12);
+  put32(b, u32(radius));
   for (auto& axis : box) {
     put16(b, u16(axis[0]));
     put16(b, u16(axis[1]));

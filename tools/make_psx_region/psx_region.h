@@ -56,6 +56,9 @@ struct Model {
   std::vector<Face> faces;
   s16 lod_distance = -1;
   s16 lod_next = -1;            // -1: a part of its own (the renderer counts these as parts)
+  // Vertex units per whole unit: part_precision for an animated object's parts. The bounding
+  // box and radius are written in whole units either way (they hold the drawn vertices).
+  s16 precision = 1;
 };
 
 // A box of the given half sizes around (0, -half_y, 0) (standing on y = 0), its six sides as

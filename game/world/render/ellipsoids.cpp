@@ -43,10 +43,15 @@ struct Sides {
 struct HalfExtents {
   s32 h[3];
 };
+// The part's box: its model's box is in whole units like every model's (only its vertices are at
+// 16x), taken to the outline's 16x here.
+s32 box_max(const SModel* part, u32 axis) { return s32{part->box[axis][0]} * 16; }
+s32 box_min(const SModel* part, u32 axis) { return s32{part->box[axis][1]} * 16; }
+
 bool half_extents(const SModel* part, const s32 (&num)[3], const s32 (&shift)[3], HalfExtents& out) {
   bool any = false;
   for (u32 i = 0; i < 3; ++i) {
-    const s32 h = (part->box[i][0] - part->box[i][1]) >> 1;
+    const s32 h = (box_max(part, i) - box_min(part, i)) >> 1;
     out.h[i] = static_cast<s32>((s64{h} * num[i]) >> shift[i]);
     any |= out.h[i] != 0;
   }
@@ -58,8 +63,8 @@ bool half_extents(const SModel* part, const s32 (&num)[3], const s32 (&shift)[3]
 
 // P x the box centre + P's translation (whole units, so 16 x it).
 void part_centre(const SModel* part, const MATRIX& p, s32* out) {
-  const s32 centre[3] = {(part->box[0][0] + part->box[0][1]) >> 1, (part->box[1][0] + part->box[1][1]) >> 1,
-                         (part->box[2][0] + part->box[2][1]) >> 1};
+  const s32 centre[3] = {(box_max(part, 0) + box_min(part, 0)) >> 1, (box_max(part, 1) + box_min(part, 1)) >> 1,
+                         (box_max(part, 2) + box_min(part, 2)) >> 1};
   apply(p, centre, out);
   for (u32 i = 0; i < 3; ++i) out[i] += p.t[i] * 16;
 }

@@ -5,10 +5,15 @@
 // recorded once from this run; a change to them is a change of behaviour to explain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
+#include "game/play/skater/rindo.h"
+#include "game/world/render/render.h"
+#include "game/world/render/render_internal.h"
+#include "gpu/geom/geom.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tools/make_psx_region/psx_region.h"
 
@@ -104,6 +109,58 @@ TEST_F(LevelObjectsRun, ARestartInPlaceLandsTheSkaterOnTheFloorAgain) {
   EXPECT_EQ(Skater1->physics_state, STATE_GROUND);
   EXPECT_EQ(item_position(Skater1).y, floor);
   EXPECT_NE(made_by(PlatformList, 20), nullptr) << "the lift made again";
+}
+
+// The taxi of the synthetic disc is drawn as an animated object, its parts' vertices at 16 times
+// whole units, and collides with the whole-unit box of its body (model 4): the body the renderer
+// draws spans that box, and a skater reaching it within the collision's 20 units is knocked over
+// at the drawn side and not a unit beyond.
+TEST_F(LevelObjectsRun, TheTaxiIsDrawnAsLargeAsTheBoxItKnocksSkatersOverWith) {
+  at::Game_CreatePlayers();
+  Trig_ExecuteRestart();
+  engine_step();
+  auto* taxi = static_cast<CCar*>(car());
+  ASSERT_NE(taxi, nullptr);
+  SModel* body = spool_region_model(spool_region(taxi->region), 4);
+  ASSERT_NE(body, nullptr);
+  const s16 bounds[3][2] = {{24, -24}, {80, 40}, {60, -60}};
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_EQ(body->box[a][0], bounds[a][0]) << "axis " << a;
+    EXPECT_EQ(body->box[a][1], bounds[a][1]) << "axis " << a;
+  }
+
+  // The body through the animated parts' transform at normal range, unrotated at the view's
+  // origin: its view-space corners are the box's corners, in whole units.
+  MATRIX identity{};
+  identity.m[0][0] = identity.m[1][1] = identity.m[2][2] = 4096;
+  SetRotMatrix(&identity);
+  SetTransMatrix(&identity);
+  M3d_SharedVertexTop = psx_addr(M3d_BigVertexBuffer) + 3192;
+  at::M3dAsm_TransformSuperScaled(model_vertices(body), body->vertex_count, nullptr, 0);
+  s32 lo[2] = {1 << 20, 1 << 20}, hi[2] = {-(1 << 20), -(1 << 20)};
+  for (u32 i = 0; i < body->vertex_count; ++i) {
+    const u32 xy = m3d::extras()[i].view_xy;
+    const s32 v[2] = {static_cast<s16>(xy), static_cast<s16>(xy >> 16)};
+    for (int a = 0; a < 2; ++a) lo[a] = std::min(lo[a], v[a]), hi[a] = std::max(hi[a], v[a]);
+  }
+  EXPECT_EQ(hi[0] - lo[0], 48) << "drawn as wide as its box";
+  EXPECT_EQ(lo[1], 40);
+  EXPECT_EQ(hi[1], 80) << "drawn 40 units high, as its box";
+
+  // Skaters standing beside the body's side (x 24 in the car's frame, halfway up the body), the
+  // car turned to face along z so that its frame is the world's.
+  CRindo* s = static_cast<CRindo*>(Skater1);
+  for (const s32 gap : {20, 21}) {
+    taxi->angles[0] = taxi->angles[1] = taxi->angles[2] = 0;
+    at::M3d_BuildTransform(taxi);
+    s->last_car = nullptr;
+    s->bailing = 0;
+    s->physics_state = STATE_GROUND;
+    item_position(s) = item_position(taxi) + units(24 + gap, 60, 0);
+    s->pos_before = item_position(s);
+    CollideWithSkaters(taxi);
+    EXPECT_EQ(s->last_car == taxi, gap == 20) << gap << " units from the drawn side";
+  }
 }
 
 }  // namespace

@@ -32,8 +32,8 @@ D3 apply_transposed(const MATRIX& p, const D3& v) {
   return r;
 }
 
-// The outline of the part's box (16x precision) taken as an ellipsoid of half extents h x scale,
-// seen along d: centre and two half sides in world units.
+// The outline of the part's box (whole units, like every model's box) taken as an ellipsoid of
+// half extents h x scale, seen along d: centre and two half sides in world units.
 struct RefOutline {
   D3 c, u, v;
 };
@@ -43,8 +43,8 @@ RefOutline reference(const SModel* part, const MATRIX& p, const D3& scale, const
   D3 centre{};
   double* cc[3] = {&centre.x, &centre.y, &centre.z};
   for (int i = 0; i < 3; ++i) {
-    *cc[i] = (part->box[i][0] + part->box[i][1]) / 2.0;
-    h[i] = std::max(1.0, (part->box[i][0] - part->box[i][1]) / 2.0 * s[i]);
+    *cc[i] = (part->box[i][0] + part->box[i][1]) * 16 / 2.0;
+    h[i] = std::max(1.0, (part->box[i][0] - part->box[i][1]) * 16 / 2.0 * s[i]);
   }
   RefOutline o;
   o.c = apply(p, centre) * (1.0 / 16) + D3{double(p.t[0]), double(p.t[1]), double(p.t[2])};
@@ -72,14 +72,14 @@ class Ellipsoids : public DrawTest {
     frame_tex_ = make_texture(kFrameTexture, 0x333, 0, 0, 0x7c32, 0x0015);
     frame_tex_->u1 = 16, frame_tex_->u3 = 16, frame_tex_->v2 = 16, frame_tex_->v3 = 16;
     Bit_ShadowTexture = psx_addr(shadow_tex_);
-    part_ = box(160, 0, -320, 80);
+    part_ = box(10, 0, -20, 5);
     p_ = placed({0, 300, 100, 0}, 20, -30, 600);
   }
   void TearDown() override {
     Bit_ShadowTexture = 0;
     DrawTest::TearDown();
   }
-  // A part model of that box (16x precision): x and z half sizes around 0, y from y0 down to y1.
+  // A part model of that box (whole units): x and z half sizes around 0, y from y0 down to y1.
   SModel* box(s16 hx, s16 y0, s16 y1, s16 hz) {
     RegionBuilder r(5, kDrawRegion + 0x4000 + 0x100 * boxes_++);
     ModelSpec& m = r.add_model(0x50);
@@ -186,7 +186,7 @@ TEST_F(Ellipsoids, ShadowsNeedALightFromAboveAPartAboveTheGroundAndATexture) {
   }
   Bit_ShadowTexture = psx_addr(shadow_tex_);
   // A flat part counts one unit thick; a box of nothing has no outline.
-  part_ = box(160, 0, 0, 80);
+  part_ = box(10, 0, 0, 5);
   setup();
   EXPECT_TRUE(shadow(kUp, kGround, {0, -4096, 0, 0}).words) << "flat";
   part_ = box(0, 0, 0, 0);

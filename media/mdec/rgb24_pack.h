@@ -3,6 +3,7 @@
 #pragma once
 
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 #include "runtime/core/types.h"
 
@@ -10,31 +11,23 @@
 // and G, of `br` pixel 2k's B and pixel 2k + 1's R, of `gb` pixel 2k + 1's G and B. The
 // packed bytes are the words in the order rg 0, br 0, gb 0, rg 1, br 1, gb 1, ...
 inline void rgb24_store_16_words(u8* destination, __m128i rg, __m128i br, __m128i gb) {
-  // Each store takes its words from the three registers with one double-word shuffle each
-  // (after a word shift where a word must change halves of its double word) and a mask.
-  const __m128i at_0_3_6 = _mm_set_epi16(0, -1, 0, 0, -1, 0, 0, -1);
-  const __m128i at_1_4_7 = _mm_set_epi16(-1, 0, 0, -1, 0, 0, -1, 0);
-  const __m128i at_2_5 = _mm_set_epi16(0, 0, -1, 0, 0, -1, 0, 0);
-  const __m128i br_up = _mm_slli_si128(br, 2), br_down = _mm_srli_si128(br, 2);
-  // Words 0..7: rg0 br0 gb0 rg1 br1 gb1 rg2 br2.
-  const __m128i s0 = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(rg, 0x50), at_0_3_6),
-                   _mm_and_si128(_mm_shuffle_epi32(br_up, 0x50), at_1_4_7)),
-      _mm_and_si128(_mm_shuffle_epi32(gb, 0x00), at_2_5));
-  // Words 8..15: gb2 rg3 br3 gb3 rg4 br4 gb4 rg5.
-  const __m128i s1 = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(gb, 0xA5), at_0_3_6),
-                   _mm_and_si128(_mm_shuffle_epi32(rg, 0xA5), at_1_4_7)),
-      _mm_and_si128(_mm_shuffle_epi32(br_down, 0x54), at_2_5));
-  // Words 16..23: br5 gb5 rg6 br6 gb6 rg7 br7 gb7.
-  const __m128i s2 = _mm_or_si128(
-      _mm_or_si128(_mm_and_si128(_mm_shuffle_epi32(br_down, 0xFA), at_0_3_6),
-                   _mm_and_si128(_mm_shuffle_epi32(gb, 0xFE), at_1_4_7)),
-      _mm_and_si128(_mm_shuffle_epi32(rg, 0xFF), at_2_5));
-  __m128i* d = reinterpret_cast<__m128i*>(destination);
-  _mm_storeu_si128(d, s0);
-  _mm_storeu_si128(d + 1, s1);
-  _mm_storeu_si128(d + 2, s2);
+  // The 12 double words of the 48 bytes are pairs of those words: x k = rg k br k,
+  // y k = gb k rg k+1, z k = br k gb k. In that order they run x0 y0 z1 x2 | y2 z3 x4 y4 |
+  // z5 x6 y6 z7, gathered with double-word shuffles.
+  const __m128 x_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(rg, br)), x_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(rg, br));
+  const __m128i rg_next = _mm_srli_si128(rg, 2);
+  const __m128 y_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(gb, rg_next)), y_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(gb, rg_next));
+  const __m128 z_lo = _mm_castsi128_ps(_mm_unpacklo_epi16(br, gb)), z_hi = _mm_castsi128_ps(_mm_unpackhi_epi16(br, gb));
+  const __m128 s0 = _mm_shuffle_ps(_mm_unpacklo_ps(x_lo, y_lo), _mm_shuffle_ps(z_lo, x_lo, _MM_SHUFFLE(2, 2, 1, 1)),
+                                   _MM_SHUFFLE(2, 0, 1, 0));
+  const __m128 s1 = _mm_shuffle_ps(_mm_shuffle_ps(y_lo, z_lo, _MM_SHUFFLE(3, 3, 2, 2)), _mm_unpacklo_ps(x_hi, y_hi),
+                                   _MM_SHUFFLE(1, 0, 2, 0));
+  const __m128 s2 = _mm_shuffle_ps(_mm_shuffle_ps(z_hi, x_hi, _MM_SHUFFLE(2, 2, 1, 1)),
+                                   _mm_shuffle_ps(y_hi, z_hi, _MM_SHUFFLE(3, 3, 2, 2)), _MM_SHUFFLE(2, 0, 2, 0));
+  float* d = reinterpret_cast<float*>(destination);
+  _mm_storeu_ps(d, s0);
+  _mm_storeu_ps(d + 4, s1);
+  _mm_storeu_ps(d + 8, s2);
 }
 
 // Sixteen pixels as one register of R bytes, one of G, one of B.

@@ -32,6 +32,23 @@ inline void put_pixel(u8* d, int y, int r, int g, int b) {
   d[2] = clamp[y + b];
 }
 
+// One row of sixteen pixels from its luma and the chroma terms of its column pairs.
+inline void convert_row(const u8* y, u8* d, __m128i r, __m128i g, __m128i b) {
+  const __m128i c16 = _mm_set1_epi16(16), low = _mm_set1_epi16(0x00ff);
+  const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(y));
+  __m128i ye = _mm_sub_epi16(_mm_and_si128(yv, low), c16);
+  __m128i yo = _mm_sub_epi16(_mm_srli_epi16(yv, 8), c16);
+  ye = _mm_add_epi16(ye, _mm_mulhi_epi16(ye, _mm_set1_epi16(10773)));
+  yo = _mm_add_epi16(yo, _mm_mulhi_epi16(yo, _mm_set1_epi16(10773)));
+  // Bytes: R even | B even, G even | R odd, G odd | B odd; interleaved into the words of the
+  // packed store.
+  const __m128i rb = _mm_packus_epi16(_mm_add_epi16(ye, r), _mm_add_epi16(ye, b));
+  const __m128i gr = _mm_packus_epi16(_mm_sub_epi16(ye, g), _mm_add_epi16(yo, r));
+  const __m128i gb = _mm_packus_epi16(_mm_sub_epi16(yo, g), _mm_add_epi16(yo, b));
+  rgb24_store_16_words(d, _mm_unpacklo_epi8(rb, gr), _mm_unpackhi_epi8(rb, gr),
+                       _mm_unpacklo_epi8(gb, _mm_srli_si128(gb, 8)));
+}
+
 // Sixteen columns of two rows at once, in 16-bit lanes: the even columns in one register, the
 // odd ones in another, so each lane of the chroma terms serves its two columns as they are.
 // Each 16.16 product is split into whole multiples of 65536 and a high-half multiply, which
@@ -39,8 +56,7 @@ inline void put_pixel(u8* d, int y, int r, int g, int b) {
 //   76309 = 65536 + 10773, 104597 = 2 x 65536 - 26475, 132201 = 2 x 65536 + 1129,
 //   cb x 25674 + cr x 53278 = cr x 65536 + (cb x 25674 - cr x 12258).
 inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u8* d0, u8* d1) {
-  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128), c16 = _mm_set1_epi16(16);
-  const __m128i low = _mm_set1_epi16(0x00ff);
+  const __m128i zero = _mm_setzero_si128(), c128 = _mm_set1_epi16(128);
   const __m128i vcb = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cb)), zero), c128);
   const __m128i vcr = _mm_sub_epi16(_mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(cr)), zero), c128);
   const __m128i r = _mm_add_epi16(_mm_add_epi16(vcr, vcr), _mm_mulhi_epi16(vcr, _mm_set1_epi16(-26475)));
@@ -49,22 +65,8 @@ inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u
   const __m128i glo = _mm_srai_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(vcb, vcr), k), 16);
   const __m128i ghi = _mm_srai_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(vcb, vcr), k), 16);
   const __m128i g = _mm_add_epi16(vcr, _mm_packs_epi32(glo, ghi));
-  const u8* ys[2] = {y0, y1};
-  u8* ds[2] = {d0, d1};
-  for (int row = 0; row < 2; ++row) {
-    const __m128i yv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(ys[row]));
-    __m128i ye = _mm_sub_epi16(_mm_and_si128(yv, low), c16);
-    __m128i yo = _mm_sub_epi16(_mm_srli_epi16(yv, 8), c16);
-    ye = _mm_add_epi16(ye, _mm_mulhi_epi16(ye, _mm_set1_epi16(10773)));
-    yo = _mm_add_epi16(yo, _mm_mulhi_epi16(yo, _mm_set1_epi16(10773)));
-    // Bytes: R even | B even, G even | R odd, G odd | B odd; interleaved into the words of
-    // the packed store.
-    const __m128i rb = _mm_packus_epi16(_mm_add_epi16(ye, r), _mm_add_epi16(ye, b));
-    const __m128i gr = _mm_packus_epi16(_mm_sub_epi16(ye, g), _mm_add_epi16(yo, r));
-    const __m128i gb = _mm_packus_epi16(_mm_sub_epi16(yo, g), _mm_add_epi16(yo, b));
-    rgb24_store_16_words(ds[row], _mm_unpacklo_epi8(rb, gr), _mm_unpackhi_epi8(rb, gr),
-                         _mm_unpacklo_epi8(gb, _mm_srli_si128(gb, 8)));
-  }
+  convert_row(y0, d0, r, g, b);
+  convert_row(y1, d1, r, g, b);
 }
 
 }  // namespace

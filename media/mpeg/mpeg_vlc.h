@@ -36,7 +36,7 @@ extern const MpegVlc mpeg_vlc_dc_size_chroma;
 extern const MpegVlc mpeg_vlc_dct_coefficient;
 
 inline int mpeg_vlc_read(MpegBitBuffer* b, const MpegVlc& table) {
-  const u32 bits = mpeg_bits_peek(b, 16);
+  const u32 bits = mpeg_bits_peek25_at(b->bytes, b->length, b->bit_index) >> 16;
   const MpegVlcEntry* e = &table.first[bits >> 8];
   if (e->sub) e = &table.second[e->sub - 1][bits & 255];
   if (e->length == 0) return MPEG_VLC_INVALID;

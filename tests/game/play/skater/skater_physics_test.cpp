@@ -102,6 +102,33 @@ TEST_F(SkaterPhysics, TheHolePutsTheSkaterBackEveryStep) {
   EXPECT_EQ(s->velocity.z, 0x2000 - 0x2000 / 32);
 }
 
+// The road's dip at the floor's corner (x -200, z -200), as it falls: put back from beyond the
+// edge to its last safe position, 1.6 units inside the edge, with x = -z / 2 and z = -z / 4,
+// the skater drifts outwards while it falls. Its movement line, pushed out to 46 units, crosses
+// the floor's top in the face test's whole units (the start's x -199.5 taken as -200) just past
+// the edge, so it falls through the floor; below it the world-floor check finds nothing beneath
+// and puts it 30 units above the floor it finds from 300 units above, and it lands there.
+TEST_F(SkaterPhysics, FallingPastTheFloorsEdgeInWholeUnitsTheWorldFloorCheckPutsItBackAbove) {
+  CareerData.auto_kick[0] = 1;  // as on the road: no slow-speed friction
+  CRindo* s = make_skater();
+  place(s, {0, 0, 0}, STATE_AIR, {-1578, 6500, -789});
+  const CVector safe{-811006, -155652, -774143};
+  item_position(s) = s->pos_before = s->prev_start_pos = s->safe_pos = safe;
+  struct Frame {
+    CVector pos;
+    s32 state;
+  };
+  const Frame road[] = {{{-812584, -149152, -774932}, STATE_AIR}, {{-814162, -129652, -775721}, STATE_AIR},
+                        {{-815740, -97152, -776510}, STATE_AIR},  {{-817318, -51652, -777299}, STATE_AIR},
+                        {{-818896, 6848, -778088}, STATE_AIR},    {{-820778, -84184, -779029}, STATE_AIR},
+                        {{-819200, -155654, -778240}, STATE_GROUND}};
+  for (const Frame& f : road) {
+    step();
+    EXPECT_EQ(item_position(s), f.pos);
+    EXPECT_EQ(s->physics_state, f.state);
+  }
+}
+
 TEST_F(SkaterPhysics, TheTriggerFaceFiresOnceAndAStillSkaterFiresNone) {
   CRindo* s = make_skater();
   face(s, 1024);  // rolling along +x

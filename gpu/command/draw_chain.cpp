@@ -50,6 +50,8 @@ void DrawChain(u32 first) {
   // A walk started from inside a walk (a nested DrawOTag) leaves the outer walk as it found it.
   const bool outer_precise_off = gpu_precise_off;
   ++walk_depth;
+  // Whether the precise positions can answer does not change while a walk runs: asked once.
+  if (!gpu_precise_off && !zept_call(gpu_hook_precise_may_answer)) gpu_precise_off = true;
   u32 p = first & ~3u;
   const u32 ram_end = psx_ram_end;
   // A cycle is found by meeting again a packet kept at steps 0, 1, 3, 7, 15, ...: once the gap
@@ -78,7 +80,7 @@ void DrawChain(u32 first) {
         oversized_reported = true;
         log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)", p, count, tag);
       }
-      if (!zept_call(gpu_hook_offer_packet, p, count)) gpu_write_gp0_words(psx_ptr<u32>(p) + 1, count);
+      if (!zept_call(gpu_hook_offer_packet, p, count)) gp0_take_packet(psx_ptr<u32>(p) + 1, count);
     }
     if (tag & TAG_END) break;
     p = next;

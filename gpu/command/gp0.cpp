@@ -12,6 +12,7 @@
 #include "runtime/log/log.h"
 
 ZEPT_HOOK_DEFINE(gpu_hook_resolve_precise);
+ZEPT_HOOK_DEFINE(gpu_hook_precise_may_answer);
 
 namespace {
 
@@ -45,10 +46,16 @@ GpuRect transfer_rect(u32 position, u32 size, u32 y_mask) {
                  static_cast<s32>((((size >> 16) - 1) & 0x1FF) + 1)};
 }
 
-bool reject_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
-  const s32 x0 = std::min(a.x, std::min(b.x, c.x)), x1 = std::max(a.x, std::max(b.x, c.x));
-  const s32 y0 = std::min(a.y, std::min(b.y, c.y)), y1 = std::max(a.y, std::max(b.y, c.y));
-  return x1 - x0 >= VRAM_WIDTH || y1 - y0 >= VRAM_HEIGHT;
+// Whether the triangle spans 1024 or more columns or 512 or more rows: the widest span of three
+// points is the largest of their three distances. Each distance d is checked as one unsigned
+// compare, |d| >= limit exactly when d + (limit - 1) lies above 2 * (limit - 1) (positions are
+// drawing offset plus 11 bits, so nothing overflows), and the six compares are taken together
+// without branches.
+[[gnu::always_inline]] inline bool reject_oversized(const GpuVertex& a, const GpuVertex& b, const GpuVertex& c) {
+  auto far = [](s32 p, s32 q, u32 limit) { return static_cast<u32>(p - q) + (limit - 1) > 2 * (limit - 1); };
+  const bool wide = far(a.x, b.x, VRAM_WIDTH) | far(b.x, c.x, VRAM_WIDTH) | far(a.x, c.x, VRAM_WIDTH);
+  const bool high = far(a.y, b.y, VRAM_HEIGHT) | far(b.y, c.y, VRAM_HEIGHT) | far(a.y, c.y, VRAM_HEIGHT);
+  return wide | high;
 }
 
 [[gnu::always_inline]] inline void emit_triangle(const PrimState& s, const GpuVertex& a, const GpuVertex& b,
@@ -104,20 +111,6 @@ void exec_polygon_as(const u32* f) {
   if (gpu_polygon_notes_wanted()) gpu_note_polygon(f, v, n, precise);
   emit_triangle(state, v[0], v[1], v[2]);
   if (quad) emit_triangle(state, v[1], v[2], v[3]);
-}
-
-void exec_polygon(const u32* f) {
-  // Bits 26, 27 and 28 of the first word: textured, four vertices, shaded.
-  switch ((f[0] >> 26) & 7) {
-    case 0: exec_polygon_as<false, false, false>(f); break;
-    case 1: exec_polygon_as<false, false, true>(f); break;
-    case 2: exec_polygon_as<true, false, false>(f); break;
-    case 3: exec_polygon_as<true, false, true>(f); break;
-    case 4: exec_polygon_as<false, true, false>(f); break;
-    case 5: exec_polygon_as<false, true, true>(f); break;
-    case 6: exec_polygon_as<true, true, false>(f); break;
-    default: exec_polygon_as<true, true, true>(f); break;
-  }
 }
 
 void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
@@ -303,22 +296,36 @@ void exec_environment(u32 word) {
   }
 }
 
-void execute(const u32* f) {
+}  // namespace
+
+void gp0_execute(const u32* f) {
   if (gpu_trace_wanted) gpu_trace_command(f);
-  switch (f[0] >> 29) {
-    case 0:
+  // One dispatch on the top six bits: the group (bits 29-31) and, for a polygon, its kind (bits
+  // 26, 27 and 28: textured, four vertices, shaded), so that a frame of mixed primitives pays
+  // one indirect jump a command.
+  switch (f[0] >> 26) {
+    case 0: case 1: case 2: case 3: case 4: case 5: case 6: case 7:
       if ((f[0] >> 24) == 0x02) exec_fill(f);
       if ((f[0] >> 24) == 0x01) gpu_state.clut_cached = false;  // clear the cache
       break;
-    case 1: exec_polygon(f); break;
-    case 2: exec_line(f); break;
-    case 3: exec_rect(f); break;
-    case 4: exec_copy(f); break;
-    case 5: exec_load(f); break;
-    case 6: exec_store(f); break;
+    case 8: exec_polygon_as<false, false, false>(f); break;
+    case 9: exec_polygon_as<false, false, true>(f); break;
+    case 10: exec_polygon_as<true, false, false>(f); break;
+    case 11: exec_polygon_as<true, false, true>(f); break;
+    case 12: exec_polygon_as<false, true, false>(f); break;
+    case 13: exec_polygon_as<false, true, true>(f); break;
+    case 14: exec_polygon_as<true, true, false>(f); break;
+    case 15: exec_polygon_as<true, true, true>(f); break;
+    case 16: case 17: case 18: case 19: case 20: case 21: case 22: case 23: exec_line(f); break;
+    case 24: case 25: case 26: case 27: case 28: case 29: case 30: case 31: exec_rect(f); break;
+    case 32: case 33: case 34: case 35: case 36: case 37: case 38: case 39: exec_copy(f); break;
+    case 40: case 41: case 42: case 43: case 44: case 45: case 46: case 47: exec_load(f); break;
+    case 48: case 49: case 50: case 51: case 52: case 53: case 54: case 55: exec_store(f); break;
     default: exec_environment(f[0]); break;
   }
 }
+
+namespace {
 
 void end_load() {
   GpuState& g = gpu_state;
@@ -344,36 +351,6 @@ void load_word(u32 word) {
 
 }  // namespace
 
-namespace {
-
-constexpr u32 command_words_of(u32 code) {
-  switch (code >> 5) {
-    case 0: return code == 0x02 ? 3 : 1;
-    case 1: {
-      const u32 n = (code & 0x08) ? 4 : 3;
-      return 1 + n + ((code & 0x04) ? n : 0) + ((code & 0x10) ? n - 1 : 0);
-    }
-    case 2: return (code & 0x10) ? 4 : 3;
-    case 3: return 2 + ((code & 0x04) ? 1 : 0) + (((code >> 3) & 3) == 0 ? 1 : 0);
-    case 4: return 4;
-    case 5:
-    case 6: return 3;
-    default: return 1;
-  }
-}
-
-struct CommandWords {
-  u8 words[256];
-  constexpr CommandWords() : words() {
-    for (u32 code = 0; code < 256; ++code) words[code] = static_cast<u8>(command_words_of(code));
-  }
-};
-constexpr CommandWords command_words;
-
-}  // namespace
-
-u32 gp0_command_words(u32 first) { return command_words.words[first >> 24]; }
-
 void gpu_write_gp0(u32 word) {
   GpuState& g = gpu_state;
   // The history is read only by the ZEPT_GPUTRACE dump: kept while that may still come.
@@ -395,7 +372,7 @@ void gpu_write_gp0(u32 word) {
   u32 words[16];
   std::memcpy(words, g.fifo, sizeof(u32) * g.fifo_expected);
   g.fifo_count = 0;
-  execute(words);
+  gp0_execute(words);
 }
 
 void gpu_write_gp0_words(const u32* words, u32 count) {
@@ -411,7 +388,7 @@ void gpu_write_gp0_words(const u32* words, u32 count) {
           for (u32 k = 0; k < length; ++k) g.history[(at + k) % 64] = words[i + k];
           g.history_count = at + length;
         }
-        execute(words + i);
+        gp0_execute(words + i);
         i += length;
         continue;
       }
@@ -496,8 +473,10 @@ void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h) {
 
 namespace {
 
-// The environment's part of every primitive's draw state, made again when an environment word
-// or a reset changed it (gpu_environment_changed) or the draw mode is another.
+// The environment's part of every primitive's draw state, with the back end's answer for its
+// clip, made again when an environment word or a reset changed it (gpu_environment_changed),
+// the back end or its surfaces changed (gpu_backend_surfaces_changed), or the draw mode is
+// another.
 PrimState environment_state;
 bool environment_current = false;
 u32 environment_e1 = ~0u;
@@ -516,6 +495,7 @@ void make_environment_state() {
   s.set_mask = g.set_mask;
   s.check_mask = g.check_mask;
   s.clip = GpuClip{g.clip_left, g.clip_top, g.clip_right, g.clip_bottom};
+  s.surface = gpu_backend().clip_in_surface(s.clip);
   environment_current = true;
   environment_e1 = ~0u;
 }
@@ -534,6 +514,7 @@ void take_draw_mode(u32 e1) {
 }  // namespace
 
 void gpu_environment_changed() { environment_current = false; }
+void gpu_backend_surfaces_changed() { environment_current = false; }
 
 namespace {
 PrimState prim_state(bool textured, bool raw, bool semi, u32 clut) {
@@ -546,7 +527,6 @@ PrimState prim_state(bool textured, bool raw, bool semi, u32 clut) {
   s.semi = semi && !no_semi;
   s.clut_x = static_cast<s32>(clut & 0x3F) * 16;
   s.clut_y = static_cast<s32>((clut >> 6) & 0x1FF);
-  s.surface = gpu_backend().clip_in_surface(s.clip);
   use_clut_cache(s);
   return s;
 }

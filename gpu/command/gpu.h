@@ -48,6 +48,10 @@ bool gpu_dump_frame();
 // Precise positions of the n (3 or 4) vertices of one polygon, given its raw vertex words;
 // non-zero when all outputs are set (filled by the precise-vertex capture).
 ZEPT_HOOK(int, gpu_hook_resolve_precise, const u32* keys, int n, float* x, float* y, float* z);
+// Whether gpu_hook_resolve_precise may answer any polygon now. A walk asks it once, at its start
+// (nothing a walk does records positions): while it says no, the walk's polygons do not ask
+// (filled with gpu_hook_resolve_precise).
+ZEPT_HOOK(bool, gpu_hook_precise_may_answer);
 // Offered every packet of a walk, table entries (count 0) included; non-zero when the native
 // 3D renderer consumed it, so that it is not decoded (filled by the native 3D renderer).
 ZEPT_HOOK(int, gpu_hook_offer_packet, u32 packet, u32 count);

@@ -9,5 +9,6 @@ GpuBackend* gpu_current_backend = &no_backend;
 GpuBackend* gpu_set_backend(GpuBackend* backend) {
   GpuBackend* old = gpu_current_backend == &no_backend ? nullptr : gpu_current_backend;
   gpu_current_backend = backend ? backend : &no_backend;
+  gpu_backend_surfaces_changed();
   return old;
 }

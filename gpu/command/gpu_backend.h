@@ -54,6 +54,8 @@ class GpuBackend {
   // ---- surfaces ---------------------------------------------------------------------------
   // When a surface with widescreen margins has exactly this screen area, widens the clip to
   // its margins and returns its 1-based number; otherwise leaves the clip alone and returns 0.
+  // The command processor keeps the answer for its clip until the clip changes or the back end
+  // calls gpu_backend_surfaces_changed().
   virtual s32 clip_in_surface(GpuClip& clip) { return 0; }
   // The game set a drawing or display area: make sure an upscaled surface exists for it.
   virtual void prepare_area_surface(s32 x, s32 y, s32 w, s32 h) {}
@@ -65,3 +67,6 @@ inline GpuBackend& gpu_backend() { return *gpu_current_backend; }
 // Installs a back end; nullptr goes back to the do-nothing one. Returns the one it replaces
 // (nullptr when that was the do-nothing one).
 GpuBackend* gpu_set_backend(GpuBackend* backend);
+// The installed back end made or removed a surface, or anything else that may change what its
+// clip_in_surface answers: the command processor asks it again.
+void gpu_backend_surfaces_changed();

@@ -1,6 +1,8 @@
 // The command processor's registers, shared by its source files (not by other modules).
 #pragma once
 
+#include "gpu/command/gpu.h"
+#include "gpu/command/gpu_diagnostics.h"
 #include "gpu/command/gpu_types.h"
 
 enum class GpuTransfer : u8 { Idle, PolyLine, Load };
@@ -63,13 +65,51 @@ struct GpuState {
 
 extern GpuState gpu_state;
 extern u16 Vram[VRAM_WIDTH * VRAM_HEIGHT];
-// Set by the walk for the rest of a walk once it passes the front-most overlay entries.
+// Set by the walk for the rest of a walk once it passes the front-most overlay entries, and
+// for a whole walk when the precise positions cannot answer.
 extern bool gpu_precise_off;
 
 inline s32 sign_extend_11(u32 v) { return static_cast<s32>(v << 21) >> 21; }
 
+// Words of the GP0 command whose first word has this command code, the first word included.
+constexpr u32 gp0_command_words_of(u32 code) {
+  switch (code >> 5) {
+    case 0: return code == 0x02 ? 3 : 1;
+    case 1: {
+      const u32 n = (code & 0x08) ? 4 : 3;
+      return 1 + n + ((code & 0x04) ? n : 0) + ((code & 0x10) ? n - 1 : 0);
+    }
+    case 2: return (code & 0x10) ? 4 : 3;
+    case 3: return 2 + ((code & 0x04) ? 1 : 0) + (((code >> 3) & 3) == 0 ? 1 : 0);
+    case 4: return 4;
+    case 5:
+    case 6: return 3;
+    default: return 1;
+  }
+}
+struct Gp0CommandLengths {
+  u8 words[256];
+  constexpr Gp0CommandLengths() : words() {
+    for (u32 code = 0; code < 256; ++code) words[code] = static_cast<u8>(gp0_command_words_of(code));
+  }
+};
+inline constexpr Gp0CommandLengths gp0_command_lengths;
 // Words of the GP0 command that starts with `first`, the first word included.
-u32 gp0_command_words(u32 first);
+inline u32 gp0_command_words(u32 first) { return gp0_command_lengths.words[first >> 24]; }
+
+// Executes the whole GP0 command at `words` (gp0_command_words(words[0]) of them) where it
+// lies, as if its words had gone through the FIFO one by one with nothing pending.
+void gp0_execute(const u32* words);
+// A walk's packet of `count` words: the usual packet, one whole command while nothing is
+// pending (and no trace keeps the GP0 history), is executed where it lies; anything else goes
+// through the port word by word.
+inline void gp0_take_packet(const u32* words, u32 count) {
+  const GpuState& g = gpu_state;
+  if (g.transfer == GpuTransfer::Idle && g.fifo_count == 0 && !gpu_trace_wanted && gp0_command_words(words[0]) == count)
+    gp0_execute(words);
+  else
+    gpu_write_gp0_words(words, count);
+}
 // After the environment words or the registers they set changed (E2-E6, a reset).
 void gpu_environment_changed();
 // Before the CPU or a fill overwrites a rectangle of video memory (wrapping like a transfer):

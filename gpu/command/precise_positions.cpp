@@ -4,3 +4,4 @@
 #include "gpu/gte/precise_vertex.h"
 
 ZEPT_FILL_HOOK(gpu_hook_resolve_precise, gte_resolve_precise);
+ZEPT_FILL_HOOK(gpu_hook_precise_may_answer, gte_precise_may_answer);

@@ -70,9 +70,19 @@ void RecordingBackend::prepare_area_surface(s32 x, s32 y, s32 w, s32 h) {
   area(GpuCall::PrepareSurface, x, y, w, h);
 }
 
+void RecordingBackend::add_margin_surface(const MarginSurface& surface) {
+  margin_surfaces_.push_back(surface);
+  gpu_backend_surfaces_changed();
+}
+
+void RecordingBackend::clear_margin_surfaces() {
+  margin_surfaces_.clear();
+  gpu_backend_surfaces_changed();
+}
+
 s32 RecordingBackend::clip_in_surface(GpuClip& clip) {
-  for (size_t i = 0; i < margin_surfaces.size(); ++i) {
-    const MarginSurface& s = margin_surfaces[i];
+  for (size_t i = 0; i < margin_surfaces_.size(); ++i) {
+    const MarginSurface& s = margin_surfaces_[i];
     if (clip.left == s.screen.left && clip.top == s.screen.top && clip.right == s.screen.right &&
         clip.bottom == s.screen.bottom) {
       clip.left = s.left_edge;

@@ -28,7 +28,10 @@ class RecordingBackend : public GpuBackend {
     GpuClip screen;
     s32 left_edge, right_edge;
   };
-  std::vector<MarginSurface> margin_surfaces;
+  // Surfaces are numbered from 1 in the order added; the command processor is told of each
+  // change, as a real back end tells it.
+  void add_margin_surface(const MarginSurface& surface);
+  void clear_margin_surfaces();
 
   // Only the drawing calls (triangles, rectangles, lines, fills, pictures).
   std::vector<GpuCall> drawn() const;
@@ -47,6 +50,7 @@ class RecordingBackend : public GpuBackend {
   void prepare_area_surface(s32 x, s32 y, s32 w, s32 h) override;
 
  private:
+  std::vector<MarginSurface> margin_surfaces_;
   void area(GpuCall::Kind kind, s32 x, s32 y, s32 w, s32 h);
 };
 

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "gpu/command/gpu_backend.h"
 #include "gpu/gl/gl_internal.h"
 #include "runtime/log/log.h"
 
@@ -159,6 +160,7 @@ void gl_delete_surface(Surface* s) {
 void gl_delete_all_surfaces() {
   for (int i = 0; i < gl.surface_count; ++i) gl_delete_surface(&gl.surfaces[i]);
   gl.surface_count = 0;
+  gpu_backend_surfaces_changed();
 }
 
 namespace {
@@ -190,6 +192,7 @@ void gl_add_surface(s32 x, s32 y, s32 w, s32 h) {
     return;
   }
   ++gl.surface_count;
+  gpu_backend_surfaces_changed();
   mark_area(x, y, w, h, CELL_SURFACES_STALE, 0);
   if (gl.stats)
     log_line("[gl] surface for the screen at %d,%d %dx%d (+%d each side): %dx%d pixels", x, y, w, h, m, gw, gh);
@@ -204,6 +207,7 @@ void gl_evict_surface(int index) {
   for (int i = index; i + 1 < gl.surface_count; ++i) gl.surfaces[i] = gl.surfaces[i + 1];
   --gl.surface_count;
   std::memset(&gl.surfaces[gl.surface_count], 0, sizeof(Surface));
+  gpu_backend_surfaces_changed();
   mark_area(x, y, w, h, CELL_SURFACES_STALE, 0);
 }
 

@@ -188,13 +188,19 @@ void gte_capture_vertex(double sum1, double sum2, double sum3) {
 }
 
 namespace {
-// Whether a lookup can find anything now (the waiting vertices taken in first).
-bool table_may_answer() {
-  if (gte_pending_count) flush_pending();
+// Whether an entry of the table is young enough to be found now.
+bool table_holds_live_entries() {
   const u32 now = frame_number + 1;
   return newest_stamp != 0 && static_cast<u64>(newest_stamp) + precise_max_age >= now && oldest_stamp <= now;
 }
+// Whether a lookup can find anything now (the waiting vertices taken in first).
+bool table_may_answer() {
+  if (gte_pending_count) flush_pending();
+  return table_holds_live_entries();
+}
 }  // namespace
+
+bool gte_precise_may_answer() { return gte_pending_count > 0 || table_holds_live_entries(); }
 
 const PreciseVertexEntry* gte_find_precise(u32 key) {
   if (!table_may_answer()) return nullptr;

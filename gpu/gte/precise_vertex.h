@@ -40,6 +40,9 @@ const PreciseVertexEntry* gte_find_precise(u32 key);
 // Precise positions for the 3 or 4 vertex words (X bits 0-15, Y bits 16-31) of one GPU
 // polygon: 1 with every output set, 0 when it is to be drawn from its integer positions.
 int gte_resolve_precise(const u32* keys, int n, float* x, float* y, float* z);
+// False when no lookup can find anything until the GTE records again (nothing waits to go in,
+// and nothing in the table is young enough); asking takes nothing in.
+bool gte_precise_may_answer();
 
 // ---- the perspective transform's side ------------------------------------------------------
 // A projected vertex is recorded by a few stores: it waits, with the context it was projected

@@ -40,13 +40,17 @@ struct Hooks {
   static inline int ends = 0;
   static inline bool consume = false;
   static inline u32 nested_at = 0, nested_list = 0;
+  static inline bool may_answer = true;
+  static inline int asked = 0;
   static int offer(u32 packet, u32 count) {
     offered.push_back(packet);
     if (packet == nested_at && nested_list) DrawChain(nested_list);
     return consume && count > 0;
   }
   static void end() { ++ends; }
+  static bool answers() { return may_answer; }
   static int precise(const u32*, int n, float* x, float* y, float* z) {
+    ++asked;
     for (int i = 0; i < n; ++i) {
       x[i] = 0.25f;
       y[i] = 0.5f;
@@ -66,18 +70,24 @@ class Walk : public GpuTest {
     Hooks::ends = 0;
     Hooks::consume = false;
     Hooks::nested_at = Hooks::nested_list = 0;
+    Hooks::may_answer = true;
+    Hooks::asked = 0;
     saved_precise_ = gpu_hook_resolve_precise;
+    saved_may_answer_ = gpu_hook_precise_may_answer;
     gpu_hook_offer_packet = &Hooks::offer;
     gpu_hook_end_chain = &Hooks::end;
     gpu_hook_resolve_precise = &Hooks::precise;
+    gpu_hook_precise_may_answer = &Hooks::answers;
     open_clip();
   }
   void TearDown() override {
     gpu_hook_offer_packet = nullptr;
     gpu_hook_end_chain = nullptr;
     gpu_hook_resolve_precise = saved_precise_;
+    gpu_hook_precise_may_answer = saved_may_answer_;
   }
   gpu_hook_resolve_precise_fn saved_precise_ = nullptr;
+  gpu_hook_precise_may_answer_fn saved_may_answer_ = nullptr;
   std::vector<s32> drawn_x() {
     std::vector<s32> xs;
     for (const GpuCall& c : rec().drawn()) xs.push_back(c.v[0].x);
@@ -103,6 +113,25 @@ TEST_F(Walk, BackwardTableIsDrawnFromItsLastEntryAndOverlaysUseIntegerPositions)
   EXPECT_EQ(Hooks::offered.size(), 12u);
   EXPECT_EQ(Hooks::offered.front(), TABLE + 4 * 7);
   EXPECT_EQ(Hooks::offered.back(), TABLE);
+}
+
+TEST_F(Walk, PolygonsDoNotAskForPrecisePositionsThatCannotBeThere) {
+  // The table says at the walk's start that it can answer nothing: no polygon of the walk asks,
+  // a nested walk included, and the walk leaves the switch as it found it.
+  Hooks::may_answer = false;
+  backward_table(TABLE + 0x40, 3);
+  add_after(TABLE + 0x40, 2, triangle(PACKETS, 1));
+  Hooks::nested_at = PACKETS;
+  Hooks::nested_list = triangle(PACKETS + 0x20, 2);
+  DrawChain(TABLE + 0x40 + 8);
+  EXPECT_EQ(drawn_x(), (std::vector<s32>{2, 1}));
+  EXPECT_EQ(Hooks::asked, 0);
+  EXPECT_EQ(rec().drawn()[1].v[0].pz, 0.0f);
+  EXPECT_FALSE(gpu_precise_off);
+  // A polygon written to the port outside a walk still asks.
+  gp0({0x20000000, 3, 1, 1u << 16});
+  EXPECT_EQ(Hooks::asked, 1);
+  EXPECT_FLOAT_EQ(rec().drawn()[2].v[0].pz, 100.0f);
 }
 
 TEST_F(Walk, ConsumedPacketsAreNotDecoded) {
@@ -204,6 +233,9 @@ TEST_F(Walk, NestedWalkLeavesTheOuterWalkAsItWas) {
 
 namespace {
 
-TEST(PrecisePositions, PolygonsAskTheGteTable) { EXPECT_EQ(gpu_hook_resolve_precise, &gte_resolve_precise); }
+TEST(PrecisePositions, PolygonsAskTheGteTable) {
+  EXPECT_EQ(gpu_hook_resolve_precise, &gte_resolve_precise);
+  EXPECT_EQ(gpu_hook_precise_may_answer, &gte_precise_may_answer);
+}
 
 }  // namespace

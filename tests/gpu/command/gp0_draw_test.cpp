@@ -183,14 +183,33 @@ TEST_F(Drawing, EnvironmentWordsSetClipOffsetWindowAndMask) {
   EXPECT_EQ(d0[0].v[0].y, -2);
 }
 
-TEST_F(Drawing, ClipMatchingAMarginSurfaceIsWidened) {
-  rec().margin_surfaces.push_back({GpuClip{0, 0, 511, 239}, -64, 575});
+TEST_F(Drawing, ClipMatchingAMarginSurfaceIsWidenedWhileTheSurfaceIsThere) {
+  // The answer for a clip is kept with the environment: a surface made or removed after the
+  // clip was set must still count from the next primitive on.
   gp0({0xE3000000, 0xE4000000 | 239 << 10 | 511, 0x20000000, 0, 1, 1 << 16});
+  rec().add_margin_surface({GpuClip{0, 0, 511, 239}, -64, 575});
+  gp0({0x20000000, 0, 1, 1 << 16});
+  rec().clear_margin_surfaces();
+  gp0({0x20000000, 0, 1, 1 << 16});
+  rec().add_margin_surface({GpuClip{0, 0, 511, 239}, -64, 575});
+  gp0({0x20000000, 0, 1, 1 << 16});
   const auto d0 = rec().drawn();
-  const PrimState& s = d0[0].state;
-  EXPECT_EQ(s.surface, 1);
-  EXPECT_EQ(s.clip.left, -64);
-  EXPECT_EQ(s.clip.right, 575);
+  ASSERT_EQ(d0.size(), 4u);
+  const s32 surfaces[4] = {0, 1, 0, 1}, lefts[4] = {0, -64, 0, -64}, rights[4] = {511, 575, 511, 575};
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(d0[i].state.surface, surfaces[i]) << i;
+    EXPECT_EQ(d0[i].state.clip.left, lefts[i]) << i;
+    EXPECT_EQ(d0[i].state.clip.right, rights[i]) << i;
+  }
+  // Another back end, with no surfaces, answers for itself.
+  {
+    ScopedRecordingBackend other;
+    gp0({0x20000000, 0, 1, 1 << 16});
+    ASSERT_EQ(other.recorder.drawn().size(), 1u);
+    EXPECT_EQ(other.recorder.drawn()[0].state.surface, 0);
+  }
+  gp0({0x20000000, 0, 1, 1 << 16});
+  EXPECT_EQ(rec().drawn().back().state.surface, 1);
   // The native 3D renderer asks for the same mapping.
   gp0({0xE5000000 | 256 | 120u << 11});
   s32 ox = 0, oy = 0;

@@ -113,8 +113,7 @@ void exec_polygon_as(const u32* f) {
   if (quad) emit_triangle(state, v[1], v[2], v[3]);
 }
 
-void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1,
-                  bool semi) {
+[[gnu::always_inline]] inline void line_segment(s32 x0, s32 y0, u32 c0, s32 x1, s32 y1, u32 c1, bool semi) {
   const GpuState& g = gpu_state;
   GpuVertex a{}, b{};
   a.x = g.offset_x + x0;
@@ -434,8 +433,9 @@ namespace {
 u32 clut_generation = 0;
 
 // The palette cache at a textured primitive: it loads the palette at the CLUT position unless
-// it already holds that position with at least the entries this depth needs.
-void use_clut_cache(PrimState& s) {
+// it already holds that position with at least the entries this depth needs. (Inlined in
+// prim_state, so that primitives without texture drop it.)
+[[gnu::always_inline]] inline void use_clut_cache(PrimState& s) {
   if (!s.textured || s.depth > TEXEL_8BIT) return;
   GpuState& g = gpu_state;
   const u32 entries = s.depth == TEXEL_4BIT ? 16 : 256;

@@ -11,6 +11,8 @@ class DebugFont : public LibGpuTest {
     LibGpuTest::SetUp();
     FntLoad(960, 256);
   }
+  // No stream stays open with text in it for a later test's flush to print.
+  void TearDown() override { FntLoad(960, 256); }
   static u32 fmt(const char* text) { return psx_addr(text); }
 };
 

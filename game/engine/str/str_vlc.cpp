@@ -189,9 +189,16 @@ u32 run(Decoder& d) {
       continue;
     }
 
-    // AC codes until the end of the block; coefficients take the short road.
+    // AC codes until the end of the block; coefficients take the short road, the longer ones
+    // (found by the second table) too.
     AcEntry e = ac_first[window >> (32 - AC_FIRST_BITS)];
-    while (e.kind == AC_COEFFICIENT && e.length <= count && out < stop) {
+    for (;;) {
+      if (e.kind != AC_COEFFICIENT) {
+        if (e.kind != AC_INVALID || (window >> 25) != 0) break;
+        e = ac_second[(window >> (32 - AC_PEEK)) & ((1u << AC_SECOND_BITS) - 1)];
+        if (e.kind != AC_COEFFICIENT) break;
+      }
+      if (e.length > count || out >= stop) break;
       *out++ = e.code;
       skip(e.length);
       refill();

@@ -19,6 +19,11 @@ uniform float u_shift;
 uniform vec4 u_proj;
 // The video-memory area the viewport spans: the surface and a guard band around it.
 uniform vec4 u_view;
+uniform vec4 u_target;
+uniform vec2 u_inverse_scale;
+uniform vec2 u_uvfix;
+uniform int u_pass;
+uniform int u_dpass;
 out vec3 v_colour;
 out vec2 v_uv;
 out float v_depth;
@@ -31,6 +36,10 @@ flat out ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
 // shift of u into the page's words; the palette's row (below video memory for a kept one).
 flat out ivec4 v_page;
 flat out ivec2 v_palette;
+// What the fragments need of the uniforms, handed on flat (the pass numbers in v_flags): a
+// software renderer loads a uniform for each fragment apart, a flat input once a primitive.
+flat out vec4 v_map;  // the surface's corner in video memory; a fragment's size in video-memory pixels
+flat out vec2 v_uvfix;
 void main() {
   vec2 k = 2.0 / u_view.zw;
   uint info = a_clut_info.y;
@@ -52,6 +61,9 @@ void main() {
     v_depth = (info & 0x2000u) != 0u ? a_pos.z : 0.0;
     v_flags = uint(a_colour.a * 255.0 + 0.5);
   }
+  v_flags |= uint(u_pass) << 4 | uint(u_dpass) << 6;
+  v_map = vec4(u_target.xy, u_inverse_scale);
+  v_uvfix = u_uvfix;
   v_colour = a_colour.rgb;
   v_uv = a_uv;
   v_clut_info = a_clut_info;
@@ -83,13 +95,10 @@ flat in uint v_flags;
 flat in ivec3 v_plane_u, v_plane_v, v_plane_r, v_plane_g, v_plane_b;
 flat in ivec4 v_page;
 flat in ivec2 v_palette;
+flat in vec4 v_map;
+flat in vec2 v_uvfix;
 uniform usampler2D u_vram;
 uniform sampler2D u_hd;
-uniform vec2 u_uvfix;
-uniform vec4 u_target;
-uniform vec2 u_inverse_scale;
-uniform int u_pass;
-uniform int u_dpass;
 layout(location = 0, index = 0) out vec4 o_colour;
 layout(location = 0, index = 1) out vec4 o_blend;
 
@@ -127,7 +136,7 @@ void main() {
 
   // This fragment's place in video memory and the pixel it belongs to (for the dither matrix
   // and the planes), in video-memory pixels.
-  vec2 here = u_target.xy + gl_FragCoord.xy * u_inverse_scale;
+  vec2 here = v_map.xy + gl_FragCoord.xy * v_map.zw;
   ivec2 pixel = ivec2(floor(here));
 
 #ifdef ZEPT_2D
@@ -174,7 +183,7 @@ void main() {
     if ((v_flags & 4u) != 0u) {
       uv = vec2(plane(v_plane_u, si, sf), plane(v_plane_v, si, sf)) / 4096.0;
     } else {
-      vec2 fix = u_uvfix.x * dFdx(v_uv) + u_uvfix.y * dFdy(v_uv);
+      vec2 fix = v_uvfix.x * dFdx(v_uv) + v_uvfix.y * dFdy(v_uv);
       if (!native3d) fix = clamp(fix, vec2(-0.5), vec2(0.5));
       uv = v_uv - fix + 0.5;
     }
@@ -205,8 +214,9 @@ void main() {
   // From here on c is on the 5-bit scale (a replacement texture's colour a fraction of it).
   if (hd) c *= 31.0;
 
-  if (u_pass == 1 && blended) discard;
-  if (u_pass == 2 && !blended) discard;
+  uint pass = (v_flags >> 4) & 3u;
+  if (pass == 1u && blended) discard;
+  if (pass == 2u && !blended) discard;
 
   // The surfaces hold a 5-bit component c as 8c + 4 of 255, the middle of its eight steps, so
   // that the blend unit's sums, differences and halves of such values give the console's 5-bit
@@ -235,7 +245,7 @@ void main() {
 #ifndef ZEPT_2D
   if ((info & 0x8000u) != 0u)
     gl_FragDepth = 1.0;
-  else if (native3d && u_dpass == 1)
+  else if (native3d && (v_flags & 0x40u) != 0u)
     gl_FragDepth = clamp(v_depth / 1048576.0, 0.0, 1.0);
   else if ((info & 0x6000u) != 0u)
     gl_FragDepth = clamp((v_depth * (1.0 - 1.0 / 256.0) - 2.0) / 1048576.0, 0.0, 1.0);

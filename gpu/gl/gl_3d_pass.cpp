@@ -109,7 +109,7 @@ void gl_draw_3d_batch(int first, int count, int kind, int texture) {
   glUniform4f(gl.main_full.proj, static_cast<float>(area.offset_x) + view.centre_x,
               static_cast<float>(area.offset_y) + view.centre_y, view.focal, view.near_z);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
+  glBindTexture(GL_TEXTURE_BUFFER, gl.vram_texture);
   glBindVertexArray(gl.r3d_vao);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);

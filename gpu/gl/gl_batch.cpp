@@ -73,7 +73,7 @@ GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, 
 
 namespace {
 
-// The palette texture's row that holds a palette the GPU's palette cache kept: the row this
+// The row below video memory that holds a palette the GPU's palette cache kept: the row this
 // batch already gave it, or a new one (a full texture first draws the batch).
 int palette_row(const PrimState& s) {
   GlBatch& b = gl_batch;
@@ -82,8 +82,8 @@ int palette_row(const PrimState& s) {
   if (b.palette_rows == GL_PALETTE_ROWS) gl_flush();
   const int row = b.palette_rows++;
   b.palette_generations[row] = s.palette_generation;
-  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 512 + row, 256, 1, GL_RED_INTEGER, GL_UNSIGNED_SHORT, s.palette);
+  glBindBuffer(GL_TEXTURE_BUFFER, gl.vram_buffer);
+  glBufferSubData(GL_TEXTURE_BUFFER, (512 + row) * 1024 * 2, 256 * 2, s.palette);
   return row;
 }
 
@@ -138,7 +138,7 @@ void gl_flush() {
   gl_use_main_program(b.hd_texture ? gl.main_full : b.float_texels ? gl.main_2d_float_texels : gl.main_2d);
   if (b.hd_texture) gl_bind_hd_texture(b.hd_texture);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
+  glBindTexture(GL_TEXTURE_BUFFER, gl.vram_texture);
   glBindVertexArray(gl.batch_vao);
   glBindBuffer(GL_ARRAY_BUFFER, gl.batch_vbo);
   // Fresh storage of just the batch's size each time: the driver never waits for a draw that

@@ -74,10 +74,7 @@ void gl_reset_cells() {
 void gl_upload_vram_texture() {
   if (!gl_any_cell(CELL_TEXTURE_STALE)) return;
   const u16* vram = gpu_vram();
-  glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 1024);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+  glBindBuffer(GL_TEXTURE_BUFFER, gl.vram_buffer);
   for (int row = 0; row < CELL_ROWS; ++row) {
     for (int col = 0; col < CELL_COLUMNS;) {
       if (!(gl_cells.flags[row][col] & CELL_TEXTURE_STALE)) {
@@ -89,14 +86,18 @@ void gl_upload_vram_texture() {
         gl_set_cell_flags(end, row, 0, CELL_TEXTURE_STALE);
         ++end;
       }
-      glTexSubImage2D(GL_TEXTURE_2D, 0, col * 16, row * 16, (end - col) * 16, 16, GL_RED_INTEGER,
-                      GL_UNSIGNED_SHORT, vram + row * 16 * 1024 + col * 16);
+      // Whole rows in one piece, parts of rows one row at a time.
+      const int first = row * 16 * 1024 + col * 16, width = (end - col) * 16;
+      if (width == 1024)
+        glBufferSubData(GL_TEXTURE_BUFFER, first * 2, 16 * 1024 * 2, vram + first);
+      else
+        for (int y = 0; y < 16; ++y)
+          glBufferSubData(GL_TEXTURE_BUFFER, (first + y * 1024) * 2, width * 2, vram + first + y * 1024);
       ++gl_counters().texture_uploads;
       col = end;
     }
   }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
 }
 
 void gl_refresh_surfaces() {
@@ -127,7 +128,7 @@ void gl_refresh_surfaces() {
   glUseProgram(gl.view_program);
   glBindVertexArray(gl.view_vao);
   glActiveTexture(GL_TEXTURE0);
-  glBindTexture(GL_TEXTURE_2D, gl.vram_texture);
+  glBindTexture(GL_TEXTURE_BUFFER, gl.vram_texture);
   glDisable(GL_BLEND);
   glDisable(GL_SCISSOR_TEST);
   glBindFramebuffer(GL_FRAMEBUFFER, gl.vram_target.framebuffer);

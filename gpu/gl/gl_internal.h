@@ -43,7 +43,9 @@ struct GlState {
   GLuint view_vao, view_vbo;
   GLuint blit_vao, blit_vbo;
 
-  GLuint vram_texture;  // and below video memory, the palettes the GPU's palette cache kept
+  // Video memory, and below it the rows of the palettes the GPU's palette cache kept: a buffer
+  // of 16-bit pixels, 1024 a row, and the buffer texture over it.
+  GLuint vram_buffer, vram_texture;
   GLuint staging_texture, staging_framebuffer;
   GLuint display_texture;
 

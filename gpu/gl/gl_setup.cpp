@@ -215,9 +215,9 @@ void delete_objects() {
   for (GLuint p : programs)
     if (p) glDeleteProgram(p);
   const GLuint arrays[] = {gl.batch_vao, gl.r3d_vao, gl.view_vao, gl.blit_vao};
-  const GLuint buffers[] = {gl.batch_vbo, gl.batch_planes_vbo, gl.r3d_vbo, gl.view_vbo, gl.blit_vbo};
+  const GLuint buffers[] = {gl.batch_vbo, gl.batch_planes_vbo, gl.r3d_vbo, gl.view_vbo, gl.blit_vbo, gl.vram_buffer};
   glDeleteVertexArrays(4, arrays);
-  glDeleteBuffers(5, buffers);
+  glDeleteBuffers(6, buffers);
   const GLuint textures[] = {gl.vram_texture, gl.staging_texture, gl.display_texture};
   glDeleteTextures(3, textures);
   if (gl.staging_framebuffer) glDeleteFramebuffers(1, &gl.staging_framebuffer);
@@ -264,9 +264,14 @@ int gl_init(int scale, int window_width, int window_height) {
   make_vertex_arrays();
   gl.filter = env_value("ZEPT_FILTER") && env_value("ZEPT_FILTER")[0] == '1';
 
-  // Video memory, and below it the rows of the palettes the GPU's palette cache kept.
-  gl.vram_texture =
-      gl_create_texture(GL_R16UI, 1024, 512 + GL_PALETTE_ROWS, GL_RED_INTEGER, GL_UNSIGNED_SHORT, GL_NEAREST);
+  glGenBuffers(1, &gl.vram_buffer);
+  glBindBuffer(GL_TEXTURE_BUFFER, gl.vram_buffer);
+  glBufferData(GL_TEXTURE_BUFFER, 1024 * (512 + GL_PALETTE_ROWS) * 2, nullptr, GL_DYNAMIC_DRAW);
+  glBindBuffer(GL_TEXTURE_BUFFER, 0);
+  glGenTextures(1, &gl.vram_texture);
+  glBindTexture(GL_TEXTURE_BUFFER, gl.vram_texture);
+  glTexBuffer(GL_TEXTURE_BUFFER, GL_R16UI, gl.vram_buffer);
+  glBindTexture(GL_TEXTURE_BUFFER, 0);
   gl.staging_texture = gl_create_texture(GL_RGBA8, 1024, 512, GL_RGBA, GL_UNSIGNED_BYTE, GL_NEAREST);
   gl.staging_framebuffer = gl_create_framebuffer(gl.staging_texture);
   gl.display_texture =

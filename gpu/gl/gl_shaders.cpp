@@ -97,12 +97,14 @@ flat in ivec4 v_page;
 flat in ivec2 v_palette;
 flat in vec4 v_map;
 flat in vec2 v_uvfix;
-uniform usampler2D u_vram;
+uniform usamplerBuffer u_vram;
 uniform sampler2D u_hd;
 layout(location = 0, index = 0) out vec4 o_colour;
 layout(location = 0, index = 1) out vec4 o_blend;
 
-uint fetch(int x, int y) { return texelFetch(u_vram, ivec2(x & 1023, y & 511), 0).r; }
+// Video memory is a buffer of 1024-pixel rows (a software renderer fetches from a buffer without
+// the work of finding a texture level per pixel).
+uint fetch(int x, int y) { return texelFetch(u_vram, (y & 511) * 1024 + (x & 1023)).r; }
 
 // The dither offset of a pixel, [y & 3][x & 3] of the console's matrix, its rows kept as
 // nibbles (offset + 4) in two words.
@@ -197,7 +199,7 @@ void main() {
     // palette the GPU's palette cache kept lies in a row below video memory, from column 0).
     uint word = fetch(v_page.x + (u >> v_page.z), v_page.y + v);
     int index = v_page.w == 0 ? int((word >> uint((u & 3) * 4)) & 15u) : int((word >> uint((u & 1) * 8)) & 255u);
-    uint colour = texelFetch(u_vram, ivec2((v_palette.x + index) & 1023, v_palette.y), 0).r;
+    uint colour = texelFetch(u_vram, v_palette.y * 1024 + ((v_palette.x + index) & 1023)).r;
     uint texel = v_page.w == 2 ? word : colour;
     if (texel == 0u) discard;
     ivec3 t5 = ivec3(int(texel & 31u), int((texel >> 5) & 31u), int((texel >> 10) & 31u));
@@ -267,12 +269,12 @@ void main() {
 )";
 
 const char* const gl_view_fragment_source = R"(#version 330 core
-uniform usampler2D u_vram;
+uniform usamplerBuffer u_vram;
 uniform vec4 u_map;
 out vec4 o_colour;
 void main() {
   ivec2 p = ivec2(floor(gl_FragCoord.xy / u_map.zw)) + ivec2(u_map.xy);
-  uint t = texelFetch(u_vram, ivec2(p.x & 1023, p.y & 511), 0).r;
+  uint t = texelFetch(u_vram, (p.y & 511) * 1024 + (p.x & 1023)).r;
   o_colour = vec4(vec3(float(t & 31u), float((t >> 5) & 31u), float((t >> 10) & 31u)) * 8.0 + 4.0, 0.0) / 255.0;
   o_colour.a = (t & 0x8000u) != 0u ? 1.0 : 0.0;
 }

@@ -30,12 +30,10 @@ bool cycle_reported = false;  // shared by the cycle and the step-cap messages
 ReportedSites<64> outside_reported;
 int walk_depth = 0;
 
-// Words of PS1 memory from p on: every link leads into KSEG0, checked at once against the end
-// of RAM; anything else (the first packet given) the long way.
-inline u32 words_from(u32 p, u32 ram_end) {
-  const u32 offset = p - PSX_KSEG0;
-  if (offset < ram_end - PSX_KSEG0) return (ram_end - p) / 4;
-  return psx_bytes_from(p) / 4;
+// Words of PS1 memory from p on: every link leads into KSEG0, `in_ram` when p lies there with a
+// whole word before the end of RAM; anything else (the first packet given) the long way.
+inline u32 words_from(u32 p, u32 ram_end, bool in_ram) {
+  return in_ram ? (ram_end - p) / 4 : psx_bytes_from(p) / 4;
 }
 
 // One line per address for a packet whose words do not lie in PS1 RAM.
@@ -54,12 +52,15 @@ void DrawChain(u32 first) {
   if (!gpu_precise_off && !zept_call(gpu_hook_precise_may_answer)) gpu_precise_off = true;
   u32 p = first & ~3u;
   const u32 ram_end = psx_ram_end;
+  const u32 ram_bytes = ram_end - PSX_KSEG0;
+  const u32 word_offsets = ram_bytes >= 4 ? ram_bytes - 3 : 0;  // KSEG0 offsets with a whole word of RAM
   // A cycle is found by meeting again a packet kept at steps 0, 1, 3, 7, 15, ...: once the gap
   // between two kept packets exceeds the cycle's length, the walk comes back to the kept one.
   u32 kept = p;
   for (u32 step = 0;; ++step) {
-    const u32 room = words_from(p, ram_end);
-    if (room < 1) {
+    // A table entry needs only its tag word: how many words follow is asked for packets.
+    const bool in_ram = p - PSX_KSEG0 < word_offsets;
+    if (!in_ram && words_from(p, ram_end, false) < 1) {
       report_outside(p);
       break;
     }
@@ -72,7 +73,7 @@ void DrawChain(u32 first) {
       if (front_most_overlay_entry(p)) gpu_precise_off = true;
       if (gpu_hook_offer_packet) gpu_hook_offer_packet(p, 0u);
     } else {
-      if (room < count + 1) {
+      if (words_from(p, ram_end, in_ram) < count + 1) {
         report_outside(p);
         break;
       }
@@ -91,13 +92,17 @@ void DrawChain(u32 first) {
       }
       break;
     }
-    if ((step & (step + 1)) == 0) kept = p;
-    if (step + 1 >= STEP_CAP) {
-      if (!cycle_reported) {
-        cycle_reported = true;
-        log_line("[gpu] DrawChain: iteration cap hit (cyclic ordering table?)");
+    if ((step & (step + 1)) == 0) {
+      kept = p;
+      // The cap is a power of two, so the walk reaches it at a step that keeps a packet.
+      static_assert((STEP_CAP & (STEP_CAP - 1)) == 0);
+      if (step + 1 >= STEP_CAP) {
+        if (!cycle_reported) {
+          cycle_reported = true;
+          log_line("[gpu] DrawChain: iteration cap hit (cyclic ordering table?)");
+        }
+        break;
       }
-      break;
     }
   }
   --walk_depth;

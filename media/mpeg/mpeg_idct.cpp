@@ -85,9 +85,8 @@ inline void transpose8(__m128i (&m)[2][8]) {
 
 const int* const mpeg_premultiplier_table = premultiplier.m;
 
-void mpeg_idct(int block[64]) {
-  // Columns first (the lanes of a row are four columns), then the rows of the transposed block,
-  // transposed back on the way out.
+void mpeg_idct(const int block[64], s16 out[64]) {
+  // Columns first (the lanes of a row are four columns), then the rows of the transposed block.
   __m128i m[2][8];
   for (int h = 0; h < 2; ++h)
     for (int r = 0; r < 8; ++r) m[h][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + r * 8 + h * 4));
@@ -96,9 +95,25 @@ void mpeg_idct(int block[64]) {
   transpose8(m);
   butterfly<true>(m[0]);
   butterfly<true>(m[1]);
-  transpose8(m);
-  for (int h = 0; h < 2; ++h)
-    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(block + r * 8 + h * 4), m[h][r]);
+  // m[h][c] holds rows 4 h .. 4 h + 3 of column c: saturated to 16 bits, column c's eight
+  // rows are one register, and a 16-bit transpose gives the rows.
+  __m128i p[8], q[8];
+  for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(m[0][c], m[1][c]);
+  for (int c = 0; c < 8; c += 2) {
+    q[c / 2] = _mm_unpacklo_epi16(p[c], p[c + 1]);      // rows 0..3 of columns c, c + 1
+    q[4 + c / 2] = _mm_unpackhi_epi16(p[c], p[c + 1]);  // rows 4..7
+  }
+  for (int i = 0; i < 8; i += 2) {
+    // Of columns 0..3 (i = 0, 4) or 4..7 (i = 2, 6): rows 0, 1 and 2, 3 (i < 4) or 4, 5 and 6, 7.
+    p[i] = _mm_unpacklo_epi32(q[i], q[i + 1]);
+    p[i + 1] = _mm_unpackhi_epi32(q[i], q[i + 1]);
+  }
+  __m128i* rows = reinterpret_cast<__m128i*>(out);
+  for (int k = 0; k < 8; k += 4)
+    for (int j = 0; j < 2; ++j) {
+      _mm_storeu_si128(rows + k + 2 * j, _mm_unpacklo_epi64(p[k + j], p[k + j + 2]));
+      _mm_storeu_si128(rows + k + 2 * j + 1, _mm_unpackhi_epi64(p[k + j], p[k + j + 2]));
+    }
 }
 
 void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {

@@ -1,5 +1,5 @@
 // The integer inverse DCT of 8 x 8 coefficients that were multiplied by the premultiplier
-// matrix, so the butterfly needs no scaling: columns first, then rows, in place; and the
+// matrix, so the butterfly needs no scaling: columns first, then rows; and the
 // dequantisation that makes its input.
 #pragma once
 
@@ -7,7 +7,8 @@
 
 // Entry (u, v) = round(32 a(u) a(v)), a(0) = 1, a(k) = sqrt 2 cos(k pi / 16).
 extern const int* const mpeg_premultiplier_table;
-void mpeg_idct(int block[64]);
+// The rows come out saturated to 16 bits.
+void mpeg_idct(const int block[64], s16 out[64]);
 
 // A block's coded levels (by position, 0 where none; cleared on the way) to the IDCT's input:
 // 2 level + sign(level) for non-intra blocks (2 level for intra), times the quantiser scale x

@@ -349,11 +349,9 @@ void decode_block(MpegVideoDecoder* d, int block) {
     put_block(dest, stride, intra, [v](int) { return _mm_set1_epi16(s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v)); });
     return;
   }
-  mpeg_idct(c);
-  put_block(dest, stride, intra, [c](int y) {
-    return _mm_packs_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8)),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(c + y * 8 + 4)));
-  });
+  s16* pixels = d->block_pixels;
+  mpeg_idct(c, pixels);
+  put_block(dest, stride, intra, [pixels](int y) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + y * 8)); });
 }
 
 // ---- macroblocks, slices, pictures --------------------------------------------------------

@@ -348,9 +348,11 @@ TEST(MpegIdct, MatchesThePlainButterflyOnSparseAndDenseBlocks) {
         a[p] = ((seed >> 16) & 1 ? 2047 : -2048) * mpeg_premultiplier_table[p];
       }
     std::memcpy(b, a, sizeof a);
-    mpeg_idct(a);
+    s16 out[64], expected[64];
+    mpeg_idct(a, out);
     reference_idct(b);
-    ASSERT_EQ(0, std::memcmp(a, b, sizeof a)) << "trial " << trial;
+    for (int p = 0; p < 64; ++p) expected[p] = s16(b[p] < -32768 ? -32768 : b[p] > 32767 ? 32767 : b[p]);
+    ASSERT_EQ(0, std::memcmp(out, expected, sizeof out)) << "trial " << trial;
   }
 }
 

@@ -147,46 +147,49 @@ void copy_block(const u8* s, u8* d, u32 stride) {
   }
 }
 
+// `count` macroblocks side by side from (x, y) on, all with the vector (h, v) in half pels.
 template <int Size, bool Average>
-void predict_plane(const MpegPlane& src, const MpegPlane& dst, int x, int y, int h, int v) {
+void predict_plane(const MpegPlane& src, const MpegPlane& dst, int x, int y, int h, int v, int count) {
   const int odd_h = h & 1, odd_v = v & 1;
   const int sx = x + (h >> 1), sy = y + (v >> 1);
-  // Vectors of a damaged stream may point outside the reference plane; such a prediction is
-  // skipped rather than read past the plane.
-  if (sx < 0 || sy < 0 || sx + Size + odd_h > int(src.width) || sy + Size + odd_v > int(src.height)) return;
+  // Vectors of a damaged stream may point outside the reference plane; such a macroblock's
+  // prediction is skipped rather than read past the plane.
+  if (sy < 0 || sy + Size + odd_v > int(src.height)) return;
+  using Copy = void (*)(const u8*, u8*, u32);
+  static constexpr Copy copies[4] = {copy_block<Size, false, false, Average>, copy_block<Size, false, true, Average>,
+                                     copy_block<Size, true, false, Average>, copy_block<Size, true, true, Average>};
+  const Copy copy = copies[odd_h * 2 + odd_v];
   const u32 stride = src.width;
-  const u8* s = src.bytes + sy * stride + sx;
+  const u8* s = src.bytes + sy * stride;
   u8* d = dst.bytes + y * stride + x;
-  switch (odd_h * 2 + odd_v) {
-    case 0: copy_block<Size, false, false, Average>(s, d, stride); break;
-    case 1: copy_block<Size, false, true, Average>(s, d, stride); break;
-    case 2: copy_block<Size, true, false, Average>(s, d, stride); break;
-    default: copy_block<Size, true, true, Average>(s, d, stride); break;
-  }
+  for (int i = 0, at = sx; i < count; ++i, at += Size, d += Size)
+    if (at >= 0 && at + Size + odd_h <= int(src.width)) copy(s + at, d, stride);
 }
 
 template <bool Average>
-void predict_from(MpegVideoDecoder* d, const MpegFrame& ref, int h, int v) {
+void predict_from(MpegVideoDecoder* d, const MpegFrame& ref, int h, int v, int count) {
   const int x = d->mb_col * 16, y = d->mb_row * 16;
-  predict_plane<16, Average>(ref.y, d->current.y, x, y, h, v);
-  predict_plane<8, Average>(ref.cr, d->current.cr, x >> 1, y >> 1, h / 2, v / 2);
-  predict_plane<8, Average>(ref.cb, d->current.cb, x >> 1, y >> 1, h / 2, v / 2);
+  predict_plane<16, Average>(ref.y, d->current.y, x, y, h, v, count);
+  predict_plane<8, Average>(ref.cr, d->current.cr, x >> 1, y >> 1, h / 2, v / 2, count);
+  predict_plane<8, Average>(ref.cb, d->current.cb, x >> 1, y >> 1, h / 2, v / 2, count);
 }
 
-void predict_macroblock(MpegVideoDecoder* d) {
+// The prediction of the current macroblock and the count - 1 after it in its row (skipped
+// macroblocks keep the vectors).
+void predict_macroblocks(MpegVideoDecoder* d, int count) {
   int fh = d->forward.h, fv = d->forward.v;
   if (d->forward.full_pel) fh *= 2, fv *= 2;
   if (d->picture_type == MPEG_PICTURE_B) {
     int bh = d->backward.h, bv = d->backward.v;
     if (d->backward.full_pel) bh *= 2, bv *= 2;
     if (d->mb_type & MPEG_MB_FORWARD) {
-      predict_from<false>(d, d->forward_frame, fh, fv);
-      if (d->mb_type & MPEG_MB_BACKWARD) predict_from<true>(d, d->backward_frame, bh, bv);
+      predict_from<false>(d, d->forward_frame, fh, fv, count);
+      if (d->mb_type & MPEG_MB_BACKWARD) predict_from<true>(d, d->backward_frame, bh, bv, count);
     } else {
-      predict_from<false>(d, d->backward_frame, bh, bv);
+      predict_from<false>(d, d->backward_frame, bh, bv, count);
     }
   } else {
-    predict_from<false>(d, d->forward_frame, fh, fv);
+    predict_from<false>(d, d->forward_frame, fh, fv, count);
   }
 }
 
@@ -378,12 +381,15 @@ bool decode_macroblock(MpegVideoDecoder* d) {
       d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
       if (d->picture_type == MPEG_PICTURE_P) d->forward.h = d->forward.v = 0;
     }
-    while (increment > 1) {
-      d->mb_address++;
-      d->mb_row = d->mb_address / mb_width;
-      d->mb_col = d->mb_address % mb_width;
-      predict_macroblock(d);
-      increment--;
+    // The skipped macroblocks, a row's run at a time.
+    for (int skipped = increment - 1; skipped > 0;) {
+      const int first = d->mb_address + 1;
+      d->mb_row = first / mb_width;
+      d->mb_col = first % mb_width;
+      const int run = skipped < mb_width - d->mb_col ? skipped : mb_width - d->mb_col;
+      predict_macroblocks(d, run);
+      d->mb_address += run;
+      skipped -= run;
     }
     d->mb_address++;
   }
@@ -400,7 +406,7 @@ bool decode_macroblock(MpegVideoDecoder* d) {
   } else {
     d->dc_predictor[0] = d->dc_predictor[1] = d->dc_predictor[2] = 128;
     decode_motion_vectors(d);
-    predict_macroblock(d);
+    predict_macroblocks(d, 1);
   }
   int pattern = (type & MPEG_MB_INTRA) ? 0x3f : 0;
   if (type & MPEG_MB_PATTERN) {

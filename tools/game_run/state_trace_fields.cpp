@@ -86,7 +86,7 @@ void world_fields(TraceLine& line) {
 }
 
 // Gameplay: player 1's replay (its mode and the frames recorded; for a replay loaded from the disc
-// or a save also the frame it has reached), each skater with its panel's
+// or a save also what plays and how far), each skater with its panel's
 // score, points still to count and combo length, each platform, each car with the node it last
 // reached, and each camera.
 void play_fields(TraceLine& line) {
@@ -95,14 +95,16 @@ void play_fields(TraceLine& line) {
   line.field("replay_frames", VideoInfo[0].frame_count);
   // While the attract demo runs (the idle countdown ran out and the level returns to the main menu
   // after it) or a replay loaded in the menus is in play: whether it is the demo, the loaded
-  // replay's players (negative once loaded), the frames played so far (-1 when none plays) and the
-  // letter of the next demo file. Absent otherwise, so the runs that play neither keep their traces.
+  // replay's players (negative once loaded), what plays (-1 the whole replay asked for, 0 the
+  // whole replay, 1..5 a highlight), the frames it has left (-1 when none plays) and the letter of
+  // the next demo file. Absent otherwise, so the runs that play neither keep their traces.
   const bool attract = IdleCountdown == 0 && ReturnScreen == RETURN_AFTER_DEMO;
   if (attract || ReplayPlayers != 0) {
     line.field("attract", attract);
     line.field("loaded_players", ReplayPlayers);
     const SVideoInfo& v = VideoInfo[0];
-    line.field("replay_frame", v.mode == VIDEO_PLAYBACK ? v.frame_count - v.frames_left : -1);
+    line.field("playing", HighlightIndex);
+    line.field("replay_left", v.mode == VIDEO_PLAYBACK ? v.frames_left : -1);
     const char next_demo[2] = {DemoFileName[4], 0};
     line.field("next_demo", next_demo);
   }

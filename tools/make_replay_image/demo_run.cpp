@@ -21,6 +21,7 @@ constexpr u32 kStand = 0, kRoll = 1, kLand = 5, kPush = 17, kOllie = 27;
 constexpr u32 kFlipAnims[2] = {20, 21};  // KICKFLIP, HEELFLIP
 constexpr s32 kStandFrames = 20, kRollFrames = 16, kShortFrames = 10;
 constexpr s32 kBlanksPerFrame = 2;
+constexpr s32 kTrickScore = 100;  // KICKFLIP and HEELFLIP
 
 // Positions and speeds (per frame) are kept in sixteenths of a unit.
 constexpr s32 kSub = 16;
@@ -103,6 +104,7 @@ DemoStream demo_run_record(s32 variant) {
   VideoInfo[0].stream = psx_addr(buffer) + REPLAY_STREAM_AT;
   GameClock = 0;
   Video_Start(skater, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  s32 last_state = STATE_GROUND;
   for (const DemoFrame& f : script) {
     GameClock += kBlanksPerFrame;
     item_position(skater) = {f.x << 12, f.y << 12, f.z << 12};
@@ -110,11 +112,17 @@ DemoStream demo_run_record(s32 variant) {
     skater->physics_state = f.state;
     skater->anim = static_cast<u16>(f.anim);
     skater->frame = static_cast<s16>(f.frame);
+    // The trick's highlight: from the take-off to the landing, as the panel reports them.
+    if (f.state == STATE_AIR && last_state == STATE_GROUND) Video_HighlightStart(skater);
+    if (f.state == STATE_GROUND && last_state == STATE_AIR) Video_HighlightEnd(skater, kTrickScore);
+    last_state = f.state;
     PutDataChunk(skater);
   }
   Video_Stop(skater);
+  Video_SortAndMerge();
   const SVideoInfo& info = VideoInfo[0];
   out.frames = info.frame_count;
+  for (s32 i = 0; i < HIGHLIGHTS; ++i) out.highlights[i] = info.highlights[i];
   // Up to the word in the accumulator, which the stop stored.
   const u32 end = info.cursor + (info.bits_free < 32 ? 4 : 0);
   out.bytes.assign(psx_ptr<u8>(info.stream), psx_ptr<u8>(end));

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "game/engine/game/players.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/core/types.h"
 
@@ -30,10 +31,12 @@ std::vector<DemoFrame> demo_run_script(s32 variant);
 // its angles from it, which may differ from the heading by the geometry's rounding.
 void demo_frame_matrix(const DemoFrame& frame, MATRIX* m);
 
-// The recorded stream, from the replay buffer's stream start to its last written word, and the
-// count of frames recorded.
+// The recorded stream, from the replay buffer's stream start to its last written word, the
+// count of frames recorded and the highlights (the flip trick, from its take-off to its landing,
+// scored with the trick's 100 as the heads-up display reports a landed trick; in time order).
 struct DemoStream {
   std::vector<u8> bytes;
   s32 frames = 0;
+  SHighlight highlights[HIGHLIGHTS] = {};
 };
 DemoStream demo_run_record(s32 variant);

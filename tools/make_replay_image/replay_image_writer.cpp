@@ -76,6 +76,7 @@ std::string replay_demo_file(char letter) {
   ReplayImageSpec spec;
   DemoStream run = demo_run_record(variant);
   spec.frames = run.frames;
+  for (int i = 0; i < 5; ++i) spec.highlights[i] = {run.highlights[i].first, run.highlights[i].last, run.highlights[i].score};
   spec.stream[0] = std::move(run.bytes);
   spec.skater[0] = static_cast<std::int16_t>(variant);
   spec.name = std::string("DEMO ") + letter;

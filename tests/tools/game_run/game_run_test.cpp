@@ -132,9 +132,9 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
 
 // The attract demo and the demo replays on the real program, beside the road: the title idles
 // until the attract demo plays demoA.rec, its recorded run, to the end, and the main menu comes
-// back; it idles too, and cross ends the next demo (demoB.rec). Then VIEW VIDEOS, LOAD REPLAY,
-// the saved copy of demo B chosen from the list and played to its end, Exit, back to the main
-// menu and QUIT. The trace, without a window, is kept in tests/data/game_run/demo_trace.txt; a
+// back; it idles too, and square ends the next demo (demoB.rec). Then VIEW VIDEOS, LOAD REPLAY,
+// the saved copy of demo B chosen from the list and played to its end, its highlight (the flip)
+// played from the replay's menu, Exit, back to the main menu and QUIT. The trace, without a window, is kept in tests/data/game_run/demo_trace.txt; a
 // windowed run up to the first demo's ollie leaves its screenshot and the same trace so far.
 TEST(EndToEnd, TheAttractDemoAndAReplayFromViewVideosPlayTheirRecordedRuns) {
   const std::string dir = test_temp_dir("game_run_demo");

@@ -2,7 +2,7 @@
 // the synthetic skater over the synthetic level: every record gives back the script's whole-unit
 // position, angles (as the recorder took them from the skater's matrix), state, animation and frame, and after the last record the replay stops and
 // asks for the video screen. The demo replay image holds that stream where a replay buffer
-// keeps it.
+// keeps it, and the flip as its highlight, which plays the flip.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -82,6 +82,31 @@ TEST_F(DemoRun, BothRunsPlayBackAsScripted) {
     Video_Playback(skater);
     EXPECT_EQ(VideoInfo[0].mode, 0) << "the replay ends after its last record";
     EXPECT_EQ(screens, 1);
+
+    // One highlight, the flip: from 15 frames before the take-off to 8 after the landing.
+    s32 takeoff = 0, landing = 0;
+    while (script[takeoff].state != STATE_AIR) ++takeoff;
+    for (landing = takeoff; script[landing].state == STATE_AIR;) ++landing;
+    const SHighlight* h = VideoInfo[0].highlights;
+    std::memcpy(VideoInfo[0].highlights, image.data() + 516, sizeof VideoInfo[0].highlights);
+    EXPECT_EQ(h[0].first, takeoff - 15);
+    EXPECT_EQ(h[0].last, landing + 8);
+    EXPECT_GT(h[0].score, 100);
+    EXPECT_EQ(h[1].score, 0);
+    // It plays the flip and ends on the ground.
+    HighlightIndex = 1;
+    VideoInfo[0].highlight = 1;
+    Video_Start(skater, VIDEO_PLAYBACK, h[0].first, h[0].last);
+    Video_SyncObsIfNeeded();
+    bool flipped = false;
+    for (s32 n = h[0].first; n <= h[0].last; ++n) {
+      GameClock += 2;
+      Video_Playback(skater);
+      flipped = flipped || skater->anim == script[takeoff + 3].anim;
+    }
+    EXPECT_TRUE(flipped);
+    EXPECT_EQ(skater->physics_state, STATE_GROUND);
+    HighlightIndex = 0;
   }
 }
 

@@ -275,6 +275,7 @@ void decode_block(MpegVideoDecoder* d, int block) {
   // a register (the level stores could otherwise alias it) and goes back to the buffer at the
   // end.
   const MpegVlc& table = mpeg_vlc_dct_coefficient;
+  const MpegDctCode* short_codes = mpeg_dct_short_codes;
   const u8* const bytes = b->bytes;
   const u32 length = b->length;
   u32 index = b->bit_index;
@@ -291,13 +292,12 @@ void decode_block(MpegVideoDecoder* d, int block) {
   for (;;) {
     const u32 w = mpeg_bits_peek25_at(bytes, length, index);
     int run = 0, level;
-    if (w & 0x80000000u) {
-      if (!(w & 0x40000000u)) {  // end of block
-        index += 2;
-        break;
-      }
-      level = (w & 0x20000000u) ? -1 : 1;
-      index += 3;
+    const MpegDctCode code = short_codes[w >> 22];
+    if (code.length) {
+      index += code.length;
+      if (code.run == MPEG_DCT_END_RUN) break;
+      run = code.run;
+      level = code.level;
     } else {
       const MpegVlcEntry* e = &table.first[w >> 24];
       if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];

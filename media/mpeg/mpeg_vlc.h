@@ -35,6 +35,16 @@ extern const MpegVlc mpeg_vlc_dc_size_luma;
 extern const MpegVlc mpeg_vlc_dc_size_chroma;
 extern const MpegVlc mpeg_vlc_dct_coefficient;
 
+// The coefficient codes after a block's first, by their next 10 bits: the codes of up to 9
+// bits with their sign in one look-up (length 0: a longer code, an escape or no code).
+struct MpegDctCode {
+  s16 level;
+  u8 run;     // MPEG_DCT_END_RUN: the end of the block
+  u8 length;  // with the sign
+};
+inline constexpr u8 MPEG_DCT_END_RUN = 255;
+extern const MpegDctCode* const mpeg_dct_short_codes;  // 1024 entries
+
 inline int mpeg_vlc_read(MpegBitBuffer* b, const MpegVlc& table) {
   const u32 bits = mpeg_bits_peek25_at(b->bytes, b->length, b->bit_index) >> 16;
   const MpegVlcEntry* e = &table.first[bits >> 8];

@@ -121,6 +121,10 @@ void play_fields(TraceLine& line) {
     line.field("score", skater->panel.score);
     line.field("to_count", skater->panel.points_to_count);
     line.field("combo", skater->panel.trick_count);
+    s32 letters = 0;
+    for (s32 l = 0; l < PANEL_LETTERS; ++l) letters |= skater->panel.letters[l] ? 1 << l : 0;
+    line.field("letters", letters);
+    line.field("tapes", skater->tapes_given);
     s32 tricks = 0;  // scored in this run
     for (s32 count : skater->run_trick_counts) tricks += count;
     line.field("tricks", tricks);

@@ -63,9 +63,9 @@ flags 1 2
 pos 0 -20 60
 angles 0 0 0
 data 0x4100
-node pickup               # 8: the letter K, hovering
+node pickup               # 8: the letter K, hovering, second of the line of letters (27..30)
 pickup 4
-pos 50 -30 50
+pos -30 -30 -50
 create 1
 mode 1
 amount 0xffff
@@ -139,6 +139,36 @@ node point                # 26: the first environment's trigger: the evening sky
 id @zenvatrigger
 cmd 132 0
 cmd 131 1
+node pickup               # 27..30: the letters S, A, T, E on the K's line, hovering
+pickup 5
+pos -60 -30 -50
+create 1
+mode 1
+amount 0xffff
+node pickup
+pickup 6
+pos 0 -30 -50
+create 1
+mode 1
+amount 0xffff
+node pickup
+pickup 15
+pos 30 -30 -50
+create 1
+mode 1
+amount 0xffff
+node pickup
+pickup 10
+pos 60 -30 -50
+create 1
+mode 1
+amount 0xffff
+node pickup               # 31: the hidden tape behind the ramp
+pickup 16
+pos 0 -30 150
+create 1
+mode 1
+amount 0xffff
 node end
 )";
 }

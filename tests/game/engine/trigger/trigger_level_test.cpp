@@ -54,11 +54,14 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   };
   EXPECT_GE(Spool_FindRegion("C_TAXI"), 0) << "the taxi's region";
   EXPECT_EQ(take_log(), (Log{sky("zskydome"), sky("zskydome2"), "Backgrnd_Off(1)", "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
-                             "PowerUp_Create(4,50,-30,50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
+                             "PowerUp_Create(4,-30,-30,-50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
                              "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)",
-                             "CPlatform(20)", "CScriptOnlyBaddy(23)"}));
+                             "CPlatform(20)", "CScriptOnlyBaddy(23)",
+                             "PowerUp_Create(5,-60,-30,-50,0,65535,1)", "PowerUp_Create(6,0,-30,-50,0,65535,1)",
+                             "PowerUp_Create(15,30,-30,-50,0,65535,1)", "PowerUp_Create(10,60,-30,-50,0,65535,1)",
+                             "PowerUp_Create(16,0,-30,150,0,65535,1)"}));
   EXPECT_EQ(count(PlatformList), 2);
-  EXPECT_EQ(count(PowerUpList), 1);
+  EXPECT_EQ(count(PowerUpList), 6);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
   EXPECT_EQ(count(BaddyList), 1) << "the lift's signaller, awake";
   EXPECT_EQ(RestartNameCount, 4);

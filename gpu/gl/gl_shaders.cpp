@@ -236,7 +236,7 @@ void main() {
     c *= 8.0;
     keep = 1.0;
   }
-  c /= 255.0;
+  c *= 1.0 / 255.0;  // the surfaces' rounding to 8 bits gives the bytes of a division, for less
   if (hd) {
     c *= a;
     keep = a * keep + 1.0 - a;

@@ -264,6 +264,16 @@ int gl_init(int scale, int window_width, int window_height) {
   make_vertex_arrays();
   gl.filter = env_value("ZEPT_FILTER") && env_value("ZEPT_FILTER")[0] == '1';
 
+  // Video memory and the palette rows below it, one buffer texture (a driver may offer as few as
+  // 65536 texels in one; common ones offer millions).
+  GLint buffer_texels = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &buffer_texels);
+  if (buffer_texels < 1024 * (512 + GL_PALETTE_ROWS)) {
+    log_line("[gl] texture buffers of %d texels cannot hold video memory", buffer_texels);
+    delete_objects();
+    std::memset(&gl, 0, sizeof gl);
+    return -1;
+  }
   glGenBuffers(1, &gl.vram_buffer);
   glBindBuffer(GL_TEXTURE_BUFFER, gl.vram_buffer);
   glBufferData(GL_TEXTURE_BUFFER, 1024 * (512 + GL_PALETTE_ROWS) * 2, nullptr, GL_DYNAMIC_DRAW);

@@ -23,6 +23,7 @@ void gl_reset_batch() {
   gl_batch.hd_texture = 0;
   gl_batch.surface = 0;
   gl_batch.subtractive = false;
+  gl_batch.semi = false;
   gl_batch.float_texels = false;
 }
 
@@ -55,6 +56,7 @@ GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, 
     b.hd_texture = hd;
     b.surface = state.surface;
     b.subtractive = subtractive;
+    b.semi = false;
     b.box = GpuClip{x0, y0, x1, y1};
     b.float_texels = false;
   } else {
@@ -66,6 +68,7 @@ GlVertex* gl_batch_alloc(const PrimState& state, int n, s32 x0, s32 y0, s32 x1, 
   // A batch with any primitive whose texel coordinates the vertices carry is drawn with the
   // build of the program that reads them (which steps the others as well).
   b.float_texels = b.float_texels || float_texels;
+  b.semi = b.semi || state.semi;
   GlVertex* first = b.vertices + b.count;
   b.count += n;
   return first;
@@ -172,8 +175,14 @@ void gl_flush() {
         glDrawArrays(GL_TRIANGLES, 0, b.count);
         gl_set_blend_pass(2);
         glDrawArrays(GL_TRIANGLES, 0, b.count);
-      } else {
+      } else if (b.semi || b.hd_texture) {
         gl_set_blend_pass(0);
+        glDrawArrays(GL_TRIANGLES, 0, b.count);
+      } else {
+        // Nothing in the batch blends (a replacement texture's translucent texels would): the
+        // blend unit would only copy the colour, and costs a software renderer every pixel.
+        glDisable(GL_BLEND);
+        glUniform1i(gl.main_in_use->pass, 0);
         glDrawArrays(GL_TRIANGLES, 0, b.count);
       }
       ++counters.draw_calls;

@@ -181,6 +181,7 @@ struct GlBatch {
   int hd_texture;
   s32 surface;
   bool subtractive;
+  bool semi;  // any semi-transparent primitive
   bool float_texels;  // textured primitives whose texel coordinates the vertices carry
 };
 extern GlBatch gl_batch;

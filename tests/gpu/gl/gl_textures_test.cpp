@@ -10,10 +10,11 @@ namespace {
 
 int decodes = 0;
 
-// Number 5: opaque blue-green; 6: transparent; anything else cannot be decoded.
+// Number 5: opaque blue-green; 6: transparent; 7: half transparent; anything else cannot be
+// decoded.
 u8* decode(int number, int* w, int* h) {
   ++decodes;
-  if (number != 5 && number != 6) return nullptr;
+  if (number < 5 || number > 7) return nullptr;
   *w = 4;
   *h = 4;
   u8* p = static_cast<u8*>(std::malloc(4 * 4 * 4));
@@ -21,7 +22,7 @@ u8* decode(int number, int* w, int* h) {
     p[i * 4 + 0] = 0;
     p[i * 4 + 1] = 0xFF;
     p[i * 4 + 2] = 0xFF;
-    p[i * 4 + 3] = number == 5 ? 0xFF : 0x04;
+    p[i * 4 + 3] = number == 5 ? 0xFF : number == 6 ? 0x04 : 0x80;
   }
   return p;
 }
@@ -64,6 +65,19 @@ TEST_F(Replacement, TexturesAreDecodedOnceDrawnAndTransparentTexelsLeaveTheDesti
   sprite(5, 48, 0);
   EXPECT_EQ(store(52, 8, 1, 1)[0], 0x7FE0);
   EXPECT_EQ(decodes, 3) << "a released texture is decoded again";
+}
+
+TEST_F(Replacement, HalfTransparentTexelsBlendWithTheDestinationInAnOpaqueBatch) {
+  load_fill(0, 0, 16, 16, 0x0010);
+  sprite(7, 0, 0);
+  const u16 p = store(4, 8, 1, 1)[0];
+  // Half of the red 16 below, half of the texel's 31 green and blue (15 or 16 as the blend unit
+  // rounds); without the blend the red would be 0.
+  EXPECT_EQ(p & 31, 8);
+  EXPECT_GE((p >> 5) & 31, 15);
+  EXPECT_LE((p >> 5) & 31, 16);
+  EXPECT_GE((p >> 10) & 31, 15);
+  EXPECT_LE((p >> 10) & 31, 16);
 }
 
 TEST_F(Replacement, ATextureThatCannotBeDecodedShowsMagentaAfterOneMessage) {

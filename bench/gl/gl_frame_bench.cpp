@@ -77,6 +77,12 @@ int main(int argc, char** argv) {
     gp0(576);
     gp0(256u << 16 | 64);
     for (int i = 0; i < 64 * 256 / 2; ++i) gp0(0x12345678u * (i + 1) | 0x00010001);
+    // Their 16-colour palette (at 0, 511), none of it the transparent black, so that every
+    // textured pixel is drawn.
+    gp0(0xA0000000);
+    gp0(511u << 16);
+    gp0(1u << 16 | 16);
+    for (u32 i = 0; i < 8; ++i) gp0((0x1084u * (2 * i + 2)) << 16 | (0x1084u * (2 * i + 1)));
     gp0(0xE3000000);
     gp0(0xE4000000 | 239 << 10 | 319);
     gp0(0xE5000000);

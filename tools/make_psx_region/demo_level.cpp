@@ -47,6 +47,16 @@ Model trigger_model(u32 checksum) {
   return polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}});
 }
 
+// The gap across the rail: two trigger faces across z (at z -20 and 40, x -30 to 30, 100 units
+// high) of one model, so that a skater grinding the rail crosses its command point twice.
+Model rail_gap_model(u32 checksum) {
+  auto across = [](s16 z) {
+    return std::vector<std::array<s16, 3>>{{-30, 0, z}, {30, 0, z}, {30, -100, z}, {-30, -100, z}};
+  };
+  return polygon_model(checksum, {{across(-20), {0, 0, -1}, 0x2}, {across(-20), {0, 0, 1}, 0x2},
+                                  {across(40), {0, 0, -1}, 0x2}, {across(40), {0, 0, 1}, 0x2}});
+}
+
 // A wall that can be ridden (collision bit 24 alone), upright on the floor from (70, -106) to
 // (120, -56) in x and z, 100 units high, facing +x and -z: the road's skater meets it in the air
 // beyond its start and rides it.
@@ -59,7 +69,7 @@ Model ride_wall_model(u32 checksum) {
 // An environment: a floor (its top in 50-unit tiles), two walls, crates, a ramp and a trigger,
 // the boxes textured with the region's first two textures, eight items in a 2 x 2 zone grid; the
 // first also has the skate park beyond its floor (skate_park.h), in four more rows of the grid,
-// and a ridable wall on its floor.
+// a ridable wall on its floor and the gap across the rail.
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
                    const Palette& pb, bool with_park = false) {
   Region r;
@@ -82,6 +92,9 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
     z1 = 1000;
     std::vector<u32> park_items = park::add_to(r, n);
     r.models.push_back(ride_wall_model(checksum_of((n + "ridewall").c_str())));
+    park_items.push_back(u32(r.items.size()));
+    r.items.push_back(item_at(u16(r.models.size() - 1), x0, 0));
+    r.models.push_back(rail_gap_model(checksum_of((n + "gap").c_str())));
     park_items.push_back(u32(r.items.size()));
     r.items.push_back(item_at(u16(r.models.size() - 1), x0, 0));
     cells.resize(2 * 6);

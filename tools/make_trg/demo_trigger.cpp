@@ -30,12 +30,15 @@ cmd 128 ZENVA
 cmd 142 ZANIM
 cmd 104 10 4000 2048
 cmd 202 0x0020 0x4060
-node restart              # 2: where a run starts
+node restart              # 2: where a run starts; its pulse makes the rail (a rail is made when a pulse
+                          # reaches its first node)
+links 14
 pos 0 -10 -150
 angles 0 0 0
 name Re_Start
 cmd 128 ZENVA
 cmd 105 3
+cmd 3
 node restart              # 3, 4: the HORSE starts
 pos -100 -10 100
 angles 0 1024 0
@@ -94,9 +97,9 @@ angles 0 1024 0
 data 0x4100
 node rail                 # 14, 15: the rail over the ramp
 links 15
-pos 0 -40 -80
+pos 10 -40 -200
 node rail-b
-pos 0 -40 80
+pos 10 -40 80
 node trick                # 16: the second environment's crate
 id @zenvbcrate
 node camera               # 17: a fixed replay camera
@@ -169,6 +172,10 @@ pos 0 -30 150
 create 1
 mode 1
 amount 0xffff
+node point                # 32: the gap across the rail (both faces of its model fire it): the first crossing
+                          # opens the rail gap, which ends at this point, so a grind over the second scores it
+id @zenvagap
+cmd 201 @zenvagap 20001
 node end
 )";
 }

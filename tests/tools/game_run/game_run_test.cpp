@@ -31,7 +31,7 @@ namespace {
 const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, the skater select sliding, free skate, the replay of the
 // career run, the save's name entry and the two players' split screen.
-constexpr const char* kShotTicks = "100,200,400,1732,3640,3960,5320";
+constexpr const char* kShotTicks = "100,200,400,1732,3748,4068,5428";
 
 // The pad script's entries, comments left out, as ZEPT_INPUT takes them.
 std::string pad_script(const char* file = "pad.txt") {
@@ -107,11 +107,11 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
                         << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
                         << "the commit.";
-  for (const char* tick : {"00100", "00200", "00400", "01732", "03640", "03960", "05320"})
+  for (const char* tick : {"00100", "00200", "00400", "01732", "03748", "04068", "05428"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
   // The two players' split screen draws both views: in each half the park covers much of the sky.
-  const BmpPicture split = bmp_read(read_file(shots + "/frame05320.bmp"));
+  const BmpPicture split = bmp_read(read_file(shots + "/frame05428.bmp"));
   ASSERT_TRUE(split.ok);
   for (int half = 0; half < 2; ++half) {
     const int x0 = half * split.width / 2, x1 = x0 + split.width / 2;
@@ -206,7 +206,7 @@ TEST(EndToEnd, TheNextProcessLoadsTheSavedCareerAndPassesOverADamagedOne) {
   const std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
   // The road up to the saved career.
-  ProgramRun road = run_road(dir, disc, {"--no-window"}, {"ZEPT_FRAMES=4050"});
+  ProgramRun road = run_road(dir, disc, {"--no-window"}, {"ZEPT_FRAMES=4158"});
   ASSERT_EQ(road.exit_code, 0) << road.output;
   const std::string save = dir + "/Saves/Careers/CAREER A.career";
   std::string bytes = read_file(save);
@@ -248,7 +248,7 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
        "FATAL: SKATER1.psx is damaged (a model lies past the file). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
       {"trigger-offset-past-end", 1,
-       "FATAL: LEVEL1_T.trg is damaged (node 32 lies at 4294967280, outside the file's 2048 bytes). Delete "
+       "FATAL: LEVEL1_T.trg is damaged (node 33 lies at 4294967280, outside the file's 2048 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
        "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "
@@ -284,10 +284,10 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
   // Two ticks of the free-skate skater select, the preview turning and nothing else changing, and
   // two of the two-player skater select, both players' models turning (player 1 took back the
   // skater it starts accepted on).
-  const std::string select_a = "1190", select_b = "1250", select2p_a = "4830", select2p_b = "4880";
+  const std::string select_a = "1190", select_b = "1250", select2p_a = "4938", select2p_b = "4988";
   auto run = [&](const std::string& name, std::vector<std::string> env) {
     env.insert(env.end(), {"ZEPT_SHOT=" + select_a + "," + select_b + "," + tick + "," + select2p_a + "," + select2p_b,
-                           "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=4885", "ZEPT_R3DSTATS=1"});
+                           "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=4993", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
   // Faces that reach behind the camera are dropped by the game's emitters; the native renderer

@@ -258,11 +258,11 @@ class TrigFileDeathTest : public TriggerWorld {};
 TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
   const std::pair<const char*, const char*> faults[] = {
       {"no-nodes", "it has no nodes"},
-      {"offset-past-end", "node 32 lies at [0-9]+, outside the file's [0-9]+ bytes"},
-      {"odd-offset", "node 32 lies at the odd offset [0-9]+"},
-      {"link-past-count", "node 33 links to node 34 of 34"},
-      {"list-without-end", "node 33: a command list has no end"},
-      {"long-name", "node 33: a region name is longer than 8 characters"},
+      {"offset-past-end", "node 33 lies at [0-9]+, outside the file's [0-9]+ bytes"},
+      {"odd-offset", "node 33 lies at the odd offset [0-9]+"},
+      {"link-past-count", "node 34 links to node 35 of 35"},
+      {"list-without-end", "node 34: a command list has no end"},
+      {"long-name", "node 34: a region name is longer than 8 characters"},
   };
   for (auto [fault, reason] : faults) {
     std::string path = test_temp_dir(std::string("trg-") + fault) + "/LEVEL.TRG";

@@ -67,13 +67,13 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(RestartNameCount, 4);
   EXPECT_EQ(HorseRestartNameCount, 2);
 
-  // The run starts at the file's first restart point.
+  // The run starts at the file's first restart point, whose pulse makes the rail.
   CRindo* skater = make_skater();
   Skater1 = skater;
   Trig_ExecuteRestart();
   EXPECT_EQ(CurrentRestart, 2);
   EXPECT_EQ(item_position(skater), units(0, -10, -150));
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)", "CRail(14)"}));
 
   // The first environment's trigger puts the second sky in place of the first.
   collision_pass(skater, {checksum_of("zenvatrigger")});
@@ -114,6 +114,18 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->matrix.m[r][c], facing[r][c]) << r << c;
   EXPECT_EQ(skater->forward.x, 4096);
+
+  // The gap across the rail: crossing its first face opens the rail gap, which ends at the same
+  // point; crossing the second (a pass later) hands it to the rail code, which scores it in a grind.
+  skater->gap_count = 0;
+  collision_pass(skater, {checksum_of("zenvagap")});
+  ASSERT_EQ(skater->gap_count, 1);
+  EXPECT_EQ(skater->gap_ids[0], 20001);
+  collision_pass(skater, {});
+  collision_pass(skater, {checksum_of("zenvagap")});
+  ASSERT_NE(skater->rail_gap, 0u);
+  EXPECT_STREQ(psx_ptr<const char>(psx_ref<SGap>(skater->rail_gap).name), "Rail Gap");
+  EXPECT_TRUE(take_log().empty()) << "a rail gap is not awarded at its end point";
 
   Trig_DeleteCommandPoints();
   Trig_DeleteTrigFile();

@@ -244,20 +244,21 @@ void SkaterTest::place(CRindo* s, CVector position, s32 state, CVector velocity)
   s->velocity = velocity;
 }
 
-void SkaterTest::step(const PadStep& pad) {
+void SkaterTest::advance_clock() {
   FrameScale = frame_scale;
   FrameScaleSquared = (frame_scale * frame_scale) >> 8;
   GameTime += 2 * FrameScale;
   GameTimeTicks = GameTime >> 8;
+}
+
+void SkaterTest::step(const PadStep& pad) {
+  advance_clock();
   write_pads(pad);
   at::Ob_AI(&SkaterList);
 }
 
 void SkaterTest::engine_step(const PadStep& pad) {
-  FrameScale = frame_scale;
-  FrameScaleSquared = (frame_scale * frame_scale) >> 8;
-  GameTime += 2 * FrameScale;
-  GameTimeTicks = GameTime >> 8;
+  advance_clock();
   write_pads(pad);
   at::Game_Logic();
   at::Game_Logic();

@@ -95,6 +95,8 @@ class SkaterTest : public streaming_test::StreamingTest {
   // The same step as the frame loop takes it: the clock and the scale, the pads, then the engine's
   // logic step (effective every second call, so called twice).
   void engine_step(const PadStep& pad = {});
+  // The clock and the frame scale of one step.
+  void advance_clock();
   // The pads of a step: player 1's from the scripted word, the stick bytes into its record.
   void write_pads(const PadStep& pad);
   void steps(s32 n, const PadStep& pad = {}) {

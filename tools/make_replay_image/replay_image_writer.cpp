@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "game/frontend/card/card.h"
+#include "game/play/replay/replay.h"
 #include "tools/make_replay_image/demo_run.h"
 
 namespace {
@@ -9,10 +11,6 @@ namespace {
 void put16(std::string& s, std::size_t at, std::int32_t v) {
   s[at] = static_cast<char>(v & 0xff);
   s[at + 1] = static_cast<char>((v >> 8) & 0xff);
-}
-void put32(std::string& s, std::size_t at, std::int32_t v) {
-  put16(s, at, v & 0xffff);
-  put16(s, at + 2, (v >> 16) & 0xffff);
 }
 
 // The card header's title: "ＺＥＰＴ　ＶＩＤＥＯ　ー　" and the name in full-width letters.
@@ -32,40 +30,31 @@ void put_title(std::string& s, const std::string& name) {
 
 }  // namespace
 
-std::uint16_t replay_checksum(const std::uint8_t* data, std::uint32_t size) {
-  std::uint32_t sum = 0;
-  for (std::uint32_t i = 0; i < size; ++i) sum += data[i] + 1u;
-  return static_cast<std::uint16_t>(sum);
-}
-
 std::string replay_image_build(const ReplayImageSpec& spec) {
   const int players = spec.players == 2 ? 2 : 1;
   std::string out;
   for (int p = 0; p < players; ++p) {
-    std::string image(kReplayImageBytes, '\0');
+    std::string image(REPLAY_IMAGE_BYTES, '\0');
     image[0] = 'S';
     image[1] = 'C';
     image[2] = 0x11;
     image[3] = static_cast<char>(players == 2 ? 6 : 3);
     if (p == 0) put_title(image, spec.name);
-    const std::size_t h = 512;
-    put32(image, h, spec.frames);
-    for (int i = 0; i < 5; ++i) {
-      put16(image, h + 4 + 8 * i, spec.highlights[i].first);
-      put16(image, h + 6 + 8 * i, spec.highlights[i].last);
-      put32(image, h + 8 + 8 * i, spec.highlights[i].score);
-    }
-    put16(image, h + 44, spec.players);
-    put16(image, h + 46, spec.skater[p]);
-    put16(image, h + 48, spec.skater[1 - p]);
-    put16(image, h + 50, spec.level);
-    put16(image, h + 52, spec.game_mode);
-    image[h + 56] = static_cast<char>(spec.career_flags);
+    SVideoHead head{};
+    head.frame_count = spec.frames;
+    for (int i = 0; i < 5; ++i) head.highlights[i] = {spec.highlights[i].first, spec.highlights[i].last, spec.highlights[i].score};
+    head.players = spec.players;
+    head.skater = spec.skater[p];
+    head.other_skater = spec.skater[1 - p];
+    head.level = spec.level;
+    head.game_mode = spec.game_mode;
+    std::memcpy(&image[CARD_HEAD_BYTES], &head, sizeof head);
+    image[CARD_HEAD_BYTES + sizeof head] = static_cast<char>(spec.career_flags);
     const auto& stream = spec.stream[p];
-    const std::size_t room = kReplayImageBytes - kReplayStreamAt;
-    if (!stream.empty()) std::memcpy(&image[kReplayStreamAt], stream.data(), stream.size() < room ? stream.size() : room);
-    const std::uint16_t sum = replay_checksum(reinterpret_cast<const std::uint8_t*>(image.data()) + 640, kReplayStreamBytes);
-    put16(image, h + 54, spec.wrong_checksum ? std::uint16_t(sum + 1) : sum);
+    const std::size_t room = REPLAY_IMAGE_BYTES - REPLAY_STREAM_AT;
+    if (!stream.empty()) std::memcpy(&image[REPLAY_STREAM_AT], stream.data(), stream.size() < room ? stream.size() : room);
+    const u16 sum = CalcChecksum(image.data() + IMAGE_DATA_AT, REPLAY_DATA_BYTES);
+    put16(image, CHECKSUM_AT, spec.wrong_checksum ? u16(sum + 1) : sum);
     out += image;
   }
   return out;

@@ -28,12 +28,6 @@ struct ReplayImageSpec {
   bool wrong_checksum = false;            // store the checksum plus one
 };
 
-inline constexpr std::uint32_t kReplayImageBytes = 24576;
-inline constexpr std::uint32_t kReplayStreamBytes = 24576 - 640;  // the checksummed bytes
-inline constexpr std::uint32_t kReplayStreamAt = 576;
-
-// The sum of (byte + 1) over the bytes, modulo 65536 (the replay header's checksum).
-std::uint16_t replay_checksum(const std::uint8_t* data, std::uint32_t size);
 // The images of every player, one after another.
 std::string replay_image_build(const ReplayImageSpec& spec);
 // The synthetic disc's demo replays: one-player free skates of the first level, letter 'A' on,

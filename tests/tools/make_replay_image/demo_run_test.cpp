@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "game/frontend/card/card.h"
 #include "game/play/replay/replay.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tools/make_replay_image/demo_run.h"
@@ -50,7 +51,7 @@ TEST_F(DemoRun, BothRunsPlayBackAsScripted) {
 
     // The disc's image of the run, loaded as the attract demo loads it.
     const std::string image = replay_demo_file(variant == 0 ? 'A' : 'B');
-    ASSERT_EQ(image.size(), kReplayImageBytes);
+    ASSERT_EQ(image.size(), REPLAY_IMAGE_BYTES);
     ASSERT_EQ(image.compare(REPLAY_STREAM_AT, run.bytes.size(), std::string(run.bytes.begin(), run.bytes.end())), 0);
     std::memcpy(psx_ptr<u8>(buffer), image.data(), image.size());
     s32 frames = 0;

@@ -30,6 +30,15 @@ if(ZEPT_SANITIZE)
   add_link_options(${ZEPT_SANITIZER_FLAGS})
   add_compile_definitions(ZEPT_SANITIZED=1)
 endif()
+# The coverage build for developers (tools/game_run/coverage.py): gcc's line counters in every
+# translation unit, unoptimised so that each line counts as written. The program's own exits
+# write the counters before they end the process (host_exit).
+option(ZEPT_COVERAGE "Build with gcc's coverage counters (--coverage)" OFF)
+if(ZEPT_COVERAGE)
+  add_compile_options(--coverage -O0)
+  add_link_options(--coverage)
+  add_compile_definitions(ZEPT_COVERAGE=1)
+endif()
 add_compile_definitions(${ZEPT_DEFINES})
 if(WIN32)
   # ISO C99 printf and scanf in the C runtime, as on every host.

@@ -34,8 +34,15 @@ void host_message_box(const char* text) {
   SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, "Zeptiva", text, nullptr);
 }
 
+#if ZEPT_COVERAGE
+extern "C" void __gcov_dump();
+#endif
+
 void host_exit(int code) {
   std::fflush(stderr);
+#if ZEPT_COVERAGE
+  __gcov_dump();  // the coverage build's line counters, which _exit would lose
+#endif
   _exit(code);
 }
 

@@ -5,8 +5,8 @@
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
 
-ZEPT_HOOK_DEFINE(gpu_hook_offer_packet);
-ZEPT_HOOK_DEFINE(gpu_hook_end_chain);
+ZEPT_HOOK_DEFINE(gpu_hook_offer_packet, r3d_offer_packet);  // while the native 3D renderer is on
+ZEPT_HOOK_DEFINE(gpu_hook_end_chain, r3d_end_chain);
 
 bool gpu_precise_off = false;
 

@@ -11,8 +11,8 @@
 #include "runtime/core/frame_state.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(gpu_hook_resolve_precise);
-ZEPT_HOOK_DEFINE(gpu_hook_precise_may_answer);
+ZEPT_HOOK_DEFINE(gpu_hook_resolve_precise, gte_resolve_precise);
+ZEPT_HOOK_DEFINE(gpu_hook_precise_may_answer, gte_precise_may_answer);
 
 namespace {
 

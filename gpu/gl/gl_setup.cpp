@@ -9,8 +9,8 @@
 #include "runtime/log/log.h"
 
 GlState gl;
-ZEPT_HOOK_DEFINE(gl_hook_r3d_init);
-ZEPT_HOOK_DEFINE(gl_hook_dc_texture_decode);
+ZEPT_HOOK_DEFINE(gl_hook_r3d_init, r3d_init);
+ZEPT_HOOK_DEFINE(gl_hook_dc_texture_decode, decode_for_the_back_end);
 
 bool gl_is_on() { return gl.on; }
 

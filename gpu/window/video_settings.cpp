@@ -11,20 +11,20 @@
 #include "runtime/log/log.h"
 #include "runtime/settings/settings_file.h"
 
-ZEPT_HOOK_DEFINE(window_gl_init);
-ZEPT_HOOK_DEFINE(window_gl_shutdown);
-ZEPT_HOOK_DEFINE(window_gl_present);
-ZEPT_HOOK_DEFINE(window_gl_set_widescreen);
-ZEPT_HOOK_DEFINE(window_gl_before_vram_store);
-ZEPT_HOOK_DEFINE(window_gl_capture_rect);
-ZEPT_HOOK_DEFINE(window_gpu_reset);
-ZEPT_HOOK_DEFINE(window_gpu_toggle_field);
-ZEPT_HOOK_DEFINE(window_gpu_display_geometry);
-ZEPT_HOOK_DEFINE(window_gpu_display_to_rgba);
-ZEPT_HOOK_DEFINE(window_gpu_vram_pixels);
-ZEPT_HOOK_DEFINE(window_r3d_enabled);
-ZEPT_HOOK_DEFINE(r3d_set_model_context);
-ZEPT_HOOK_DEFINE(r3d_clear_model_context);
+ZEPT_HOOK_DEFINE(window_gl_init, gl_init);
+ZEPT_HOOK_DEFINE(window_gl_shutdown, gl_shutdown);
+ZEPT_HOOK_DEFINE(window_gl_present, gl_present);
+ZEPT_HOOK_DEFINE(window_gl_set_widescreen, gl_set_widescreen);
+ZEPT_HOOK_DEFINE(window_gl_before_vram_store, before_store);
+ZEPT_HOOK_DEFINE(window_gl_capture_rect, capture);
+ZEPT_HOOK_DEFINE(window_gpu_reset, gpu_reset);
+ZEPT_HOOK_DEFINE(window_gpu_toggle_field, gpu_toggle_field);
+ZEPT_HOOK_DEFINE(window_gpu_display_geometry, display_area);
+ZEPT_HOOK_DEFINE(window_gpu_display_to_rgba, gpu_display_to_rgba);
+ZEPT_HOOK_DEFINE(window_gpu_vram_pixels, vram_pixels);
+ZEPT_HOOK_DEFINE(window_r3d_enabled, r3d_enabled);
+ZEPT_HOOK_DEFINE(r3d_set_model_context, set_model_context);
+ZEPT_HOOK_DEFINE(r3d_clear_model_context, clear_model_context);
 
 static VideoSettings settings = {VIDEO_WINDOWED, 960, 720, 0, 0, 1, 100, 100, FOG_NORMAL};
 static s32 last_fullscreen_mode = VIDEO_BORDERLESS;

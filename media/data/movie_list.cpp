@@ -5,7 +5,7 @@
 #include "media/data/data_folder.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(data_write_playlist);
+ZEPT_HOOK_DEFINE(data_write_playlist, write_playlist);
 
 // A name in PS1 RAM, taken only when it ends inside the RAM.
 static bool read_ps1_name(u32 address, char* out, int size) {

@@ -14,9 +14,9 @@
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(fileio_kat_to_vab);
-ZEPT_HOOK_DEFINE(fileio_dc_is_model_v6);
-ZEPT_HOOK_DEFINE(fileio_dc_convert_model);
+ZEPT_HOOK_DEFINE(fileio_kat_to_vab, kat_to_vab);
+ZEPT_HOOK_DEFINE(fileio_dc_is_model_v6, dc_is_model_v6);
+ZEPT_HOOK_DEFINE(fileio_dc_convert_model, dc_convert_model);
 
 namespace {
 

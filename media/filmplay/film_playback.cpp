@@ -12,10 +12,10 @@
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(movie_vsync);
-ZEPT_HOOK_DEFINE(movie_load_image);
-ZEPT_HOOK_DEFINE(movie_film_clock);
-ZEPT_HOOK_DEFINE(movie_stream_busy);
+ZEPT_HOOK_DEFINE(movie_vsync, VSync);
+ZEPT_HOOK_DEFINE(movie_load_image, LoadImage);
+ZEPT_HOOK_DEFINE(movie_film_clock, film_clock_seconds);
+ZEPT_HOOK_DEFINE(movie_stream_busy, cd_stream_busy);
 
 MovieState movie_state;
 

@@ -7,13 +7,13 @@
 #include "runtime/host/host.h"
 #include "runtime/memory/psx_memory.h"
 
-ZEPT_HOOK_DEFINE(tick_pads);
-ZEPT_HOOK_DEFINE(tick_cd_stream);
-ZEPT_HOOK_DEFINE(tick_draw_done);
-ZEPT_HOOK_DEFINE(tick_present);
-ZEPT_HOOK_DEFINE(tick_report_counters);
-ZEPT_HOOK_DEFINE(tick_poll_events);
-ZEPT_HOOK_DEFINE(tick_debug_aids);
+ZEPT_HOOK_DEFINE(tick_pads, pad_tick);
+ZEPT_HOOK_DEFINE(tick_cd_stream, cd_stream_pump);
+ZEPT_HOOK_DEFINE(tick_draw_done, libgpu_run_drawsync_callback);
+ZEPT_HOOK_DEFINE(tick_present, video_present);
+ZEPT_HOOK_DEFINE(tick_report_counters, report_this_tick);
+ZEPT_HOOK_DEFINE(tick_poll_events, input_pump_events);
+ZEPT_HOOK_DEFINE(tick_debug_aids, frame_debug_aids);
 
 VblankClock vblank_clock = {0, 0, 0, false, false};
 u32 vblank_callback = 0;

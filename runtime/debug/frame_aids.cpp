@@ -10,9 +10,9 @@
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
 
-ZEPT_HOOK_DEFINE(debug_dump_display);
-ZEPT_HOOK_DEFINE(debug_dump_vram);
-ZEPT_HOOK_DEFINE(debug_dump_r3d_faces);
+ZEPT_HOOK_DEFINE(debug_dump_display, video_dump_display);
+ZEPT_HOOK_DEFINE(debug_dump_vram, video_dump_vram);
+ZEPT_HOOK_DEFINE(debug_dump_r3d_faces, r3d_dump_faces);
 
 static constexpr int POKE_MAX = 256;
 static bool switches_read = false;

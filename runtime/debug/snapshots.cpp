@@ -13,7 +13,7 @@
 #include "runtime/memory/psx_memory.h"
 #include "runtime/startup/host_startup.h"
 
-ZEPT_HOOK_DEFINE(snap_save_gte);
+ZEPT_HOOK_DEFINE(snap_save_gte, gte_snapshot);
 
 struct SnapHook {
   u32 address;

@@ -10,7 +10,7 @@
 #include "runtime/log/log.h"
 #include "runtime/settings/settings_file.h"
 
-ZEPT_HOOK_DEFINE(input_window_event);
+ZEPT_HOOK_DEFINE(input_window_event, video_handle_event);
 
 InputState input = {};
 static bool init_started = false;

@@ -50,7 +50,7 @@ void trace_line(const char* format, ...) {
   va_end(args);
 }
 
-ZEPT_HOOK_DEFINE(fatal_error_stop);
+ZEPT_HOOK_DEFINE(fatal_error_stop, stop_on_fatal);  // by the fuzz targets, as they start
 
 void fatal_error(const char* format, ...) {
   char message[1024];

@@ -7,8 +7,8 @@
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
 
-ZEPT_HOOK_DEFINE(startup_load_game_image_from_data);
-ZEPT_HOOK_DEFINE(startup_read_disc_executable);
+ZEPT_HOOK_DEFINE(startup_load_game_image_from_data, startup_image_from_data);
+ZEPT_HOOK_DEFINE(startup_read_disc_executable, read_disc_executable);
 
 static u32 text_word(const u8* exe, u32 address) {
   u32 v;

@@ -17,18 +17,19 @@
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/startup/game_image.h"
+#include "runtime/startup/hook_check.h"
 #include "runtime/startup/host_startup.h"
 
-ZEPT_HOOK_DEFINE(startup_install_counters);
-ZEPT_HOOK_DEFINE(startup_install_snapshots);
-ZEPT_HOOK_DEFINE(startup_reset_gte);
-ZEPT_HOOK_DEFINE(startup_prepare_data);
-ZEPT_HOOK_DEFINE(startup_open_window);
-ZEPT_HOOK_DEFINE(startup_data_is_dreamcast);
-ZEPT_HOOK_DEFINE(startup_native_3d_enabled);
-ZEPT_HOOK_DEFINE(startup_init_input);
-ZEPT_HOOK_DEFINE(startup_start_audio);
-ZEPT_HOOK_DEFINE(startup_arm_write_watch);
+ZEPT_HOOK_DEFINE(startup_install_counters, install_from_environment);
+ZEPT_HOOK_DEFINE(startup_install_snapshots, snap_init);
+ZEPT_HOOK_DEFINE(startup_reset_gte, gte_reset);
+ZEPT_HOOK_DEFINE(startup_prepare_data, startup_data);
+ZEPT_HOOK_DEFINE(startup_open_window, video_open_window);
+ZEPT_HOOK_DEFINE(startup_data_is_dreamcast, startup_dreamcast);
+ZEPT_HOOK_DEFINE(startup_native_3d_enabled, r3d_enabled);
+ZEPT_HOOK_DEFINE(startup_init_input, input_init_once);
+ZEPT_HOOK_DEFINE(startup_start_audio, audio_init);
+ZEPT_HOOK_DEFINE(startup_arm_write_watch, arm_from_environment);
 
 namespace {
 
@@ -108,6 +109,7 @@ int zept_main(int, char**) {
   }
   crash_handler_install();
   watchdog_start(host_current_thread());
+  hooks_check();
   map_memory();
   place_game_image();
   bind_functions();

@@ -20,6 +20,9 @@ namespace {
 tick_debug_aids_fn program_debug_aids = nullptr;
 s64 first_tick = 0;
 
+// In place of the window (start-up refuses an empty hook).
+void no_window(int) {}
+
 void print_figures() {
   const RunFigures& f = run_figures();
   const double seconds = first_tick ? static_cast<double>(host_counter() - first_tick) / host_counter_frequency() : 0;
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
         return 1;
       }
     } else if (!std::strcmp(argv[i], "--no-window")) {
-      startup_open_window = nullptr;
+      startup_open_window = &no_window;
     } else {
       std::fprintf(stderr, "usage: game_run [--trace FILE] [--no-window]\n");
       return 2;

@@ -7,8 +7,8 @@
 #include "gpu/gte/gte.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(anim_hook_rot_matrix);
-ZEPT_HOOK_DEFINE(anim_hook_in_between);
+ZEPT_HOOK_DEFINE(anim_hook_rot_matrix, rot_matrix_at_its_address);
+ZEPT_HOOK_DEFINE(anim_hook_in_between, in_between_at_its_address);
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(object_find_region);
+ZEPT_HOOK_DEFINE(object_find_region, Spool_FindRegion);
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(spool_hook_parse_psx);
-ZEPT_HOOK_DEFINE(spool_hook_set_zone);
-ZEPT_HOOK_DEFINE(spool_hook_clear_zone);
+ZEPT_HOOK_DEFINE(spool_hook_parse_psx, parse_psx_at_its_address);
+ZEPT_HOOK_DEFINE(spool_hook_set_zone, set_zone);
+ZEPT_HOOK_DEFINE(spool_hook_clear_zone, clear_zone);
 
 namespace {
 

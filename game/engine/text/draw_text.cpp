@@ -8,7 +8,7 @@
 #include "game/engine/text/text_internal.h"
 #include "gpu/libgpu/libgpu.h"
 
-ZEPT_HOOK_DEFINE(text_hook_panel_add_prim);
+ZEPT_HOOK_DEFINE(text_hook_panel_add_prim, Panel_addPrim);
 
 namespace {
 

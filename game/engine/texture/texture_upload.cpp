@@ -7,8 +7,8 @@
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(texture_hook_dc_find);
-ZEPT_HOOK_DEFINE(texture_hook_dc_ref);
+ZEPT_HOOK_DEFINE(texture_hook_dc_find, find_dc_texture);
+ZEPT_HOOK_DEFINE(texture_hook_dc_ref, count_dc_texture);
 
 namespace {
 

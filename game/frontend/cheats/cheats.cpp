@@ -5,7 +5,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/pad/pad.h"
 
-ZEPT_HOOK_DEFINE(cheats_hook_hidden_skater_unlock);
+ZEPT_HOOK_DEFINE(cheats_hook_hidden_skater_unlock, arccos);
 
 namespace {
 

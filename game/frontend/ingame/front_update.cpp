@@ -22,37 +22,37 @@
 #include "runtime/clock/game_vblank_count.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(ingame_hook_replay_mode);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_pause);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_position);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_frames);
-ZEPT_HOOK_DEFINE(ingame_hook_video_stop);
-ZEPT_HOOK_DEFINE(ingame_hook_video_sort_and_merge);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_init);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_is_over);
-ZEPT_HOOK_DEFINE(ingame_hook_in_competition);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_logic);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_hurry);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_logic);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_hurry);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_new_heat);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_win_lose);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_end_game);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_display);
-ZEPT_HOOK_DEFINE(ingame_hook_init_stats_swisch);
-ZEPT_HOOK_DEFINE(ingame_hook_falling_text_init);
-ZEPT_HOOK_DEFINE(ingame_hook_falling_text_chars_falling);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_continue_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_title_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_create);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_ai);
-ZEPT_HOOK_DEFINE(ingame_hook_card_check_status);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_init);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_update);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_display);
-ZEPT_HOOK_DEFINE(ingame_hook_set_save_action);
+ZEPT_HOOK_DEFINE(ingame_hook_replay_mode, replay_mode);
+ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_pause, replay_clear_pause);
+ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_position, replay_clear_position);
+ZEPT_HOOK_DEFINE(ingame_hook_replay_frames, replay_frames);
+ZEPT_HOOK_DEFINE(ingame_hook_video_stop, Video_Stop);
+ZEPT_HOOK_DEFINE(ingame_hook_video_sort_and_merge, Video_SortAndMerge);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_init, Competition_Init);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_is_over, Competition_IsOver);
+ZEPT_HOOK_DEFINE(ingame_hook_in_competition, InCompetition);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_logic, Competition_JudgeLogic);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_shown, Competition_JudgeFullyDisplayed);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_hurry, Competition_SetJudgeTimer);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_logic, Competition_LadderLogic);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_shown, Competition_LadderFullyDisplayed);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_hurry, Competition_SetLadderTimer);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_new_heat, Competition_NewHeat);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_win_lose, win_lose);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_end_game, end_game);
+ZEPT_HOOK_DEFINE(ingame_hook_competition_display, display_screen);
+ZEPT_HOOK_DEFINE(ingame_hook_init_stats_swisch, InitStatsSwisch);
+ZEPT_HOOK_DEFINE(ingame_hook_falling_text_init, falling_text_init);
+ZEPT_HOOK_DEFINE(ingame_hook_falling_text_chars_falling, falling_text_falling);
+ZEPT_HOOK_DEFINE(ingame_hook_tape_continue_shown, continue_shown);
+ZEPT_HOOK_DEFINE(ingame_hook_tape_title_shown, title_shown);
+ZEPT_HOOK_DEFINE(ingame_hook_tape_create, create_for_award);
+ZEPT_HOOK_DEFINE(ingame_hook_tape_ai, award_ai);
+ZEPT_HOOK_DEFINE(ingame_hook_card_check_status, check_status);
+ZEPT_HOOK_DEFINE(ingame_hook_memcard_init, Front_InitMemCardMenus);
+ZEPT_HOOK_DEFINE(ingame_hook_memcard_update, Front_MemCardUpdate);
+ZEPT_HOOK_DEFINE(ingame_hook_memcard_display, Front_MemCardDisplay);
+ZEPT_HOOK_DEFINE(ingame_hook_set_save_action, Front_SetSaveAction);
 
 namespace {
 

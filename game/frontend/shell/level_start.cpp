@@ -15,6 +15,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/shell/shell_hooks.h"
 #include "game/frontend/widgets/widgets.h"
+#include "game/play/panel/panel.h"
 #include "game/world/bits/bits.h"
 #include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"
@@ -83,7 +84,7 @@ void Front_LoadLevelAssets(SSaveGame* launch) {
   GItemsRegion = u8(items);
   Spool_Sync();
   at::FileIO_SetParam(kFileParamPlaying);
-  zept_call(shell_hook_panel_find_font_anim);
+  Panel_FindFontAnim();
   Font_Init();
   Bit_Init();
   Spool_ClearAllPSXs();

@@ -31,4 +31,3 @@ ZEPT_HOOK(void, shell_hook_delete_mem_card_items);
 ZEPT_HOOK(void, shell_hook_delete_mem_card_menus);
 // Gameplay.
 ZEPT_HOOK(void, shell_hook_competition_init);
-ZEPT_HOOK(void, shell_hook_panel_find_font_anim);

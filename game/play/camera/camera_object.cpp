@@ -10,8 +10,8 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 
-ZEPT_HOOK_DEFINE(camera_hook_reset_marquee);
-ZEPT_HOOK_DEFINE(camera_hook_marquee_display);
+ZEPT_HOOK_DEFINE(camera_hook_reset_marquee, Competition_ResetMarquee);
+ZEPT_HOOK_DEFINE(camera_hook_marquee_display, Competition_MarqueeDisplay);
 
 using namespace camera;
 

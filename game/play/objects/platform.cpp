@@ -14,7 +14,7 @@
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(objects_hook_shatter_item);
+ZEPT_HOOK_DEFINE(objects_hook_shatter_item, shatter_for_objects);
 
 void CPlatform_CPlatform(void* object, const u8* data, s32 node) {
   auto* self = static_cast<CPlatform*>(object);

@@ -16,7 +16,7 @@
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(objects_hook_smoke_jet);
+ZEPT_HOOK_DEFINE(objects_hook_smoke_jet, jet_for_objects);
 
 void CScriptOnlyBaddy_CScriptOnlyBaddy(void* object, const u8* data, s32 node) {
   auto* self = static_cast<CScriptOnlyBaddy*>(object);

@@ -5,10 +5,10 @@
 #include "game/play/panel/panel.h"
 #include "game/play/skater/skater.h"
 
-ZEPT_HOOK_DEFINE(panel_hook_tape);
-ZEPT_HOOK_DEFINE(panel_hook_highlight_start);
-ZEPT_HOOK_DEFINE(panel_hook_highlight_end);
-ZEPT_HOOK_DEFINE(panel_hook_trick_tips_display);
+ZEPT_HOOK_DEFINE(panel_hook_tape, Panel_Tape);
+ZEPT_HOOK_DEFINE(panel_hook_highlight_start, Video_HighlightStart);
+ZEPT_HOOK_DEFINE(panel_hook_highlight_end, Video_HighlightEnd);
+ZEPT_HOOK_DEFINE(panel_hook_trick_tips_display, TrickTips_Display);
 
 namespace {
 void out_of_bounds(void* panel) { CPanelData_OutOfBounds(static_cast<CPanelData*>(panel)); }

@@ -19,8 +19,8 @@
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(pickups_hook_panel_letter);
-ZEPT_HOOK_DEFINE(pickups_hook_panel_tape);
+ZEPT_HOOK_DEFINE(pickups_hook_panel_letter, Panel_Letter);
+ZEPT_HOOK_DEFINE(pickups_hook_panel_tape, Panel_Tape);
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
@@ -14,9 +15,8 @@
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(rails_hook_video_trickob_event);
-ZEPT_HOOK_DEFINE(rails_hook_viewport_message);
-ZEPT_HOOK_DEFINE(rails_hook_shatter_item);
+ZEPT_HOOK_DEFINE(rails_hook_video_trickob_event, Video_TrickObEvent);
+ZEPT_HOOK_DEFINE(rails_hook_shatter_item, shatter_for_rails);
 
 namespace {
 
@@ -123,7 +123,7 @@ s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
   if (t->tagged) {
     if (skater->partner) --skater->partner->graffiti_count;
     ++skater->steals;
-    zept_call(rails_hook_viewport_message, &skater->panel);
+    Panel_ShowViewportMessage(&skater->panel);
     at::SFX_PlayX(kStealSound, 0x2000, 0);
   }
   t->owner = static_cast<u8>(p);

@@ -6,6 +6,7 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/bits/bits.h"
 #include "game/world/effects/effects.h"
@@ -210,7 +211,7 @@ void CRindo_AirContactBail(CRindo* self, const s16* normal) {
 }
 
 void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count) {
-  zept_call(skater_hook_video_blood_splat, self, hook, count);
+  Video_BloodSplat(self, hook);
   if (Bit_LiveCount >= kSparksMax) return;
   Bit_SparkTrajectory = {-1024, 0, 0};
   Bit_SparkCone = hook == 1 ? CSVector{1600, 1600, 0} : CSVector{1200, 800, 0};

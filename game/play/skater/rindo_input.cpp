@@ -230,7 +230,6 @@ void landed(CRindo* s) {
       const s32 boost = total >= 2100 ? 20 : total / 100;
       s->decay_timer[0] = s->decay_timer[1] = 30;
       s->boost_frames += boost;
-      zept_call(skater_hook_trick_special_hook, s, boost);
       zept_call(skater_hook_trick_land, s);
     }
   }

@@ -273,7 +273,6 @@ ZEPT_HOOK(void, skater_hook_trick_player_init, CRindo* self, s32 player);
 ZEPT_HOOK(void, skater_hook_trick_start_sequence, CRindo* self);
 ZEPT_HOOK(void, skater_hook_trick_trick, CRindo* self, s32 trick, const char* name, s32 score, s32 flags);
 ZEPT_HOOK(void, skater_hook_trick_land, CRindo* self);
-ZEPT_HOOK(void, skater_hook_trick_special_hook, CRindo* self, s32 points);
 // Grinds, wall rides and hand plants.
 ZEPT_HOOK(void, skater_hook_handle_stick_to_rail, CRindo* self);
 ZEPT_HOOK(void, skater_hook_on_rail_physics, CRindo* self);
@@ -303,13 +302,10 @@ ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 sco
 ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
 ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
 ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);
-ZEPT_HOOK(void, skater_hook_panel_trick_message_refresh, CPanelData* panel);
 // The crowd.
 ZEPT_HOOK(void, skater_hook_crowd_trick_landed, s32 total);
 ZEPT_HOOK(void, skater_hook_crowd_cheer, s32 speed);
 ZEPT_HOOK(void, skater_hook_crowd_bail, s32 value);
-// Replays: a blood splat is recorded.
-ZEPT_HOOK(void, skater_hook_video_blood_splat, CRindo* self, s32 hook, s32 count);
 // The nine grind sparks of a grinding step (the effects' CGrindSpark), at an offset from the
 // skater, with the trajectory of its angles and the cone (450, 900).
 ZEPT_HOOK(void, skater_hook_new_grind_sparks, CRindo* self, const CVector* offset);

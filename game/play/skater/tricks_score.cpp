@@ -4,6 +4,7 @@
 // reset. The engine's gap and restart commands and the skater's own handlers reach it through
 // their hooks.
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/panel/panel.h"
 #include "game/play/skater/rindo_internal.h"
 #include "runtime/bios/libc_replacements.h"
 
@@ -103,7 +104,7 @@ void CRindo_Trick_Land(CRindo* self) {
   if (!self->half_turns_uncounted && (self->spin_angle > kHalfTurnSpin || self->spin_angle < -kHalfTurnSpin))
     ++self->half_turns;
   if (self->half_turns == 1 && self->prev_state == STATE_VERT) self->half_turns = 0;
-  zept_call(skater_hook_panel_trick_message_refresh, &self->panel);
+  CPanelData_TrickMessageRefresh(&self->panel);
   self->spins_locked = self->half_turns_uncounted = 0;
   const s32 h = self->half_turns;
   if (!self->scored && h != 0) {

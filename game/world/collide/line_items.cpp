@@ -167,7 +167,7 @@ void fire_command_point(const Item* item, s32 model) {
 
 using namespace collide;
 
-ZEPT_HOOK_DEFINE(collide_hook_hit_command_point);
+ZEPT_HOOK_DEFINE(collide_hook_hit_command_point, Trig_HitCommandPoint);
 
 void M3dAsm_CullItemsForLine(Item* list, s32, SLineInfo* li, u16 stamp) {
   const LineBox box = line_box(li);

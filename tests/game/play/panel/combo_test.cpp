@@ -2,6 +2,7 @@
 // trick text's lines and its scale frame by frame, bails and falls, the message offsets.
 #include <cstring>
 
+#include "game/play/skater/skater.h"
 #include "tests/game/play/panel/panel_test.h"
 
 namespace {
@@ -62,6 +63,42 @@ TEST_F(Combo, CombosBankExactlyAndShowTheirMultiplier) {
     EXPECT_EQ(s->panel.best_combo_value, c.banked);
     EXPECT_EQ(s->panel.count_delay, c.banked ? 40 : 0);
     EXPECT_EQ(hooks(), (std::vector<std::string>{"highlight start", "highlight end " + std::to_string(c.banked)}));
+  }
+}
+
+// The landing counts a half turn that the spin completed on the way down (or drops the one half
+// turn of a ramp's air) before the combo is banked: the trick text and the best combo's copy of
+// it show the landed turns.
+TEST_F(Combo, TheHalfTurnsCountedAtTheLandingReachTheTextAndTheBestCombo) {
+  struct Case {
+    const char* what;
+    s32 half_turns, spin_angle, prev_state;
+    const char* text;
+  } cases[] = {
+      {"a half turn completed at the landing", 0, 1501, STATE_AIR, "180 KICKFLIP"},
+      {"a second half turn completed at the landing", 1, -1600, STATE_AIR, "360 KICKFLIP"},
+      {"the one half turn of a ramp's air", 1, 0, STATE_VERT, "KICKFLIP"},
+      {"no turn at the landing", 1, 1500, STATE_AIR, "180 KICKFLIP"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRindo* s = skater(0);
+    std::memset(&s->panel, 0, sizeof s->panel);
+    s->panel.owner = s;
+    GameMode = GAMEMODE_CAREER;
+    s->physics_state = STATE_AIR;
+    s->half_turns = c.half_turns;
+    s->half_turns_uncounted = 0;
+    Panel_TrickStart(s, 1);
+    Panel_Trick(s, "KICKFLIP", 100, 0);
+    s->sequence_open = 1;
+    s->scored = 1;
+    s->spin_angle = c.spin_angle;
+    s->prev_state = c.prev_state;
+    s->physics_state = STATE_GROUND;
+    CRindo_Trick_Land(s);
+    EXPECT_EQ(std::string(s->panel.trick_text[0]), c.text);
+    EXPECT_EQ(std::string(s->panel.best_combo_text[0]), c.text);
   }
 }
 

@@ -14,7 +14,6 @@ std::vector<std::string>& events() {
   return e;
 }
 void on_tag_event(s32 player, s32 index) { events().push_back("tag " + std::to_string(player) + "/" + std::to_string(index)); }
-void on_message(CPanelData*) { events().push_back("steals!"); }
 s32 on_shatter(Item*, s32, s32) {
   events().push_back("shatter item");
   return 1;
@@ -44,7 +43,6 @@ class TrickObjects : public RailWorld {
     RailWorld::SetUp();
     events().clear();
     rails_hook_video_trickob_event = &on_tag_event;
-    rails_hook_viewport_message = &on_message;
     rails_hook_shatter_item = &on_shatter;
     psx_test_redirect(at::SFX_PlayX.address, &on_sound);
     psx_test_redirect(at::Shatter_Face.address, &on_face);
@@ -61,10 +59,12 @@ class TrickObjects : public RailWorld {
     Skater1 = p1;
     p1->partner = p2;
     p2->partner = p1;
+    p1->panel.owner = p1;
+    p2->panel.owner = p2;
+    MessageList = 0;
   }
   void TearDown() override {
     rails_hook_video_trickob_event = nullptr;
-    rails_hook_viewport_message = nullptr;
     rails_hook_shatter_item = nullptr;
     RailWorld::TearDown();
   }
@@ -72,6 +72,16 @@ class TrickObjects : public RailWorld {
     std::string t;
     for (const std::string& e : events()) t += e + ";";
     events().clear();
+    return t;
+  }
+  // The texts of the messages queued since the last call, oldest first.
+  static std::string messages() {
+    std::vector<std::string> texts;
+    for (const Message* m = psx_ptr<const Message>(MessageList); m; m = psx_ptr<const Message>(m->next))
+      texts.insert(texts.begin(), psx_ptr<const char>(m->text));
+    Mess_DeleteAll();
+    std::string t;
+    for (const std::string& text : texts) t += text + ";";
     return t;
   }
   CTrickOb* object(u16 node) {
@@ -132,7 +142,8 @@ TEST_F(TrickObjects, GraffitiTagsAreStolenOnlyByAsGoodATrick) {
   EXPECT_EQ(object(1)->owner, 1);
 
   EXPECT_EQ(TrickOb_Hit(items[1], p2, 1500), 3);
-  EXPECT_EQ(taken(), "sound 24;steals!;sound 25;tag 2/0;");
+  EXPECT_EQ(taken(), "sound 24;sound 25;tag 2/0;");
+  EXPECT_EQ(messages(), "red steals!;") << "the steal's message, on the second player's panel";
   EXPECT_EQ(object(1)->owner, 2);
   EXPECT_EQ(p2->graffiti_count, 1);
   EXPECT_EQ(p1->graffiti_count, 0);
@@ -141,6 +152,7 @@ TEST_F(TrickObjects, GraffitiTagsAreStolenOnlyByAsGoodATrick) {
   // A combo's score beyond the record's 16 bits is kept at its most.
   EXPECT_EQ(TrickOb_Hit(items[1], p1, 70000), 3);
   EXPECT_EQ(object(1)->score, 0xffff);
+  EXPECT_EQ(messages(), "blue steals!;");
   EXPECT_EQ(TrickOb_Hit(items[1], p2, 60000), 3);
   EXPECT_EQ(object(1)->owner, 1);
 }

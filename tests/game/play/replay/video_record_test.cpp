@@ -464,6 +464,47 @@ TEST_F(VideoRecord, PlayedFramesThrowSparksAndKeepShadowGlowPlatformsAndWater) {
   EXPECT_EQ(splashes, 1);  // going in, once
 }
 
+// A skater that bleeds while its run is recorded bleeds again in playback, on the same frame and
+// from the same hook (hook 1 throws its sparks in the wider cone).
+TEST_F(VideoRecord, ABloodSplatOfTheRecordedRunIsShownInPlayback) {
+  NumPlayers = 1;
+  CRindo* s = make_skater();
+  constexpr int kFrames = 6, kSplatFrame = 3;
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (int f = 0; f < kFrames; ++f) {
+    item_position(s) = {f * 10 * unit, 0, 0};
+    if (f == kSplatFrame) CRindo_BloodSplat(s, 1, 20);
+    record(s);
+  }
+  Video_Stop(s);
+  StreamReader reader(stream_of(0));
+  for (int f = 0; f < kFrames; ++f) {
+    const Record r = reader.record();
+    EXPECT_EQ(r.splat, f == kSplatFrame) << f;
+    if (r.splat) {
+      EXPECT_EQ(r.splat_value, 1);
+    }
+  }
+
+  Bit_SparkCone = {};
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  std::vector<s32> thrown;
+  for (int f = 0; f < kFrames; ++f) {
+    const s32 before = Bit_LiveCount;
+    GameClock += 2;
+    Video_Playback(s);
+    thrown.push_back(Bit_LiveCount - before);
+    if (f == kSplatFrame) {
+      EXPECT_EQ(Bit_SparkCone.x, 1600);
+    }
+  }
+  // Every played frame makes one effect bit of its own; the splat's frame throws the splat's
+  // full count of sparks besides.
+  std::vector<s32> want(kFrames, thrown[0]);
+  want[kSplatFrame] += 50;
+  EXPECT_EQ(thrown, want);
+}
+
 // A loaded replay may name an animation the skater's table lacks or a frame past its count: the
 // animation falls back and the frame is kept within the animation, as the skater's own start of
 // an animation does.

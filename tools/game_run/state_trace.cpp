@@ -4,11 +4,13 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
+#include "runtime/debug/drawn_text.h"
 
 namespace {
 
 std::FILE* trace_file = nullptr;
 TraceLine line, previous;
+std::string previous_texts;
 RunFigures figures = {};
 
 void follow_heap() {
@@ -55,6 +57,7 @@ void TraceLine::field(const char* name, const char* text) {
 
 bool state_trace_open(const char* path) {
   trace_file = std::fopen(path, "wb");
+  drawn_text_recording = trace_file != nullptr;
   return trace_file != nullptr;
 }
 
@@ -65,15 +68,21 @@ void state_trace_tick() {
   if (!trace_file) return;
   line.clear();
   trace_game_state(line);
-  if (figures.ticks > 1 && line.text() == previous.text()) return;
-  std::fprintf(trace_file, "%u: %s\n", figures.ticks, line.text().c_str());
+  const std::string texts = trace_drawn_texts();
+  const bool texts_changed = figures.ticks == 1 || texts != previous_texts;
+  if (!texts_changed && line.text() == previous.text()) return;
+  std::fprintf(trace_file, "%u: %s", figures.ticks, line.text().c_str());
+  if (texts_changed) std::fprintf(trace_file, " text=%s", texts.c_str());
+  std::fputc('\n', trace_file);
   std::fflush(trace_file);
   previous = line;
+  previous_texts = texts;
 }
 
 void state_trace_close() {
   if (trace_file) std::fclose(trace_file);
   trace_file = nullptr;
+  drawn_text_recording = false;
 }
 
 const RunFigures& run_figures() { return figures; }

@@ -1,7 +1,8 @@
 // The game's state at every vertical-blank tick of the end-to-end run, one text line per tick:
 // "tick: field=value ...". A tick whose line is the same as the one before is left out, so the
 // file holds every tick's state exactly while a screen that waits adds nothing. The fields are
-// listed in one place, state_trace_fields.cpp.
+// listed in one place, state_trace_fields.cpp. The texts on the screen end the line, as
+// "text=" and the strings, at the ticks where they change.
 #pragma once
 
 #include <string>
@@ -27,6 +28,9 @@ class TraceLine {
 
 // Appends every field of the game's state (state_trace_fields.cpp).
 void trace_game_state(TraceLine& line);
+// The texts of the last frame drawn, each quoted (state_trace_fields.cpp): the line's last
+// field, "text=", written only at the ticks where it changes.
+std::string trace_drawn_texts();
 
 // Writes the trace to `path` from the next tick on; false when it cannot be created.
 bool state_trace_open(const char* path);

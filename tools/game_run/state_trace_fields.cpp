@@ -21,6 +21,7 @@
 #include "game/play/objects/objects.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
+#include "runtime/debug/drawn_text.h"
 #include "tools/game_run/state_trace.h"
 
 namespace {
@@ -190,6 +191,31 @@ void frontend_fields(TraceLine& line) {
 }
 
 }  // namespace
+
+// What the player reads: every string the font code drew into the last finished frame (the
+// panel's score, run time and trick text, the menus' lines, messages, the sprite font's queue),
+// in the order drawn, each in double quotes; a quote, a backslash or a byte outside printable
+// ASCII is written as \xNN.
+std::string trace_drawn_texts() {
+  std::string out;
+  for (const std::string& text : drawn_text_last_frame(psx_addr(CurDispBuf))) {
+    if (!out.empty()) out += ' ';
+    out += '"';
+    for (const char c : text) {
+      const u8 b = static_cast<u8>(c);
+      if (b >= 0x20 && b < 0x7f && c != '"' && c != '\\') {
+        out += c;
+      } else {
+        static const char kHex[] = "0123456789abcdef";
+        out += "\\x";
+        out += kHex[b >> 4];
+        out += kHex[b & 15];
+      }
+    }
+    out += '"';
+  }
+  return out;
+}
 
 void trace_game_state(TraceLine& line) {
   engine_fields(line);

@@ -7,6 +7,7 @@
 #include "game/engine/text/text.h"
 #include "game/engine/text/text_internal.h"
 #include "gpu/libgpu/libgpu.h"
+#include "runtime/debug/drawn_text.h"
 
 ZEPT_HOOK_DEFINE(text_hook_panel_add_prim, Panel_addPrim);
 
@@ -89,6 +90,7 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
   if (effect) effect->falling = static_cast<s16>(n);
   FontSlot* slot = current_font_slot();
   if (n == 0 || !slot || !CurDispBuf) return width;
+  drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text);
 
   const s32 d = (slot->shadow * slot->scale) >> 8;
   s32 pen = x + justify + width;

@@ -8,6 +8,7 @@
 #include "game/engine/texture/texture.h"
 #include "gpu/gte/gte.h"
 #include "gpu/libgpu/libgpu.h"
+#include "runtime/debug/drawn_text.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -146,6 +147,8 @@ void Font_Display() {
   for (u32 i = 5; i < 8; ++i) gte_ctc2(i, 0);
   for (const FontQueueSlot* slot = &FontQueue[0]; psx_addr(slot) < FontQueueEnd && slot->end != 1; ++slot) {
     if (static_cast<s32>(PrimLimit - PrimPtr) < static_cast<s32>(QUAD_BYTES)) return;
-    if (slot->text) draw_string(*slot);
+    if (!slot->text) continue;
+    drawn_text_note(psx_addr(CurDispBuf), PrimPtr, psx_ptr<const char>(slot->text));
+    draw_string(*slot);
   }
 }

@@ -50,12 +50,14 @@ void keys_seen_by_game(u8* held, const char* script, u32 vblank);
 // ZEPT_INPUT: the PS1 button words held from vertical-blank counts on. An entry is
 // "count:word" (player 1's word) or "count:word:word2" (player 2's word too); entries are
 // separated by ",". Player 2's word holds until an entry gives another, and player 2's pad is
-// plugged in from the first entry that gives one.
+// plugged in from the first entry that gives one. "count:word:-" pulls player 2's pad out (its
+// word 0) until an entry gives a word again.
 struct ScriptedPadEntry {
   u32 vblank;
   u16 buttons;
   u16 buttons2;
   bool sets_pad2;
+  bool unplugs_pad2;
 };
 int scripted_pad_parse(const char* script, ScriptedPadEntry* entries, int capacity);
 // A player's (0 or 1) scripted word at a vertical-blank count.

@@ -49,13 +49,16 @@ int scripted_pad_parse(const char* script, ScriptedPadEntry* entries, int capaci
     int used = 0;
     if (std::sscanf(p, "%u:%x%n", &vblank, &word, &used) != 2) break;
     p += used;
-    bool second = false;
-    if (*p == ':') {
+    bool second = false, unplug = false;
+    if (p[0] == ':' && p[1] == '-') {
+      p += 2;
+      unplug = true;
+    } else if (*p == ':') {
       if (std::sscanf(p, ":%x%n", &word2, &used) != 1) break;
       p += used;
       second = true;
     }
-    entries[count++] = {vblank, static_cast<u16>(word), static_cast<u16>(word2), second};
+    entries[count++] = {vblank, static_cast<u16>(word), static_cast<u16>(word2), second, unplug};
     if (*p != ',') break;
     ++p;
   }
@@ -67,13 +70,15 @@ u16 scripted_pad_word_at(const ScriptedPadEntry* entries, int count, u32 vblank,
   for (int i = 0; i < count; ++i) {
     if (entries[i].vblank > vblank) continue;
     if (player == 0) word = entries[i].buttons;
-    else if (entries[i].sets_pad2) word = entries[i].buttons2;
+    else if (entries[i].sets_pad2 || entries[i].unplugs_pad2) word = entries[i].buttons2;
   }
   return word;
 }
 
 bool scripted_pad2_present(const ScriptedPadEntry* entries, int count, u32 vblank) {
+  bool present = false;
   for (int i = 0; i < count; ++i)
-    if (entries[i].vblank <= vblank && entries[i].sets_pad2) return true;
-  return false;
+    if (entries[i].vblank <= vblank && (entries[i].sets_pad2 || entries[i].unplugs_pad2))
+      present = entries[i].sets_pad2;
+  return present;
 }

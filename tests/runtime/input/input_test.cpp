@@ -145,7 +145,8 @@ TEST_F(Input, ScriptedPadWordHoldsPs1Buttons) {
 }
 
 // "count:word:word2" scripts player 2 too: its word holds over entries that give only player 1's,
-// and its pad is plugged in from the first entry that gives one.
+// and its pad is plugged in from the first entry that gives one; "count:word:-" pulls it out
+// until an entry gives its word again.
 TEST_F(Input, ScriptedPadWordsOfBothPlayers) {
   ScriptedPadEntry entries[8];
   ASSERT_EQ(scripted_pad_parse("10:4000:0008,20:0,30:0:4000,40:1:,50:2", entries, 8), 3)
@@ -153,12 +154,18 @@ TEST_F(Input, ScriptedPadWordsOfBothPlayers) {
   EXPECT_EQ(entries[0].buttons2, 0x0008);
   EXPECT_TRUE(entries[0].sets_pad2);
   EXPECT_FALSE(entries[1].sets_pad2);
-  setenv("ZEPT_INPUT", "10:0,20:0:4000,30:0008,40:0:0", 1);
+  ASSERT_EQ(scripted_pad_parse("10:0:4000,20:8:-,30:0", entries, 8), 3);
+  EXPECT_TRUE(entries[1].unplugs_pad2);
+  EXPECT_FALSE(entries[1].sets_pad2);
+  EXPECT_EQ(entries[1].buttons, 0x0008);
+  EXPECT_EQ(entries[2].vblank, 30u) << "the entry after an unplugging one is read";
+  setenv("ZEPT_INPUT", "10:0,20:0:4000,30:0008,40:0:0,50:4000:-,55:0,60:0:4000", 1);
   struct At {
     u32 vblank;
     bool present;
     int ollie1, ollie2, pause1;
-  } table[] = {{15, false, 0, 0, 0}, {20, true, 0, 1, 0}, {35, true, 0, 1, 1}, {40, true, 0, 0, 0}};
+  } table[] = {{15, false, 0, 0, 0}, {20, true, 0, 1, 0}, {35, true, 0, 1, 1}, {40, true, 0, 0, 0},
+               {50, false, 1, 0, 0}, {55, false, 0, 0, 0}, {60, true, 0, 1, 0}};
   for (const At& at : table) {
     poll_at(at.vblank);
     EXPECT_EQ(input_player_present(1), at.present) << at.vblank;

@@ -15,7 +15,9 @@ void seed_credits() {
   SCROLL_COUNT[0] = SCROLL_COUNT[1] = 1;
   GCreditsSkaterX = 0;
   GCreditsSkaterYBase = 945;
-  const s32 movies[CREDITS_MOVIES] = {-6, -24, -23, -4, -7, -5, -10, -3, -8, -9};
+  // The synthetic disc's two songs (movies -3 and -4, tools/game_image/movie_tables.h) come
+  // first, so the music list's background plays one within the list's scroll.
+  const s32 movies[CREDITS_MOVIES] = {-3, -4, -6, -24, -23, -7, -5, -10, -8, -9};
   std::memcpy(GCreditsMovieList, movies, sizeof movies);
   SLighting& l = GCreditsLighting;
   const s16 light[10] = {0, 4096, 0, 0, -4096, 0, 4096, 0, 0, 0};

@@ -11,6 +11,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
 #include "game/frontend/card/card.h"
+#include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/select/select.h"
@@ -164,6 +165,8 @@ void frontend_fields(TraceLine& line) {
     case PAUSED_VIDEOLOADED: shown = GLoadedVideoMenu; break;
     case PAUSED_AREYOUSURE:
     case PAUSED_SAVEGAME: shown = GYesNoMenu; break;
+    case PAUSED_SKIPTORESTART: shown = GRestartMenu; break;
+    case PAUSED_SOUNDLEVELS: shown = GSoundMenu; break;
     default: break;
   }
   line.field("menu_line", shown ? s32(psx_ptr<const CMenu>(shown)->selected) : -1);
@@ -188,6 +191,12 @@ void frontend_fields(TraceLine& line) {
   line.field("preview_2p", GPreviewShown2P[0] * 10 + GPreviewShown2P[1]);
   line.field("chosen", s32(CareerData.skater[0]));
   line.field("trucks", s32(CareerData.trucks[0]));
+  // The cheats' switches, absent while none is on (slow motion 1, max stats 2, big heads 4,
+  // levels unlocked 8, skip to restart 16, all tapes 32; the skater override apart).
+  const s32 cheats = (SlowMotion != 0) | (GCheatMaxStats != 0) << 1 | (GCheatBigHead != 0) << 2 |
+                     (GLevelsUnlocked != 0) << 3 | (GCheatSkipToRestart != 0) << 4 | (GCheatAllTapes != 0) << 5;
+  if (cheats) line.field("cheats", cheats);
+  if (GCheatSkaterOverride) line.field("cheat_skater", GCheatSkaterOverride);
 }
 
 }  // namespace

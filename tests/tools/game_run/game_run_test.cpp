@@ -8,79 +8,24 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "game/frontend/card/card.h"
-#include "media/data/cd_hed.h"
 #include "runtime/host/host.h"
 #include "runtime/saves/saves.h"
 #include "tests/gpu/window/bmp_reader.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/support/trace_difference.h"
-
-#ifdef _WIN32
-#include "runtime/host/win32/setenv_shim.h"
-#endif
+#include "tests/tools/game_run/road_support.h"
 
 namespace {
 
-const std::string kKept = std::string(ZEPT_TEST_DATA_DIR) + "/game_run/";
 // The main menu, the sound levels, the skater select sliding, free skate, the replay of the
 // career run, the save's name entry and the two players' split screen.
 constexpr const char* kShotTicks = "100,200,400,1732,3748,4068,5428";
-
-// The pad script's entries, comments left out, as ZEPT_INPUT takes them.
-std::string pad_script(const char* file = "pad.txt") {
-  std::istringstream lines(read_text_file(kKept + file));
-  std::string script, line;
-  while (std::getline(lines, line)) {
-    if (line.empty() || line[0] == '#') continue;
-    script += (script.empty() ? "" : ",") + line;
-  }
-  return script;
-}
-
-ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector<std::string> args,
-                    std::vector<std::string> env = {}, const char* pad = "pad.txt") {
-  env.insert(env.end(), {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_DETERMINISTIC=1", "ZEPT_FAST=1",
-                         "ZEPT_INPUT=" + pad_script(pad), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/home",
-                         "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves"});
-  args.insert(args.begin(), tool_program("game_run"));
-  return run_program(args, env, "", 240000);
-}
-
-// The disc folder's demo replays (DEMOA.REC, DEMOB.REC of CD.WAD) as the replay saves "DEMO A"
-// and "DEMO B" in `saves`, written by the host's save files. Both get the same time, so the
-// listing orders them by name.
-void put_demo_saves(const std::string& disc_root, const std::string& saves) {
-  const std::string hed = read_file(disc_root + "/CD.HED"), wad = read_file(disc_root + "/CD.WAD");
-  std::vector<WadEntry> entries;
-  ASSERT_TRUE(cd_hed_parse(reinterpret_cast<const u8*>(hed.data()), u32(hed.size()), &entries));
-  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
-  saves_forget();
-  constexpr u32 kScratch = 0x80100000;  // nothing of the game runs in this process
-  for (const char letter : {'A', 'B'}) {
-    const std::string file = std::string("DEMO") + letter + ".REC", name = std::string("DEMO ") + letter;
-    const WadEntry* found = nullptr;
-    for (const WadEntry& e : entries)
-      if (file == e.name) found = &e;
-    ASSERT_NE(found, nullptr) << file;
-    ASSERT_LE(u64(found->offset) + found->size, wad.size()) << file;
-    ASSERT_EQ(found->size, REPLAY_IMAGE_BYTES) << file;
-    // A save keeps the image from its replay header on.
-    std::memcpy(psx_ptr<u8>(kScratch), wad.data() + found->offset, found->size);
-    const SaveSpan span{kScratch + CARD_HEAD_BYTES, found->size - CARD_HEAD_BYTES};
-    ASSERT_EQ(saves_write(SAVE_REPLAY, name.c_str(), 1, &span), 1) << name;
-    std::filesystem::last_write_time(saves + "/Replays/" + name + ".replay",
-                                     std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
-  }
-  unsetenv("ZEPT_SAVE_DIR");
-  saves_forget();
-}
 
 // The screenshot file of a tick: "frame" and the tick in five digits.
 std::string shot_file(const std::string& tick) { return "frame" + std::string(5 - tick.size(), '0') + tick + ".bmp"; }
@@ -103,10 +48,8 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   // Every game function the road calls is written.
   EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
 
-  const std::string made = read_file(trace), kept = read_file(kKept + "trace.txt");
-  EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
-                        << "\nIf the change is meant, copy " << trace << " to tests/data/game_run/trace.txt and say why in "
-                        << "the commit.";
+  EXPECT_EQ(compare_with_kept(trace, "trace.txt"), "");
+  const std::string kept = read_file(kept_dir() + "trace.txt");
   for (const char* tick : {"00100", "00200", "00400", "01732", "03748", "04068", "05428"})
     EXPECT_FALSE(read_file(shots + "/frame" + tick + ".bmp").empty()) << "no screenshot of tick " << tick;
 
@@ -141,16 +84,14 @@ TEST(EndToEnd, TheAttractDemoAndAReplayFromViewVideosPlayTheirRecordedRuns) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
-  put_demo_saves(dir + "/game_root", dir + "/Saves");
+  ASSERT_TRUE(put_demo_saves(dir + "/game_root", dir + "/Saves"));
   const std::string trace = dir + "/trace.txt";
   const ProgramRun run = run_road(dir, disc, {"--trace", trace, "--no-window"}, {}, "demo_pad.txt");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
-  const std::string made = read_file(trace), kept = read_file(kKept + "demo_trace.txt");
-  EXPECT_TRUE(made == kept) << "the trace differs from the kept one at " << trace_difference(kept, made)
-                            << "\nIf the change is meant, copy " << trace
-                            << " to tests/data/game_run/demo_trace.txt and say why in the commit.";
+  EXPECT_EQ(compare_with_kept(trace, "demo_trace.txt"), "");
+  const std::string kept = read_file(kept_dir() + "demo_trace.txt");
 
   // In the window: the first demo in the air, and the same ticks.
   constexpr int kShotTick = 1800;

@@ -187,7 +187,7 @@ TEST_F(Credits, TheMusicVideosFadeHoldAndFollowEachOther) {
   for (int i = 0; i < 64; ++i) EXPECT_EQ(colours[size_t(i)], 2 * i);
   for (int i = 64; i < 564; ++i) EXPECT_EQ(colours[size_t(i)], 126);
   for (int i = 0; i < 64; ++i) EXPECT_EQ(colours[size_t(564 + i)], 128 - 2 * i);
-  EXPECT_EQ(rec.streams, std::vector<s32>{-6});
+  EXPECT_EQ(rec.streams, std::vector<s32>{-3});
   EXPECT_EQ(rec.stops, 1);
   EXPECT_EQ(GCreditsMovieIndex, 1);
   // The quad's words.
@@ -203,7 +203,7 @@ TEST_F(Credits, TheMusicVideosFadeHoldAndFollowEachOther) {
   EXPECT_LT(GCreditsMovieY, 112);
   for (int video = 1; video < 11; ++video)
     for (int i = 0; i < 628; ++i) pass();
-  EXPECT_EQ(rec.streams, (std::vector<s32>{-6, -24, -23, -4, -7, -5, -10, -3, -8, -9, -6}));
+  EXPECT_EQ(rec.streams, (std::vector<s32>{-3, -4, -6, -24, -23, -7, -5, -10, -8, -9, -3}));
   EXPECT_EQ(FmvPictureX, 512);
   EXPECT_EQ(FmvPictureEndX, 608);
   // A video that ends by itself starts the next fade in at once, with the same entry.

@@ -1,0 +1,98 @@
+#include "tests/tools/game_run/road_support.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+
+#include "game/frontend/card/card.h"
+#include "media/data/cd_hed.h"
+#include "runtime/saves/saves.h"
+#include "tests/support/trace_difference.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
+
+namespace {
+
+std::vector<std::string> script_entries(const std::string& file) {
+  std::istringstream lines(read_text_file(kept_dir() + file));
+  std::vector<std::string> entries;
+  std::string line;
+  while (std::getline(lines, line))
+    if (!line.empty() && line[0] != '#') entries.push_back(line);
+  return entries;
+}
+
+}  // namespace
+
+std::string kept_dir() { return std::string(ZEPT_TEST_DATA_DIR) + "/game_run/"; }
+
+std::string pad_script(const std::string& file) {
+  std::string script;
+  for (const std::string& entry : script_entries(file)) script += (script.empty() ? "" : ",") + entry;
+  return script;
+}
+
+int pad_script_entries(const std::string& file) { return static_cast<int>(script_entries(file).size()); }
+
+ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector<std::string> args,
+                    std::vector<std::string> env, const std::string& pad) {
+  env.insert(env.end(), {"ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_DETERMINISTIC=1", "ZEPT_FAST=1",
+                         "ZEPT_INPUT=" + pad_script(pad), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/home",
+                         "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves"});
+  args.insert(args.begin(), tool_program("game_run"));
+  return run_program(args, env, "", 240000);
+}
+
+std::string compare_with_kept(const std::string& made_path, const std::string& kept_name) {
+  const std::string made = read_file(made_path), kept = read_file(kept_dir() + kept_name);
+  if (made == kept) return "";
+  const char* keep = std::getenv("ZEPT_KEEP_TRACES");
+  if (keep && std::strcmp(keep, "1") == 0 && !made.empty() && write_file(kept_dir() + kept_name, made)) return "";
+  return "the trace differs from the kept one at " + trace_difference(kept, made) + "\nIf the change is meant, copy " +
+         made_path + " to tests/data/game_run/" + kept_name +
+         " (or run the test with ZEPT_KEEP_TRACES=1) and say why in the commit.";
+}
+
+bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
+  const std::string hed = read_file(disc_root + "/CD.HED"), wad = read_file(disc_root + "/CD.WAD");
+  std::vector<WadEntry> entries;
+  if (!cd_hed_parse(reinterpret_cast<const u8*>(hed.data()), u32(hed.size()), &entries)) {
+    ADD_FAILURE() << "CD.HED does not parse";
+    return false;
+  }
+  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
+  saves_forget();
+  constexpr u32 kScratch = 0x80100000;  // nothing of the game runs in this process
+  bool ok = true;
+  for (const char letter : {'A', 'B'}) {
+    const std::string file = std::string("DEMO") + letter + ".REC", name = std::string("DEMO ") + letter;
+    const WadEntry* found = nullptr;
+    for (const WadEntry& e : entries)
+      if (file == e.name) found = &e;
+    if (!found || u64(found->offset) + found->size > wad.size() || found->size != REPLAY_IMAGE_BYTES) {
+      ADD_FAILURE() << file << " is not on the disc as a whole replay image";
+      ok = false;
+      break;
+    }
+    // A save keeps the image from its replay header on.
+    std::memcpy(psx_ptr<u8>(kScratch), wad.data() + found->offset, found->size);
+    const SaveSpan span{kScratch + CARD_HEAD_BYTES, found->size - CARD_HEAD_BYTES};
+    if (saves_write(SAVE_REPLAY, name.c_str(), 1, &span) != 1) {
+      ADD_FAILURE() << "cannot write the save " << name;
+      ok = false;
+      break;
+    }
+    // Both get the same time, so the listing orders them by name.
+    std::filesystem::last_write_time(saves + "/Replays/" + name + ".replay",
+                                     std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
+  }
+  unsetenv("ZEPT_SAVE_DIR");
+  saves_forget();
+  return ok;
+}

@@ -1,0 +1,34 @@
+// What the end-to-end runs share: the kept files of tests/data/game_run, a pad script as
+// ZEPT_INPUT takes it, one run of game_run on the synthetic disc, and the comparison of a made
+// trace with its kept one.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tests/support/run_program.h"
+
+// The folder of the kept pad scripts and traces.
+std::string kept_dir();
+
+// A pad script's entries, comments and empty lines left out, joined by ",".
+std::string pad_script(const std::string& file);
+// How many entries the script holds.
+int pad_script_entries(const std::string& file);
+
+// game_run with `args` on `disc`, deterministic, fast and headless for messages, its data and
+// saves folders under `dir`, the pad script `pad` (a file of kept_dir()) as ZEPT_INPUT, and
+// `env` on top.
+ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector<std::string> args,
+                    std::vector<std::string> env = {}, const std::string& pad = "pad.txt");
+
+// "" when the trace at `made_path` equals the kept trace `kept_name`; else where they part and
+// what to do. With ZEPT_KEEP_TRACES=1 in the test's environment a differing trace is copied
+// over the kept one instead (and "" returned): the developer then reads the difference in git
+// and says why in the commit.
+std::string compare_with_kept(const std::string& made_path, const std::string& kept_name);
+
+// The disc folder's demo replays (DEMOA.REC, DEMOB.REC of CD.WAD) as the replay saves "DEMO A"
+// and "DEMO B" in `saves`, written by the host's save files; false (with a test failure) when
+// the disc does not hold them.
+bool put_demo_saves(const std::string& disc_root, const std::string& saves);

@@ -1,0 +1,80 @@
+// The roads: short runs of the real program on the synthetic disc, a mode or a group of screens
+// each, every one its own process without a window, driven by its own pad script
+// (tests/data/game_run/NAME_pad.txt) and compared tick by tick with its own kept trace
+// (tests/data/game_run/NAME_trace.txt), on both programs. A road is added with one row of
+// kRoads, its pad script and its trace (tools/game_run/README.md says how).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "tests/support/ps1_disc_fixture.h"
+#include "tests/support/run_program.h"
+#include "tests/tools/game_run/road_support.h"
+
+namespace {
+
+// ZEPT_INPUT reads at most this many entries; the rest of a longer script would be lost.
+constexpr int kPadEntriesMax = 256;
+
+struct Road {
+  const char* name;  // NAME_pad.txt and NAME_trace.txt
+  std::vector<std::string> env = {};  // on top of run_road's
+  // Prepares the run's folder after the disc is made (null: nothing): the disc's root folder and
+  // the saves folder.
+  bool (*prepare)(const std::string& disc_root, const std::string& saves) = nullptr;
+};
+
+// gtest names the road by its name in its messages.
+void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
+
+const Road kRoads[] = {
+    // The pause menu's screens in a single session: the sound levels, the cheats typed with L1
+    // held (skip to restart and back off), the restart list and a restart taken from it.
+    {"pause"},
+    // The films of VIEW VIDEOS (passed over: the disc has none), the music list over its music
+    // video, the options' rows and LOAD DATA with no career on the card.
+    {"videos"},
+};
+
+class Roads : public ::testing::TestWithParam<Road> {};
+
+TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
+  const Road& road = GetParam();
+  const std::string pad = std::string(road.name) + "_pad.txt";
+  ASSERT_LE(pad_script_entries(pad), kPadEntriesMax) << pad << ": split the road in two";
+  const std::string dir = test_temp_dir(std::string("road_") + road.name);
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  if (road.prepare) {
+    ASSERT_TRUE(road.prepare(dir + "/game_root", dir + "/Saves"));
+  }
+  const std::string trace = dir + "/trace.txt";
+  const ProgramRun run = run_road(dir, disc, {"--trace", trace, "--no-window"}, road.env, pad);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
+  EXPECT_EQ(compare_with_kept(trace, std::string(road.name) + "_trace.txt"), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EndToEnd, Roads, ::testing::ValuesIn(kRoads),
+                         [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// Every pad script of the kept folder belongs to a road (or to the runs of game_run_test.cpp),
+// so none is left unrun.
+TEST(EndToEndRoads, EveryKeptPadScriptHasItsRoad) {
+  std::vector<std::string> known = {"pad.txt", "demo_pad.txt", "next_pad.txt", "options_pad.txt"};
+  for (const Road& r : kRoads) known.push_back(std::string(r.name) + "_pad.txt");
+  for (const auto& entry : std::filesystem::directory_iterator(kept_dir())) {
+    const std::string name = entry.path().filename().string();
+    if (name.size() < 8 || name.compare(name.size() - 8, 8, "_pad.txt") != 0) continue;
+    EXPECT_NE(std::find(known.begin(), known.end(), name), known.end()) << name << " has no road in kRoads";
+  }
+  for (const std::string& pad : known) EXPECT_LE(pad_script_entries(pad), kPadEntriesMax) << pad;
+}
+
+}  // namespace

@@ -40,6 +40,7 @@ void seed_ingame() {
   for (u32 i = 0; i < FRONT_TEXTS; ++i) GFrontText[i] = synthetic_string(kTexts[i]);
   GFrontTextTapeChallenges = synthetic_string("Tape Challenges");
   GFrontUpdateArmed = 1;
+  GHighScoreEntry = -1;  // no high-score entry made yet: the modes that make none read it
 }
 
 }  // namespace

@@ -5,10 +5,10 @@
 #include "game/engine/display/display.h"
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
+#include "game/engine/text/text.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_call.h"
@@ -120,10 +120,10 @@ void Game_Display() {
   for (s32 view = 0; view < 2; ++view)
     if (layout.views[view]) at::Display_Viewport(layout.views[view], view);
 
-  zept_call(game_hook_font_display);
+  Font_Display();
   above::Panel_Display();
   above::Front_Display();
-  zept_call(game_hook_mess_display);
+  Mess_Display();
 
   if (GamePaused && PausedStatus != kMenuHorseTurnStart)
     at::Feln_Darken();

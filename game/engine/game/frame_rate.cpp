@@ -4,7 +4,7 @@
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
+#include "game/engine/text/text.h"
 #include "runtime/bind/psx_bind.h"
 
 namespace {
@@ -26,8 +26,8 @@ void show_fps(s32 sum) {
     r = fps >= 22 ? 100 : static_cast<u8>(FpsPulse + 50);
     g = fps >= 22 ? 100 : 50;
   }
-  zept_call(game_hook_font_string, u16(450), u16(210), text, r, g, b, u8(0));
-  zept_call(game_hook_font_display);
+  Font_String(u16(450), u16(210), text, r, g, b, u8(0));
+  Font_Display();
 }
 
 }  // namespace

@@ -4,7 +4,6 @@
 #include "game/engine/display/display.h"
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
@@ -14,6 +13,8 @@
 #include "game/engine/palette/palette.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "gpu/geom/geom.h"
 #include "gpu/libgpu/libgpu.h"
@@ -86,7 +87,7 @@ void Init_Restart(s32 type, s32 heap0_size) {
     Pack_Init();
   at::SFX_InitAtStart();
   Pal_Init();
-  zept_call(game_hook_font_reset);
+  Font_Reset();
   Pad_LockAnalog();
 }
 PSX_C(0x80071e88, "Init_Restart(EPackInitType, int)", Init_Restart);
@@ -122,14 +123,14 @@ void Init_Cleanup(s32 keep) {
   at::SFX_ResetVoices();
   at::GameFMV_StopFMV();
   at::Init_KillAll();
-  zept_call(game_hook_trig_delete_command_points);
+  Trig_DeleteCommandPoints();
   above::CamPt_Init();
   if (keep == 0) {
     at::SFX_EmptyHookB();
     at::SFX_EmptyHookA();
     at::SFX_ReverbOff();
     Spool_ClearAllPSXs();
-    zept_call(game_hook_trig_delete_trig_file);
+    Trig_DeleteTrigFile();
     Pack_DefragmentFully();
     GSaveGameNow.restart_name[0] = 0;
   } else {
@@ -155,7 +156,7 @@ void Init_KillAll() {
   above::TrickOb_DeleteAll();
   above::Rail_DeleteAll();
   above::Bit_DeleteAll();
-  zept_call(game_hook_mess_delete_all);
+  Mess_DeleteAll();
 }
 PSX_C(0x80071b7c, "Init_KillAll(void)", Init_KillAll);
 

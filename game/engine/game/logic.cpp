@@ -4,12 +4,12 @@
 
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/game/run_state.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
@@ -71,7 +71,7 @@ void step_objects() {
 void Game_Logic() {
   if (LogicTick++ & 1) return;
   ++LogicSteps;
-  zept_call(game_hook_font_reset);
+  Font_Reset();
   if (!GamePaused && !InMenu)
     step_objects();
   else if (RunOver)
@@ -85,7 +85,7 @@ void Game_Logic() {
     Pad_Restore();
   }
   above::TrickTips_Update();
-  zept_call(game_hook_mess_update);
+  Mess_Update();
   Spool_Continue();
   at::FileIO_Continue();
 }

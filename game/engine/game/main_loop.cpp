@@ -3,11 +3,11 @@
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/trigger/trigger.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
@@ -115,9 +115,9 @@ s32 LaunchGame() {
     if (EndCode != ENDCODE_TWEAKJUMP) break;
     psx::printf("ENDCODE_TWEAKJUMP\n");
     at::Init_Cleanup(1);
-    zept_call(game_hook_trig_parse_trg_file);
+    Trig_ParseTRGFile();
     at::Game_CreatePlayers();
-    zept_call(game_hook_trig_execute_restart);
+    Trig_ExecuteRestart();
   }
   psx::printf("not .... ENDCODE_TWEAKJUMP\n");
   front_end_display();

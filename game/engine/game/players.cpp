@@ -5,10 +5,10 @@
 #include "game/engine/bmp/bmp.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
+#include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
@@ -126,9 +126,9 @@ void Game_SetupPlayers() {
   EndCode = 0;
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
   above::M3dColij_ResetCache();
-  FontSlotTime = zept_call(game_hook_mess_load_font, const_cast<char*>("time.fnt"), -1, -1, 0);
-  FontSlotScore = zept_call(game_hook_mess_load_font, const_cast<char*>("score.fnt"), -1, -1, 0);
-  FontSlotIngame1 = zept_call(game_hook_mess_load_font, const_cast<char*>("ingame1.fnt"), 2, 2, -1);
+  FontSlotTime = Mess_LoadFont(const_cast<char*>("time.fnt"), -1, -1, 0);
+  FontSlotScore = Mess_LoadFont(const_cast<char*>("score.fnt"), -1, -1, 0);
+  FontSlotIngame1 = Mess_LoadFont(const_cast<char*>("ingame1.fnt"), 2, 2, -1);
 }
 PSX_C(0x8002566c, "Game_SetupPlayers(void)", Game_SetupPlayers);
 

@@ -6,7 +6,6 @@
 #include "game/engine/display/display.h"
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/game/run_state.h"
 #include "game/engine/movie/movie.h"
@@ -14,6 +13,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
@@ -95,16 +95,16 @@ void copy_header_words(int players) {
 }
 
 void load_failed_screen() {
-  zept_call(game_hook_mess_set_current_font, const_cast<char*>("ingame1.fnt"));
+  Mess_SetCurrentFont(const_cast<char*>("ingame1.fnt"));
   at::Screen_ClearOT();
   above::Gfx2D_ResetDepth();
   above::SetClippingBox(0, 0, 512, 240);
   above::DrawColoredBox(0, 0, 512, 240, 0, 0, 0);
-  zept_call(game_hook_mess_set_text_justify, u8(0));
-  zept_call(game_hook_mess_set_scale, 255);
-  zept_call(game_hook_mess_set_rgb, u8(150), u8(100), u8(25), 0);
-  zept_call(game_hook_mess_draw_text, 256, 110, "load failed", 0, 0u, 0, false);
-  zept_call(game_hook_mess_draw_text, 256, 130, "press x to continue", 0, 0u, 0, false);
+  Mess_SetTextJustify(u8(0));
+  Mess_SetScale(255);
+  Mess_SetRGB(u8(150), u8(100), u8(25), 0);
+  Mess_DrawText(256, 110, "load failed", 0, 0u, 0, false);
+  Mess_DrawText(256, 130, "press x to continue", 0, 0u, 0, false);
   at::Screen_FlipWithHook();
   Pad_ClearTriggers(&Controls[0]);
   Pad_ClearTriggers(&Controls[1]);
@@ -316,8 +316,8 @@ void teardown() {
   at::Db_Init();
   above::Crowd_Stop();
   for (s32 slot : {FontSlotScore, FontSlotTime, FontSlotIngame1}) {
-    zept_call(game_hook_mess_set_current_font_slot, static_cast<int>(slot));
-    zept_call(game_hook_mess_unload_font);
+    Mess_SetCurrentFontSlot(static_cast<int>(slot));
+    Mess_UnloadFont();
   }
 }
 

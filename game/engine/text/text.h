@@ -4,8 +4,7 @@
 //
 // Up to ten .fnt fonts are resident in a slot table; one is current. A character becomes three
 // textured quadrilaterals: the coloured glyph over a darkening copy at its place and one shifted
-// down and right. These functions have no PS1 addresses: the frame loop reaches them through its
-// hooks (game/engine/game/game_hooks.h), other modules call them directly.
+// down and right. These functions have no PS1 addresses: other modules call them directly.
 #pragma once
 
 #include "runtime/core/hook.h"

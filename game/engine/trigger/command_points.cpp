@@ -2,7 +2,6 @@
 // model's trigger faces, once per crossing and player. The skater's physics step brackets its
 // collision tests with the two flag resets.
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
@@ -76,4 +75,3 @@ void Trig_DeleteCommandPoints() {
   for_each_point([](SCommandPoint* point) { at::Mem_Delete(point); });
   CommandPoints = 0;
 }
-ZEPT_FILL_HOOK(game_hook_trig_delete_command_points, Trig_DeleteCommandPoints);

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/object/object.h"
+#include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
@@ -122,7 +122,7 @@ void trig_command_set_restart(const char* name, RestartChange change) {
     Trig_SetRestart(name);
   }
   if (change == RestartChange::nothing || before == NO_NODE || CurrentRestart == before) return;
-  if (change == RestartChange::clear_messages_and_save) zept_call(game_hook_mess_delete_all);
+  if (change == RestartChange::clear_messages_and_save) Mess_DeleteAll();
   at::Front_SaveGameState();
 }
 
@@ -171,7 +171,6 @@ void Trig_ExecuteRestart() {
     FudgeAngles(first);
   });
 }
-ZEPT_FILL_HOOK(game_hook_trig_execute_restart, Trig_ExecuteRestart);
 
 void trig_return_to_restart(s32 node) {
   CRindo* skater = active_skater();

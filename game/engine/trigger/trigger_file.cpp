@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
@@ -247,7 +246,6 @@ void Trig_DeleteTrigFile() {
   RestartNameCount = 0;
   HorseRestartNameCount = 0;
 }
-ZEPT_FILL_HOOK(game_hook_trig_delete_trig_file, Trig_DeleteTrigFile);
 
 const u8* Trig_GetPosition(CVector& out, s32 node) {
   NodeLayout layout = trig_layout(node);

@@ -2,7 +2,6 @@
 // points and lights the file asks for; on a pulse the object of an object or pick-up node.
 #include <set>
 
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
@@ -116,4 +115,3 @@ void Trig_ParseTRGFile() {
     }
   }
 }
-ZEPT_FILL_HOOK(game_hook_trig_parse_trg_file, Trig_ParseTRGFile);

@@ -14,6 +14,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
+#include "game/play/competition/competition.h"
 #include "runtime/log/log.h"
 #include "runtime/saves/saves.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -312,7 +313,7 @@ void Front_InitMemCardMenus(s32 width, s32 state, s32 return_code) {
 
 s32 SaveReturnState() {
   if (saving_career()) return GMemCardReturn;
-  const bool heats_left = InCompetition() && !zept_call(ingame_hook_competition_is_over);
+  const bool heats_left = InCompetition() && !Competition_IsOver();
   return heats_left ? PAUSED_COMPVIDEO : PAUSED_VIDEO;
 }
 

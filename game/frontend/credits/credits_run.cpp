@@ -11,7 +11,6 @@
 #include "game/engine/text/text.h"
 #include "game/frontend/credits/credits.h"
 #include "game/frontend/shell/shell.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/frontend/widgets/widgets.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bios/static_constructors.h"
@@ -147,4 +146,3 @@ void Credits_Background(s32 kind, s32 step, s32 flag) {
 void Credits_StaticInit() { GCreditsSkaterY = GCreditsSkaterYBase * kSkaterYScale; }
 PSX_STATIC_INIT(Credits_StaticInit);
 
-ZEPT_FILL_HOOK(shell_hook_credits_run, Credits_Run);

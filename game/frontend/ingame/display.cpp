@@ -7,11 +7,13 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/engine/texture/texture.h"
+#include "game/frontend/card/card.h"
 #include "game/frontend/ingame/display_text.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
+#include "game/play/competition/competition.h"
 #include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/skater/rindo.h"
@@ -96,15 +98,23 @@ void tape_award() {
   const s32 objects = n < 0 ? 0 : n > 5 ? 5 : n;
   if (objects > 0 && GTapeAwardObjects[0] == 0) {
     at::SFX_PlayX(19, 8192, 0);
-    for (s32 i = 0; i < objects; ++i) GTapeAwardObjects[i] = zept_call(ingame_hook_tape_create, kRows[objects - 1][i]);
+    for (s32 i = 0; i < objects; ++i) {
+      const s32* a = kRows[objects - 1][i];
+      GTapeAwardObjects[i] = psx_addr(Tape_Create(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]));
+    }
   }
   const s32 roster = Skater1->roster_row;
   const s32 total = roster >= 0 && roster < CAREER_SLOTS ? CareerData.records[roster].tapes : 0;
-  for (s32 i = 0; i < objects; ++i)
-    if (GTapeAwardObjects[i]) zept_call(ingame_hook_tape_ai, GTapeAwardObjects[i], total - n + i);
+  for (s32 i = 0; i < objects; ++i) {
+    CTape* tape = psx_ptr<CTape>(GTapeAwardObjects[i]);
+    if (!tape) continue;
+    tape->caption = total - n + i;
+    tape->place = i;
+    CTape_AI(tape);
+  }
   colour(kBody);
-  const u32 first = GTapeAwardObjects[0];
-  if (zept_call(ingame_hook_tape_title_shown, first)) {
+  CTape* first = psx_ptr<CTape>(GTapeAwardObjects[0]);
+  if (CTape_DisplayTitle(first)) {
     char line[40];
     if (n == 1)
       std::snprintf(line, sizeof line, "%s", Front_Text(TEXT_GOT_TAPE));
@@ -112,7 +122,7 @@ void tape_award() {
       std::snprintf(line, sizeof line, Front_Text(TEXT_GOT_TAPES), n);
     text_at(256, 40, line);
   }
-  if (zept_call(ingame_hook_tape_continue_shown, first)) Front_PrintCentredPrompt(TEXT_CONTINUE);
+  if (CTape_DisplayContinueButton(first)) Front_PrintCentredPrompt(TEXT_CONTINUE);
 }
 
 void number_right(s32 x, s32 y, const char* format, s32 a, s32 b = 0) {
@@ -315,11 +325,11 @@ void Front_Display() {
     case PAUSED_VIDEOLOADED: replay_menu(GLoadedVideoMenu); break;
     case PAUSED_COMPVIDEO: replay_menu(GCompVideoMenu); break;
     case PAUSED_AREYOUSURE: question(80, TEXT_ARE_YOU_SURE, 130); break;
-    case PAUSED_MEMCARD: zept_call(ingame_hook_memcard_display); break;
-    case PAUSED_JUDGES:
-    case PAUSED_LADDER:
-    case PAUSED_WINLOSE:
-    case PAUSED_COMPENDGAME: zept_call(ingame_hook_competition_display, s32(PausedStatus)); break;
+    case PAUSED_MEMCARD: Front_MemCardDisplay(); break;
+    case PAUSED_JUDGES: Competition_JudgeDisplay(); break;
+    case PAUSED_LADDER: Competition_LadderDisplay(); break;
+    case PAUSED_WINLOSE: Competition_WinLoseDisplay(); break;
+    case PAUSED_COMPENDGAME: Competition_EndGameDisplay(); break;
     case PAUSED_COMPMENU:
       if (input_ignored()) break;
       display_menu(GCompMenu);

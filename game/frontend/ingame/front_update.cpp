@@ -4,7 +4,10 @@
 
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
 #include "game/engine/movie/movie.h"
+#include "game/frontend/card/card.h"
+#include "game/play/competition/competition.h"
 #include "game/play/replay/replay.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
@@ -22,37 +25,6 @@
 #include "runtime/clock/game_vblank_count.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(ingame_hook_replay_mode, replay_mode);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_pause, replay_clear_pause);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_clear_position, replay_clear_position);
-ZEPT_HOOK_DEFINE(ingame_hook_replay_frames, replay_frames);
-ZEPT_HOOK_DEFINE(ingame_hook_video_stop, Video_Stop);
-ZEPT_HOOK_DEFINE(ingame_hook_video_sort_and_merge, Video_SortAndMerge);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_init, Competition_Init);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_is_over, Competition_IsOver);
-ZEPT_HOOK_DEFINE(ingame_hook_in_competition, InCompetition);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_logic, Competition_JudgeLogic);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_shown, Competition_JudgeFullyDisplayed);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_judge_hurry, Competition_SetJudgeTimer);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_logic, Competition_LadderLogic);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_shown, Competition_LadderFullyDisplayed);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_ladder_hurry, Competition_SetLadderTimer);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_new_heat, Competition_NewHeat);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_win_lose, win_lose);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_end_game, end_game);
-ZEPT_HOOK_DEFINE(ingame_hook_competition_display, display_screen);
-ZEPT_HOOK_DEFINE(ingame_hook_init_stats_swisch, InitStatsSwisch);
-ZEPT_HOOK_DEFINE(ingame_hook_falling_text_init, falling_text_init);
-ZEPT_HOOK_DEFINE(ingame_hook_falling_text_chars_falling, falling_text_falling);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_continue_shown, continue_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_title_shown, title_shown);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_create, create_for_award);
-ZEPT_HOOK_DEFINE(ingame_hook_tape_ai, award_ai);
-ZEPT_HOOK_DEFINE(ingame_hook_card_check_status, check_status);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_init, Front_InitMemCardMenus);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_update, Front_MemCardUpdate);
-ZEPT_HOOK_DEFINE(ingame_hook_memcard_display, Front_MemCardDisplay);
-ZEPT_HOOK_DEFINE(ingame_hook_set_save_action, Front_SetSaveAction);
 
 namespace {
 
@@ -85,26 +57,16 @@ bool waiting_for_input() {
 }
 
 void video_stop_all() {
-  zept_call(ingame_hook_video_stop, Skater1);
-  if (Skater2) zept_call(ingame_hook_video_stop, Skater2);
+  Video_Stop(Skater1);
+  if (Skater2) Video_Stop(Skater2);
 }
 
 void leave_for(s32 code) { PausedStatus = code; }
 
-// Until the memory-card screens are written, they hand back the code they were asked to return
-// to at once.
-s32 memcard_return = PAUSED_ENDRUN;
-void memcard_init(s32 a, s32 b, s32 return_code) {
-  if (ingame_hook_memcard_init)
-    ingame_hook_memcard_init(a, b, return_code);
-  else
-    memcard_return = return_code;
-}
-s32 memcard_update() { return ingame_hook_memcard_update ? ingame_hook_memcard_update() : memcard_return; }
 
 void ask_save(s32 return_code) {
-  zept_call(ingame_hook_set_save_action, 1);
-  memcard_init(512, 0, return_code);
+  Front_SetSaveAction(1);
+  Front_InitMemCardMenus(512, 0, return_code);
   leave_for(PAUSED_MEMCARD);
 }
 
@@ -119,7 +81,7 @@ bool replay_choice(u32 menu) {
   if (!full && !highlights) return false;
   HighlightIndex = full ? -1 : 1;
   EndCode = ENDCODE_TWEAKJUMP;
-  zept_call(ingame_hook_video_sort_and_merge);
+  Video_SortAndMerge();
   Front_CloseMenus();
   return true;
 }
@@ -149,7 +111,7 @@ void pause_menu(const FrontButtons& b) {
       if (choice(GPauseMenu, TEXT_RETRY) || choice(GPauseMenu, TEXT_RESTART_COMP)) {
         at::Horse_Reset();
         EndCode = ENDCODE_TWEAKJUMP;
-        zept_call(ingame_hook_competition_init);
+        Competition_Init();
         Front_CloseMenus();
       } else {
         sound(SOUND_ACCEPT, kLoud);
@@ -222,8 +184,7 @@ void yes_no(const FrontButtons& b, bool fade, s32 memcard_return_code, s32 on_no
 void tape_award(const FrontButtons& b) {
   if (waiting_for_input()) return;
   if (!b.accept) return;
-  const u32 first = GTapeAwardObjects[0];
-  if (!zept_call(ingame_hook_tape_continue_shown, first)) return;
+  if (!CTape_DisplayContinueButton(psx_ptr<CTape>(GTapeAwardObjects[0]))) return;
   sound(SOUND_ACCEPT);
   // Only the objects that were made are there to destroy.
   for (u32& tape : GTapeAwardObjects) {
@@ -247,7 +208,7 @@ void results(const FrontButtons& b) {
     HorseTurnLock = 0;
     GHorseResultTimer = GHorseResultTimer - 1;
     if (GHorseNextTurn[0] == 2) {
-      if (GHorseGameOver && !zept_call(ingame_hook_falling_text_chars_falling)) {
+      if (GHorseGameOver && !Front_HorseFallingTextCharsFalling()) {
         GMenuIgnoreFrames = 0;
         leave_for(PAUSED_ENDRUN);
         return;
@@ -280,7 +241,7 @@ void results(const FrontButtons& b) {
   }
   if (GHighScoreEntry != -1) {
     leave_for(PAUSED_HIGHSCORES);
-    zept_call(ingame_hook_init_stats_swisch);
+    InitStatsSwisch();
   } else {
     leave_for(PAUSED_ENDRUN);
   }
@@ -305,7 +266,7 @@ void end_run(const FrontButtons& b) {
     if (offer_save) Front_SelectLine(GYesNoMenu, TEXT_YES);
   } else if (choice(GEndRunMenu, TEXT_RETRY) || choice(GEndRunMenu, TEXT_RESTART_COMP)) {
     EndCode = ENDCODE_TWEAKJUMP;
-    zept_call(ingame_hook_competition_init);
+    Competition_Init();
     at::Horse_Reset();
     Front_CloseMenus();
   } else if (choice(GEndRunMenu, TEXT_WATCH_REPLAY)) {
@@ -328,7 +289,7 @@ void end_run(const FrontButtons& b) {
 // The replay menus after a run (15), of a loaded replay (16) and of a competition heat (25).
 void replay_menu(const FrontButtons& b, u32 menu_slot, s32 back_code) {
   if (waiting_for_input()) return;
-  zept_call(ingame_hook_set_save_action, 0);
+  Front_SetSaveAction(0);
   if (CMenu* menu = Front_Menu(menu_slot)) CMenu_Update(menu);
   if (b.accept) {
     HighlightIndex = 0;
@@ -342,7 +303,7 @@ void replay_menu(const FrontButtons& b, u32 menu_slot, s32 back_code) {
       at::Video_Cleanup();
       comp_menu_next_heat();
     } else if (choice(menu_slot, TEXT_SAVE_REPLAY)) {
-      memcard_init(512, 0, PausedStatus);
+      Front_InitMemCardMenus(512, 0, PausedStatus);
       leave_for(PAUSED_MEMCARD);
     }
   } else if (b.back) {
@@ -368,17 +329,17 @@ void are_you_sure(const FrontButtons& b) {
   }
   if (!back) return;
   sound(SOUND_BACK);
-  if (zept_call(ingame_hook_in_competition) && zept_call(ingame_hook_competition_is_over) != 1)
+  if (InCompetition() && Competition_IsOver() != 1)
     comp_menu_next_heat();
   else
     leave_for(PAUSED_ENDRUN);
 }
 
 void judges(const FrontButtons& b) {
-  zept_call(ingame_hook_competition_judge_logic);
+  Competition_JudgeLogic();
   if (waiting_for_input() || !b.accept) return;
-  if (!zept_call(ingame_hook_competition_judge_shown)) {
-    zept_call(ingame_hook_competition_judge_hurry);
+  if (!Competition_JudgeFullyDisplayed()) {
+    Competition_SetJudgeTimer();
     sound(SOUND_HURRY);
     return;
   }
@@ -388,14 +349,14 @@ void judges(const FrontButtons& b) {
   RestartCompFrig();
   Front_DestroyMenu(&GPauseMenu);
   if (EndCode != 3 && EndCode != 4 && EndCode != ENDCODE_QUIT) at::SFX_Unpause();
-  zept_call(ingame_hook_video_sort_and_merge);
-  if (zept_call(ingame_hook_replay_frames, Skater1) > 90) {
+  Video_SortAndMerge();
+  if (video_info_of(Skater1)->frame_count > 90) {
     // The heat's replay plays behind the standings.
     GamePaused = 0;
     HighlightIndex = 0;
     for (CRindo* s : {Skater1, Skater2}) {
       if (!s) continue;
-      zept_call(ingame_hook_replay_clear_position, s);
+      video_info_of(s)->highlight = 0;
       at::Video_Start(s, 2, 1, 0x7fffffff);
     }
     RunOver = 0;
@@ -406,25 +367,25 @@ void judges(const FrontButtons& b) {
 }
 
 void ladder(const FrontButtons& b) {
-  zept_call(ingame_hook_competition_ladder_logic);
+  Competition_LadderLogic();
   if (!b.accept) return;
-  if (!zept_call(ingame_hook_competition_ladder_shown)) {
-    zept_call(ingame_hook_competition_ladder_hurry);
+  if (!Competition_LadderFullyDisplayed()) {
+    Competition_SetLadderTimer();
     sound(SOUND_HURRY);
     return;
   }
-  zept_call(ingame_hook_video_stop, Skater1);
+  Video_Stop(Skater1);
   GamePaused = 1;
-  if (zept_call(ingame_hook_competition_new_heat))
+  if (Competition_NewHeat())
     comp_menu_next_heat();
   else
     leave_for(PAUSED_WINLOSE);
 }
 
 // The result and closing screens' step, which may change the menu code.
-void win_lose_step(ingame_hook_competition_win_lose_fn step, s32 accept) {
+void win_lose_step(void (*step)(s32& status, s32& accept), s32 accept) {
   s32 status = PausedStatus;
-  zept_call(step, &status, accept);
+  step(status, accept);
   PausedStatus = status;
 }
 
@@ -466,8 +427,8 @@ bool leaves_demo() {
 }
 
 void play_step(const FrontButtons& b) {
-  if (ingame_hook_replay_mode && Skater1 && ingame_hook_replay_mode(Skater1) == 2 && (b.accept || leaves_demo())) {
-    zept_call(ingame_hook_replay_clear_pause, Skater1);
+  if (Skater1 && video_info_of(Skater1)->mode == VIDEO_PLAYBACK && (b.accept || leaves_demo())) {
+    video_info_of(Skater1)->paused = 0;
     InMenu = 0;
     video_stop_all();
     Front_SwitchOnVideoScreen();
@@ -530,17 +491,17 @@ void run_handler(const FrontButtons& b) {
       replay_menu(b, GLoadedVideoMenu, PAUSED_FADEQUIT);
       break;
     case PAUSED_AREYOUSURE: are_you_sure(b); break;
-    case PAUSED_MEMCARD: leave_for(memcard_update()); break;
+    case PAUSED_MEMCARD: leave_for(Front_MemCardUpdate()); break;
     case PAUSED_STARTJUDGES:
       leave_for(PAUSED_JUDGES);
       GMenuIgnoreFrames = GMenuIgnoreFrames + 1;
       break;
     case PAUSED_JUDGES: judges(b); break;
     case PAUSED_LADDER: ladder(b); break;
-    case PAUSED_WINLOSE: win_lose_step(ingame_hook_competition_win_lose, b.accept); break;
+    case PAUSED_WINLOSE: win_lose_step(&Competition_WinLoseLogic, b.accept); break;
     case PAUSED_COMPMENU: comp_menu(b); break;
     case PAUSED_COMPVIDEO: replay_menu(b, GCompVideoMenu, PAUSED_COMPMENU); break;
-    case PAUSED_COMPENDGAME: win_lose_step(ingame_hook_competition_end_game, b.accept); break;
+    case PAUSED_COMPENDGAME: win_lose_step(&Competition_EndGameLogic, b.accept); break;
     case PAUSED_HORSETURN:
       HorseTurnLock = 1;
       if (Skater1) Skater1->pause_time = GameTime;
@@ -625,8 +586,8 @@ void CommonSwitchOnMenuCode() { switch_on_common(true); }
 void Front_SwitchOnEndLevelMenu() {
   RunOver = 0;
   if (PausedStatus == PAUSED_TAPES || PausedStatus == PAUSED_RESULTS) return;
-  if (Skater1 && zept_call(ingame_hook_replay_mode, Skater1) != 0) zept_call(ingame_hook_video_stop, Skater1);
-  if (Skater2 && zept_call(ingame_hook_replay_mode, Skater2) != 0) zept_call(ingame_hook_video_stop, Skater2);
+  if (Skater1 && video_info_of(Skater1)->mode != 0) Video_Stop(Skater1);
+  if (Skater2 && video_info_of(Skater2)->mode != 0) Video_Stop(Skater2);
   if (Skater1 && Skater1->tapes_given != 0 && NumPlayers == 1) {
     PausedStatus = PAUSED_TAPES;
     sound(SOUND_TAPES);
@@ -637,13 +598,13 @@ void Front_SwitchOnEndLevelMenu() {
       PausedStatus != PAUSED_ENDRUN)
     Front_EnterHighScore();
   if (GameMode == GAMEMODE_HORSE) {
-    zept_call(ingame_hook_falling_text_init);
+    Front_HorseFallingTextInit();
     GHorseShowStep = 0;
     GHorseResultTimer = 45;
     GHorseGameOver = 0;
   }
   CommonSwitchOnMenuCode();
-  zept_call(ingame_hook_init_stats_swisch);
+  InitStatsSwisch();
 }
 PSX_C(0x8001a2bc, "Front_SwitchOnEndLevelMenu", Front_SwitchOnEndLevelMenu);
 
@@ -669,7 +630,7 @@ PSX_C(0x8001a5e0, "Front_SwitchOnHorseMenu", Front_SwitchOnHorseMenu);
 void Front_SwitchOnVideoScreen() {
   if (ReplayPlayers != 0)
     PausedStatus = PAUSED_VIDEOLOADED;
-  else if (Front_InCareerCompetition() && !zept_call(ingame_hook_competition_is_over))
+  else if (Front_InCareerCompetition() && !Competition_IsOver())
     PausedStatus = PAUSED_COMPVIDEO;
   else
     PausedStatus = PAUSED_VIDEO;
@@ -690,7 +651,7 @@ void Front_Update() {
   FrontButtons b{};
   if (!((state == PAUSED_MENU && Controls[0].button[PAD_SPIN_LEFT].held) || state == PAUSED_MEMCARD))
     b = Front_GetButtons();
-  if (state != PAUSED_NO) zept_call(ingame_hook_card_check_status);
+  if (state != PAUSED_NO) Card_CheckStatus(0, 0);
 
   const bool hold = (GFrontUpdateArmed && start_select_held(0)) || start_select_held(1);
   if (!hold) {

@@ -167,14 +167,12 @@ void Front_DisplayHorseTurn() {
 
 namespace {
 
-void falling_text_init() { FallingTextEffect_init(&GHorseFallingText); }
-s32 falling_text_falling() { return FallingTextEffect_CharsFalling(&GHorseFallingText); }
-
 // The front end's start-up makes the falling-letters effect in its static record.
 void HorseFallingText_StaticInit() { FallingTextEffect_FallingTextEffect(&GHorseFallingText); }
 
 }  // namespace
 
-ZEPT_FILL_HOOK(ingame_hook_falling_text_init, falling_text_init);
-ZEPT_FILL_HOOK(ingame_hook_falling_text_chars_falling, falling_text_falling);
 PSX_STATIC_INIT(HorseFallingText_StaticInit);
+
+void Front_HorseFallingTextInit() { FallingTextEffect_init(&GHorseFallingText); }
+s32 Front_HorseFallingTextCharsFalling() { return FallingTextEffect_CharsFalling(&GHorseFallingText); }

@@ -135,37 +135,7 @@ void Front_HorseWordStep(const FrontButtons& b);
 void Front_DisplayHorseResults();
 void Front_DisplayHorseTurn();
 
-// What the menus ask of modules written later: replays, competitions, tapes, the statistics
-// lines, and the memory-card screens. An empty hook does nothing (0).
-ZEPT_HOOK(s32, ingame_hook_replay_mode, CRindo* skater);  // 0 none, 1 recording, 2 playing back
-ZEPT_HOOK(void, ingame_hook_replay_clear_pause, CRindo* skater);
-ZEPT_HOOK(void, ingame_hook_replay_clear_position, CRindo* skater);
-ZEPT_HOOK(s32, ingame_hook_replay_frames, CRindo* skater);
-ZEPT_HOOK(void, ingame_hook_video_stop, CRindo* skater);
-ZEPT_HOOK(void, ingame_hook_video_sort_and_merge);
-ZEPT_HOOK(void, ingame_hook_competition_init);
-ZEPT_HOOK(s32, ingame_hook_competition_is_over);
-ZEPT_HOOK(s32, ingame_hook_in_competition);
-ZEPT_HOOK(void, ingame_hook_competition_judge_logic);
-ZEPT_HOOK(s32, ingame_hook_competition_judge_shown);
-ZEPT_HOOK(void, ingame_hook_competition_judge_hurry);
-ZEPT_HOOK(void, ingame_hook_competition_ladder_logic);
-ZEPT_HOOK(s32, ingame_hook_competition_ladder_shown);
-ZEPT_HOOK(void, ingame_hook_competition_ladder_hurry);
-ZEPT_HOOK(s32, ingame_hook_competition_new_heat);
-// The result and closing screens may change the menu code.
-ZEPT_HOOK(void, ingame_hook_competition_win_lose, s32* status, s32 accept);
-ZEPT_HOOK(void, ingame_hook_competition_end_game, s32* status, s32 accept);
-ZEPT_HOOK(void, ingame_hook_competition_display, s32 status);
-ZEPT_HOOK(void, ingame_hook_init_stats_swisch);
-ZEPT_HOOK(void, ingame_hook_falling_text_init);
-ZEPT_HOOK(s32, ingame_hook_falling_text_chars_falling);  // characters still falling, 0 landed
-ZEPT_HOOK(s32, ingame_hook_tape_continue_shown, u32 tape);
-ZEPT_HOOK(s32, ingame_hook_tape_title_shown, u32 tape);
-ZEPT_HOOK(u32, ingame_hook_tape_create, const s32* args);  // 8 arguments
-ZEPT_HOOK(void, ingame_hook_tape_ai, u32 tape, s32 number);
-ZEPT_HOOK(void, ingame_hook_card_check_status);
-ZEPT_HOOK(void, ingame_hook_memcard_init, s32 a, s32 b, s32 return_code);
-ZEPT_HOOK(s32, ingame_hook_memcard_update);
-ZEPT_HOOK(void, ingame_hook_memcard_display);
-ZEPT_HOOK(void, ingame_hook_set_save_action, s32 action);
+// HORSE's falling letters of the game's end: started, and how many characters still fall (0
+// when all have landed).
+void Front_HorseFallingTextInit();
+s32 Front_HorseFallingTextCharsFalling();

@@ -11,7 +11,6 @@
 #include "game/frontend/options/options.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
@@ -255,4 +254,3 @@ s32 Shell_ControlsScreen() {
   return result;
 }
 
-ZEPT_FILL_HOOK(shell_hook_controls_screen, Shell_ControlsScreen);

@@ -9,7 +9,6 @@
 #include "game/frontend/options/options.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "gpu/window/display_modes.h"
 
 namespace {
@@ -253,4 +252,3 @@ s32 Shell_GraphicsScreen() {
   return result;
 }
 
-ZEPT_FILL_HOOK(shell_hook_graphics_screen, Shell_GraphicsScreen);

@@ -13,7 +13,6 @@
 #include "game/frontend/select/board_columns.h"
 #include "game/frontend/select/roster.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "media/fileio/file_module.h"
 
@@ -273,4 +272,3 @@ s32 Shell_BoardSelect(s32 skater) {
   tear_down(s);
   return result;
 }
-ZEPT_FILL_HOOK(shell_hook_board_select, Shell_BoardSelect);

@@ -15,7 +15,6 @@
 #include "game/frontend/select/roster.h"
 #include "game/frontend/select/select_internal.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "media/fileio/file_module.h"
 
@@ -350,4 +349,3 @@ s32 Shell_BoardSelect2P(s32 skater) {
   tear_down(s);
   return result;
 }
-ZEPT_FILL_HOOK(shell_hook_board_select_2p, Shell_BoardSelect2P);

@@ -13,7 +13,6 @@
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/select/select.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "gpu/libgpu/libgpu.h"
 #include "media/fileio/file_module.h"
@@ -531,4 +530,3 @@ s32 Shell_LevelSelect(s32 skater) {
   Shell_LevelSelectScreen();
   return GLevelSelectResult;
 }
-ZEPT_FILL_HOOK(shell_hook_level_select, Shell_LevelSelect);

@@ -14,7 +14,6 @@
 #include "game/engine/pad/pad.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/select/select_internal.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/render/render.h"
@@ -593,4 +592,3 @@ s32 Shell_SkaterSelect2P() {
   return result;
 }
 
-ZEPT_FILL_HOOK(shell_hook_skater_select_2p, Shell_SkaterSelect2P);

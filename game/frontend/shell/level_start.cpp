@@ -13,7 +13,6 @@
 #include "game/engine/utils/utils.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/shell/shell.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/panel/panel.h"
 #include "game/world/bits/bits.h"

@@ -10,7 +10,6 @@
 #include "game/frontend/card/card.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "gpu/libgpu/libgpu.h"
 
@@ -33,7 +32,7 @@ s32 run_card_screen(s32 action) {
   }
   shell_set_screen("memory-card");
   Pack_DefragmentFully();
-  zept_call(shell_hook_init_mem_card_menus, 640, 15, CARD_LEFT);
+  Front_InitMemCardMenus(640, 15, CARD_LEFT);
   at::Front_SetLoadAction(action);
   GShellLoadBuffer = psx_addr(at::Mem_NewX(640, 0, 1));
   ReplayPlayers = 0;
@@ -45,9 +44,9 @@ s32 run_card_screen(s32 action) {
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
     if (GLoadMenu) VerticalMenu_setSprites(psx_ptr<VerticalMenu>(GLoadMenu), sprite_at(GMenuArrowLeft), sprite_at(GMenuArrowRight));
-    zept_call(shell_hook_mem_card_hi_res_display);
+    Front_MemCardHiResDisplay();
     at::Screen_FlipWithHook();
-    r = zept_call(shell_hook_mem_card_update);
+    r = Front_MemCardUpdate();
   } while (r == CARD_ACTIVE);
   // A career that was not loaded stays as it was.
   if (action == LOAD_ACTION_CAREER && r != CARD_CAREER_LOADED) CareerData.magic = magic;
@@ -57,13 +56,13 @@ s32 run_card_screen(s32 action) {
   for (int i = 0; i < 2; ++i) {
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
-    zept_call(shell_hook_restore_background);
+    Front_RestoreBackground();
     if (GLoadMenu) VerticalMenu_erase(psx_ptr<VerticalMenu>(GLoadMenu));
     at::Screen_FlipWithHook();
   }
   at::DrawSync(0);
-  zept_call(shell_hook_delete_mem_card_items);
-  if (GLoadMenu) zept_call(shell_hook_delete_mem_card_menus);
+  Front_DeleteMemCardItems();
+  if (GLoadMenu) Front_DeleteMemCardMenus();
   at::Mem_Delete(psx_ptr<void>(GShellLoadBuffer));
   GShellLoadBuffer = 0;
   return r;

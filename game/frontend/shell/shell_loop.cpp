@@ -9,11 +9,14 @@
 #include "game/engine/movie/movie.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/card/card.h"
+#include "game/frontend/credits/credits.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/resources/resources.h"
+#include "game/frontend/select/select.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
+#include "game/play/competition/competition.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
@@ -48,7 +51,7 @@ ShellNext restart() {
   }
   std::memcpy(DemoFileName, "demoA.rec", sizeof DemoFileName);
   GBootCareerPending = 1;
-  zept_call(shell_hook_clear_video_restart_data);
+  Front_ClearGVideoRestartData();
   at::Career_Init();
   LoadingScreen_Main();
   return step(ShellStep::reentry);
@@ -91,7 +94,7 @@ ShellNext main_menu_round(s32 path) {
 // The attract demo, when the disc's replay describes a game this build can launch; otherwise the
 // idle time starts again and the screen that ran out goes on.
 ShellNext attract_demo(bool from_menu) {
-  zept_call(shell_hook_card_get_replay_info_from_cd, static_cast<const char*>(DemoFileName));
+  Card_GetReplayInfoFromCD(static_cast<const char*>(DemoFileName));
   if (!shell_video_restart_playable()) {
     log_line("shell: the attract demo's replay cannot be played; no demo");
     IdleCountdown = ATTRACT_IDLE_FRAMES;
@@ -117,13 +120,13 @@ ShellNext run_selection(ShellNext s) {
     s32 r = 0;
     if (s.stage == 0) {
       if (two) {
-        r = zept_call(shell_hook_skater_select_2p);
+        r = Shell_SkaterSelect2P();
         unload_font("stats2.fnt");
         Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
       } else {
         Shell_SetPlayers(1);
         NumPlayers = 1;
-        r = zept_call(shell_hook_skater_select);
+        r = Shell_SkaterSelect();
       }
       if (GAttractFlag) return step(ShellStep::restart);
       if (r == MENU_BACK) {
@@ -132,9 +135,9 @@ ShellNext run_selection(ShellNext s) {
       }
       s.skater = r;
     } else if (s.stage == 1) {
-      r = two ? zept_call(shell_hook_board_select_2p, s.skater) : zept_call(shell_hook_board_select, s.skater);
+      r = two ? Shell_BoardSelect2P(s.skater) : Shell_BoardSelect(s.skater);
     } else {
-      r = zept_call(shell_hook_level_select, s.skater);
+      r = Shell_LevelSelect(s.skater);
       level = r;
     }
     if (GAttractFlag) return step(ShellStep::restart);
@@ -152,7 +155,7 @@ ShellNext run_launch(const ShellNext& l) {
   NumPlayers = l.players;
   GShellDisplayOn = 0;
   if (HighlightIndex == 0 && l.value >= 0 && l.value < LEVEL_COUNT && GLevelTable[l.value].competition == 1)
-    zept_call(shell_hook_competition_init);
+    Competition_Init();
   Shell_StopMusic();
   shell_set_screen("none");
   at::Shell_LaunchLevel(l.value, l.skater);
@@ -188,7 +191,7 @@ void shell_display_again() {
 
 ShellNext run_credits(s32 kind) {
   Shell_SetMusicTrack(kind == 0 ? -1 : SOUND_MENU_MUSIC);
-  zept_call(shell_hook_credits_run, kind, 1);
+  Credits_Run(kind, 1);
   shell_display_again();
   GameMode = GAMEMODE_SINGLE_SESSION;
   return step(ShellStep::reentry);

@@ -6,9 +6,9 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/movie/movie.h"
+#include "game/frontend/options/options.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 
 namespace {
@@ -91,10 +91,10 @@ s32 Shell_OptionsMenu(s32 path) {
       case 81:
       case 82:
         GControlsPlayer = r - 81;
-        zept_call(shell_hook_controls_screen);
+        Shell_ControlsScreen();
         break;
       case 83: Shell_SoundLevelsScreen(path); break;
-      case 86: zept_call(shell_hook_graphics_screen); break;
+      case 86: Shell_GraphicsScreen(); break;
       case 87: Shell_LoadDataMenu(); break;
       case 88:
       case MENU_BACK:

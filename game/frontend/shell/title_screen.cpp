@@ -4,9 +4,9 @@
 #include "game/engine/game/game.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/text/text.h"
+#include "game/frontend/card/card.h"
 #include "game/frontend/resources/resources.h"
 #include "game/frontend/shell/shell_frame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "gpu/libgpu/libgpu.h"
 
 namespace {
@@ -35,7 +35,7 @@ void Shell_TitleScreen() {
   at::DrawSync(0);
   if (GBootCareerPending) {
     GBootCareerPending = 0;
-    GCareerPresent = zept_call(shell_hook_card_load_newest_career);
+    GCareerPresent = Card_LoadNewestCareer();
   }
   Shell_StartFileSet(0);
   IdleCountdown = ATTRACT_IDLE_FRAMES;

@@ -12,7 +12,6 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/frontend/ingame/ingame.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
 #include "game/play/competition/screens.h"
@@ -424,36 +423,3 @@ void Competition_EndGameLogic(s32& status, s32& accept) {
   }
 }
 
-// ---- what the menus, the shell and the camera ask -------------------------------------------------
-
-namespace {
-
-void display_screen(s32 status) {
-  switch (status) {
-    case PAUSED_JUDGES: Competition_JudgeDisplay(); break;
-    case PAUSED_LADDER: Competition_LadderDisplay(); break;
-    case PAUSED_WINLOSE: Competition_WinLoseDisplay(); break;
-    case PAUSED_COMPENDGAME: Competition_EndGameDisplay(); break;
-    default: break;
-  }
-}
-
-void win_lose(s32* status, s32 accept) { Competition_WinLoseLogic(*status, accept); }
-void end_game(s32* status, s32 accept) { Competition_EndGameLogic(*status, accept); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(ingame_hook_competition_init, Competition_Init);
-ZEPT_FILL_HOOK(ingame_hook_competition_is_over, Competition_IsOver);
-ZEPT_FILL_HOOK(ingame_hook_in_competition, InCompetition);
-ZEPT_FILL_HOOK(ingame_hook_competition_judge_logic, Competition_JudgeLogic);
-ZEPT_FILL_HOOK(ingame_hook_competition_judge_shown, Competition_JudgeFullyDisplayed);
-ZEPT_FILL_HOOK(ingame_hook_competition_judge_hurry, Competition_SetJudgeTimer);
-ZEPT_FILL_HOOK(ingame_hook_competition_ladder_logic, Competition_LadderLogic);
-ZEPT_FILL_HOOK(ingame_hook_competition_ladder_shown, Competition_LadderFullyDisplayed);
-ZEPT_FILL_HOOK(ingame_hook_competition_ladder_hurry, Competition_SetLadderTimer);
-ZEPT_FILL_HOOK(ingame_hook_competition_new_heat, Competition_NewHeat);
-ZEPT_FILL_HOOK(ingame_hook_competition_win_lose, win_lose);
-ZEPT_FILL_HOOK(ingame_hook_competition_end_game, end_game);
-ZEPT_FILL_HOOK(ingame_hook_competition_display, display_screen);
-ZEPT_FILL_HOOK(shell_hook_competition_init, Competition_Init);

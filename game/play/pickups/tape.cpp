@@ -207,23 +207,3 @@ void CTape_AI(CTape* self) {
   if (!self->has_model) CTape_CreateBit(self);
 }
 
-// The award screen's calls: the front end passes each tape's caption index every frame; its
-// place is its slot in the screen's array.
-namespace {
-u32 create_for_award(const s32* a) { return psx_addr(Tape_Create(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7])); }
-void award_ai(u32 tape, s32 caption) {
-  CTape* t = psx_ptr<CTape>(tape);
-  if (!t) return;
-  t->caption = caption;
-  for (s32 slot = 0; slot < kAwardTapes; ++slot)
-    if (GTapeAwardObjects[slot] == tape) t->place = slot;
-  CTape_AI(t);
-}
-s32 title_shown(u32 tape) { return CTape_DisplayTitle(psx_ptr<CTape>(tape)); }
-s32 continue_shown(u32 tape) { return CTape_DisplayContinueButton(psx_ptr<CTape>(tape)); }
-}  // namespace
-
-ZEPT_FILL_HOOK(ingame_hook_tape_create, create_for_award);
-ZEPT_FILL_HOOK(ingame_hook_tape_ai, award_ai);
-ZEPT_FILL_HOOK(ingame_hook_tape_title_shown, title_shown);
-ZEPT_FILL_HOOK(ingame_hook_tape_continue_shown, continue_shown);

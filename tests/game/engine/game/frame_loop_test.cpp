@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/game/game_hooks.h"
+#include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
@@ -12,6 +12,7 @@
 #include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
 #include "tests/game/engine/game/game_test.h"
+#include "tests/game/engine/text/glyph_reader.h"
 
 namespace {
 
@@ -72,34 +73,42 @@ TEST_F(FrameRate, PausedTimeIsNotCounted) {
   EXPECT_EQ(FrameDurations[0], 2);
 }
 
+// The texts the sprite font's queue holds, as "x,y text r/g/b"; the queue is emptied.
 std::vector<std::string> texts;
-void note_text(u16 x, u16 y, char* text, u8 r, u8 g, u8 b, u8) {
-  texts.push_back(std::to_string(x) + "," + std::to_string(y) + text + " " + std::to_string(r) + "/" +
-                  std::to_string(g) + "/" + std::to_string(b));
+void take_queued_texts() {
+  for (const FontQueueSlot* slot = &FontQueue[0]; psx_addr(slot) < FontQueueEnd; ++slot) {
+    const u32 c = slot->colour;
+    texts.push_back(std::to_string(slot->x) + "," + std::to_string(slot->y) + psx_ptr<const char>(slot->text) + " " +
+                    std::to_string(c & 255) + "/" + std::to_string(c >> 8 & 255) + "/" + std::to_string(c >> 16 & 255));
+  }
+  Font_Reset();
 }
 
 TEST_F(FrameRate, ReadOutShowsNothingForAFrameWithoutTime) {
-  const game_hook_font_string_fn saved = game_hook_font_string;
-  game_hook_font_string = &note_text;
+  Font_Reset();
   texts.clear();
   ShowFPS = 1;
   GamePaused = 1;
   Game_UpdateFrameRate();  // no durations yet: sum 0
+  take_queued_texts();
   EXPECT_TRUE(texts.empty());
   GamePaused = 0;
   start();
   frames(1, 2);
+  take_queued_texts();
   FrameDurations[0] = FrameDurations[1] = 3;  // 180 / 8 = 22
   FrameDurations[2] = 2;
   GamePaused = 1;
   Game_UpdateFrameRate();
+  take_queued_texts();
   FrameDurations[2] = 3;  // 20: the colour pulses
   Game_UpdateFrameRate();
+  take_queued_texts();
   InMenu = 1;
   Game_UpdateFrameRate();
+  take_queued_texts();
   EXPECT_EQ(texts, (std::vector<std::string>{"450,210 30 FPS 50/100/50", "450,210 22 FPS 100/100/50",
                                              "450,210 20 FPS 80/50/50"}));
-  game_hook_font_string = saved;
 }
 
 // ---- runs -------------------------------------------------------------------------------------
@@ -135,9 +144,7 @@ class Run : public EngineTest {
     level_display();
     use_test_objects();
     IdleCountdown = 1600;
-    // The players' fonts are not loaded: there is no Data folder here.
-    saved_load_font_ = game_hook_mess_load_font;
-    game_hook_mess_load_font = [](char*, int, int, int) { return 0; };
+    serve_test_fonts();
     Game_CreatePlayers();
     buffer = static_cast<u8*>(test_object_new(REPLAY_BUFFER_SIZE));
     VideoInfo[0].buffer = psx_addr(buffer);
@@ -155,11 +162,6 @@ class Run : public EngineTest {
     psx_test_redirect(at::Front_SwitchOnEndLevelMenu.address, &end_level_menu);
     psx_test_redirect(at::Card_LoadReplayFromCD.address, &load_from_cd);
   }
-  void TearDown() override {
-    game_hook_mess_load_font = saved_load_font_;
-    EngineTest::TearDown();
-  }
-  game_hook_mess_load_font_fn saved_load_font_ = nullptr;
   int count(const std::string& name) const {
     int n = 0;
     for (const std::string& c : calls.names()) n += c.rfind(name, 0) == 0;
@@ -289,10 +291,18 @@ TEST_F(Run, AReplayWhoseSetUpCannotBePlayedEndsTheRun) {
   EXPECT_EQ(count("Db_Render"), 0);
 }
 
-std::vector<std::string> drawn_texts;
-int note_drawn_text(int x, int y, const char* text, int, unsigned int, int, bool) {
-  drawn_texts.push_back(std::to_string(x) + "," + std::to_string(y) + " " + text);
-  return 0;
+// The texts the screen shows when it is flipped: those drawn into the current display buffer's
+// text entry, top to bottom.
+std::vector<std::string> flipped_texts;
+int flips = 0;
+void note_flip() {
+  ++flips;
+  std::vector<u32> packets;
+  for (u32 p = CurDispBuf->ot[TextOTLayer] & 0xFFFFFF; p && p != 0xFFFFFF && packets.size() < 10000;
+       p = psx_ref<u32>(0x80000000u | p) & 0xFFFFFF)
+    packets.push_back(0x80000000u | p);
+  flipped_texts.clear();
+  for (const text_test::ShownRow& row : text_test::shown_rows(packets, 4)) flipped_texts.push_back(row.text);
 }
 
 TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
@@ -300,20 +310,19 @@ TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
   setenv("ZEPT_INPUT", "0:4000", 1);  // X: accept
   input_default_bindings();
   input_reset_for_tests();
-  const game_hook_mess_draw_text_fn saved_draw_text = game_hook_mess_draw_text;
-  game_hook_mess_draw_text = &note_drawn_text;
-  drawn_texts.clear();
-  calls.watch<at::Card_Load.address, at::DrawColoredBox.address, at::Screen_FlipWithHook.address>();
+  calls.watch<at::Card_Load.address, at::DrawColoredBox.address>();
+  flips = 0;
+  psx_test_redirect(at::Screen_FlipWithHook.address, &note_flip);
   ReplayPlayers = 1;
   buffer[REPLAY_SETUP_AT] = 5;  // five players
+  Mess_LoadFont(const_cast<char*>("ingame1.fnt"), 2, 2, -1);  // resident, as the front end leaves it
   PlayAway();
   EXPECT_EQ(EndCode, ENDCODE_LOAD_FAILED);
   EXPECT_EQ(count("Card_Load"), 1);
   EXPECT_EQ(count("DrawColoredBox"), 1);
-  EXPECT_EQ(count("Screen_FlipWithHook"), 1);
-  EXPECT_EQ(drawn_texts, (std::vector<std::string>{"256,110 load failed", "256,130 press x to continue"}));
+  EXPECT_EQ(flips, 1);
+  EXPECT_EQ(flipped_texts, (std::vector<std::string>{"LOAD FAILED", "PRESS X TO CONTINUE"}));
   EXPECT_EQ(count("Db_Render"), 0);
-  game_hook_mess_draw_text = saved_draw_text;
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");
   input_reset_for_tests();

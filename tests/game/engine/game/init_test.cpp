@@ -4,10 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/engine/sound/sound.h"
 #include "game/frontend/card/card.h"
 #include "media/fileio/file_module.h"
@@ -25,28 +26,23 @@ namespace {
 class Init : public EngineTest {
  protected:
   CallRecorder calls;
-  // The hooks the tests note calls with, given back as their modules filled them.
-  static constexpr game_hook_font_reset_fn* kHooks[] = {&game_hook_trig_delete_command_points,
-                                                        &game_hook_trig_delete_trig_file, &game_hook_mess_delete_all,
-                                                        &game_hook_font_reset};
-  game_hook_font_reset_fn saved_[std::size(kHooks)] = {};
-  void SetUp() override {
-    EngineTest::SetUp();
-    for (std::size_t i = 0; i < std::size(kHooks); ++i) saved_[i] = *kHooks[i];
-  }
-  void TearDown() override {
-    for (std::size_t i = 0; i < std::size(kHooks); ++i) *kHooks[i] = saved_[i];
-    EngineTest::TearDown();
-  }
 };
 
-// The hooks note their calls in the recorder's list.
-template <const char* Name>
-void note_hook() {
-  CallRecorder::note(Name);
+// What the level's trigger file, command points, messages and text queue hold before a test
+// asks whether they were emptied: a block for the file, one command point, one message, one
+// queued text.
+void fill_level_services() {
+  TrigFile = psx_addr(at::Mem_NewX(64, 1, 1));
+  CommandPoints = 0;
+  for (u32& bucket : CommandPointHash) bucket = 0;
+  CreateCommandPoint(0x1234, 0, nullptr);
+  MessageList = 0;
+  Mess_Message("message", &MessageProgPop[0], false, 0, 0);
+  static char text[] = "text";
+  Font_Reset();
+  Font_String(0, 0, text, 0, 0, 0, 0);
 }
-constexpr char kCommandPoints[] = "Trig_DeleteCommandPoints", kTrigFile[] = "Trig_DeleteTrigFile",
-               kMessages[] = "Mess_DeleteAll", kFontReset[] = "Font_Reset";
+bool font_queue_empty() { return FontQueueEnd == psx_addr(&FontQueue[0]); }
 
 TEST_F(Init, HeapsFollowTheGamesDataUpToTheStack) {
   CameraList = psx_ptr<CBody>(0x80100000);
@@ -105,10 +101,8 @@ TEST_F(Init, CleanupResetsTheLevelOrKeepsItsWorld) {
               at::SFX_EmptyHookB.address, at::SFX_EmptyHookA.address, at::SFX_ReverbOff.address,
               at::M3dZone_ClearAll.address, at::TrickOb_DeleteAllAtCleanup.address,
               at::Rail_DeleteAllAtCleanup.address, at::SetGravityVector.address>();
-  game_hook_trig_delete_command_points = &note_hook<kCommandPoints>;
-  game_hook_trig_delete_trig_file = &note_hook<kTrigFile>;
   const std::vector<std::string> start = {"SFX_EmptyHookC", "SFX_ClearPause", "SFX_ResetVoices", "GameFMV_StopFMV",
-                                          "Init_KillAll(void)", "Trig_DeleteCommandPoints", "CamPt_Init"};
+                                          "Init_KillAll(void)", "CamPt_Init"};
   const std::vector<std::string> end = {"M3dZone_ClearAll", "TrickOb_DeleteAllAtCleanup", "Rail_DeleteAllAtCleanup",
                                         "SetGravityVector"};
   for (s32 keep : {0, 1}) {
@@ -118,10 +112,14 @@ TEST_F(Init, CleanupResetsTheLevelOrKeepsItsWorld) {
     WaterLevels[1] = 5;
     LogicSteps = 9;
     RandomState[0] = 0;
+    fill_level_services();
+    const u32 file = TrigFile;
     Init_Cleanup(keep);
+    EXPECT_EQ(CommandPoints, 0u) << "the command points go either way";
+    EXPECT_EQ(TrigFile, keep ? file : 0u) << "the trigger file goes with the world";
     std::vector<std::string> expected = start;
     if (!keep)
-      for (const char* c : {"SFX_EmptyHookB", "SFX_EmptyHookA", "SFX_ReverbOff", "Trig_DeleteTrigFile"})
+      for (const char* c : {"SFX_EmptyHookB", "SFX_EmptyHookA", "SFX_ReverbOff"})
         expected.push_back(c);
     expected.insert(expected.end(), end.begin(), end.end());
     EXPECT_EQ(calls.names(), expected) << keep;
@@ -137,19 +135,20 @@ TEST_F(Init, CleanupResetsTheLevelOrKeepsItsWorld) {
 TEST_F(Init, KillAllEmptiesEveryListInItsOrder) {
   calls.watch<at::DeleteList.address, at::TrickOb_DeleteAll.address, at::Rail_DeleteAll.address,
               at::Bit_DeleteAll.address>();
-  game_hook_mess_delete_all = &note_hook<kMessages>;
+  fill_level_services();
   Init_KillAll();
   std::vector<std::string> expected(7, "DeleteList(CBody *)");
-  for (const char* c : {"TrickOb_DeleteAll", "Rail_DeleteAll", "Bit_DeleteAll", "Mess_DeleteAll"}) expected.push_back(c);
+  for (const char* c : {"TrickOb_DeleteAll", "Rail_DeleteAll", "Bit_DeleteAll"}) expected.push_back(c);
   EXPECT_EQ(calls.names(), expected);
+  EXPECT_EQ(MessageList, 0u) << "the messages go too";
 }
 
 TEST_F(Init, RestartResetsMemoryAndTheServicesForEitherLayout) {
   calls.watch_with_argument<at::Init_Cleanup.address, at::Init_ResetMemory.address>();
   calls.watch<at::Db_Reset.address, at::SFX_InitAtStart.address>();
-  game_hook_font_reset = &note_hook<kFontReset>;
   for (s32 type : {0, 1}) {
     calls.clear();
+    fill_level_services();
     BackgroundPicture = 0x80123456;
     EnvRegion[1] = 3;
     Init_Restart(type, 16);
@@ -157,7 +156,8 @@ TEST_F(Init, RestartResetsMemoryAndTheServicesForEitherLayout) {
     EXPECT_EQ(EnvRegion[1], -1) << "the loader is empty";
     EXPECT_EQ(PackAreaLeft, type ? 640 : 512) << "the texture layout of the frame buffer's width";
     EXPECT_EQ(calls.names(), (std::vector<std::string>{"Init_Cleanup(int)(0)", "Init_ResetMemory(int)(16)",
-                                                       "Db_Reset(void)", "SFX_InitAtStart", "Font_Reset"}));
+                                                       "Db_Reset(void)", "SFX_InitAtStart"}));
+    EXPECT_TRUE(font_queue_empty()) << "the text queue is reset";
   }
 }
 

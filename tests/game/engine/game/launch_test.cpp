@@ -1,11 +1,13 @@
 // The road from start-up through the front end into a level and back: the game's main entry,
 // the launch of a level and its runs until one ends with a code other than a restart.
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/career/career.h"
@@ -13,6 +15,7 @@
 #include "runtime/input/input.h"
 #include "tests/game/engine/game/game_test.h"
 #include "tools/game_image/game_tables.h"
+#include "tools/make_trg/trg_writer.h"
 
 namespace {
 
@@ -26,8 +29,25 @@ void clobbering_once() {
   CallRecorder::note("Init_Once");
   std::memset(&LaunchGameState, 0xAA, sizeof LaunchGameState);  // as the menus' set-up does
 }
-void note_trig_parse() { CallRecorder::note("Trig_ParseTRGFile"); }
-void note_trig_restart() { CallRecorder::note("Trig_ExecuteRestart"); }
+// The level's trigger file, a restart point and a command point, served by the file module.
+trg::Written trigger_file;
+int open_trigger_file(const char*) { return static_cast<int>(trigger_file.bytes.size()); }
+int load_trigger_file(void* to) {
+  std::memcpy(to, trigger_file.bytes.data(), trigger_file.bytes.size());
+  return static_cast<int>(trigger_file.bytes.size());
+}
+void sync_trigger_file() {}
+constexpr s32 kRestartNode = 0, kCommandPointNode = 1;
+void load_level_trigger_file() {
+  std::string error;
+  const std::optional<trg::File> file = trg::parse_description("node restart\nname Start_1\nnode point\nid 7\n", &error);
+  ASSERT_TRUE(file.has_value()) << error;
+  trigger_file = trg::write_file(*file);
+  psx_test_redirect(at::FileIO_Open.address, &open_trigger_file);
+  psx_test_redirect(at::FileIO_Load.address, &load_trigger_file);
+  psx_test_redirect(at::FileIO_Sync.address, &sync_trigger_file);
+  Trig_InitialParseTRGFile("LEVEL4_T");
+}
 
 class Launch : public EngineTest {
  protected:
@@ -39,13 +59,6 @@ class Launch : public EngineTest {
     calls.watch_with_argument<at::Init_Restart.address, at::Init_Cleanup.address, at::Screen_Init.address>();
     psx_test_redirect(at::PlayAway.address, &scripted_run);
     psx_test_redirect(at::Init_Once.address, &clobbering_once);
-    game_hook_trig_parse_trg_file = &note_trig_parse;
-    game_hook_trig_execute_restart = &note_trig_restart;
-  }
-  void TearDown() override {
-    game_hook_trig_parse_trg_file = nullptr;
-    game_hook_trig_execute_restart = nullptr;
-    EngineTest::TearDown();
   }
   static std::vector<std::string> launch_start() {
     return {"Init_Restart(EPackInitType, int)(0)", "Init_Once", "Front_LoadPreferences", "LoadScreen_Show",
@@ -57,16 +70,22 @@ class Launch : public EngineTest {
   }
 };
 
+// A restart keeps the level: its trigger file is parsed again (its command points made anew) and
+// the skaters go to the restart point (the file's first when none is set).
 TEST_F(Launch, ARestartRunsAgainInPlaceAndAnyOtherCodeGoesBack) {
+  load_level_trigger_file();
   for (s32 code : {ENDCODE_DEAD, ENDCODE_QUIT, ENDCODE_LOAD_FAILED, 3}) {
     calls.clear();
+    Trig_DeleteCommandPoints();
+    CurrentRestart = NO_NODE;
     end_codes = {ENDCODE_TWEAKJUMP, code};
     NumPlayers = 2;
     std::strcpy(LaunchGameState.level_name, "LEVEL4_T");
     LaunchGame();
+    EXPECT_NE(GetCommandPoint(kCommandPointNode), nullptr) << code;
+    EXPECT_EQ(CurrentRestart, kRestartNode) << code;
     std::vector<std::string> expected = launch_start();
-    for (const char* c : {"PlayAway", "Init_Cleanup(int)(1)", "Trig_ParseTRGFile", "Game_CreatePlayers(void)",
-                          "Trig_ExecuteRestart", "PlayAway"})
+    for (const char* c : {"PlayAway", "Init_Cleanup(int)(1)", "Game_CreatePlayers(void)", "PlayAway"})
       expected.push_back(c);
     for (const std::string& c : back_to_the_front_end()) expected.push_back(c);
     EXPECT_EQ(calls.names(), expected) << code;

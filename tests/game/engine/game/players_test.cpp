@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/game/game_hooks.h"
+#include "game/engine/text/text.h"
 #include "game/engine/texture/texture.h"
 #include "game/play/career/career.h"
 #include "game/play/tips/tips.h"
@@ -24,12 +24,6 @@ std::vector<std::string> replaced_names(const std::string& log) {
   }
   return names;
 }
-std::vector<std::string> fonts;
-int note_font(char* name, int gap, int shadow, int advance) {
-  fonts.push_back(std::string(name) + " " + std::to_string(gap) + " " + std::to_string(shadow) + " " +
-                  std::to_string(advance));
-  return static_cast<int>(fonts.size()) + 2;
-}
 std::vector<std::string> models;
 void note_model(CRindo* s, const char* name) { models.push_back(name); }
 std::vector<std::pair<u32, s32>> stats;
@@ -40,21 +34,14 @@ class Players : public EngineTest {
   CallRecorder calls;
   void SetUp() override {
     EngineTest::SetUp();
-    fonts.clear();
     models.clear();
     stats.clear();
-    saved_load_font_ = game_hook_mess_load_font;
-    game_hook_mess_load_font = &note_font;
+    serve_test_fonts();
     use_test_objects();
     psx_test_redirect(at::CRindo_InitItem.address, &note_model);
     psx_test_redirect(at::CRindo_GetStats.address, &note_stats);
     calls.watch<at::TrickTips_Init.address, at::CCamera_StartCompetitionIntro.address>();
   }
-  void TearDown() override {
-    game_hook_mess_load_font = saved_load_font_;
-    EngineTest::TearDown();
-  }
-  game_hook_mess_load_font_fn saved_load_font_ = nullptr;
   // A level texture for each checksum of the roster rows.
   static void level_textures(std::initializer_list<s32> rows) {
     for (s32 row : rows)
@@ -129,10 +116,22 @@ TEST_F(Players, SetUpClearsTheRunAndLoadsItsFonts) {
   EXPECT_EQ(RunClearedByte, 0);
   EXPECT_EQ(Controls[0].button[PAD_OLLIE].held, 0);
   EXPECT_EQ(RandomState[0], 0x12A6CC58);
-  EXPECT_EQ(fonts, (std::vector<std::string>{"time.fnt -1 -1 0", "score.fnt -1 -1 0", "ingame1.fnt 2 2 -1"}));
-  EXPECT_EQ(FontSlotTime, 3);
-  EXPECT_EQ(FontSlotScore, 4);
-  EXPECT_EQ(FontSlotIngame1, 5);
+  EXPECT_EQ(TestFiles::opened, (std::vector<std::string>{"time.fnt", "score.fnt", "ingame1.fnt"}));
+  ASSERT_EQ(FontSlotTime, 0);
+  ASSERT_EQ(FontSlotScore, 1);
+  ASSERT_EQ(FontSlotIngame1, 2);
+  // The time and score fonts take their gap and shadow from their first glyph and its advance
+  // for every glyph; the in-game font has gap 2, shadow 2 and each glyph's own advance.
+  for (s32 slot : {0, 1}) {
+    const FontSlot& f = FontSlots[slot];
+    const FontGlyph* g = psx_ptr<const FontGlyph>(f.glyphs);
+    EXPECT_EQ(f.gap, g[0].width >> 2) << slot;
+    EXPECT_EQ(f.shadow, g[0].width >> 1) << slot;
+    for (s32 i = 1; i < f.count; ++i) EXPECT_EQ(g[i].advance, g[0].advance) << slot << " " << i;
+  }
+  EXPECT_STREQ(FontSlots[2].name, "ingame1.fnt");
+  EXPECT_EQ(FontSlots[2].gap, 2);
+  EXPECT_EQ(FontSlots[2].shadow, 2);
 }
 
 TEST_F(Players, TwoPlayersGetPartneredSkatersWithTheirOwnCameras) {

@@ -286,20 +286,26 @@ node point    # 8
 id 8
 cmd 178 Re_A
 )");
+  queue_a_message();
   run(4);
   EXPECT_EQ(CurrentRestart, 1);
   EXPECT_TRUE(take_log().empty()) << "no point was set before";
+  EXPECT_FALSE(messages_cleared());
   run(5);
   EXPECT_EQ(CurrentRestart, 0);
-  EXPECT_EQ(take_log(), (Log{"Mess_DeleteAll", "Front_SaveGameState"}));
+  EXPECT_EQ(take_log(), (Log{"Front_SaveGameState"}));
+  EXPECT_TRUE(messages_cleared());
   run(5);
   EXPECT_TRUE(take_log().empty()) << "the same point";
+  EXPECT_FALSE(messages_cleared());
   run(6);
   EXPECT_EQ(CurrentRestart, 1);
   EXPECT_EQ(take_log(), (Log{"Front_SaveGameState"}));
+  EXPECT_FALSE(messages_cleared());
   run(7);
   EXPECT_EQ(CurrentRestart, NO_NODE);
-  EXPECT_EQ(take_log(), (Log{"Mess_DeleteAll", "Front_SaveGameState"}));
+  EXPECT_EQ(take_log(), (Log{"Front_SaveGameState"}));
+  EXPECT_TRUE(messages_cleared());
   run(8);
   EXPECT_EQ(CurrentRestart, NO_NODE) << "one view";
   NumPlayers = 2;

@@ -99,9 +99,10 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_FALSE(SuspendedList->state_flags & BODY_SUSPENDABLE);
 
   // The second environment's floor: the third asked for, the gap awarded, the restart moved.
+  queue_a_message();
   collision_pass(skater, {checksum_of("zenvbfloor")});
-  EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)", "Mess_DeleteAll",
-                             "Front_SaveGameState"}));
+  EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)", "Front_SaveGameState"}));
+  EXPECT_TRUE(messages_cleared()) << "a new restart point clears the messages";
   EXPECT_EQ(last_request(), "ZENVC.psx");
   EXPECT_EQ(CurrentRestart, 3);
   EXPECT_STREQ(trig_restart_name(CurrentRestart), "H_North");

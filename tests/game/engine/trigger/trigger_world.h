@@ -13,10 +13,10 @@
 #include <vector>
 
 #include "game/engine/game/game.h"
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/frontend/ingame/ingame.h"
@@ -101,7 +101,15 @@ inline void rec_mute(s32 v) { note("SFX_MIDIChannelMute(" + std::to_string(v) + 
 inline void rec_run_anim(CSuper*, u32 anim, s32 from, s32 to, s32 next) {
   note("RunAnim(" + join({s32(anim), from, to, next}) + ")");
 }
-inline void rec_delete_messages() { note("Mess_DeleteAll"); }
+// A message on the screen's queue, to see whether a command empties the queue: whether it was
+// emptied since the last ask.
+inline void queue_a_message() { Mess_Message("message", &MessageProgPop[0], false, 0, 0); }
+inline bool messages_cleared() {
+  const bool cleared = MessageList == 0;
+  Mess_DeleteAll();
+  queue_a_message();
+  return cleared;
+}
 
 // The test class of the objects the stand-in constructors make: Die and Hit are recorded.
 inline void TestBaddy_Die(CBody* self) {
@@ -217,6 +225,7 @@ inline void clear_state() {
   EnvRegion[0] = EnvRegion[1] = -1;
   for (u32& b : CommandPointHash) b = 0;
   CommandPoints = 0;
+  MessageList = 0;
   TrigFile = 0;
   Trig_DeleteTrigFile();
   CurrentRestart = NO_NODE;
@@ -273,7 +282,6 @@ struct Hooks {
   trig_hook_bail_fn x = trig_hook_bail;
   trig_hook_reset_trick_buffers_fn y = trig_hook_reset_trick_buffers;
   trig_hook_out_of_bounds_fn z = trig_hook_out_of_bounds;
-  game_hook_mess_delete_all_fn messages = game_hook_mess_delete_all;
   static Hooks now() { return Hooks{}; }
   void put() const {
     trig_hook_script_only_baddy = a, trig_hook_car = b, trig_hook_platform = c, trig_hook_platform_bounce = d;
@@ -284,7 +292,6 @@ struct Hooks {
     trig_hook_camera_set_ray_back = s, trig_hook_camera_set_angle_lr = t, trig_hook_camera_set_angle_back = u;
     trig_hook_camera_reset_orientation = v, trig_hook_trick = w, trig_hook_bail = x;
     trig_hook_reset_trick_buffers = y, trig_hook_out_of_bounds = z;
-    game_hook_mess_delete_all = messages;
   }
 };
 inline void fill_hooks() {
@@ -314,7 +321,6 @@ inline void fill_hooks() {
   trig_hook_bail = &Stand::bail;
   trig_hook_reset_trick_buffers = &Stand::reset_tricks;
   trig_hook_out_of_bounds = &Stand::out_of_bounds;
-  game_hook_mess_delete_all = &rec_delete_messages;
 }
 
 // What every trigger test runs in, on top of its heap and bindings: the state cleared, the

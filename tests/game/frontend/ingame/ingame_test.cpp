@@ -13,6 +13,7 @@
 
 #include "game/engine/game/players.h"
 #include "game/play/replay/replay.h"
+#include "game/world/render/render.h"
 
 using namespace ingame_test;
 
@@ -577,37 +578,46 @@ TEST_F(InGame, AHorseTurnWithoutHorseRestartPointsKeepsIndexZero) {
   EXPECT_EQ(PausedStatus, 0);
 }
 
+// The tapes start at their offsets from a camera at the origin that looks along z.
 TEST_F(InGame, TheTapeAwardMakesAtMostFiveObjectsAndDestroysThoseMade) {
-  static std::vector<std::vector<s32>> made;
-  made.clear();
-  ingame_hook_tape_create = +[](const s32* args) -> u32 {
-    made.emplace_back(args, args + 8);
-    return psx_addr(Tape_Create(args[0], args[1], args[2], args[3], args[4], args[5], args[6], args[7]));
-  };
-  ingame_hook_tape_continue_shown = +[](u32) -> s32 { return 1; };
+  SCamera camera{};
+  for (s32 i = 0; i < 3; ++i) camera.view.m[i][i] = 4096;
+  M3d_CurrentCamera = &camera;
   const s32 centre_x[5][5] = {{0}, {-50, 50}, {0, -60, 60}, {-45, 45, -45, 45}, {0, -55, 55, -55, 55}};
   for (s32 n : {1, 2, 3, 4, 5, 7}) {
     SCOPED_TRACE(n);
-    made.clear();
     for (u32& t : GTapeAwardObjects) t = 0;
     Skater1->tapes_given = n;
     PausedStatus = 11;
     frame();
     Front_Display();
+    std::vector<u32> made(std::begin(GTapeAwardObjects), std::end(GTapeAwardObjects));
     frame();
     Front_Display();  // made once
     const s32 k = n > 5 ? 5 : n;
-    ASSERT_EQ(made.size(), size_t(k));
-    for (s32 i = 0; i < k; ++i) EXPECT_EQ(made[i][0], centre_x[k - 1][i]);
-    if (k == 1) {
-      EXPECT_EQ(made[0], (std::vector<s32>{0, 0, 140, 2304, -80, 0, 140, 1024}));
+    for (s32 i = 0; i < 5; ++i) {
+      EXPECT_EQ(GTapeAwardObjects[i], made[i]) << i;
+      EXPECT_EQ(GTapeAwardObjects[i] != 0, i < k) << i;
+      if (const CTape* t = psx_ptr<const CTape>(GTapeAwardObjects[i])) {
+        EXPECT_EQ(t->start.x, centre_x[k - 1][i] * 4096) << i;
+        EXPECT_EQ(t->place, i);
+      }
     }
+    if (k == 1) {
+      const CTape* t = psx_ptr<const CTape>(GTapeAwardObjects[0]);
+      EXPECT_EQ(t->start, (CVector{0, 0, 140 * 4096}));
+      EXPECT_EQ(t->end, (CVector{-80 * 4096, 0, 140 * 4096}));
+      EXPECT_EQ(t->scale_start, 2304);
+      EXPECT_EQ(t->scale_target, 1024);
+    }
+    TapeContinueShown = 1;  // as the first tape's flight leaves it
     GMenuIgnoreFrames = 11;
     press(0, PAD_ACCEPT);
     Front_Update();
     EXPECT_EQ(PausedStatus, 12);
     for (u32 t : GTapeAwardObjects) EXPECT_EQ(t, 0u);
   }
+  M3d_CurrentCamera = nullptr;
 }
 
 TEST_F(InGame, TheCheatWobbleLastsSixteenFramesAndEndsAt256) {

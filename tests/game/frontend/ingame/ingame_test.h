@@ -51,15 +51,6 @@ class InGame : public FrontEndTest {
     Skater1 = test_record<CRindo>();
     Skater2 = nullptr;
     Front_CreateMenus();
-    saved_continue_shown_ = ingame_hook_tape_continue_shown;
-    saved_create_ = ingame_hook_tape_create;
-  }
-  ingame_hook_tape_continue_shown_fn saved_continue_shown_ = nullptr;
-  ingame_hook_tape_create_fn saved_create_ = nullptr;
-  void TearDown() override {
-    ingame_hook_tape_continue_shown = saved_continue_shown_;
-    ingame_hook_tape_create = saved_create_;
-    FrontEndTest::TearDown();
   }
   static void press(int pad, int button) { Controls[pad].button[button].pressed = 1; }
   static void hold(int pad, int button, bool on = true) { Controls[pad].button[button].held = on; }

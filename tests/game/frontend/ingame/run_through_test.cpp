@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "game/engine/game/game_hooks.h"
 #include "game/engine/game/players.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/replay/replay.h"
@@ -48,8 +47,7 @@ class InGameRuns : public InGame {
     psx_test_redirect(at::Ob_MaybeUnSuspendOrCull.address, +[] {});
     psx_test_redirect(at::Ob_ClearInputFlags.address, +[](CBody*) {});
     psx_test_redirect(at::CBody_IsDead.address, +[](CBody*) -> s32 { return 0; });
-    saved_load_font_ = game_hook_mess_load_font;
-    game_hook_mess_load_font = [](char*, int, int, int) { return 0; };
+    serve_test_fonts();
     GameMode = GAMEMODE_SINGLE_SESSION;
     IdleCountdown = 1600;
     Game_CreatePlayers();
@@ -62,13 +60,11 @@ class InGameRuns : public InGame {
     psx_test_redirect(at::Front_Update.address, &traced_front_update);
   }
   void TearDown() override {
-    game_hook_mess_load_font = saved_load_font_;
     for (const char* name : {"ZEPT_DETERMINISTIC", "ZEPT_FAST", "ZEPT_INPUT"}) unsetenv(name);
     vblank_clock_reset();
     input_reset_for_tests();
     InGame::TearDown();
   }
-  game_hook_mess_load_font_fn saved_load_font_ = nullptr;
 };
 
 constexpr u32 kStart = 0x0008, kDown = 0x0040, kCross = 0x4000;

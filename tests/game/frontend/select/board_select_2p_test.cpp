@@ -9,7 +9,6 @@
 
 #include "game/frontend/select/board_columns.h"
 #include "game/frontend/select/roster.h"
-#include "game/frontend/shell/shell_hooks.h"
 #include "tests/game/frontend/select/select_test.h"
 #include "tools/game_image/game_tables.h"
 #include "tools/game_image/select_tables.h"
@@ -69,7 +68,7 @@ class BoardSelect2P : public SelectTest {
     sounds().clear();
     Shell_FreeFileSet();
     Shell_ResetFileSetState();
-    return zept_call(shell_hook_board_select_2p, 0);
+    return Shell_BoardSelect2P(0);
   }
   static std::vector<s32> runs(const std::vector<BoardSelectView>& v, s32 BoardSelectView::*field) {
     std::vector<s32> r;

@@ -175,17 +175,21 @@ class Award : public Goals {
       if (GTapeAwardObjects[slot]) {
         CTape* t = psx_ptr<CTape>(GTapeAwardObjects[slot]);
         t->caption_x = t->caption_y = 0;
-        zept_call(ingame_hook_tape_ai, GTapeAwardObjects[slot], total + slot);
+        t->caption = total + slot;
+        t->place = slot;
+        CTape_AI(t);
       }
   }
   static CTape* tape(s32 slot) { return psx_ptr<CTape>(GTapeAwardObjects[slot]); }
+  // A tape as the award screen makes one, from its row of eight arguments.
+  static u32 create(const s32 (&a)[8]) { return psx_addr(Tape_Create(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7])); }
   static bool drawn(s32 slot) { return tape(slot)->caption_x != 0; }
   SCamera camera_;
 };
 
 TEST_F(Award, ATapeWaitsFliesAndReachesItsPlaceOnFrame80) {
   const s32 args[8] = {0, 0, 140, 2304, -80, 0, 140, 1024};
-  GTapeAwardObjects[0] = zept_call(ingame_hook_tape_create, args);
+  GTapeAwardObjects[0] = create(args);
   CTape* t = tape(0);
   ASSERT_NE(t, nullptr);
   EXPECT_EQ(t->start, units(100, -50, 340));
@@ -198,8 +202,8 @@ TEST_F(Award, ATapeWaitsFliesAndReachesItsPlaceOnFrame80) {
   for (s32 a = 1; a <= 90; ++a) {
     SCOPED_TRACE(a);
     frame(0);
-    EXPECT_EQ(zept_call(ingame_hook_tape_title_shown, GTapeAwardObjects[0]), a <= 59 ? 1 : 0);
-    EXPECT_EQ(zept_call(ingame_hook_tape_continue_shown, GTapeAwardObjects[0]), a > 80 ? 1 : 0);
+    EXPECT_EQ(CTape_DisplayTitle(tape(0)), a <= 59 ? 1 : 0);
+    EXPECT_EQ(CTape_DisplayContinueButton(tape(0)), a > 80 ? 1 : 0);
     if (a <= 60) {
       EXPECT_EQ(t->base, t->start);
       EXPECT_EQ(t->scale[0], 2304);
@@ -231,14 +235,14 @@ TEST_F(Award, TheCameraTurnsTheOffsets) {
 
 TEST_F(Award, TwoRewardingCaptionsShowOneAfterTheOther) {
   const s32 args[2][8] = {{-50, 0, 140, 2176, -80, -25, 140, 1024}, {50, 0, 140, 2176, -80, 25, 140, 1024}};
-  for (s32 i = 0; i < 2; ++i) GTapeAwardObjects[i] = zept_call(ingame_hook_tape_create, args[i]);
+  for (s32 i = 0; i < 2; ++i) GTapeAwardObjects[i] = create(args[i]);
   // Tapes 1 and 2 both unlock something.
   for (s32 a = 1; a <= 110; ++a) {
     SCOPED_TRACE(a);
     frame(1);
     EXPECT_EQ(drawn(0), a >= 81);
     EXPECT_EQ(drawn(1), a >= 101);
-    EXPECT_EQ(zept_call(ingame_hook_tape_continue_shown, GTapeAwardObjects[0]), a >= 101 ? 1 : 0);
+    EXPECT_EQ(CTape_DisplayContinueButton(tape(0)), a >= 101 ? 1 : 0);
   }
   EXPECT_EQ(tape(0)->caption_x, 130);
   EXPECT_EQ(tape(0)->caption_y, 85);
@@ -249,7 +253,7 @@ TEST_F(Award, TwoRewardingCaptionsShowOneAfterTheOther) {
 
 TEST_F(Award, OnlyRewardingCaptionsAndTheLastTapesCount) {
   const s32 args[8] = {0, 0, 140, 1536, -80, 0, 140, 1024};
-  for (s32 i = 0; i < 3; ++i) GTapeAwardObjects[i] = zept_call(ingame_hook_tape_create, args);
+  for (s32 i = 0; i < 3; ++i) GTapeAwardObjects[i] = create(args);
   // Captions 3 (no reward), 4 (reward), 5 (no reward, but the last tape): two of three count.
   for (s32 a = 1; a <= 101; ++a) frame(3);
   EXPECT_FALSE(drawn(0));
@@ -259,15 +263,15 @@ TEST_F(Award, OnlyRewardingCaptionsAndTheLastTapesCount) {
 
 TEST_F(Award, ACaptionPastTheTableDrawsNothing) {
   const s32 args[8] = {0, 0, 140, 2304, -80, 0, 140, 1024};
-  GTapeAwardObjects[0] = zept_call(ingame_hook_tape_create, args);
-  GTapeAwardObjects[1] = zept_call(ingame_hook_tape_create, args);
+  GTapeAwardObjects[0] = create(args);
+  GTapeAwardObjects[1] = create(args);
   // Tape totals 29 and 30: the second has no caption, so the first is the only one and the
   // last of those that count.
   for (s32 a = 1; a <= 120; ++a) frame(29);
   EXPECT_EQ(tape(0)->caption_y, 120);
   EXPECT_FALSE(drawn(1));
   for (u32& t : GTapeAwardObjects) t = 0;
-  GTapeAwardObjects[0] = zept_call(ingame_hook_tape_create, args);
+  GTapeAwardObjects[0] = create(args);
   for (s32 a = 1; a <= 120; ++a) frame(-3);
   EXPECT_FALSE(drawn(0));
 }

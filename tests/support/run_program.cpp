@@ -39,19 +39,23 @@ std::string test_program(const std::string& name) {
 
 std::string tool_program(const std::string& name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name + kExeSuffix; }
 
-std::string test_temp_dir(const std::string& name) {
-  // Tests run as separate processes side by side: each gets folders of its own.
-  std::string owner = "none";
-  if (const auto* info = testing::UnitTest::GetInstance()->current_test_info())
-    owner = std::string(info->test_suite_name()) + "." + info->name();
+// Tests run as separate processes side by side: each test's folders lie in one of its own.
+static std::string test_owner_dir(const testing::TestInfo* info) {
+  std::string owner = info ? std::string(info->test_suite_name()) + "." + info->name() : "none";
   for (char& c : owner)
     if (c == '/' || c == '\\') c = '_';
-  std::string dir = std::string("tmp") + HOST_SEP + owner + HOST_SEP + name;
+  return std::string("tmp") + HOST_SEP + owner;
+}
+
+std::string test_temp_dir(const std::string& name) {
+  std::string dir = test_owner_dir(testing::UnitTest::GetInstance()->current_test_info()) + HOST_SEP + name;
   host_remove_tree(dir.c_str());
   make_directories(dir.c_str());
   char full[HOST_PATH_MAX];
   return full_path(dir.c_str(), full, sizeof full) ? std::string(full) : dir;
 }
+
+void remove_test_temp_dirs(const testing::TestInfo& test) { host_remove_tree(test_owner_dir(&test).c_str()); }
 
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

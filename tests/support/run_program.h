@@ -5,6 +5,10 @@
 #include <utility>
 #include <vector>
 
+namespace testing {
+class TestInfo;
+}
+
 struct ProgramRun {
   int exit_code = -1;   // -1 when it could not be started; 128+n when killed by signal n; -2 timed out
   std::string output;   // standard output and standard error together
@@ -21,8 +25,11 @@ std::string test_program(const std::string& name);
 // The path of a fixture tool of tools/ ("make_ps1_disc").
 std::string tool_program(const std::string& name);
 
-// A fresh empty folder under the build's test folder, unique to the running test.
+// A fresh empty folder under the build's test folder, unique to the running test; the test's
+// folders are removed when it passes.
 std::string test_temp_dir(const std::string& name);
+// Removes every folder test_temp_dir gave the test.
+void remove_test_temp_dirs(const testing::TestInfo& test);
 // Whole file as a string; empty when it cannot be read.
 std::string read_file(const std::string& path);
 // A text file the system wrote in the platform's text mode, its line ends read as "\n" (on

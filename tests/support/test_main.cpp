@@ -16,6 +16,11 @@ class OwnSettings : public testing::EmptyTestEventListener {
     std::string path = test_temp_dir("own_settings") + HOST_SEP + "Settings.ini";
     settings_use_path(path.c_str());
   }
+  // A passed test's folders go (a build's tests leave gigabytes otherwise); a failed one's stay
+  // to be looked at.
+  void OnTestEnd(const testing::TestInfo& test) override {
+    if (!test.result()->Failed()) remove_test_temp_dirs(test);
+  }
 };
 }  // namespace
 

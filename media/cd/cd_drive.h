@@ -68,7 +68,8 @@ void cd_mounts_reset();
 
 // ---- sectors ----------------------------------------------------------------------------------
 // One 2352-byte sector of the virtual disc: from the mount holding the LBA (film mounts fail),
-// else from the PS1 image.
+// else from the PS1 image. Positions among the mounts that no file holds (past a file's end)
+// fail without looking at the image.
 bool cd_read_raw_sector(u32 lba, u8* sector);
 
 // ---- positions --------------------------------------------------------------------------------

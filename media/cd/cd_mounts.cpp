@@ -148,11 +148,21 @@ const char* cd_mount_name(u32 lba) {
   return m ? m->path : nullptr;
 }
 
+// Whether the LBA lies among the mounts' positions (those of a file, the free second after each
+// and the song's), which lie past every sector of the PS1 image.
+static bool in_mount_positions(u32 lba) {
+  if (mount_count) return lba >= mounts[0].first_lba;
+  return song.file && lba >= song.first_lba;
+}
+
 bool cd_read_raw_sector(u32 lba, u8* sector) {
   if (CdMount* m = cd_mount_at(lba)) {
     if (m->film) return false;  // films are read by their film reader
     return file_seek(m->file, static_cast<u64>(lba - m->first_lba) * CD_SECTOR_SIZE) &&
            std::fread(sector, 1, CD_SECTOR_SIZE, m->file) == CD_SECTOR_SIZE;
   }
+  // A stream that runs on past a file's last sector meets the file's end, never the disc: with
+  // a complete Data folder there is no image to read, and with one these positions are not its.
+  if (in_mount_positions(lba)) return false;
   return cd_read_image_sectors(lba, 1, sector);
 }

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -71,6 +72,18 @@ TEST(EndToEnd, TheRoadRunsAndLeavesTheKeptTrace) {
   ASSERT_EQ(headless.exit_code, 0) << headless.output;
   EXPECT_TRUE(read_file(unseen) == kept) << "without a window the trace differs at "
                                          << trace_difference(kept, read_file(unseen));
+
+  // The Data folder that run filled, and no disc: every file, movie and song comes from the
+  // folder, and the game runs the same road.
+  const std::string alone = dir + "/alone";
+  std::filesystem::create_directories(alone);
+  std::filesystem::copy(dir + "/unseen/Data", alone + "/Data", std::filesystem::copy_options::recursive);
+  const std::string alone_trace = dir + "/alone.txt";
+  ProgramRun no_disc = run_road(alone, alone + "/gone.bin", {"--trace", alone_trace, "--no-window"});
+  ASSERT_EQ(no_disc.exit_code, 0) << no_disc.output;
+  EXPECT_EQ(no_disc.output.find("disc image"), std::string::npos) << no_disc.output;
+  EXPECT_TRUE(read_file(alone_trace) == kept) << "without the disc the trace differs at "
+                                              << trace_difference(kept, read_file(alone_trace));
 }
 
 // The attract demo and the demo replays on the real program, beside the road: the title idles

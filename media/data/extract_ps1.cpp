@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "media/cd/disc_image.h"
+#include "media/cd/sector_check.h"
 #include "media/data/cd_hed.h"
 #include "media/data/data_folder.h"
 #include "media/data/extract.h"
@@ -23,6 +24,53 @@ constexpr const char* WRONG_DISC = "%s is not on the disc image. Is it Zeptiva (
 void make_folder_of(const std::string& path) {
   std::string folder = path.substr(0, path.find_last_of(HOST_SEP));
   if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
+}
+
+std::string shown_name(const char* name) {
+  char shown[HOST_PATH_MAX];
+  printable_name(name, shown, sizeof shown);
+  return shown;
+}
+
+// What reading whole sectors of the image for a file gave: all of them intact, or the first
+// that could not be read or is damaged.
+struct DiscRead {
+  bool ok = true;
+  u32 lba = 0;                               // the sector that failed
+  SectorDamage damage = SectorDamage::None;  // None: it could not be read at all
+};
+
+// `count` whole sectors from `lba` on, each one checked.
+DiscRead read_raw(u32 lba, u32 count, u8* raw) {
+  if (!cd_read_image_sectors(lba, count, raw)) return {false, lba, SectorDamage::None};
+  for (u32 k = 0; k < count; ++k)
+    if (SectorDamage d = cd_sector_damage(raw + static_cast<std::size_t>(k) * CD_SECTOR_SIZE); d != SectorDamage::None)
+      return {false, lba + k, d};
+  return {};
+}
+
+// What failed, for the messages: "sector 123 of the disc image is damaged (...)".
+std::string read_problem(const DiscRead& r) {
+  char text[160];
+  if (r.damage == SectorDamage::None) std::snprintf(text, sizeof text, "sector %u of the disc image cannot be read", r.lba);
+  else
+    std::snprintf(text, sizeof text, "sector %u of the disc image is damaged (%s)", r.lba, cd_sector_damage_text(r.damage));
+  return text;
+}
+
+enum class SectorInMessage { No, Yes };
+
+// Ends the extraction at a sector that failed; nothing of the file has been written. A sector
+// that cannot be read at all is named where the message always named it (movies and songs).
+[[noreturn]] void read_fatal(const char* name, const DiscRead& r, SectorInMessage sector = SectorInMessage::No) {
+  if (r.damage == SectorDamage::None) {
+    if (sector == SectorInMessage::Yes)
+      extraction_fatal("cannot read %s from the disc image (sector %u)", shown_name(name).c_str(), r.lba);
+    extraction_fatal("cannot read %s from the disc image", shown_name(name).c_str());
+  }
+  extraction_fatal("cannot extract %s: %s. Nothing is written from it: make a new image of your disc, and the next "
+                   "start extracts it",
+                   shown_name(name).c_str(), read_problem(r).c_str());
 }
 
 // 1. Movies and songs, copied as whole raw sectors.
@@ -66,9 +114,9 @@ void extract_movies(const DataMovieList& movies, bool disc) {
     PartFile out(targets[i].c_str());
     for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
       u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
-      if (!cd_read_image_sectors(lba + done, n, run.data())) {
+      if (DiscRead r = read_raw(lba + done, n, run.data()); !r.ok) {
         out.abandon();
-        extraction_fatal("cannot read %s from the disc image (sector %u)", m.name, lba + done);
+        read_fatal(m.name, r, SectorInMessage::Yes);
       }
       out.write(run.data(), static_cast<std::size_t>(n) * CD_SECTOR_SIZE);
     }
@@ -78,25 +126,25 @@ void extract_movies(const DataMovieList& movies, bool disc) {
 }
 
 // The `size` bytes of user data from `lba` on into `out`, read in runs of whole sectors.
-bool read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
+DiscRead read_user_data(u32 lba, u32 size, u8* out, std::vector<u8>& run) {
   u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
   for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
     u32 n = sectors - done < RUN_SECTORS ? sectors - done : RUN_SECTORS;
-    if (!cd_read_image_sectors(lba + done, n, run.data())) return false;
+    if (DiscRead r = read_raw(lba + done, n, run.data()); !r.ok) return r;
     for (u32 k = 0; k < n; ++k) {
       u64 at = static_cast<u64>(done + k) * CD_USER_SIZE;
       u32 chunk = size - at < CD_USER_SIZE ? static_cast<u32>(size - at) : CD_USER_SIZE;
       std::memcpy(out + at, run.data() + k * CD_SECTOR_SIZE + CD_USER_OFFSET, chunk);
     }
   }
-  return true;
+  return {};
 }
 
 // CD.HED's entries. A missing or damaged CD.HED ends the extraction, or, where the Data folder is
 // only being checked against the disc (`checking`), leaves it as it is (false).
 bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
   const char* name = "\\CD.HED;1";
-  const char* problem = nullptr;
+  std::string problem;
   u32 lba = 0, size = 0;
   std::vector<u8> hed, run(RUN_SECTORS * CD_SECTOR_SIZE);
   if (!iso9660_find(name, &lba, &size)) {
@@ -106,26 +154,21 @@ bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
     problem = "CD.HED is damaged";
   } else {
     hed.resize(size);
-    if (!read_user_data(lba, size, hed.data(), run)) {
-      if (!checking) extraction_fatal("cannot read %s from the disc image", name);
-      problem = "its CD.HED cannot be read";
+    if (DiscRead r = read_user_data(lba, size, hed.data(), run); !r.ok) {
+      // A damaged CD.HED would give its files wrong names and places: none is taken from it.
+      if (!checking) read_fatal(name, r);
+      problem = "its CD.HED cannot be read: " + read_problem(r);
     } else if (!cd_hed_parse(hed.data(), size, entries)) {
       problem = "CD.HED is damaged";
     }
   }
-  if (!problem) return true;
-  if (!checking) extraction_fatal("%s", problem);
-  log_line("note: the Data folder is not checked against the disc image: %s", problem);
+  if (problem.empty()) return true;
+  if (!checking) extraction_fatal("%s", problem.c_str());
+  log_line("note: the Data folder is not checked against the disc image: %s", problem.c_str());
   return false;
 }
 
 // 5. The CD.WAD files whose targets are missing.
-std::string shown_name(const char* name) {
-  char shown[HOST_PATH_MAX];
-  printable_name(name, shown, sizeof shown);
-  return shown;
-}
-
 // How many were extracted. With `checking` (a valid manifest) nothing is said when nothing is
 // missing.
 int extract_wad(const std::vector<WadEntry>& entries, bool checking) {
@@ -160,9 +203,9 @@ int extract_wad(const std::vector<WadEntry>& entries, bool checking) {
     u32 first = wad_lba + e.offset / CD_USER_SIZE;
     for (u64 done = 0; done < e.size; done += RUN_SECTORS * CD_USER_SIZE) {
       u32 n = static_cast<u32>(e.size - done < RUN_SECTORS * CD_USER_SIZE ? e.size - done : RUN_SECTORS * CD_USER_SIZE);
-      if (!read_user_data(first + static_cast<u32>(done / CD_USER_SIZE), n, user.data(), run)) {
+      if (DiscRead r = read_user_data(first + static_cast<u32>(done / CD_USER_SIZE), n, user.data(), run); !r.ok) {
         out.abandon();
-        extraction_fatal("cannot read %s from the disc image", shown_name(e.name).c_str());
+        read_fatal(e.name, r);
       }
       out.write(user.data(), n);
     }
@@ -193,14 +236,18 @@ bool extract_game_image() {
     return false;
   }
   std::vector<u8> cnf(size);
-  if (!read_user_data(lba, size, cnf.data(), run) ||
-      !system_cnf_boot_name(reinterpret_cast<const char*>(cnf.data()), size, boot, sizeof boot) ||
+  if (DiscRead r = read_user_data(lba, size, cnf.data(), run); !r.ok) {
+    log_line("note: the disc's SYSTEM.CNF cannot be read (%s); the game's executable is not copied to the Data folder",
+             read_problem(r).c_str());
+    return false;
+  }
+  if (!system_cnf_boot_name(reinterpret_cast<const char*>(cnf.data()), size, boot, sizeof boot) ||
       !iso9660_find(boot, &lba, &size) || size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
     log_line("note: the disc's SYSTEM.CNF names no usable executable; it is not copied to the Data folder");
     return false;
   }
   exe.resize(size);
-  if (!read_user_data(lba, size, exe.data(), run)) extraction_fatal("cannot read %s from the disc image", boot);
+  if (DiscRead r = read_user_data(lba, size, exe.data(), run); !r.ok) read_fatal(boot, r);
   if (!game_image_check(exe.data(), exe.size(), &why)) {
     log_line("note: the disc's executable %s %s; it is not copied to the Data folder", boot, why);
     return false;

@@ -11,7 +11,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
-  std::string image = fuzz_write_input("zept1.bin", data, size);
+  std::string image = fuzz_write_sealed_image("zept1.bin", data, size);
   setenv("ZEPT_DISC", image.c_str(), 1);
   cd_set_no_disc(false);
   cd_close_disc_image();

@@ -5,6 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <set>
+#include <vector>
+
+#include "media/cd/disc_image.h"
+#include "media/cd/sector_check.h"
 
 #include "media/data/data_folder.h"
 #include "runtime/host/host.h"
@@ -32,6 +36,21 @@ std::string fuzz_write_input(const char* name, const u8* bytes, std::size_t size
   }
   inputs.insert(name);
   return path;
+}
+
+std::string fuzz_write_sealed_image(const char* name, const u8* bytes, std::size_t size) {
+  std::vector<u8> image(bytes, bytes + size);
+  for (std::size_t at = 0; at + CD_SECTOR_SIZE <= size; at += CD_SECTOR_SIZE) {
+    u8* s = image.data() + at;
+    if (s[0] != 0) continue;
+    u32 from = 16, code_at = 2072;  // Mode 2 Form 1
+    if (s[15] == 1) from = 0, code_at = 2064;
+    else if (s[15] == 2 && (s[18] & 0x20)) code_at = 2348;
+    if (code_at == 2348 && !(s[2348] | s[2349] | s[2350] | s[2351])) continue;
+    const u32 code = cd_edc(s + from, code_at - from);
+    for (int i = 0; i < 4; ++i) s[code_at + i] = static_cast<u8>(code >> (8 * i));
+  }
+  return fuzz_write_input(name, image.data(), image.size());
 }
 
 void fuzz_reset_data_folder() {

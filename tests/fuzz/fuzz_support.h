@@ -14,6 +14,11 @@ const std::string& fuzz_folder();
 const std::string& fuzz_data_folder();
 // Writes the input into the fuzz folder under `name`; its full path.
 std::string fuzz_write_input(const char* name, const u8* data, std::size_t size);
+// A raw disc image (2352-byte sectors) as an intact image would be: every whole sector whose
+// first byte is 0 (the sync pattern's) gets the error-detection code its mode gives it (a Form 2
+// sector keeps a code of 0), so that the readers behind the sector check are reached; a sector
+// whose first byte is not 0 keeps its bytes, a damaged sector.
+std::string fuzz_write_sealed_image(const char* name, const u8* data, std::size_t size);
 // Empties the Data folder (and makes it again).
 void fuzz_reset_data_folder();
 // Traps when the fuzz folder holds anything but the Data folder and the input files written so

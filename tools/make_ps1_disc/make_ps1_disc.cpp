@@ -4,7 +4,8 @@
 // ECC is left zero), as a PS1 disc image stores it. A file of FOLDER that is itself raw sectors
 // (a multiple of 2352 bytes starting with the sync pattern: movies and songs, with their XA
 // subheaders) takes one sector of the image per raw sector and is stored as it is, its sector
-// headers set to the addresses where it lands.
+// headers set to the addresses where it lands and the EDC of its Form 1 sectors (the video) filled
+// in as mastering does; its Form 2 sectors (the XA audio) keep theirs, 0 where they carry none.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -151,6 +152,12 @@ void find_raw_files(std::FILE* iso, unsigned extent, unsigned size, const std::s
   }
 }
 
+// The EDC of a Mode 2 sector whose code lies at `at`, over its subheader and data (from byte 16).
+void put_edc(unsigned char* raw, std::size_t at) {
+  const unsigned e = edc(raw + 16, at - 16);
+  for (int i = 0; i < 4; ++i) raw[at + i] = static_cast<unsigned char>(e >> (8 * i));
+}
+
 void set_address(unsigned char* raw, unsigned lba) {
   const unsigned p = lba + 150;
   raw[12] = bcd(p / 4500);
@@ -236,6 +243,7 @@ int main(int argc, char** argv) {
           return 1;
         }
         set_address(raw.data(), lba);
+        if (raw[15] == 2 && !(raw[18] & 0x20)) put_edc(raw.data(), 2072);
         if (std::fwrite(raw.data(), 1, raw.size(), out) != raw.size()) {
           std::fprintf(stderr, "make_ps1_disc: cannot write %s\n", output.c_str());
           return 1;
@@ -254,8 +262,7 @@ int main(int argc, char** argv) {
     std::memcpy(&raw[16], sub, 4);
     std::memcpy(&raw[20], sub, 4);
     std::memcpy(&raw[24], user, sizeof user);
-    unsigned e = edc(&raw[16], 8 + 2048);
-    for (int i = 0; i < 4; ++i) raw[2072 + i] = static_cast<unsigned char>(e >> (8 * i));
+    put_edc(raw.data(), 2072);
     if (std::fwrite(raw.data(), 1, raw.size(), out) != raw.size()) {
       std::fprintf(stderr, "make_ps1_disc: cannot write %s\n", output.c_str());
       return 1;

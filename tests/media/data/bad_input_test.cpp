@@ -68,6 +68,64 @@ TEST(BadInput, AShortFileFromADamagedImageIsMendedByTheGoodOne) {
   EXPECT_EQ(quiet.output.find("extracting"), std::string::npos) << quiet.output;
 }
 
+// Flips a byte of the image's copy of `file` (found by its first user bytes: files start on a
+// sector) at `offset` into the file; the LBA of the sector it lies in.
+unsigned damage_on_image(const std::string& image, const std::string& file, std::size_t offset) {
+  std::string disc = read_file(image);
+  const std::string head = file.substr(0, 64);
+  for (std::size_t at = 24; at + 2048 <= disc.size(); at += 2352)
+    if (disc.compare(at, head.size(), head) == 0) {
+      const std::size_t lba = at / 2352 + offset / 2048;
+      disc[lba * 2352 + 24 + offset % 2048] ^= 0x5A;
+      write_file(image, disc);
+      return static_cast<unsigned>(lba);
+    }
+  ADD_FAILURE() << "no copy of the file on " << image;
+  return 0;
+}
+
+TEST(BadInput, ADamagedSectorIsRefusedAndTheGoodImageExtractsItsFile) {
+  std::string dir = test_temp_dir("damaged_sector");
+  Ps1Disc good = make_ps1_disc(dir + "/good", 12);
+  struct Case {
+    const char* name;     // as the message names it
+    std::string bytes;    // the file as it lies on the image
+    const char* target;   // where it is extracted to, relative to the Data folder
+  };
+  const Case cases[] = {
+      {"F0003.TRG", read_file(good.files + "/F0003.TRG"), "Scripts/F0003.TRG"},
+      {"INTRO.STR", read_file(good.dir + "/src/MOVIES/INTRO.STR"), "Movies/INTRO.STR"},
+      // Its names and places would be wrong: no game file is taken from it.
+      {"\\CD.HED;1", read_file(good.dir + "/src/CD.HED"), "Scripts/F0003.TRG"},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_GE(c.bytes.size(), 64u);
+    const std::string sub = dir + "/case" + std::to_string(n++), data = sub + "/Data", image = sub + "/damaged.bin";
+    fs::create_directories(sub);
+    fs::copy_file(good.image, image);
+    const unsigned lba = damage_on_image(image, c.bytes, c.bytes.size() / 2);
+    ProgramRun damaged = run_data_step(data, image, good.movie_args);
+    EXPECT_EQ(damaged.exit_code, 1) << damaged.output;
+    EXPECT_NE(damaged.output.find(std::string("FATAL: cannot extract ") + c.name + ": sector " + std::to_string(lba) +
+                                  " of the disc image is damaged (its data do not match its error-detection code)"),
+              std::string::npos)
+        << damaged.output;
+    EXPECT_FALSE(fs::exists(data + "/" + c.target));
+    EXPECT_FALSE(fs::exists(data + "/Manifest.txt"));
+    if (fs::exists(data)) {
+      for (const fs::path& p : files_under(data)) EXPECT_NE(p.extension(), ".part") << p;
+    }
+
+    ProgramRun mended = run_data_step(data, good.image, good.movie_args);
+    ASSERT_EQ(mended.exit_code, 0) << mended.output;
+    EXPECT_EQ(read_file(data + "/Scripts/F0003.TRG"), read_file(good.files + "/F0003.TRG"));
+    EXPECT_EQ(read_file(data + "/Movies/INTRO.STR").size(), 20u * 2352);
+    EXPECT_TRUE(fs::exists(data + "/Manifest.txt"));
+  }
+}
+
 TEST(BadInput, AShortFileFromADamagedDreamcastImageIsMendedByTheGoodOne) {
   std::string dir = test_temp_dir("dcdamaged");
   std::string whole(7000, 'd');

@@ -162,7 +162,8 @@ void extract_dreamcast(const DataMovieList& movies, bool checking) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (targets[i].empty()) continue;
     std::string folder = targets[i].substr(0, targets[i].find_last_of(HOST_SEP));
-    if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
+    std::string failure;
+    if (!make_data_folder(folder.c_str(), &failure)) extraction_fatal("%s", failure.c_str());
     ++count;
     if (count % 50 == 0 || count == missing) log_line("  [%d/%d] %s", count, missing, files[i].target);
     write_file(files[i], targets[i], gdi);

@@ -21,10 +21,12 @@ namespace {
 constexpr u32 RUN_SECTORS = 64;
 constexpr const char* WRONG_DISC = "%s is not on the disc image. Is it Zeptiva (USA)?";
 
-void make_folder_of(const std::string& path) {
-  std::string folder = path.substr(0, path.find_last_of(HOST_SEP));
-  if (!make_directories(folder.c_str())) extraction_fatal("cannot create %s", folder.c_str());
+void make_folder(const std::string& folder) {
+  std::string failure;
+  if (!make_data_folder(folder.c_str(), &failure)) extraction_fatal("%s", failure.c_str());
 }
+
+void make_folder_of(const std::string& path) { make_folder(path.substr(0, path.find_last_of(HOST_SEP))); }
 
 std::string shown_name(const char* name) {
   char shown[HOST_PATH_MAX];
@@ -101,8 +103,7 @@ void extract_movies(const DataMovieList& movies, bool disc) {
   }
   if (missing.empty()) return;
   log_line("extracting %d movies and songs from the disc to %s", static_cast<int>(missing.size()), data_folder());
-  for (const char* folder : {"Music", "Movies"})
-    if (!make_directories(data_target(folder).c_str())) extraction_fatal("cannot create %s", data_target(folder).c_str());
+  for (const char* folder : {"Music", "Movies"}) make_folder(data_target(folder));
   std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE);
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const DataMovie& m = *missing[i];

@@ -31,9 +31,34 @@ std::string reason(int error) {
     case EPERM: return "permission denied";
     case EISDIR: return "a folder is in the way";
     case ENOENT: return "its folder is missing";
+    case ENOTDIR: return "a file is in the way";
+    case ENAMETOOLONG: return "the path is too long";
     default: return error ? std::strerror(error) : "unknown error";
   }
 }
+
+}  // namespace
+
+bool make_data_folder(const char* folder, std::string* failure) {
+  errno = 0;
+  if (make_directories(folder)) return true;
+  const int error = errno;
+  // A file where a folder should be (the Data folder itself, or one of its folders): the
+  // system's word for it ("file exists", "not a directory") does not say which.
+  const std::string path = folder;
+  for (std::size_t end = 1; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/' && path[end] != '\\') continue;
+    const std::string level = path.substr(0, end);
+    if (file_exists(level.c_str()) && !folder_exists(level.c_str())) {
+      *failure = std::string("cannot create ") + folder + ": " + level + " is a file, not a folder";
+      return false;
+    }
+  }
+  *failure = std::string("cannot create ") + folder + ": " + reason(error);
+  return false;
+}
+
+namespace {
 
 // Flushes, closes and renames; on failure the part file is removed and the message comes back.
 std::string finish_part(std::FILE* file, const char* part, const char* target) {

@@ -44,6 +44,10 @@ class PartFile {
   bool failed_ = false;
 };
 
+// Makes a folder of the Data folder with the folders above it; false with the message that
+// says why not ("cannot create %s: %s is a file, not a folder", "...: the disk is read-only").
+bool make_data_folder(const char* folder, std::string* failure);
+
 // The part file's path for a target: ".NAME.part" in the target's folder.
 std::string part_file_path(const char* target);
 

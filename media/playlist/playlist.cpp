@@ -254,8 +254,11 @@ void write_playlist(const DataMovieList* movies) {
   }
   if (file_exists(path)) return;
   char folder[HOST_PATH_MAX];
-  if (!data_path(folder, sizeof folder, "Music") || !make_directories(folder)) {
-    log_line("cannot create %s: %s", folder, without);
+  std::string failure;
+  if (!data_path(folder, sizeof folder, "Music")) failure = "the Data folder's path is too long for its Music folder";
+  else make_data_folder(folder, &failure);
+  if (!failure.empty()) {
+    log_line("%s; %s", failure.c_str(), without);
     return;
   }
   PartFile out(path, PartFailure::Report);

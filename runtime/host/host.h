@@ -48,10 +48,13 @@ bool host_own_code(u32 address);
 
 // ---- files and folders ----------------------------------------------------------------------
 void path_fix_separators(char* path);
+// Makes the folder and every folder above it that is missing; on failure errno says why (as
+// the C library numbers it, on every host).
 bool make_directories(const char* path);
 // A regular file (not a folder, FIFO, socket or device).
 bool file_is_regular(const char* path);
 bool file_exists(const char* path);
+bool folder_exists(const char* path);
 u64 file_size(const char* path);
 bool file_replace(const char* from, const char* to);
 bool file_delete(const char* path);

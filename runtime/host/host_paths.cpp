@@ -1,5 +1,6 @@
 // File helpers that are the same on every host: separators, folder creation level by level and
 // whole-file reads.
+#include <cerrno>
 #include <cstring>
 
 #include "runtime/host/host.h"
@@ -14,16 +15,24 @@ bool host_make_one_directory(const char* path);  // per host: true when it exist
 bool make_directories(const char* path) {
   char copy[HOST_PATH_MAX];
   std::size_t n = std::strlen(path);
-  if (n >= sizeof copy) return false;
+  if (n >= sizeof copy) {
+    errno = ENAMETOOLONG;
+    return false;
+  }
   std::memcpy(copy, path, n + 1);
   path_fix_separators(copy);
+  // The reason is the first level's that could not be made: the levels below it then only
+  // find their folder missing.
+  int first_error = 0;
   for (std::size_t i = 1; i < n; ++i) {
     if (copy[i] != HOST_SEP) continue;
     copy[i] = 0;
-    host_make_one_directory(copy);
+    if (!host_make_one_directory(copy) && !first_error) first_error = errno;
     copy[i] = HOST_SEP;
   }
-  return host_make_one_directory(copy);
+  if (host_make_one_directory(copy)) return true;
+  if (first_error) errno = first_error;
+  return false;
 }
 
 bool file_read_whole(const char* path, u64 max_size, std::vector<u8>* data) {

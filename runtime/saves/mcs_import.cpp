@@ -16,6 +16,7 @@ bool saves_import_done = false;
 namespace {
 
 constexpr u32 kFrame = 128;
+constexpr u32 kFrameSizeAt = 4;  // the frame's word of the save's size on the card
 constexpr u32 kDataAt = 640;
 constexpr u32 kCareerPayloadMin = 3200;
 constexpr u32 kCareerLength = 2688;
@@ -49,14 +50,27 @@ void read_title(const u8* at, const u8* end, char* out) {
   out[n] = 0;
 }
 
+u32 le32(const u8* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<u32>(p[3]) << 24; }
+
 void import_one(const char* mcs_path) {
   std::vector<u8> data;
+  if (file_is_regular(mcs_path) && file_size(mcs_path) > kMcsSizeMax) {
+    log_line("saves: %s is larger than a whole memory card (%llu bytes); not imported", mcs_path,
+             static_cast<unsigned long long>(file_size(mcs_path)));
+    return;
+  }
   if (!file_read_whole(mcs_path, kMcsSizeMax, &data)) return;
   McsSave save;
   McsRead result = mcs_read(data.data(), static_cast<u32>(data.size()), &save);
   if (result == McsRead::NotACardSave) return;
   if (result == McsRead::NotOurs) {
     log_line("saves: %s isn't a ZEPT save", mcs_path);
+    return;
+  }
+  if (result == McsRead::CutShort) {
+    log_line("saves: %s is cut short: its card frame gives a two-player replay of %u bytes, the file holds %u; "
+             "not imported",
+             mcs_path, le32(data.data() + kFrameSizeAt), static_cast<u32>(data.size()) - kFrame);
     return;
   }
   char target[HOST_PATH_MAX];
@@ -88,6 +102,8 @@ McsRead mcs_read(const u8* data, u32 size, McsSave* out) {
     s.span_offset[0] = kDataAt;
     s.span_length[0] = kCareerLength;
   } else if (data[26] == 'V' && payload >= kReplayPayloadMin) {
+    // A file cut short of the two-player replay its frame gives would pass for one player's.
+    if (payload < kTwoPlayerPayload && le32(data + kFrameSizeAt) >= kTwoPlayerPayload) return McsRead::CutShort;
     s.kind = SAVE_REPLAY;
     read_title(data + kFrame + 30, data + size, s.name);
     s.span_count = payload >= kTwoPlayerPayload ? 2 : 1;

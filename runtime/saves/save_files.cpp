@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "runtime/bios/libc_replacements.h"
@@ -45,6 +46,30 @@ bool spans_in_ps1_memory(const SaveSpan* spans, int count, const char* path) {
   return true;
 }
 
+// A save killed while it was being written leaves its temporary file ("NAME.career.tmp") and
+// the save before it as it was: the first use of the saves folder removes such files.
+void remove_stale_temporary_files() {
+  for (int kind = SAVE_CAREER; kind <= SAVE_REPLAY; ++kind) {
+    char kind_folder[HOST_PATH_MAX], temporary[32];
+    if (!fits(std::snprintf(kind_folder, sizeof kind_folder, "%s%c%s", folder, HOST_SEP, save_kind_folder(kind)),
+              sizeof kind_folder))
+      continue;
+    std::snprintf(temporary, sizeof temporary, "%s.tmp", save_kind_extension(kind));
+    std::vector<std::string> stale;
+    DirListing* listing = dir_open(kind_folder);
+    DirEntry entry;
+    while (listing && dir_next(listing, &entry))
+      if (!entry.is_directory && save_name_ends_with(entry.name, std::strlen(entry.name), temporary))
+        stale.emplace_back(entry.name);
+    dir_close(listing);
+    for (const std::string& name : stale) {
+      char path[HOST_PATH_MAX];
+      if (!fits(std::snprintf(path, sizeof path, "%s%c%s", kind_folder, HOST_SEP, name.c_str()), sizeof path)) continue;
+      if (file_delete(path)) log_line("saves: removed %s, left by a save that did not finish", path);
+    }
+  }
+}
+
 }  // namespace
 
 // ---- folders and names -------------------------------------------------------------------------
@@ -62,6 +87,7 @@ const char* saves_folder() {
       path_fix_separators(folder);
       make_directories(folder);
       log_line("saves: %s", folder);
+      remove_stale_temporary_files();
     }
   }
   return folder[0] ? folder : nullptr;
@@ -95,6 +121,14 @@ void save_name_cut(const char* name, char* out) {
   while (n > 0 && name[n - 1] == ' ') --n;
   if (n) std::memcpy(out, name, n);
   out[n] = 0;
+}
+
+bool save_name_ends_with(const char* name, std::size_t length, const char* suffix) {
+  std::size_t n = std::strlen(suffix);
+  if (length < n) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(name[length - n + i])) != suffix[i]) return false;
+  return true;
 }
 
 bool save_name_is_device(const char* name, std::size_t length) {
@@ -161,7 +195,7 @@ bool save_write_file(const char* path, int kind, const SaveChunk* chunks, int co
   return ok;
 }
 
-std::FILE* save_open_checked(const char* path, int kind, u32* payload_size) {
+std::FILE* save_open_checked(const char* path, int kind, SaveHeader* header) {
   if (!file_is_regular(path)) return nullptr;
   std::FILE* f = file_open_read(path);
   if (!f) return nullptr;
@@ -170,9 +204,7 @@ std::FILE* save_open_checked(const char* path, int kind, u32* payload_size) {
     std::fclose(f);
     return nullptr;
   }
-  SaveHeader h;
-  std::memcpy(&h, bytes, sizeof h);
-  if (payload_size) *payload_size = h.payload_size;
+  if (header) std::memcpy(header, bytes, sizeof *header);
   return f;
 }
 
@@ -206,12 +238,20 @@ int saves_load(int kind, const char* name, int span_count, const SaveSpan* spans
   char path[HOST_PATH_MAX];
   if (span_count < 0 || (span_count > 0 && !spans) || !save_path(kind, name, path, sizeof path)) return 0;
   if (!spans_in_ps1_memory(spans, span_count, path)) return 0;
-  u32 payload = 0;
-  std::FILE* f = save_open_checked(path, kind, &payload);
+  SaveHeader h{};
+  std::FILE* f = save_open_checked(path, kind, &h);
   if (!f) {
     log_line("saves: cannot read %s", path);
     return 0;
   }
+  // A header that does not say what the file holds is damaged; the spans still take what the
+  // file holds, and the game's own checksum judges the data.
+  const u64 held = file_size(path) - sizeof(SaveHeader);
+  if (h.payload_size != held)
+    log_line("saves: %s is damaged: its header gives %u bytes of data, the file holds %llu", path, h.payload_size,
+             static_cast<unsigned long long>(held));
+  if (h.reserved != 0) log_line("saves: %s is damaged: its header's last word is %08x, not 0", path, h.reserved);
+  const u32 payload = held < h.payload_size ? static_cast<u32>(held) : h.payload_size;
   // The spans take the payload in order; a payload shorter than the spans fills what it holds.
   bool whole = true;
   u32 left = payload;

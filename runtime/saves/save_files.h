@@ -27,12 +27,16 @@ struct SaveChunk {
 // temporary file is deleted, one line says so and an old file stays as it was.
 bool save_write_file(const char* path, int kind, const SaveChunk* chunks, int count);
 // Opens a save and reads its header: null unless it is a save of that kind; the file is then
-// positioned at the payload and *payload_size holds the header's payload size.
-std::FILE* save_open_checked(const char* path, int kind, u32* payload_size);
+// positioned at the payload and *header (when given) holds the header.
+struct SaveHeader;
+std::FILE* save_open_checked(const char* path, int kind, SaveHeader* header);
 
 // The kind that saves_list remembers; the import runs once (false: not yet).
 void saves_select_kind(int kind);
 extern bool saves_import_done;
+
+// Whether the first `length` characters of a file name end in `suffix` (lower case), in any case.
+bool save_name_ends_with(const char* name, std::size_t length, const char* suffix);
 
 // Device names of Windows ("CON", "COM1" ...) that a file name must not be, whatever follows.
 bool save_name_is_device(const char* name, std::size_t length);

@@ -16,14 +16,6 @@ struct Listed {
   u64 time;
 };
 
-bool ends_with_any_case(const char* name, std::size_t length, const char* suffix) {
-  std::size_t n = std::strlen(suffix);
-  if (length < n) return false;
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::tolower(static_cast<unsigned char>(name[length - n + i])) != suffix[i]) return false;
-  return true;
-}
-
 }  // namespace
 
 int saves_list(int kind, char* names, u32* kinds) {
@@ -46,7 +38,7 @@ int saves_list(int kind, char* names, u32* kinds) {
   DirEntry entry;
   while (listing && dir_next(listing, &entry)) {
     std::size_t length = std::strlen(entry.name);
-    if (entry.is_directory || length <= extension_length || !ends_with_any_case(entry.name, length, extension))
+    if (entry.is_directory || length <= extension_length || !save_name_ends_with(entry.name, length, extension))
       continue;
     std::size_t base = length - extension_length;
     // A device name was given a "_" so that Windows takes it as a file.

@@ -80,9 +80,10 @@ struct McsSave {
   u32 span_count;                       // 1, or 2 for a two-player replay
   u32 span_offset[2], span_length[2];   // in the file
 };
-enum class McsRead { NotACardSave, NotOurs, Ok };
+enum class McsRead { NotACardSave, NotOurs, CutShort, Ok };
 // NotACardSave: too small, or its directory frame is not the game's (skipped silently);
-// NotOurs: the game's frame but no save the game wrote (another kind letter, too small).
+// NotOurs: the game's frame but no save the game wrote (another kind letter, too small);
+// CutShort: a two-player replay by its directory frame's size, without all of player 2's.
 McsRead mcs_read(const u8* data, u32 size, McsSave* out);
 // Imports every .mcs file of the saves folder (saves_list runs it once per process).
 void saves_import_mcs();

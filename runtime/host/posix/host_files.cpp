@@ -29,6 +29,11 @@ bool file_exists(const char* path) {
   return stat(path, &st) == 0;
 }
 
+bool folder_exists(const char* path) {
+  struct stat st;
+  return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 u64 file_size(const char* path) {
   struct stat st;
   return stat(path, &st) == 0 ? static_cast<u64>(st.st_size) : 0;

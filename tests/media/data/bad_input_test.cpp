@@ -177,6 +177,34 @@ TEST(BadInput, LinkLoopsInTheDataFolderAreListedOnce) {
   EXPECT_EQ(count_of(r.output, "have the same name"), 0) << r.output;
 }
 
+TEST(BadInput, AFolderThatCannotBeMadeSaysWhy) {
+  std::string dir = test_temp_dir("no_folder");
+  Ps1Disc disc = make_ps1_disc(dir, 3);
+  const std::string data = dir + "/Data";
+  write_file(data, "a file where the Data folder should be");
+  ProgramRun file = run_data_step(data, disc.image, disc.movie_args);
+  EXPECT_EQ(file.exit_code, 1);
+  EXPECT_NE(file.output.find("FATAL: cannot create " + native(data + "/Music") + ": " + native(data) +
+                             " is a file, not a folder"),
+            std::string::npos)
+      << file.output;
+#if !defined(_WIN32)
+  // The Data folder on a read-only mount (or, where the system allows no mount, in a folder
+  // without write permission).
+  const std::string mount = dir + "/mount";
+  fs::create_directories(mount);
+  std::vector<std::string> args = {tool("make_bad_input"), "read-only", mount, DATA_DRIVER_PATH};
+  args.insert(args.end(), disc.movie_args.begin(), disc.movie_args.end());
+  ProgramRun r = run_program(args, {"ZEPT_DATA_DIR=" + mount + "/Data", "ZEPT_DISC=" + disc.image, "ZEPT_HEADLESS=1"});
+  if (r.exit_code == 4) GTEST_SKIP() << r.output;  // the system lets root write anywhere
+  EXPECT_EQ(r.exit_code, 1) << r.output;
+  const std::string failed = "FATAL: cannot create " + mount + "/Data/Music: ";
+  EXPECT_TRUE(r.output.find(failed + "the disk is read-only") != std::string::npos ||
+              r.output.find(failed + "permission denied") != std::string::npos)
+      << r.output;
+#endif
+}
+
 TEST(BadInput, AReadOnlyCompleteDataFolderStartsWithoutItsPlaylist) {
   LINUX_ONLY();
   std::string dir = test_temp_dir("readonly");

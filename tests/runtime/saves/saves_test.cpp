@@ -242,6 +242,57 @@ TEST_F(Saves, LoadingAShortSaveFillsWhatItHolds) {
   EXPECT_FALSE(file_exists(file(1, "OUTSIDE.replay").c_str()));
 }
 
+TEST_F(Saves, AHeaderThatDoesNotSayWhatTheFileHoldsIsReported) {
+  struct Case {
+    const char* name;
+    u32 payload, reserved;
+    const char* said;  // null: nothing
+  };
+  const Case cases[] = {
+      {"GOOD", 64, 0, nullptr},
+      {"HUGE", 0xFFFFFFFFu, 0, "is damaged: its header gives 4294967295 bytes of data, the file holds 64\n"},
+      {"SMALL", 10, 0, "is damaged: its header gives 10 bytes of data, the file holds 64\n"},
+      {"RESERVED", 64, 0x01020304u, "is damaged: its header's last word is 01020304, not 0\n"},
+  };
+  const SaveSpan span{kData, 64};
+  for (const Case& c : cases) {
+    std::string h = header(0, c.payload);
+    for (int i = 0; i < 4; ++i) h[12 + i] = static_cast<char>(c.reserved >> (8 * i));
+    place(0, std::string(c.name) + ".career", h + pattern(64, 4), 0);
+    psx_test_clear(kData, 64);
+    testing::internal::CaptureStderr();
+    const int loaded = saves_load(SAVE_CAREER, c.name, 1, &span);
+    const std::string log = testing::internal::GetCapturedStderr();
+    const std::string line = "saves: " + file(0, std::string(c.name) + ".career") + " ";
+    if (c.said) {
+      EXPECT_NE(log.find(line + c.said), std::string::npos) << c.name << "\n" << log;
+    } else {
+      EXPECT_EQ(log.find("damaged"), std::string::npos) << c.name << "\n" << log;
+    }
+    // What the file holds is still read (the game's checksum judges it), as far as it goes.
+    const bool whole = c.payload >= 64;
+    EXPECT_EQ(loaded, whole ? 1 : 0) << c.name;
+    EXPECT_EQ(get_ps1(kData, whole ? 64 : 10), pattern(64, 4).substr(0, whole ? 64 : 10)) << c.name;
+  }
+}
+
+TEST_F(Saves, TheNextStartRemovesWhatAKilledSaveLeftBehind) {
+  place(0, "HALF.career.tmp", "a save killed half-way", 0);
+  place(1, "REPLAY.REPLAY.TMP", "another", 0);
+  place(0, "KEPT.career", header(0, 4) + "data", 0);
+  place(0, "notes.tmp", "not the game's", 0);
+  saves_forget();
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(list(SAVE_CAREER).names, (std::vector<std::string>{"KEPT"}));
+  const std::string log = testing::internal::GetCapturedStderr();
+  for (const std::string& stale : {file(0, "HALF.career.tmp"), file(1, "REPLAY.REPLAY.TMP")}) {
+    EXPECT_NE(log.find("saves: removed " + stale + ", left by a save that did not finish\n"), std::string::npos) << log;
+    EXPECT_FALSE(file_exists(stale.c_str())) << stale;
+  }
+  EXPECT_TRUE(file_exists(file(0, "notes.tmp").c_str()));
+  EXPECT_TRUE(file_exists(file(0, "KEPT.career").c_str()));
+}
+
 TEST_F(Saves, FailedWriteKeepsTheOldFile) {
   put_ps1(kData, pattern(64, 1));
   const SaveSpan span{kData, 64};
@@ -322,7 +373,8 @@ TEST(McsRead, KindsTitlesAndSpans) {
   } cases[] = {
       {'V', "TWO UP", 49152, McsRead::Ok, "TWO UP", 2},
       {'V', "ONE", 30000, McsRead::Ok, "ONE", 1},
-      {'V', "EDGE", 49151, McsRead::Ok, "EDGE", 1},
+      // A byte short of the two-player replay its frame gives: not one player's replay.
+      {'V', "EDGE", 49151, McsRead::CutShort, "", 0},
       {'V', "", 24576, McsRead::Ok, "VIDEO", 1},
       {'V', "SMALL", 24575, McsRead::NotOurs, "", 0},
       {'G', "SK8 GOD", 3200, McsRead::Ok, "SK8 GOD", 1},
@@ -378,6 +430,8 @@ TEST_F(Saves, McsFilesAreImportedOnce) {
   std::vector<u8> career = put_mcs("career.mcs", 'G', "SK8", 8192);
   put_mcs("kept.mcs", 'G', "KEPT", 8192);
   put_mcs("other.mcs", 'X', "OTHER", 8192);
+  put_mcs("cut.mcs", 'V', "CUT", 49151);
+  put_mcs("card.mcs", 'V', "CARD", 128 * 1024 + 1);
   std::vector<u8> foreign = put_mcs("foreign.mcs", 'G', "FOREIGN", 8192);
   foreign[12] = 'Q';
   write_file(dir + HOST_SEP + "foreign.mcs", std::string(foreign.begin(), foreign.end()));
@@ -402,6 +456,14 @@ TEST_F(Saves, McsFilesAreImportedOnce) {
       << log;
   EXPECT_NE(log.find("saves: " + dir + HOST_SEP + "other.mcs isn't a ZEPT save\n"), std::string::npos) << log;
   EXPECT_EQ(log.find("foreign.mcs"), std::string::npos) << "another game's card file is passed over quietly";
+  EXPECT_NE(log.find("saves: " + dir + HOST_SEP + "cut.mcs is cut short: its card frame gives a two-player replay of "
+                     "49152 bytes, the file holds 49151; not imported\n"),
+            std::string::npos)
+      << log;
+  EXPECT_NE(log.find("saves: " + dir + HOST_SEP + "card.mcs is larger than a whole memory card (131201 bytes); not "
+                     "imported\n"),
+            std::string::npos)
+      << log;
 
   auto bytes = [](const std::vector<u8>& v, std::size_t at, std::size_t n) {
     return std::string(v.begin() + static_cast<long>(at), v.begin() + static_cast<long>(at + n));
@@ -414,7 +476,7 @@ TEST_F(Saves, McsFilesAreImportedOnce) {
     EXPECT_FALSE(file_exists((dir + HOST_SEP + name).c_str())) << name;
     EXPECT_TRUE(file_is_regular((dir + HOST_SEP + name + ".imported").c_str())) << name;
   }
-  for (const char* name : {"kept.mcs", "other.mcs", "foreign.mcs"})
+  for (const char* name : {"kept.mcs", "other.mcs", "foreign.mcs", "cut.mcs", "card.mcs"})
     EXPECT_TRUE(file_is_regular((dir + HOST_SEP + name).c_str())) << name;
 
   // The next run finds the renamed files and imports nothing again.

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "media/cd/sector_check.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tools/game_image/movie_tables.h"
@@ -32,7 +33,8 @@ TEST(SyntheticGame, DiscStartsAndTheGameMainRuns) {
 }
 
 // The movies and songs stand on the disc as the raw sectors their writer made, each sector's
-// address where it landed, and start-up extracts them whole and lists the songs in the playlist.
+// address where it landed and the error-detection code of its video sectors filled in, and
+// start-up extracts them whole and lists the songs in the playlist.
 TEST(SyntheticGame, MoviesAndSongsAreExtractedAsTheirWriterMadeThem) {
   std::string dir = test_temp_dir("synthetic_movies");
   std::string log;
@@ -60,7 +62,17 @@ TEST(SyntheticGame, MoviesAndSongsAreExtractedAsTheirWriterMadeThem) {
       }
       previous = address;
       ASSERT_EQ(extracted.compare(at, 12, reinterpret_cast<const char*>(&made[at]), 12), 0);
-      ASSERT_EQ(extracted.compare(at + 15, 2352 - 15, reinterpret_cast<const char*>(&made[at + 15]), 2352 - 15), 0)
+      // A video sector (Form 1) gets its code on the disc; an audio sector (Form 2) has none.
+      const std::size_t code = (made[at + 18] & 0x20) ? 2352 : 2072;
+      ASSERT_EQ(extracted.compare(at + 15, code - 15, reinterpret_cast<const char*>(&made[at + 15]), code - 15), 0)
+          << "sector " << at / 2352;
+      if (code < 2352) {
+        ASSERT_EQ(extracted.compare(at + code + 4, 2352 - code - 4, reinterpret_cast<const char*>(&made[at + code + 4]),
+                                    2352 - code - 4),
+                  0)
+            << "sector " << at / 2352;
+      }
+      ASSERT_EQ(cd_sector_damage(reinterpret_cast<const u8*>(extracted.data() + at)), SectorDamage::None)
           << "sector " << at / 2352;
     }
     EXPECT_EQ(playlist.find("\n" + name + "\n") != std::string::npos, m.song) << playlist;

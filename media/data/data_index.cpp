@@ -5,25 +5,59 @@
 #include <cstring>
 
 #include "media/data/data_folder.h"
+#include "media/data/manifest.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
 static std::vector<DataIndexEntry> index_entries;
+// The game's own files, where extraction put them: a name the game asks for is one of these
+// when it is one, whatever else of that name lies in the folder.
+static std::vector<DataIndexEntry> game_entries;
 
 const std::vector<DataIndexEntry>& data_index() { return index_entries; }
 
-// Folders already listed, by what they are rather than by path: a link back to a folder above
-// (or two links to the same one) is listed once, not again and again.
-static std::vector<HostFileId> listed_folders;
+static void sort_by_name(std::vector<DataIndexEntry>& entries) {
+  std::stable_sort(entries.begin(), entries.end(), [](const DataIndexEntry& a, const DataIndexEntry& b) {
+    return name_compare(a.name.c_str(), b.name.c_str()) < 0;
+  });
+}
 
-static void list_folder(const std::string& folder) {
+static const DataIndexEntry* find_by_name(const std::vector<DataIndexEntry>& entries, const char* name) {
+  auto it = std::lower_bound(entries.begin(), entries.end(), name,
+                             [](const DataIndexEntry& e, const char* key) { return name_compare(e.name.c_str(), key) < 0; });
+  return it != entries.end() && name_equal(it->name.c_str(), name) ? &*it : nullptr;
+}
+
+namespace {
+
+struct Walk {
+  // Folders already listed, by what they are rather than by path: a link back to a folder
+  // above (or two links to the same one) is listed once, not again and again.
+  std::vector<HostFileId> listed_folders;
+  char real_root[HOST_PATH_MAX];  // the Data folder with its links followed; empty if unknown
+};
+
+// A link that leads out of the Data folder is not followed: it could reach the whole file system
+// (a link to "/"), and files of other programs under game files' names.
+bool leads_outside(const Walk& walk, const std::string& path) {
+  char real[HOST_PATH_MAX];
+  if (!walk.real_root[0] || !host_real_path(path.c_str(), real, sizeof real)) {
+    log_line("note: %s is a link that leads nowhere the program can tell; the game does not follow it", path.c_str());
+    return true;
+  }
+  if (host_path_within(real, walk.real_root)) return false;
+  log_line("note: %s leads out of the Data folder (to %s); the game does not follow it", path.c_str(), real);
+  return true;
+}
+
+void list_folder(Walk& walk, const std::string& folder) {
   HostFileId id;
   if (host_file_id(folder.c_str(), &id)) {
-    if (std::find(listed_folders.begin(), listed_folders.end(), id) != listed_folders.end()) {
+    if (std::find(walk.listed_folders.begin(), walk.listed_folders.end(), id) != walk.listed_folders.end()) {
       log_line("note: %s is a folder already listed (through a link); the game sees it once", folder.c_str());
       return;
     }
-    listed_folders.push_back(id);
+    walk.listed_folders.push_back(id);
   }
   DirListing* listing = dir_open(folder.c_str());
   if (!listing) return;
@@ -35,36 +69,69 @@ static void list_folder(const std::string& folder) {
       log_line("note: %s is too long a path; the game does not see it", path.c_str());
       continue;
     }
-    if (entry.is_directory) list_folder(path);
-    else index_entries.push_back({entry.name, std::move(path)});
+    if (entry.is_link && leads_outside(walk, path)) continue;
+    if (entry.is_directory) {
+      list_folder(walk, path);
+      continue;
+    }
+    // The game's own files join the index from where extraction put them.
+    if (const DataIndexEntry* game = find_by_name(game_entries, entry.name)) {
+      if (!name_equal(game->path.c_str(), path.c_str()))
+        log_line("note: %s has the name of the game's %s; the game ignores it", path.c_str(), game->path.c_str());
+      continue;
+    }
+    index_entries.push_back({entry.name, std::move(path)});
   }
   dir_close(listing);
 }
 
-void data_index_build() {
+// A path relative to the Data folder that names a file inside it: every part of it a name a
+// file of the folder may have (no "..", no drive).
+bool stays_inside(const std::string& relative) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t end = relative.find_first_of("\\/", from);
+    const std::string part = relative.substr(from, end == std::string::npos ? std::string::npos : end - from);
+    if (!disc_name_is_safe(part.c_str())) return false;
+    if (end == std::string::npos) return true;
+    from = end + 1;
+  }
+}
+
+}  // namespace
+
+void data_index_build(const std::vector<std::string>& game_files) {
   index_entries.clear();
   index_entries.reserve(1024);
-  listed_folders.clear();
-  list_folder(data_folder());
-  listed_folders.clear();
-  std::stable_sort(index_entries.begin(), index_entries.end(), [](const DataIndexEntry& a, const DataIndexEntry& b) {
-    return name_compare(a.name.c_str(), b.name.c_str()) < 0;
-  });
+  game_entries.clear();
+  for (const std::string& relative : game_files) {
+    char path[HOST_PATH_MAX], name[HOST_PATH_MAX];
+    if (!stays_inside(relative) || !data_path(path, sizeof path, relative.c_str()) || !file_is_regular(path)) continue;
+    base_name(relative.c_str(), name, sizeof name);
+    game_entries.push_back({name, path});
+  }
+  sort_by_name(game_entries);
+  Walk walk;
+  if (!host_real_path(data_folder(), walk.real_root, sizeof walk.real_root)) walk.real_root[0] = 0;
+  list_folder(walk, data_folder());
+  index_entries.insert(index_entries.end(), game_entries.begin(), game_entries.end());
+  sort_by_name(index_entries);
   for (std::size_t i = 1; i < index_entries.size(); ++i)
     if (name_equal(index_entries[i - 1].name.c_str(), index_entries[i].name.c_str()))
       log_line("note: %s and %s have the same name; the game sees one of them", index_entries[i - 1].path.c_str(),
                index_entries[i].path.c_str());
-  trace_line("indexed %d files under %s", static_cast<int>(index_entries.size()), data_folder());
+  trace_line("indexed %d files under %s (%d of them the game's own)", static_cast<int>(index_entries.size()),
+             data_folder(), static_cast<int>(game_entries.size()));
 }
+
+void data_index_build() { data_index_build(manifest_files()); }
 
 bool data_lookup(const char* name, char* path, int size) {
   char base[HOST_PATH_MAX];
   base_name(name, base, sizeof base);
-  auto it = std::lower_bound(index_entries.begin(), index_entries.end(), base,
-                             [](const DataIndexEntry& e, const char* key) { return name_compare(e.name.c_str(), key) < 0; });
-  if (it == index_entries.end() || !name_equal(it->name.c_str(), base)) return false;
-  if (it->path.size() >= static_cast<std::size_t>(size)) return false;
-  std::memcpy(path, it->path.c_str(), it->path.size() + 1);
+  const DataIndexEntry* found = find_by_name(index_entries, base);
+  if (!found || found->path.size() >= static_cast<std::size_t>(size)) return false;
+  std::memcpy(path, found->path.c_str(), found->path.size() + 1);
   return true;
 }
 

@@ -12,8 +12,13 @@ struct DataIndexEntry {
   std::string path;  // full host path
 };
 
-// Lists the Data folder recursively (names beginning with '.' are skipped), sorts by name
-// case-insensitively and reports same-named files.
+// Indexes the game's own files (`game_files`, relative to the Data folder: the manifest's and
+// the movies and songs) where they are, then lists the Data folder recursively for the rest:
+// names beginning with '.' are skipped, links that lead out of the folder are not followed, and
+// a file with the name of one of the game's files elsewhere is left out with a note. Sorted by
+// name case-insensitively; other same-named files are reported.
+void data_index_build(const std::vector<std::string>& game_files);
+// The same with the files the manifest lists.
 void data_index_build();
 const std::vector<DataIndexEntry>& data_index();
 

@@ -31,21 +31,35 @@ static bool read_line(std::FILE* f, char* line, int size, bool* too_long) {
   return any;
 }
 
-bool manifest_valid() {
+// The listed paths; false when the manifest cannot be opened or a line is too long for a path.
+static bool read_listed(std::vector<std::string>* listed) {
   std::FILE* f = open_manifest();
   if (!f) return false;
   char line[HOST_PATH_MAX];
-  bool too_long;
-  int listed = 0;
-  bool ok = true;
+  bool too_long = false, ok = true;
   while (ok && read_line(f, line, sizeof line, &too_long)) {
     if (!line[0] || line[0] == '#') continue;
-    char path[HOST_PATH_MAX];
-    ok = !too_long && data_path(path, sizeof path, line) && file_is_regular(path);
-    ++listed;
+    ok = !too_long;
+    if (ok) listed->push_back(line);
   }
   std::fclose(f);
-  return ok && listed > 0;
+  return ok;
+}
+
+bool manifest_valid() {
+  std::vector<std::string> listed;
+  if (!read_listed(&listed) || listed.empty()) return false;
+  for (const std::string& line : listed) {
+    char path[HOST_PATH_MAX];
+    if (!data_path(path, sizeof path, line.c_str()) || !file_is_regular(path)) return false;
+  }
+  return true;
+}
+
+std::vector<std::string> manifest_files() {
+  std::vector<std::string> listed;
+  if (!read_listed(&listed)) listed.clear();
+  return listed;
 }
 
 bool manifest_says_dreamcast() {

@@ -15,6 +15,9 @@ inline constexpr const char* MANIFEST_DREAMCAST_HEADER =
 
 // At least one file listed, and every listed file exists and is not a folder.
 bool manifest_valid();
+// The paths the manifest lists (relative to the Data folder, as written); none when it cannot
+// be read whole.
+std::vector<std::string> manifest_files();
 // The first line says the files came from the Dreamcast disc.
 bool manifest_says_dreamcast();
 // Writes the manifest through its part file.

@@ -143,7 +143,13 @@ void prepare_game_data() {
     data_set_dreamcast(false);
     extract_ps1(movies);  // and on to the index: PS1 data keep the disc and 2 MB of RAM
   }
-  data_index_build();
+  // The game's files are where extraction put them: the manifest lists the PS1 disc's CD.WAD
+  // files and every file of the Dreamcast's; the PS1 movies and songs go by the movie list.
+  std::vector<std::string> game_files = manifest_files();
+  if (!dreamcast)
+    for (int i = 0; i < movies.count; ++i)
+      game_files.push_back(std::string(movies.movies[i].song ? "Music\\" : "Movies\\") + movies.movies[i].name);
+  data_index_build(game_files);
   if (dreamcast) {
     use_game_models_where_frontend_models_are_missing();
     log_line("using the Dreamcast version's files");

@@ -72,6 +72,12 @@ struct HostFileId {
   bool operator==(const HostFileId&) const = default;
 };
 bool host_file_id(const char* path, HostFileId* id);
+// The absolute path of what `path` names, every link on the way followed; false when it cannot
+// be found or does not fit.
+bool host_real_path(const char* path, char* buffer, int size);
+// Whether a real path is `folder` (a real path too) or lies below it, names compared as the
+// system compares them.
+bool host_path_within(const char* path, const char* folder);
 bool file_seek(std::FILE* file, u64 offset);
 // Flushes a written file through to the disk (before file_replace).
 bool file_sync(std::FILE* file);
@@ -81,7 +87,8 @@ bool file_read_whole(const char* path, u64 max_size, std::vector<u8>* data);
 
 struct DirEntry {
   char name[HOST_PATH_MAX];
-  bool is_directory;
+  bool is_directory;  // of what a link leads to
+  bool is_link;       // a symbolic link (on Windows any reparse point: a junction too)
   u64 last_write_time;
 };
 struct DirListing;

@@ -138,6 +138,22 @@ bool host_file_id(const char* path, HostFileId* id) {
   return true;
 }
 
+bool host_real_path(const char* path, char* buffer, int size) {
+  char real[PATH_MAX];
+  if (!realpath(path, real)) return false;
+  std::size_t n = std::strlen(real);
+  if (n >= static_cast<std::size_t>(size)) return false;
+  std::memcpy(buffer, real, n + 1);
+  return true;
+}
+
+bool host_path_within(const char* path, const char* folder) {
+  std::size_t n = std::strlen(folder);
+  while (n > 1 && folder[n - 1] == '/') --n;  // "/" itself, or a folder without its last '/'
+  if (std::strncmp(path, folder, n) != 0) return false;
+  return path[n] == 0 || path[n] == '/' || folder[n - 1] == '/';
+}
+
 bool file_seek(std::FILE* file, u64 offset) {
   return fseeko(file, static_cast<off_t>(offset), SEEK_SET) == 0;
 }
@@ -174,6 +190,8 @@ bool dir_next(DirListing* listing, DirEntry* entry) {
     struct stat st;
     bool ok = stat(path, &st) == 0;
     entry->is_directory = ok && S_ISDIR(st.st_mode);
+    struct stat own;
+    entry->is_link = lstat(path, &own) == 0 && S_ISLNK(own.st_mode);
     // The same unit as a Windows file time: 100 ns since 1601.
     entry->last_write_time =
         ok ? (static_cast<u64>(st.st_mtim.tv_sec) + 11644473600ull) * 10000000ull + st.st_mtim.tv_nsec / 100 : 0;

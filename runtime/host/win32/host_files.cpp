@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "runtime/host/host.h"
 
@@ -143,6 +144,35 @@ bool host_file_id(const char* path, HostFileId* id) {
   return true;
 }
 
+bool host_real_path(const char* path, char* buffer, int size) {
+  HANDLE h = open_for_query(path);
+  if (h == INVALID_HANDLE_VALUE) return false;
+  char real[HOST_PATH_MAX + 16];
+  DWORD n = GetFinalPathNameByHandleA(h, real, sizeof real, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(h);
+  if (n == 0 || n >= sizeof real) return false;
+  // "\\?\C:\..." and "\\?\UNC\server\share\..." as the paths the program uses.
+  const char* shown = real;
+  std::string unc;
+  if (std::strncmp(real, "\\\\?\\UNC\\", 8) == 0) {
+    unc = std::string("\\\\") + (real + 8);
+    shown = unc.c_str();
+  } else if (std::strncmp(real, "\\\\?\\", 4) == 0) {
+    shown = real + 4;
+  }
+  std::size_t length = std::strlen(shown);
+  if (length >= static_cast<std::size_t>(size)) return false;
+  std::memcpy(buffer, shown, length + 1);
+  return true;
+}
+
+bool host_path_within(const char* path, const char* folder) {
+  std::size_t n = std::strlen(folder);
+  while (n > 3 && (folder[n - 1] == '\\' || folder[n - 1] == '/')) --n;  // "C:\" itself keeps its separator
+  if (_strnicmp(path, folder, n) != 0) return false;
+  return path[n] == 0 || path[n] == '\\' || path[n] == '/' || folder[n - 1] == '\\';
+}
+
 bool file_seek(std::FILE* file, u64 offset) { return _fseeki64(file, static_cast<__int64>(offset), SEEK_SET) == 0; }
 
 bool file_sync(std::FILE* file) { return std::fflush(file) == 0 && _commit(_fileno(file)) == 0; }
@@ -177,6 +207,7 @@ bool dir_next(DirListing* listing, DirEntry* entry) {
     if (!std::strcmp(name, ".") || !std::strcmp(name, "..")) continue;
     std::snprintf(entry->name, sizeof entry->name, "%s", name);
     entry->is_directory = (listing->data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entry->is_link = (listing->data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
     entry->last_write_time =
         static_cast<u64>(listing->data.ftLastWriteTime.dwHighDateTime) << 32 | listing->data.ftLastWriteTime.dwLowDateTime;
     return true;

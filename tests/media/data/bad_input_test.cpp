@@ -177,6 +177,61 @@ TEST(BadInput, LinkLoopsInTheDataFolderAreListedOnce) {
   EXPECT_EQ(count_of(r.output, "have the same name"), 0) << r.output;
 }
 
+TEST(BadInput, LinksOutOfTheDataFolderAreNotFollowed) {
+  LINUX_ONLY();
+  std::string dir = test_temp_dir("links_out");
+  Ps1Disc disc = make_ps1_disc(dir, 12);
+  std::string data = dir + "/Data";
+  ASSERT_EQ(run_data_step(data, disc.image, disc.movie_args).exit_code, 0);
+  // Another program's files, one of them with a game file's name, reached through links.
+  const std::string elsewhere = dir + "/elsewhere";
+  fs::create_directories(elsewhere);
+  write_file(elsewhere + "/FOREIGN.TXT", "not the game's");
+  write_file(elsewhere + "/F0004.VAB", "not the game's bank");
+  fs::create_directory_symlink(elsewhere, data + "/Outside");
+  fs::create_symlink(elsewhere + "/FOREIGN.TXT", data + "/Misc/FOREIGN.TXT");
+  // A link inside the folder is followed.
+  fs::create_directories(data + "/Mine");
+  write_file(data + "/Mine/MINE.TXT", "the user's");
+  fs::create_directory_symlink("../Mine", data + "/Misc/mine");
+  ProgramRun r = run_data_step(data, disc.image,
+                               {"--lookup", "FOREIGN.TXT", "--lookup", "F0004.VAB", "--lookup", "MINE.TXT"});
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("lookup FOREIGN.TXT -> none"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("lookup F0004.VAB -> " + data + "/Sounds/F0004.VAB"), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("lookup MINE.TXT -> " + data + "/M"), std::string::npos) << r.output;
+  for (const std::string link : {"/Outside", "/Misc/FOREIGN.TXT"})
+    EXPECT_NE(r.output.find("note: " + data + link + " leads out of the Data folder"), std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("have the same name"), std::string::npos) << r.output;
+}
+
+TEST(BadInput, AUsersFileWithAGameFilesNameIsTheUsers) {
+  std::string dir = test_temp_dir("shadow");
+  Ps1Disc disc = make_ps1_disc(dir, 12);
+  std::string data = dir + "/Data";
+  ASSERT_EQ(run_data_step(data, disc.image, disc.movie_args).exit_code, 0);
+  // A bank and a movie of the game's names in other folders, where a user put them.
+  write_file(data + "/Music/F0004.VAB", "the user's");
+  fs::create_directories(data + "/Mine");
+  write_file(data + "/Mine/intro.str", "the user's movie");
+  std::vector<std::string> args = disc.movie_args;
+  args.insert(args.end(), {"--lookup", "\\SOUNDS\\F0004.VAB;1", "--lookup", "INTRO.STR"});
+  ProgramRun r = run_data_step(data, disc.image, args);
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find("lookup \\SOUNDS\\F0004.VAB;1 -> " + native(data + "/Sounds/F0004.VAB")), std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("lookup INTRO.STR -> " + native(data + "/Movies/INTRO.STR")), std::string::npos) << r.output;
+  EXPECT_NE(r.output.find("note: " + native(data + "/Music/F0004.VAB") + " has the name of the game's " +
+                          native(data + "/Sounds/F0004.VAB") + "; the game ignores it"),
+            std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("note: " + native(data + "/Mine/intro.str") + " has the name of the game's " +
+                          native(data + "/Movies/INTRO.STR") + "; the game ignores it"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.output.find("have the same name"), std::string::npos) << r.output;
+}
+
 TEST(BadInput, AFolderThatCannotBeMadeSaysWhy) {
   std::string dir = test_temp_dir("no_folder");
   Ps1Disc disc = make_ps1_disc(dir, 3);

@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#if !defined(_WIN32)
+#include <unistd.h>
+#endif
 #include <string>
 
 #include "runtime/host/host.h"
@@ -75,6 +78,52 @@ TEST(HostFiles, ListingSkipsDotEntries) {
   dir_close(listing);
   EXPECT_EQ(seen, (std::set<std::string>{"one.txt", "sub/"}));
   EXPECT_EQ(dir_open((root + "/missing").c_str()), nullptr);
+}
+
+TEST(HostFiles, RealPathsAndWhatLiesWithinAFolder) {
+  std::string root = test_temp_dir("real");
+  ASSERT_TRUE(make_directories((root + "/sub/deeper").c_str()));
+  char real_root[HOST_PATH_MAX], real[HOST_PATH_MAX];
+  ASSERT_TRUE(host_real_path(root.c_str(), real_root, sizeof real_root));
+  ASSERT_TRUE(host_real_path((root + "/sub/deeper/../.").c_str(), real, sizeof real));
+  EXPECT_EQ(std::string(real), std::string(real_root) + HOST_SEP + "sub");
+  EXPECT_TRUE(host_path_within(real, real_root));
+  EXPECT_FALSE(host_real_path((root + "/missing").c_str(), real, sizeof real));
+  EXPECT_FALSE(host_real_path(root.c_str(), real, 4)) << "does not fit";
+#if !defined(_WIN32)
+  ASSERT_EQ(symlink("sub", (root + "/link").c_str()), 0);
+  ASSERT_TRUE(host_real_path((root + "/link/deeper").c_str(), real, sizeof real));
+  EXPECT_EQ(std::string(real), std::string(real_root) + "/sub/deeper");
+  DirListing* listing = dir_open(root.c_str());
+  DirEntry e;
+  std::set<std::string> links;
+  while (dir_next(listing, &e))
+    if (e.is_link) links.insert(std::string(e.name) + (e.is_directory ? "/" : ""));
+  dir_close(listing);
+  EXPECT_EQ(links, (std::set<std::string>{"link/"}));
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool within;
+  };
+  const Case cases[] = {
+      {"/data/game/x", "/data/game", true}, {"/data/game", "/data/game", true}, {"/data/game", "/data/game/", true},
+      {"/data/gamer", "/data/game", false}, {"/data", "/data/game", false},     {"/anything", "/", true},
+      {"/Data/game", "/data/game", false},
+  };
+#else
+  struct Case {
+    const char* path;
+    const char* folder;
+    bool within;
+  };
+  const Case cases[] = {
+      {"C:\\Data\\Game\\x", "c:\\data\\game", true}, {"C:\\Data\\Game", "C:\\Data\\Game\\", true},
+      {"C:\\Data\\Gamer", "C:\\Data\\Game", false},   {"C:\\x", "C:\\", true},
+      {"D:\\Data\\Game", "C:\\Data\\Game", false},
+  };
+#endif
+  for (const Case& c : cases) EXPECT_EQ(host_path_within(c.path, c.folder), c.within) << c.path << " in " << c.folder;
 }
 
 TEST(HostFiles, ReplaceMovesOverTheTarget) {

@@ -129,5 +129,33 @@ for fault in link-past-count list-without-end; do
   seed trigger_file "$work/$fault.trg"
 done
 
+# Sound banks: a VAB of square waves (first byte even) and a .kat bank of 8- and 16-bit,
+# looping and misplaced sounds (first byte odd).
+"$tools/make_vab" "$work/bank.vab" 32 64:loop 100 >/dev/null
+{ printf '\x00'; cat "$work/bank.vab"; } >"$work/vab.seed"
+seed sound_banks "$work/vab.seed" bank.vab
+"$tools/make_kat" "$work/bank.kat" 0 1:11025:8 3005:22050:16:40:loop 127015 128000 >/dev/null
+{ printf '\x01'; cat "$work/bank.kat"; } >"$work/kat.seed"
+seed sound_banks "$work/kat.seed" bank.kat
+
+# Saves: PS1 card saves (first byte 2) of a career, one player's and two players' replays, and
+# the save files their import makes (first byte 0 for a career, 1 for a replay): the header,
+# then the spans taken from the card save.
+"$tools/make_mcs" "$work/career.mcs" career "SK8 GOD" >/dev/null
+"$tools/make_mcs" "$work/one.mcs" replay "ONE" 24576 >/dev/null
+"$tools/make_mcs" "$work/two.mcs" replay "TWO UP" 49152 >/dev/null
+for card in career one two; do
+  { printf '\x02'; cat "$work/$card.mcs"; } >"$work/$card.seed"
+  seed save_files "$work/$card.seed" "$card.mcs"
+done
+le32() { printf "$(printf '\\x%02x\\x%02x\\x%02x\\x%02x' $(($1 & 255)) $(($1 >> 8 & 255)) $(($1 >> 16 & 255)) $(($1 >> 24 & 255)))"; }
+span() { dd if="$1" iflag=skip_bytes,count_bytes skip="$2" count="$3" status=none; }
+{ printf '\x00ZEPT\x01\x00\x00\x00'; le32 2688; le32 0; span "$work/career.mcs" 640 2688; } \
+  >"$work/career.save"
+seed save_files "$work/career.save" career.save
+{ printf '\x01ZEPT\x01\x00\x01\x00'; le32 48128; le32 0; span "$work/two.mcs" 640 24064;
+  span "$work/two.mcs" 25216 24064; } >"$work/replay.save"
+seed save_files "$work/replay.save" replay.save
+
 rm -rf "$work"
 touch "$seeds/.done"

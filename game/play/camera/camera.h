@@ -96,9 +96,3 @@ PSX_FN(0x800785f0, CCamera_CCamera, void(CCamera*, CBody*, u16));
 PSX_FN(0x80078b04, CCamera_LoadIntoVarnCamera, void(CCamera*));
 PSX_FN(0x8007c814, CCamera_StartCompetitionIntro, void(CCamera*));
 PSX_FN(0x8007cd64, CCamera_InCompetitionIntro, s32(CCamera*));
-
-// ---- what the camera calls in modules written later ------------------------------------------
-
-// Competition_ResetMarquee and Competition_MarqueeDisplay (game/play/competition).
-ZEPT_HOOK(void, camera_hook_reset_marquee);
-ZEPT_HOOK(void, camera_hook_marquee_display);

@@ -8,6 +8,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/camera/camera_internal.h"
+#include "game/play/competition/competition.h"
 #include "game/play/replay/replay.h"
 
 using namespace camera;
@@ -126,7 +127,7 @@ void CCamera_CM_CompetitionIntro(CCamera* self) {
     self->mode = CAMERA_NORMAL;
     return;
   }
-  zept_call(camera_hook_marquee_display);
+  Competition_MarqueeDisplay();
   const CVector from{level.intro_camera[0] * 4096, level.intro_camera[1] * 4096, level.intro_camera[2] * 4096};
   const CVector step = (from - self->intro_end) / kIntroFrames;
   item_position(self) = self->intro_end + (step * kIntroFrames - step * static_cast<s32>(self->intro_frame));

@@ -5,13 +5,12 @@
 
 #include "game/engine/pad/pad.h"
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/competition/competition.h"
 #include "game/play/script/script.h"
 #include "game/play/camera/camera_internal.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 
-ZEPT_HOOK_DEFINE(camera_hook_reset_marquee, Competition_ResetMarquee);
-ZEPT_HOOK_DEFINE(camera_hook_marquee_display, Competition_MarqueeDisplay);
 
 using namespace camera;
 
@@ -98,7 +97,7 @@ PSX_VSLOT(0x800a3554, 1, "CCamera::~CCamera", CCamera_Destructor);
 void CCamera_StartCompetitionIntro(CCamera* self) {
   self->intro_frame = 0;
   self->mode = CAMERA_COMPETITION_INTRO;
-  zept_call(camera_hook_reset_marquee);
+  Competition_ResetMarquee();
 }
 PSX_C(0x8007c814, "CCamera::StartCompetitionIntro", CCamera_StartCompetitionIntro);
 
@@ -154,11 +153,6 @@ void CCamera_Shake(CCamera* self, CVector point, s32 type) {
   SendShake(point, BaddyList, type);
   SendShake(point, PlatformList, type);
 }
-
-namespace {
-void shake_for_scripts(CCamera* camera, const CVector* point, s32 type) { CCamera_Shake(camera, *point, type); }
-}  // namespace
-ZEPT_FILL_HOOK(script_hook_camera_shake, shake_for_scripts);
 
 void Camera_StaticInit() {
   ShakeAmplitudes0 = {25, 0, 50};

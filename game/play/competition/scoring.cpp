@@ -262,8 +262,3 @@ void Competition_StaticInit() {
   for (u32& m : CompetitionState.medal) m = 0;
 }
 PSX_STATIC_INIT(Competition_StaticInit);
-
-// The camera's intro builds and draws the marquee; the shell starts a competition when it
-// launches a competition level.
-ZEPT_FILL_HOOK(camera_hook_reset_marquee, Competition_ResetMarquee);
-ZEPT_FILL_HOOK(camera_hook_marquee_display, Competition_MarqueeDisplay);

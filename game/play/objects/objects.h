@@ -156,13 +156,6 @@ void CScriptOnlyBaddy_AI(CScriptOnlyBaddy* self);
 s32 CScriptOnlyBaddy_ExecuteCommand(CScriptOnlyBaddy* self, u16 token);
 void CScriptOnlyBaddy_SetVariable(CScriptOnlyBaddy* self, u16 token);
 
-// What the objects ask of the effects, whose functions have no PS1 address: shattering an item
-// into pieces (Shatter_Item) and a smoke jet (a CSmokeJet at a position along angles, with its
-// six settings and texture checksum). Empty: nothing shatters, no jet is made.
-ZEPT_HOOK(void, objects_hook_shatter_item, CBody* item, s32 a, s32 b);
-ZEPT_HOOK(CBit*, objects_hook_smoke_jet, const CVector* position, const CSVector* angles, s32 a, s32 b, s32 c, s32 d,
-          s32 e, u8 f, u32 texture);
-
 // A traffic car: drives for ever along a chain of trigger nodes (each node's first link is the
 // next), 110 units above them, honks at skaters ahead, knocks over skaters that run into it and
 // gives a "Car plant" to one that lands on its roof. Its engine sound is the CBaddy's voices

@@ -10,11 +10,11 @@
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
 #include "game/play/skater/skater.h"
+#include "game/world/effects/effects.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(objects_hook_shatter_item, shatter_for_objects);
 
 void CPlatform_CPlatform(void* object, const u8* data, s32 node) {
   auto* self = static_cast<CPlatform*>(object);
@@ -51,7 +51,7 @@ s32 CPlatform_Hit(CPlatform* self, s16 damage, const CVector*, s32) {
     self->hit_points = s16(self->hit_points - damage);
     if (self->hit_points <= 0) {
       vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DIE>(self);
-      zept_call(objects_hook_shatter_item, static_cast<CBody*>(self), 0, 1);
+      Shatter_Item(self, 0, 1);
     } else {
       at::CItem_Flash(self, 3, 255, 255, 255);
     }

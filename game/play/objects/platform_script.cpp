@@ -5,6 +5,7 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
+#include "game/world/effects/effects.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
@@ -80,7 +81,7 @@ s32 CPlatform_ExecuteCommand(CPlatform* self, u16 token) {
     case 0x4301:
       self->flags |= 1;
       vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DIE>(self);
-      zept_call(objects_hook_shatter_item, static_cast<CBody*>(self), 0, 0);
+      Shatter_Item(self, 0, 0);
       return YIELD;
     case 0x4302:
       for (int i = 0; i < 3; ++i) script_literal(self);

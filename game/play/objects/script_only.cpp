@@ -16,7 +16,6 @@
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(objects_hook_smoke_jet, jet_for_objects);
 
 void CScriptOnlyBaddy_CScriptOnlyBaddy(void* object, const u8* data, s32 node) {
   auto* self = static_cast<CScriptOnlyBaddy*>(object);
@@ -48,8 +47,8 @@ void start_jet(CScriptOnlyBaddy* self, u32 texture, bool persistent) {
   u16 v[6];
   for (u16& x : v) x = script_literal(self);
   delete_jet(self);
-  self->jet = zept_call(objects_hook_smoke_jet, &item_position(self), &item_angles(self), s32(v[0]), s32(v[1]),
-                        s32(v[2]), s32(v[3]), s32(v[4]), u8(v[5]), texture);
+  self->jet = CSmokeJet_New(&item_position(self), &item_angles(self), s32(v[0]), s32(v[1]), s32(v[2]), s32(v[3]),
+                            s32(v[4]), u8(v[5]), texture);
   if (self->jet && persistent) self->jet->persistent = 1;
 }
 

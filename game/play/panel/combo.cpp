@@ -4,6 +4,7 @@
 
 #include "game/engine/text/text.h"
 #include "game/play/panel/panel_internal.h"
+#include "game/play/replay/replay.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
 
@@ -92,13 +93,13 @@ void CPanelData_Land(CPanelData* self) {
     self->count_delay = score_display_on() ? kCountDelay : 0;
     if (GameMode == kFreeSkate && base != 0) self->score = 0;
   }
-  zept_call(panel_hook_highlight_end, self->owner, self->points_to_count);
+  Video_HighlightEnd(self->owner, self->points_to_count);
 }
 
 void CPanelData_Bail(CPanelData* self) {
   self->bails = static_cast<u16>(self->bails + 1);
   const u32 penalty = self->trick_count > 0 ? combo_value(*self, Panel_SumTrickScores(self)) : 0;
-  zept_call(panel_hook_highlight_end, self->owner, -static_cast<s32>(penalty));
+  Video_HighlightEnd(self->owner, -static_cast<s32>(penalty));
   if (self->trick_added) {
     self->trick_added = 0;
     self->text_fall = 1;
@@ -117,7 +118,7 @@ void Panel_TrickStart(CRindo* skater, s32 status) {
   CPanelData& p = own_panel(skater);
   p.trick_status = status;
   p.text_half_turns = 0;
-  zept_call(panel_hook_highlight_start, skater);
+  Video_HighlightStart(skater);
 }
 
 void Panel_Trick(CRindo* skater, const char* name, s32 score, s32 flags) {

@@ -12,6 +12,8 @@
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/panel/panel_internal.h"
+#include "game/play/pickups/pickups.h"
+#include "game/play/tips/tips.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
 
@@ -87,8 +89,8 @@ void score_tapes(const CPanelData& p) {
   if (GameMode != GAMEMODE_CAREER || current_level().competition != 0) return;
   const s32* goals = current_level().score_goals;
   const s64 score = p.score;
-  if (score >= goals[0] && !at::Career_Got(0)) zept_call(panel_hook_tape, 0);
-  if (score >= goals[1] && !at::Career_Got(4)) zept_call(panel_hook_tape, 4);
+  if (score >= goals[0] && !at::Career_Got(0)) Panel_Tape(0);
+  if (score >= goals[1] && !at::Career_Got(4)) Panel_Tape(4);
 }
 
 // Whether the run time shows this frame: steadily until the last `steady` units, then blinking.
@@ -246,7 +248,7 @@ void Panel_Display() {
     if (!place) continue;
     FallingTextEffect_SetClipY(&p.trick_text_effect, static_cast<u16>(place->clip));
     FallingTextEffect_SetClipY(&p.out_of_bounds_effect, static_cast<u16>(place->clip));
-    if (slot <= 1) zept_call(panel_hook_trick_tips_display);
+    if (slot <= 1) TrickTips_Display();
     Panel_TrickScore(s, place->combo_x, place->combo_y);
     CPanelData_DisplayTrick(&p, s, place->trick_x, place->trick_y);
     DisplayScore(s, place->score_x, place->score_y);

@@ -171,10 +171,3 @@ void Panel_SetStretchedScreenCoords(s32 x, s32 y, POLY_FT4* quad, const TextureA
 void Panel_DrawTexturedPoly(const POLY_FT4* quad, const TextureAnimFrame* frame);
 
 PSX_FN(0x8006c610, Panel_DrawFlatShadedPoly, void(s32, s32, s32, s32, u8, u8, u8, s32));
-
-// ---- what the display calls in modules written later --------------------------------------------------
-
-ZEPT_HOOK(void, panel_hook_tape, s32 bit);                              // Panel_Tape (pick-ups)
-ZEPT_HOOK(void, panel_hook_highlight_start, CRindo* skater);            // Video_HighlightStart
-ZEPT_HOOK(void, panel_hook_highlight_end, CRindo* skater, s32 bonus);   // Video_HighlightEnd
-ZEPT_HOOK(void, panel_hook_trick_tips_display);                         // TrickTips_Display

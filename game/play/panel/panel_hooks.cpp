@@ -1,14 +1,9 @@
-// The display's hooks into modules written later, and the hooks of the text module, the skater's
-// trick code and the trigger scripts that the display fills.
+// The hooks of the text module, the skater's trick code and the trigger scripts that the display
+// fills.
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/panel/panel.h"
 #include "game/play/skater/skater.h"
-
-ZEPT_HOOK_DEFINE(panel_hook_tape, Panel_Tape);
-ZEPT_HOOK_DEFINE(panel_hook_highlight_start, Video_HighlightStart);
-ZEPT_HOOK_DEFINE(panel_hook_highlight_end, Video_HighlightEnd);
-ZEPT_HOOK_DEFINE(panel_hook_trick_tips_display, TrickTips_Display);
 
 namespace {
 void out_of_bounds(void* panel) { CPanelData_OutOfBounds(static_cast<CPanelData*>(panel)); }

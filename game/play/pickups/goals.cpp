@@ -73,12 +73,3 @@ void Panel_Tape(s32 bit) {
   Mess_Message(text, &MessageProgPop[0], true, 0, 0);
   if (notice.sound >= 0) at::SFX_PlayX(notice.sound, 0x2000, 0);
 }
-
-namespace {
-void goal_item(s32 item) { Panel_GoalItem(item); }
-}  // namespace
-
-ZEPT_FILL_HOOK(pickups_hook_panel_letter, Panel_Letter);
-ZEPT_FILL_HOOK(pickups_hook_panel_tape, Panel_Tape);
-ZEPT_FILL_HOOK(panel_hook_tape, Panel_Tape);
-ZEPT_FILL_HOOK(script_hook_goal_item, goal_item);

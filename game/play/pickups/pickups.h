@@ -165,8 +165,3 @@ PSX_VAR(s32, TapeTitleShown, 0x800d1fbc);
 PSX_VAR(s32, TapeContinueShown, 0x800d1fb8);
 // The message program of a taken letter's text.
 inline constexpr u32 LetterMessageProgram_addr = 0x800a5fd0;
-
-// What a taken pick-up calls: Panel_Letter (S 0 .. E 4; 1 when the word is complete) and
-// Panel_Tape (the goal's tape bit); the goals fill them.
-ZEPT_HOOK(s32, pickups_hook_panel_letter, s32 letter);
-ZEPT_HOOK(void, pickups_hook_panel_tape, s32 bit);

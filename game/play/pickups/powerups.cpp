@@ -19,9 +19,6 @@
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(pickups_hook_panel_letter, Panel_Letter);
-ZEPT_HOOK_DEFINE(pickups_hook_panel_tape, Panel_Tape);
-
 namespace {
 
 constexpr s32 kFarAway = 8000;
@@ -222,13 +219,6 @@ void CPowerUp_SetGravity(CPowerUp* self, s32 gravity, u8 shift) {
   self->triple_a[1] = shift;
 }
 
-namespace {
-void set_gravity(CBody* pickup, s32 gravity, s32 shift) {
-  CPowerUp_SetGravity(static_cast<CPowerUp*>(pickup), gravity, u8(shift));
-}
-}  // namespace
-ZEPT_FILL_HOOK(script_hook_powerup_set_gravity, set_gravity);
-
 void CPowerUp_SetTriggerNode(CPowerUp* self, u16 node) {
   self->has_node = 1;
   self->node = node;
@@ -338,10 +328,10 @@ void CPowerUp_TakeEffect(CPowerUp* self, CRindo* skater) {
     if (is_letter(type)) {
       at::SFX_PlayX(kLetterSound, 0x2000, 0);
       const s32 letter = goal_slot(type);
-      if (zept_call(pickups_hook_panel_letter, letter) == 0)
+      if (Panel_Letter(letter) == 0)
         Mess_Message(kLetterText[letter], psx_ptr<SMessageProg>(LetterMessageProgram_addr), true, 0, 0);
     } else if (type == PICKUP_TAPE) {
-      zept_call(pickups_hook_panel_tape, s32{3});
+      Panel_Tape(3);
     }
     pulse_node(self);
     die(self);

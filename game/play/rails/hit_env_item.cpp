@@ -23,7 +23,7 @@ bool breaks_whole(const Item* item) {
 void Exp_HitEnvItem(Item* item, s32 face, s32 n) {
   if (!item || !spool_on_world_list(item)) return;
   if (breaks_whole(item) && n == 0xffff) {
-    zept_call(rails_hook_shatter_item, item, s32{1}, s32{1});
+    Shatter_Item(item, 1, 1);
     return;
   }
   // Face 0 is no face (the kill command passes it).

@@ -91,7 +91,3 @@ PSX_FN(0x8004ee24, TrickOb_DeleteAllAtCleanup, void());
 PSX_VAR(PsxVtableEntry[2], CTrickOb_vtable, 0x800a1320);
 PSX_VAR(PsxVtableEntry[2], CRail_vtable, 0x800a1340);
 
-// What the trick objects and explosions call in modules written later: the replay's record of a
-// tag (player 1 or 2, the object's place in the list) and the shattering of a whole item.
-ZEPT_HOOK(void, rails_hook_video_trickob_event, s32 player, s32 index);
-ZEPT_HOOK(s32, rails_hook_shatter_item, Item* item, s32 breakable_only, s32 remove);

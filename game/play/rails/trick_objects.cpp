@@ -9,14 +9,12 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
-
-ZEPT_HOOK_DEFINE(rails_hook_video_trickob_event, Video_TrickObEvent);
-ZEPT_HOOK_DEFINE(rails_hook_shatter_item, shatter_for_rails);
 
 namespace {
 
@@ -36,7 +34,7 @@ s32 player_of(const CRindo* skater) { return skater == Skater1 ? 1 : 2; }
 void record_tag(CTrickOb* t, s32 player, s32 index, s32 score, Item* item) {
   LastTagOwner = player;
   LastTagScore = score;
-  zept_call(rails_hook_video_trickob_event, player, index);
+  Video_TrickObEvent(player, index);
   Trig_SendPulse(Trig_GetLinksPointer(t->node));
   t->tagged = 1;
   t->item = item;

@@ -165,7 +165,3 @@ void Video_HandleStepping() {
   step_replay();
 }
 PSX_C(0x8006ac84, "Video_HandleStepping", Video_HandleStepping);
-
-// The panel's trick sequences begin and end the highlights.
-ZEPT_FILL_HOOK(panel_hook_highlight_start, Video_HighlightStart);
-ZEPT_FILL_HOOK(panel_hook_highlight_end, Video_HighlightEnd);

@@ -180,7 +180,6 @@ void Video_BloodSplat(CRindo* skater, s32 value) {
 void Video_TrickObEvent(s32 player, s32 index) {
   if (VideoInfo[0].mode == VIDEO_RECORD && (player == 1 || player == 2)) VideoTrickObEvents[player - 1] = index;
 }
-ZEPT_FILL_HOOK(rails_hook_video_trickob_event, Video_TrickObEvent);
 
 // ---- one frame record ------------------------------------------------------------------------
 

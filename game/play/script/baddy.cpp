@@ -6,10 +6,6 @@
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
-ZEPT_HOOK_DEFINE(script_hook_spark, script_spark);
-ZEPT_HOOK_DEFINE(script_hook_camera_shake, shake_for_scripts);
-ZEPT_HOOK_DEFINE(script_hook_powerup_set_gravity, set_gravity);
-ZEPT_HOOK_DEFINE(script_hook_goal_item, goal_item);
 
 void CBaddy_CBaddy(CBaddy* self) {
   at::CSuper_CSuper(self);

@@ -9,9 +9,12 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
+#include "game/play/pickups/pickups.h"
 #include "game/play/script/script_internal.h"
 #include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 
@@ -74,11 +77,20 @@ s32 node_operand(CBaddy* self) {
   return script_node_ok(self, node, "names a node the trigger file does not have") ? node : -1;
 }
 
+// Grey pixels along the object's angles, spread by a wide cone, fading by 4 a step.
 void spark_burst(CBaddy* self, u16 count) {
   if (Bit_LiveCount > 199) return;
   Bit_CreationFlag = 0;
-  for (u32 i = 0; i < count; ++i)
-    if (at::Mem_GetFree(1) > 10000) zept_call(script_hook_spark, &item_position(self), &item_angles(self));
+  const CSVector cone{0x200, 0x1000, 0};
+  for (u32 i = 0; i < count; ++i) {
+    if (at::Mem_GetFree(1) <= 10000) continue;
+    Bit_SetSparkTrajectory(&item_angles(self));
+    Bit_SetSparkTrajectoryCone(&cone);
+    Bit_SetSparkSize(1);
+    Bit_SetSparkRGB(128, 128, 128);
+    Bit_SetSparkFadeRGB(4, 4, 4);
+    CSpark_New(&item_position(self), 0x20, 0x2000, 0x20);
+  }
   Bit_CreationFlag = 1;
 }
 
@@ -104,8 +116,8 @@ void create_powerup(CBaddy* self) {
   const u16 type = u16(script_inline_value(self, false));
   const u16 flags = script_literal(self), value = script_literal(self), gravity = script_literal(self);
   CVector still = {0, 0, 0};
-  if (CBody* pickup = zept_call(trig_hook_powerup_create, type, item_position(self), u32(flags), s32(value), still))
-    zept_call(script_hook_powerup_set_gravity, pickup, s32(gravity) * 4096, 5);
+  if (CPowerUp* pickup = PowerUp_Create(type, item_position(self), u32(flags), s32(value), still))
+    CPowerUp_SetGravity(pickup, s32(gravity) * 4096, 5);
 }
 
 // The operands of 0x429a and 0x42a6 after their node: a selector, and for selector 2 a value
@@ -204,8 +216,7 @@ s32 CBaddy_ExecuteCommand(CBaddy* self, u16 token) {
     case 0x4298: {
       const u16 kind = u16(script_inline_value(self, false));
       if (CameraList)
-        zept_call(script_hook_camera_shake, reinterpret_cast<CCamera*>(CameraList), &item_position(self),
-                  kind == 0 ? 2 : kind == 1 ? 1 : 0);
+        CCamera_Shake(reinterpret_cast<CCamera*>(CameraList), item_position(self), kind == 0 ? 2 : kind == 1 ? 1 : 0);
       return GO_ON;
     }
     case 0x4299: at::GameFMV_SelectStream(s32(script_literal(self))); return GO_ON;
@@ -243,7 +254,7 @@ s32 CBaddy_ExecuteCommand(CBaddy* self, u16 token) {
     case 0x42c0: {
       const u16 item = script_literal(self);
       if (GameMode == GAMEMODE_CAREER && !at::Career_Got(1) && VideoInfo[0].mode != VIDEO_PLAYBACK)
-        zept_call(script_hook_goal_item, s32(item));
+        Panel_GoalItem(s32(item));
       return GO_ON;
     }
     default: return GO_ON;

@@ -67,11 +67,3 @@ void script_forget_reports();
 bool script_model_ok(u32 model, u32 region);
 
 PSX_FN(0x8003faa8, CBaddy_Destructor, void(CBaddy*, s32));
-
-// What the scripts ask of modules whose functions have no PS1 address: the effects' sparks, the
-// camera's shake, the pick-ups and the goal items of the heads-up display. An empty hook does
-// nothing.
-ZEPT_HOOK(void, script_hook_spark, const CVector* position, const CSVector* trajectory);
-ZEPT_HOOK(void, script_hook_camera_shake, CCamera* camera, const CVector* position, s32 strength);
-ZEPT_HOOK(void, script_hook_powerup_set_gravity, CBody* pickup, s32 gravity, s32 shift);
-ZEPT_HOOK(void, script_hook_goal_item, s32 item);

@@ -147,7 +147,6 @@ void TrickTips_Display() {
 }
 
 // The heads-up display draws the tips before a one-view panel.
-ZEPT_FILL_HOOK(panel_hook_trick_tips_display, TrickTips_Display);
 
 void TrickTips_StaticInit() { TrickTipsState.vtable = psx_owned_table("TrickTips"); }
 PSX_OWN_VSLOT("TrickTips", 1, "TrickTips::~TrickTips", TrickTips_Destructor);

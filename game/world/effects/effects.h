@@ -45,6 +45,8 @@ void CPixel_CPixel(CPixel* self);
 void CPixel_Destructor(CPixel* self, s32 flags);
 PSX_FN(0x800294a8, CPixel_Destructor, void(CPixel*, s32));
 void CSpark_CSpark(CSpark* self, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
+// A spark made as the game's new does (null when there is no room).
+CSpark* CSpark_New(const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 void CSpark_Destructor(CSpark* self, s32 flags);
 void CSpark_Move(CSpark* self);
 
@@ -305,6 +307,10 @@ ZEPT_SIZE(CSmokeJet, 364);
 // A hit value of 1000 and more also hurts baddies, with 1000 less.
 void CSmokeJet_CSmokeJet(CSmokeJet* self, const CVector* position, const CSVector* direction, s32 length,
                          u16 lifetime, s32 hit, s32 r, s32 g, s32 b, u8 scroll, u32 checksum);
+// A script-only object's jet, made as the game's new does: for good (lifetime 0xffff) until its
+// owner deletes it; null when there is no room.
+CSmokeJet* CSmokeJet_New(const CVector* position, const CSVector* angles, s32 length, s32 hit, s32 r, s32 g, s32 b,
+                         u8 scroll, u32 texture);
 void CSmokeJet_Destructor(CSmokeJet* self, s32 flags);
 void CSmokeJet_SetPos(CSmokeJet* self, const CVector* position);
 void CSmokeJet_Move(CSmokeJet* self);

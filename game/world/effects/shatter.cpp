@@ -364,15 +364,3 @@ s32 Shatter_Item(Item* item, s32 breakable_only, s32 remove) {
   if (remove && result == 1) item->flags = static_cast<u16>(item->flags | ITEM_HIDDEN_VIEW1);
   return result;
 }
-
-namespace {
-
-s32 shatter_for_rails(Item* item, s32 breakable_only, s32 remove) { return Shatter_Item(item, breakable_only, remove); }
-void shatter_for_objects(CBody* body, s32 breakable_only, s32 remove) {
-  Shatter_Item(body, breakable_only, remove);
-}
-
-}  // namespace
-
-ZEPT_FILL_HOOK(rails_hook_shatter_item, shatter_for_rails);
-ZEPT_FILL_HOOK(objects_hook_shatter_item, shatter_for_objects);

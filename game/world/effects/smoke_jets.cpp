@@ -130,15 +130,9 @@ void CSmokeJet_Move(CSmokeJet* self) {
 PSX_VSLOT(0x8009e2c0, 2, "CSmokeJet::Move", CSmokeJet_Move);
 PSX_VSLOT(0x8009e2c0, 3, "CSmokeJet::Display", CTexturedRibbon_Display);
 
-namespace {
-
-// A script-only object's jet: for good (lifetime 0xffff) until its owner deletes it.
-CBit* jet_for_objects(const CVector* position, const CSVector* angles, s32 length, s32 hit, s32 r, s32 g, s32 b,
-                      u8 scroll, u32 texture) {
+CSmokeJet* CSmokeJet_New(const CVector* position, const CSVector* angles, s32 length, s32 hit, s32 r, s32 g, s32 b,
+                         u8 scroll, u32 texture) {
   auto* jet = static_cast<CSmokeJet*>(at::CBit_New(sizeof(CSmokeJet)));
   if (jet) CSmokeJet_CSmokeJet(jet, position, angles, length, 0xffff, hit, r, g, b, scroll, texture);
   return jet;
 }
-
-}  // namespace
-ZEPT_FILL_HOOK(objects_hook_smoke_jet, jet_for_objects);

@@ -71,27 +71,18 @@ void CSpark_Move(CSpark* self) {
 }
 PSX_OWN_VSLOT("CSpark", 2, "CSpark::Move", CSpark_Move);
 
-namespace {
-
-// The skater's board sparks.
-CBit* new_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
+CSpark* CSpark_New(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
   auto* spark = static_cast<CSpark*>(at::CBit_New(sizeof(CSpark)));
   if (spark) CSpark_CSpark(spark, position, speed, gravity, lifetime);
   return spark;
 }
 
-// A level object's spark burst, one spark a call: grey pixels along its angles, spread by a wide
-// cone, fading by 4 a step.
-void script_spark(const CVector* position, const CSVector* trajectory) {
-  const CSVector cone{0x200, 0x1000, 0};
-  Bit_SetSparkTrajectory(trajectory);
-  Bit_SetSparkTrajectoryCone(&cone);
-  Bit_SetSparkSize(1);
-  Bit_SetSparkRGB(128, 128, 128);
-  Bit_SetSparkFadeRGB(4, 4, 4);
-  new_spark(position, 0x20, 0x2000, 0x20);
+namespace {
+
+// The skater's board sparks.
+CBit* new_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
+  return CSpark_New(position, speed, gravity, lifetime);
 }
 
 }  // namespace
 ZEPT_FILL_HOOK(skater_hook_new_spark, new_spark);
-ZEPT_FILL_HOOK(script_hook_spark, script_spark);

@@ -3,6 +3,7 @@
 // shake with the static initialiser that __main runs, and the competition intro.
 #include <cstdlib>
 
+#include "game/play/competition/competition.h"
 #include "runtime/bios/static_constructors.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "tests/game/play/camera/camera_world.h"
@@ -160,15 +161,17 @@ TEST_F(CameraObject, ShakeOfEachTypeFromTheStaticInitialiserThatMainRuns) {
 // The intro flies from the level's intro point to behind the skater over 130 frames; accept
 // pressed once makes it six times faster for the rest; at the end recording starts.
 TEST_F(CameraObject, CompetitionIntroFliesInAndEndsOnTheFirstFrameAbove130) {
-  static int resets = 0, marquees = 0;
-  resets = marquees = 0;
-  camera_hook_reset_marquee = [] { ++resets; };
-  camera_hook_marquee_display = [] { ++marquees; };
   LevelIndex = 3;  // a competition level
   CRindo* s = make_skater(units(0, -10, 0));
   CCamera* c = make_camera(s);
+  CompetitionState.heat = 1;
+  CompetitionState.marquee_text = 0;
+  CompetitionState.marquee_pos = 99;
   at::CCamera_StartCompetitionIntro(c);
-  EXPECT_EQ(resets, 1);
+  // The marquee of the heat is set up anew.
+  EXPECT_EQ(CompetitionState.marquee_text, psx_addr(CompetitionState.marquee));
+  EXPECT_NE(std::string(CompetitionState.marquee).find(" - HEAT 2"), std::string::npos) << CompetitionState.marquee;
+  EXPECT_EQ(CompetitionState.marquee_pos, 0u);
   EXPECT_EQ(c->mode, CAMERA_COMPETITION_INTRO);
   EXPECT_EQ(at::CCamera_InCompetitionIntro(c), 1);
 
@@ -197,7 +200,7 @@ TEST_F(CameraObject, CompetitionIntroFliesInAndEndsOnTheFirstFrameAbove130) {
   // 16, 22, ... 130 draws its last frame at 130 and steps to 136, which ends the intro.
   EXPECT_EQ(seen.back(), 136u);
   EXPECT_EQ(seen.size(), 21u);
-  EXPECT_EQ(marquees, 31);
+  EXPECT_EQ(CompetitionState.marquee_pos, 31u * 5) << "drawn on each of the intro's 31 frames, 5 pixels on";
   EXPECT_EQ(c->mode, CAMERA_NORMAL);
   // The frame that ended it (136 > 130) blended no further than the skater's orientation.
   const GLevelRecord& level = GLevelTable[3];
@@ -213,6 +216,4 @@ TEST_F(CameraObject, CompetitionIntroFliesInAndEndsOnTheFirstFrameAbove130) {
   EXPECT_EQ(video_starts()[0].mode, VIDEO_RECORD);
   EXPECT_EQ(video_starts()[0].first, 1);
   EXPECT_EQ(video_starts()[0].last, 0x7FFFFFFF);
-  camera_hook_reset_marquee = nullptr;
-  camera_hook_marquee_display = nullptr;
 }

@@ -2,17 +2,24 @@
 // positional sound's period.
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
+#include "game/world/effects/effects.h"
+#include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "game/world/collide/collide.h"
 #include "tests/game/play/script/script_fixture.h"
-#include "tests/support/saved_hooks.h"
 
 using namespace trigger_test;
 
 namespace {
 
 void rec_flash(CItem*, s32 frames, u8 r, u8 g, u8 b) { note("Flash(" + join({frames, r, g, b}) + ")"); }
-void rec_shatter(CBody*, s32 a, s32 b) { note("Shatter(" + join({a, b}) + ")"); }
+// A shattered platform breaks face by face: its first face is noted, with whether only the
+// breakable faces break and whether the item goes.
+s32 rec_shatter_face(Item* item, u32* face, s32, s32, s32 breakable_only, s32 remove, s32) {
+  SModel* model = spool_region_model(spool_region(item->region), item->model);
+  if (model && reinterpret_cast<u8*>(face) == model_faces(model)) note("Shatter(" + join({breakable_only, remove}) + ")");
+  return 1;
+}
 u32 rec_play_pos(s32 sound, const CVector*, s32) {
   note("SFX_PlayPos(" + std::to_string(sound) + ")");
   return 0x30;
@@ -26,15 +33,9 @@ class Platform : public Script {
     psx_test_redirect(at::CItem_Flash.address, &rec_flash);
     psx_test_redirect(at::SFX_PlayPos.address, &rec_play_pos);
     psx_test_redirect(at::SFX_ModifyPos.address, &rec_modify_pos);
-    hooks_.keep(objects_hook_shatter_item);
-    objects_hook_shatter_item = &rec_shatter;
+    psx_test_redirect(at::Shatter_Face.address, &rec_shatter_face);
     LogicSteps = 0;
   }
-  void TearDown() override {
-    hooks_.restore();
-    Script::TearDown();
-  }
-  SavedHooks hooks_;
   static CPlatform* make_platform(const std::vector<u16>& tokens) {
     const u8* data = load_script(tokens, {0x4100});
     auto* p = static_cast<CPlatform*>(at::CItem_New(sizeof(CPlatform)));
@@ -87,8 +88,25 @@ TEST_F(Platform, AScaleChangeAddsItsRateAtOnceAndOnEachOfItsFrames) {
   for (s16 s : p->scale) EXPECT_EQ(s, 4096 + 11 * 204);
 }
 
+// The platform's model: one face, in a region slot of its own.
+void give_model(CPlatform* p) {
+  constexpr u8 kSlot = 9;
+  auto* model = static_cast<SModel*>(at::Mem_NewX(sizeof(SModel) + sizeof(SFace), 1, 1));
+  std::memset(model, 0, sizeof(SModel) + sizeof(SFace));
+  model->face_count = 1;
+  reinterpret_cast<SFace*>(model_faces(model))->size = sizeof(SFace);
+  u32* table = static_cast<u32*>(at::Mem_NewX(8, 1, 1));
+  table[0] = 1;  // the model count before the table
+  table[1] = psx_addr(model);
+  std::memset(&SpoolRegions[kSlot], 0, sizeof(SpoolRegion));
+  SpoolRegions[kSlot].models = psx_addr(table + 1);
+  p->region = kSlot;
+  p->model = 0;
+}
+
 TEST_F(Platform, ADestructiblePlatformFlashesUntilItsLastHitPointAndShatters) {
   CPlatform* p = make_platform({0x2125, 1, 1, 0x2100, 3, 0x4300});
+  give_model(p);
   frames(p, 1);
   for (int i = 0; i < 3; ++i) vcall<VTABLE_AT_GAME_OBJECT, VSLOT_HIT, s32>(p, s16(1), &ZeroVector, 0);
   EXPECT_EQ(take_log(), (Log{"Flash(3,255,255,255)", "Flash(3,255,255,255)", "CScriptOnlyBaddy(1)", "Shatter(0,1)"}))
@@ -97,6 +115,7 @@ TEST_F(Platform, ADestructiblePlatformFlashesUntilItsLastHitPointAndShatters) {
   EXPECT_EQ(p->script_byte, 3);
   // A hit larger than the points left destroys as well.
   CPlatform* q = make_platform({0x2125, 1, 1, 0x2100, 1, 0x4300});
+  give_model(q);
   frames(q, 1);
   vcall<VTABLE_AT_GAME_OBJECT, VSLOT_HIT, s32>(q, s16(5), &ZeroVector, 0);
   EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(1)", "Shatter(0,1)"}));

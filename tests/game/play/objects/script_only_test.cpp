@@ -5,7 +5,6 @@
 #include "runtime/vcall/psx_vcall.h"
 #include "game/world/effects/effects.h"
 #include "tests/game/play/script/script_fixture.h"
-#include "tests/support/saved_hooks.h"
 
 using namespace trigger_test;
 
@@ -19,31 +18,20 @@ u32 rec_play_pos(s32 sound, const CVector*, s32) {
 void rec_modify_pos(u32 voices, const CVector*, s32) {
   note("SFX_ModifyPos(" + join({s32(voices), LogicSteps, GSfxVolume}) + ")");
 }
-CBit* jet(const CVector*, const CSVector*, s32 a, s32, s32, s32, s32, u8 f, u32 texture) {
-  auto* bit = static_cast<CBit*>(fake_bit_new(sizeof(CBit)));
-  bit->vtable = psx_owned_table("TestJet");
-  note("CSmokeJet(" + join({a, f, s32(texture == 0xcce0187c)}) + ")");
-  return bit;
-}
-void TestJet_Destructor(CBit*, s32 flags) { note("~CSmokeJet(" + std::to_string(flags) + ")"); }
-PSX_OWN_VSLOT("TestJet", 1, "TestJet::~TestJet", TestJet_Destructor);
 
 class ScriptOnly : public Script {
  protected:
   void SetUp() override {
+    // The jets' class and what it reads, with the class's rows bound now that they are seeded
+    // (the process may have bound the tables before any test seeded them).
+    for (const char* module : {"bits", "effects", "camera"}) game_image_seed(module);
+    bindings_install();
     Script::SetUp();
     psx_test_redirect(at::SFX_PlayPos.address, &rec_play_pos);
     psx_test_redirect(at::SFX_ModifyPos.address, &rec_modify_pos);
-    hooks_.keep(objects_hook_smoke_jet);
-    objects_hook_smoke_jet = &jet;
     LogicSteps = 0;
     GSfxVolume = 0x3000;
   }
-  void TearDown() override {
-    hooks_.restore();
-    Script::TearDown();
-  }
-  SavedHooks hooks_;
   static CScriptOnlyBaddy* make_runner(const std::vector<u16>& tokens) {
     const u8* data = load_script(tokens, {0x4100});
     auto* b = static_cast<CScriptOnlyBaddy*>(at::CItem_New(sizeof(CScriptOnlyBaddy)));
@@ -77,19 +65,23 @@ TEST_F(ScriptOnly, APeriodOfFiveReplacesTheSoundEveryFifthFrameAtItsVolume) {
   EXPECT_EQ(GSfxVolume, 0x3000) << "restored";
 }
 
-TEST_F(ScriptOnly, ASecondJetReplacesTheFirstAndTheDestructorDeletesIt) {
-  CScriptOnlyBaddy* b = make_runner({0x429b, 1, 2, 3, 4, 5, 0x1ff, 0x42a1, 7, 2, 3, 4, 5, 6, 0x4281});
-  frames(b, 1);
-  EXPECT_EQ(take_log(), (Log{"CSmokeJet(1,255,1)", "~CSmokeJet(3)", "CSmokeJet(7,6,0)"}));
-  vdelete<VTABLE_AT_GAME_OBJECT>(b);
-  EXPECT_EQ(take_log(), (Log{"~CSmokeJet(3)"}));
-  EXPECT_EQ(BaddyList, nullptr);
-}
-
 int count_bits(const CBit* list) {
   int n = 0;
   for (; list; list = next_bit(list)) ++n;
   return n;
+}
+
+TEST_F(ScriptOnly, ASecondJetReplacesTheFirstAndTheDestructorDeletesIt) {
+  CScriptOnlyBaddy* b = make_runner({0x429b, 1, 2, 3, 4, 5, 0x1ff, 0x42a1, 7, 2, 3, 4, 5, 6, 0x4281});
+  frames(b, 1);
+  const auto* jet = reinterpret_cast<const CSmokeJet*>(b->jet);
+  ASSERT_NE(jet, nullptr);
+  EXPECT_EQ(jet->length, 7) << "the second jet's";
+  EXPECT_EQ(jet->scroll, 6);
+  EXPECT_EQ(count_bits(SpecialDisplayBitList), 1) << "the first is gone";
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  EXPECT_EQ(SpecialDisplayBitList, nullptr) << "the object's destructor takes its jet";
+  EXPECT_EQ(BaddyList, nullptr);
 }
 
 // Five streaks, then three in their place; each falls and, below the skater's shadow, starts

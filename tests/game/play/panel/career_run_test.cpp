@@ -70,11 +70,10 @@ TEST_F(CareerRun, CombosBankThroughTheDisplayGiveTheTapeAndTheCareerLoadsInASeco
       }
     }
     const u32 before = s->panel.score;
-    hook_log_clear();
     new_frame();
     at::Panel_Display();
-    for (const std::string& h : hooks())
-      if (h == "tape 0") {
+    for (const std::string& m : messages())
+      if (m == "HI SCORE TAPE!") {
         EXPECT_EQ(tape_frame, -1) << "the tape is given once";
         tape_frame = frame;
         score_before_tape = before;

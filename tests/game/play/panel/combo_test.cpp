@@ -50,9 +50,10 @@ TEST_F(Combo, CombosBankExactlyAndShowTheirMultiplier) {
     s->physics_state = c.physics_state;
     s->half_turns = 0;
     GameMode = c.mode;
-    hook_log_clear();
+    video_info_of(s)->highlights[0] = {};
     Panel_TrickStart(s, 1);
     EXPECT_EQ(s->panel.trick_status, 1);
+    EXPECT_EQ(VideoHighlightOn, 1) << "the sequence opens a highlight";
     for (s32 score : c.scores) Panel_Trick(s, "KICKFLIP", score, 0);
     s->half_turns = c.half_turns;
     EXPECT_EQ(combo_shown(), c.shown);
@@ -62,7 +63,8 @@ TEST_F(Combo, CombosBankExactlyAndShowTheirMultiplier) {
     EXPECT_EQ(s->panel.trick_count, 0);
     EXPECT_EQ(s->panel.best_combo_value, c.banked);
     EXPECT_EQ(s->panel.count_delay, c.banked ? 40 : 0);
-    EXPECT_EQ(hooks(), (std::vector<std::string>{"highlight start", "highlight end " + std::to_string(c.banked)}));
+    EXPECT_EQ(VideoHighlightOn, 0) << "the landing closes it";
+    EXPECT_EQ(best_highlight(s), static_cast<s32>(c.banked)) << "a highlight as good as the banked value";
   }
 }
 
@@ -144,16 +146,17 @@ TEST_F(Combo, BailsLoseTheComboAndOnlyAnAddedTrickFalls) {
   Panel_Trick(s, "OLLIE", 100, 0);
   s->half_turns = 2;
   Panel_Land(s);
-  hook_log_clear();
+  video_info_of(s)->highlights[0] = {};
+  VideoHighlightOn = 1;
   Panel_Bail(s);  // nothing added since the landing
   EXPECT_EQ(p.bails, 1);
   EXPECT_EQ(p.text_fall, 0);
-  EXPECT_EQ(hooks(), std::vector<std::string>{"highlight end 0"});
+  EXPECT_EQ(VideoHighlightOn, 0) << "the bail closes the highlight";
+  EXPECT_EQ(best_highlight(s), 0) << "worth nothing";
   Panel_Trick(s, "OLLIE", 100, 0);
   Panel_Trick(s, "GRIND", 50, 0);
-  hook_log_clear();
   Panel_Bail(s);  // m = 2 + 4
-  EXPECT_EQ(hooks(), std::vector<std::string>{"highlight end -450"});
+  EXPECT_EQ(best_highlight(s), 450) << "the lost combo's value";
   EXPECT_EQ(p.text_fall, 1);
   EXPECT_EQ(p.trick_count, 0);
   EXPECT_EQ(p.bails, 2);

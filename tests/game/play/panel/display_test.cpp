@@ -5,6 +5,7 @@
 #include <tuple>
 
 #include "game/frontend/cheats/cheats.h"
+#include "game/play/tips/tips.h"
 #include "tests/game/play/panel/panel_test.h"
 
 namespace {
@@ -80,23 +81,27 @@ TEST_F(Display, ScoreGoalsGiveTheirTapesOnceOnCareerLevels) {
   struct Step {
     s32 level;
     u32 score;
-    std::vector<std::string> hooks;
-  } steps[] = {{0, 4999, {}},          {0, 5000, {"tape 0"}}, {0, 6000, {}}, {0, 15000, {"tape 4"}},
-               {0, 90000, {}},         {3, 90000, {}},        {1, 30000, {"tape 0", "tape 4"}}};
+    std::vector<std::string> tapes;  // the messages of the tapes given
+  } steps[] = {{0, 4999, {}},
+               {0, 5000, {"HI SCORE TAPE!"}},
+               {0, 6000, {}},
+               {0, 15000, {"PRO SCORE TAPE!"}},
+               {0, 90000, {}},
+               {3, 90000, {}},
+               {1, 30000, {"HI SCORE TAPE!", "PRO SCORE TAPE!"}}};
+  messages();
   for (const Step& st : steps) {
     LevelIndex = st.level;
     s->panel.score = st.score;
-    hook_log_clear();
     score_frame(s);
-    EXPECT_EQ(hooks(), st.hooks) << st.level << " " << st.score;
+    EXPECT_EQ(messages(), st.tapes) << st.level << " " << st.score;
   }
   EXPECT_EQ(CareerData.records[1].levels[0], 0x11);
   EXPECT_EQ(s->tapes_given, 4);
   GameMode = 2;
   LevelIndex = 2;
-  hook_log_clear();
   score_frame(s);
-  EXPECT_TRUE(hooks().empty()) << "only in career mode";
+  EXPECT_TRUE(messages().empty()) << "only in career mode";
 }
 
 TEST_F(Display, TheSpecialBarShowsTheTimeLeftOrTheMeter) {
@@ -274,6 +279,9 @@ TEST_F(Display, TheQuarterLayoutGreysItsEmptyCornersAndTipsOnlyInOneView) {
   skater(1);
   NumPlayers = 2;
   SplitLayout = 3;
+  static const char kTip[] = "OLLIE";
+  TrickTipsState.shown[0] = psx_addr(kTip);
+  TrickTipsState.frames_left = 50;  // a tip on show: each frame that draws it counts one off
   new_frame();
   at::Panel_Display();
   std::multiset<std::tuple<int, int, int, int, int>> boxes;
@@ -286,12 +294,12 @@ TEST_F(Display, TheQuarterLayoutGreysItsEmptyCornersAndTipsOnlyInOneView) {
                                                                        {0, 120, 257, 2, 30},
                                                                        {0, 120, 257, 120, 20},
                                                                        {256, 119, 512, 2, 30}}));
-  EXPECT_TRUE(hooks().empty()) << "no trick tips in two views";
+  EXPECT_EQ(TrickTipsState.frames_left, 50) << "no trick tips in two views";
   SkaterList = skater_at(0);
   skater_at(0)->next = 0;
   SplitLayout = 0;
   at::Panel_Display();
-  EXPECT_EQ(hooks(), std::vector<std::string>{"tips"});
+  EXPECT_EQ(TrickTipsState.frames_left, 49) << "the tip is drawn in one view";
 }
 
 }  // namespace

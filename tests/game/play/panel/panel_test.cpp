@@ -8,6 +8,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/players.h"
+#include "game/play/tips/tips.h"
 #include "tests/game/engine/text/glyph_reader.h"
 
 namespace panel_test {
@@ -56,22 +57,12 @@ void PanelTest::SetUp() {
   PanelBeepThreshold = 600;
   PanelLastComboTotal = 0;
   hook_log().clear();
-  saved_ = {panel_hook_tape, panel_hook_highlight_start, panel_hook_highlight_end, panel_hook_trick_tips_display};
-  panel_hook_tape = [](s32 bit) {
-    hook_log().push_back("tape " + std::to_string(bit));
-    Career_GiveTape(LevelIndex, bit);
-  };
-  panel_hook_highlight_start = [](CRindo*) { hook_log().push_back("highlight start"); };
-  panel_hook_highlight_end = [](CRindo*, s32 bonus) { hook_log().push_back("highlight end " + std::to_string(bonus)); };
-  panel_hook_trick_tips_display = [] { hook_log().push_back("tips"); };
+  VideoHighlightOn = 0;
+  std::memset(&TrickTipsState, 0, sizeof TrickTipsState);
   psx_test_redirect(at::SFX_PlayX.address, &record_beep);
 }
 
 void PanelTest::TearDown() {
-  panel_hook_tape = saved_.tape;
-  panel_hook_highlight_start = saved_.highlight_start;
-  panel_hook_highlight_end = saved_.highlight_end;
-  panel_hook_trick_tips_display = saved_.tips;
   bindings_install();
   TextTest::TearDown();
   text_hook_panel_add_prim = &Panel_addPrim;

@@ -1,8 +1,8 @@
 // The world the heads-up display's tests run in: the text module's world with the synthetic
 // game's three in-game fonts loaded into their slots, the career block's score display on, one
-// or two skaters (bare records with their panels) on the skater list, recorders on the display's
-// hooks into later modules and on the beep, and a reader of the texts the panel drew: each glyph
-// linked at entry 0 is matched with the glyph of the loaded font it was cut from.
+// or two skaters (bare records with their panels) on the skater list, a recorder on the beep, no
+// highlight open, no trick tip shown, and a reader of the texts the panel drew: each glyph linked
+// at entry 0 is matched with the glyph of the loaded font it was cut from.
 #pragma once
 
 #include <map>
@@ -14,8 +14,10 @@
 #include "game/engine/sound/sound.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo.h"
 #include "tests/game/engine/text/text_test.h"
+#include "tests/support/message_queue.h"
 #include "tests/support/psx_redirect.h"
 
 namespace panel_test {
@@ -52,14 +54,9 @@ class PanelTest : public text_test::TextTest {
   // The primitives of a code linked at an entry.
   static std::vector<u32> prims_at(u32 entry, u8 code);
 
- private:
-  // The hooks as the program filled them, put back after each test.
-  struct SavedHooks {
-    panel_hook_tape_fn tape;
-    panel_hook_highlight_start_fn highlight_start;
-    panel_hook_highlight_end_fn highlight_end;
-    panel_hook_trick_tips_display_fn tips;
-  } saved_{};
+  static std::vector<std::string> messages() { return queued_messages(); }
+  // The best highlight the skater's replay keeps of its trick sequences (0: none).
+  static s32 best_highlight(CRindo* s) { return video_info_of(s)->highlights[0].score; }
 };
 
 }  // namespace panel_test

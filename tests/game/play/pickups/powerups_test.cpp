@@ -10,20 +10,10 @@
 #include "gpu/geom/geom_tables.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
+#include "tests/support/message_queue.h"
 
 namespace skater_test {
 namespace {
-
-s32 letter_result = 0;
-std::vector<std::string>& panel_calls() {
-  static std::vector<std::string> calls;
-  return calls;
-}
-s32 record_letter(s32 letter) {
-  panel_calls().push_back("letter " + std::to_string(letter));
-  return letter_result;
-}
-void record_tape(s32 bit) { panel_calls().push_back("tape " + std::to_string(bit)); }
 
 class PowerUps : public SkaterTest {
  protected:
@@ -34,21 +24,9 @@ class PowerUps : public SkaterTest {
     PowerUpList = nullptr;
     GameMode = GAMEMODE_CAREER;
     for (u32& p : GoalPickups) p = 0;
-    saved_letter_ = pickups_hook_panel_letter;
-    saved_tape_ = pickups_hook_panel_tape;
-    pickups_hook_panel_letter = &record_letter;
-    pickups_hook_panel_tape = &record_tape;
-    panel_calls().clear();
-    letter_result = 0;
+    MessageList = 0;
     LogicSteps = 0;
   }
-  void TearDown() override {
-    pickups_hook_panel_letter = saved_letter_;
-    pickups_hook_panel_tape = saved_tape_;
-    SkaterTest::TearDown();
-  }
-  pickups_hook_panel_letter_fn saved_letter_ = nullptr;
-  pickups_hook_panel_tape_fn saved_tape_ = nullptr;
   CPowerUp* make(u16 type, CVector at, u32 flags = 0, s32 lifetime = POWERUP_PERMANENT) {
     return PowerUp_Create(type, at, flags, lifetime, CVector{});
   }
@@ -172,16 +150,18 @@ TEST_F(PowerUps, TheGlowFollowsAndItsFringePulses) {
 TEST_F(PowerUps, TakingLettersTheTapeAndBonusTokens) {
   CRindo* s = make_skater();
   place(s, {0, -38, 0}, STATE_GROUND);
+  Skater1 = s;
   CPowerUp* letter = make(PICKUP_A, units(0, -40, 0));
   hook_log().clear();
   CPowerUp_TakeEffect(letter, s);
-  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"letter 2"}));
+  EXPECT_EQ(s->panel.letters[2], 1) << "the panel marks the A";
+  EXPECT_EQ(queued_messages(), (std::vector<std::string>{"A"}));
   EXPECT_EQ(hook_log().front(), "SFX_PlayX(20,8192,0)");
   EXPECT_TRUE(dead(letter));
 
   CPowerUp* tape = make(PICKUP_TAPE, units(0, -40, 0));
   CPowerUp_TakeEffect(tape, s);
-  EXPECT_EQ(panel_calls().back(), "tape 3");
+  EXPECT_EQ(queued_messages(), (std::vector<std::string>{"HIDDEN TAPE!"})) << "the hidden tape is given";
 
   struct Case {
     s32 state, bailing;

@@ -1,6 +1,7 @@
 // The career goals and the award screen's tapes over the skate park: the letters and goal items
 // give their tapes with their messages and sounds once, each tape bit its own notice; the award
 // tapes wait, fly to their places and draw their captions in turn; podium medals by type.
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -93,7 +94,7 @@ TEST_F(Goals, TheFifthGoalItemGivesItsTapeAndLaterOnesShowNothing) {
     SCOPED_TRACE(n);
     Mess_DeleteAll();
     hook_log().clear();
-    zept_call(script_hook_goal_item, s32{3});
+    Panel_GoalItem(3);
     if (n < 5) {
       EXPECT_EQ(messages(), (std::vector<std::string>{std::to_string(n) + " OF 5 boxes"}));
       EXPECT_TRUE(hook_log().empty());
@@ -141,7 +142,7 @@ TEST_F(Goals, EachTapeBitHasItsNoticeAndSound) {
     SCOPED_TRACE(c.bit);
     Mess_DeleteAll();
     hook_log().clear();
-    zept_call(panel_hook_tape, c.bit);
+    Panel_Tape(c.bit);
     EXPECT_EQ(messages(), (std::vector<std::string>{c.text}));
     EXPECT_EQ(hook_log().size(), std::strlen(c.sound) ? 1u : 0u);
     if (!hook_log().empty()) {
@@ -320,29 +321,11 @@ std::string goals_trigger_file(s32 first_z, s32 spacing, s32 rail_z0, s32 rail_z
   return trg::write_file(*file).bytes;
 }
 
-s32 letter_with_result(s32 letter);
-std::vector<s32>& letter_results() {
-  static std::vector<s32> results;
-  return results;
-}
-s32 letter_with_result(s32 letter) {
-  const s32 r = Panel_Letter(letter);
-  letter_results().push_back(r);
-  return r;
-}
-
 class CareerLevel : public Goals {
  protected:
   void SetUp() override {
     Goals::SetUp();
     use_own_hooks();
-    saved_letter_ = pickups_hook_panel_letter;
-    pickups_hook_panel_letter = &letter_with_result;
-    letter_results().clear();
-  }
-  void TearDown() override {
-    pickups_hook_panel_letter = saved_letter_;
-    Goals::TearDown();
   }
   // One logic step in the engine's order: the skaters, the rail offers, the pick-ups.
   void logic_step(u16 pad) {
@@ -350,7 +333,6 @@ class CareerLevel : public Goals {
     at::Rail_UpdateSkaters();
     at::Ob_AI(&PowerUpList);
   }
-  pickups_hook_panel_letter_fn saved_letter_ = nullptr;
 };
 
 TEST_F(CareerLevel, TheSkaterTakesTheLettersAndTheHiddenTapeAndGrindsTheRail) {
@@ -374,7 +356,7 @@ TEST_F(CareerLevel, TheSkaterTakesTheLettersAndTheHiddenTapeAndGrindsTheRail) {
     if (MessageList) notices.push_back(psx_ptr<const char>(psx_ptr<Message>(MessageList)->text));
     if (grind_from < 0 && skater_->physics_state == STATE_GRIND) grind_from = f;
   }
-  EXPECT_EQ(letter_results(), (std::vector<s32>{0, 0, 0, 0, 1}));
+  EXPECT_EQ(std::count(std::begin(skater_->panel.letters), std::end(skater_->panel.letters), 1), 5);
   EXPECT_EQ(level_byte(), (1 << TAPE_LETTERS) | (1 << TAPE_HIDDEN));
   EXPECT_EQ(career_player1_record().tapes, 2);
   EXPECT_EQ(skater_->tapes_given, 2);

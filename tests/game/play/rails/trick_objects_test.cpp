@@ -3,8 +3,11 @@
 // of killed environment items.
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
+#include "game/play/replay/replay.h"
 #include "game/world/effects/effects.h"
+#include "game/world/render/render.h"
 #include "tests/game/play/rails/rails_fixture.h"
+#include "tests/support/message_queue.h"
 
 namespace rails_test {
 namespace {
@@ -12,11 +15,6 @@ namespace {
 std::vector<std::string>& events() {
   static std::vector<std::string> e;
   return e;
-}
-void on_tag_event(s32 player, s32 index) { events().push_back("tag " + std::to_string(player) + "/" + std::to_string(index)); }
-s32 on_shatter(Item*, s32, s32) {
-  events().push_back("shatter item");
-  return 1;
 }
 u32 on_sound(s32 sound, s32, s32) {
   events().push_back("sound " + std::to_string(sound));
@@ -42,8 +40,8 @@ class TrickObjects : public RailWorld {
   void SetUp() override {
     RailWorld::SetUp();
     events().clear();
-    rails_hook_video_trickob_event = &on_tag_event;
-    rails_hook_shatter_item = &on_shatter;
+    VideoInfo[0].mode = VIDEO_RECORD;  // the replay keeps the tags
+    Video_ResetTrickObEvents();
     psx_test_redirect(at::SFX_PlayX.address, &on_sound);
     psx_test_redirect(at::Shatter_Face.address, &on_face);
     load(kObjects);
@@ -64,24 +62,25 @@ class TrickObjects : public RailWorld {
     MessageList = 0;
   }
   void TearDown() override {
-    rails_hook_video_trickob_event = nullptr;
-    rails_hook_shatter_item = nullptr;
+    VideoInfo[0].mode = 0;
     RailWorld::TearDown();
   }
+  // The sounds and shattered faces since the last call, then the tags the replay keeps for
+  // each player.
   std::string taken() {
     std::string t;
     for (const std::string& e : events()) t += e + ";";
     events().clear();
+    for (s32 player = 1; player <= 2; ++player)
+      if (VideoTrickObEvents[player - 1] != -1)
+        t += "tag " + std::to_string(player) + "/" + std::to_string(VideoTrickObEvents[player - 1]) + ";";
+    Video_ResetTrickObEvents();
     return t;
   }
-  // The texts of the messages queued since the last call, oldest first.
+  // The texts of the messages queued since the last call.
   static std::string messages() {
-    std::vector<std::string> texts;
-    for (const Message* m = psx_ptr<const Message>(MessageList); m; m = psx_ptr<const Message>(m->next))
-      texts.insert(texts.begin(), psx_ptr<const char>(m->text));
-    Mess_DeleteAll();
     std::string t;
-    for (const std::string& text : texts) t += text + ";";
+    for (const std::string& text : queued_messages()) t += text + ";";
     return t;
   }
   CTrickOb* object(u16 node) {
@@ -202,29 +201,38 @@ TEST_F(TrickObjects, AReplaysPulseDarkensTheNodesObjectWithTheLastTag) {
   WorldItemList = 0;
 }
 
+// A model of one face breaks whole through each of its faces, and the whole item is hidden.
 TEST_F(TrickObjects, AKilledItemBreaksWholeOrByItsFace) {
   Item* item = items[0];
   WorldItemList = psx_addr(item);
   SModel model{};
-  u32 model_at = psx_addr(at::Mem_NewX(sizeof(SModel), 1, 1));
+  model.face_count = 1;
+  u32 model_at = psx_addr(at::Mem_NewX(sizeof(SModel) + sizeof(SFace), 1, 1));
   std::memcpy(psx_ptr<void>(model_at), &model, sizeof model);
+  SFace* own_face = reinterpret_cast<SFace*>(model_faces(psx_ptr<SModel>(model_at)));
+  std::memset(own_face, 0, sizeof(SFace));
+  own_face->size = sizeof(SFace);
   psx_ref<u32>(SpoolRegions[item->region].models) = model_at;
   const s32 face = static_cast<s32>(0x80100000u);
   const std::string broken = "shatter face " + std::to_string(0x80100000u) + ";";
+  const std::string whole = "shatter face " + std::to_string(psx_addr(own_face)) + ";";
   struct Case {
     u8 model_flags;
     s32 face, n;
     std::string expected;
+    bool hidden;
   } cases[] = {
-      {0x2, 0, 0xffff, "shatter item;"},
-      {0x2, face, 0, broken},
-      {0x0, face, 0xffff, broken},
-      {0x0, 0, 0xffff, ""},
+      {0x2, 0, 0xffff, whole, true},
+      {0x2, face, 0, broken, false},
+      {0x0, face, 0xffff, broken, false},
+      {0x0, 0, 0xffff, "", false},
   };
   for (const Case& c : cases) {
     psx_ref<u8>(model_at) = c.model_flags;
+    item->flags = 0;
     Exp_HitEnvItem(item, c.face, c.n);
     EXPECT_EQ(taken(), c.expected) << int(c.model_flags) << " " << c.face << " " << c.n;
+    EXPECT_EQ((item->flags & ITEM_HIDDEN_VIEW1) != 0, c.hidden) << int(c.model_flags) << " " << c.face << " " << c.n;
   }
   // Not on the world item list, or none: nothing.
   WorldItemList = 0;

@@ -5,17 +5,16 @@
 #include "game/engine/movie/movie.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
+#include "game/play/skater/rindo.h"
 #include "game/world/effects/effects.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/script/script_fixture.h"
-#include "tests/support/saved_hooks.h"
 
 using namespace trigger_test;
 
 namespace {
 
 s32 not_got(s32) { return 0; }
-void rec_goal_item(s32 item) { note("Panel_GoalItem(" + std::to_string(item) + ")"); }
 u32 rec_select_stream(s32 n) {
   note("GameFMV_SelectStream(" + std::to_string(n) + ")");
   return 0;
@@ -34,13 +33,7 @@ class ScriptReach : public Script {
   void SetUp() override {
     for (const char* module : {"bits", "effects", "camera"}) game_image_seed(module);
     Script::SetUp();
-    hooks_.keep(script_hook_goal_item);
   }
-  void TearDown() override {
-    hooks_.restore();
-    Script::TearDown();
-  }
-  SavedHooks hooks_;
 };
 
 TEST_F(ScriptReach, ASparkBurstMakesGreyFadingSparksAlongTheObjectsAnglesUnlessTooManyBitsLive) {
@@ -89,14 +82,18 @@ TEST_F(ScriptReach, APowerUpMadeByAScriptFallsWithItsGravity) {
 
 TEST_F(ScriptReach, AGoalItemIsGivenInACareerUnlessPlayerOnesReplayPlaysBack) {
   psx_test_redirect(at::Career_Got.address, &not_got);
-  script_hook_goal_item = &rec_goal_item;
+  auto* skater = static_cast<CRindo*>(at::Mem_NewX(RINDO_SIZE, 1, 1));
+  std::memset(skater, 0, RINDO_SIZE);
+  Skater1 = skater;
   GameMode = GAMEMODE_CAREER;
   VideoInfo[0].mode = VIDEO_PLAYBACK;
   frame(make({0x42c0, 2, 0x4100}));
-  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(skater->panel.goal_items, 0);
   VideoInfo[0].mode = 0;
   frame(make({0x42c0, 2, 0x4100}));
-  EXPECT_EQ(take_log(), (Log{"Panel_GoalItem(2)"}));
+  EXPECT_EQ(skater->panel.goal_items, 1) << "the panel counts the goal item";
+  Mess_DeleteAll();
+  Skater1 = nullptr;
 }
 
 TEST_F(ScriptReach, AStreamCommandChoosesTheMoviePlayersStream) {

@@ -118,6 +118,12 @@ const Gathered& gathered() {
 }
 
 std::vector<BindingIndexEntry> index_rows;
+
+void mark_bound(u32 address) {
+  const u32 word = (address - PSX_KSEG0) >> 2;
+  if (address >= PSX_KSEG0 && address - PSX_KSEG0 < PSX_RAM_SIZE && (address & 3) == 0)
+    psx_bound_bits[word >> 5] |= 1u << (word & 31);
+}
 // Names of the methods bound through table rows, known only once the executable is in memory.
 std::vector<PsxName> row_names;
 
@@ -164,6 +170,9 @@ const char* const* binding_problems(u32* count) {
   return gathered().problems.data();
 }
 
+static_assert(PSX_RAM_SIZE == 0x800000u, "psx_is_bound covers the whole section");
+u32 psx_bound_bits[PSX_RAM_SIZE / 4 / 32];
+
 int compare_u32(u32 a, u32 b) { return a < b ? -1 : a > b ? 1 : 0; }
 
 void bindings_index_add(const PsxBinding* table, const char* kind) {
@@ -187,7 +196,10 @@ const BindingIndexEntry* bindings_index(u32* count) {
   return index_rows.data();
 }
 
-void bindings_index_clear() { index_rows.clear(); }
+void bindings_index_clear() {
+  index_rows.clear();
+  std::memset(psx_bound_bits, 0, sizeof psx_bound_bits);
+}
 
 void* bindings_find(u32 address) {
   std::size_t lo = 0, hi = index_rows.size();
@@ -210,8 +222,10 @@ static void write_jump(u32 address, const void* target) {
 
 BindingCounts bindings_write_jumps() {
   BindingCounts counts{0, 0, 0, 0};
+  std::memset(psx_bound_bits, 0, sizeof psx_bound_bits);
   for (const BindingIndexEntry& e : index_rows) {
     write_jump(e.address, e.native);
+    mark_bound(e.address);
     if (!std::strcmp(e.kind, "c")) ++counts.c;
     else if (!std::strcmp(e.kind, "hle")) ++counts.hle;
     else if (!std::strcmp(e.kind, "mips")) ++counts.mips;
@@ -220,8 +234,19 @@ BindingCounts bindings_write_jumps() {
   // ud2 ud2 int3: a call of a known function that nothing binds stops with a crash report.
   static const u8 trap[5] = {0x0F, 0x0B, 0x0F, 0x0B, 0xCC};
   for (u32 address : gathered().unbound_functions)
-    if (!bindings_find(address)) std::memcpy(psx_ptr<u8>(address), trap, sizeof trap);
+    if (!bindings_find(address)) {
+      std::memcpy(psx_ptr<u8>(address), trap, sizeof trap);
+      mark_bound(address);
+    }
   return counts;
+}
+
+void bindings_redirect(u32 address, void* native) {
+  auto at = std::lower_bound(index_rows.begin(), index_rows.end(), address,
+                             [](const BindingIndexEntry& e, u32 a) { return e.address < a; });
+  if (at == index_rows.end() || at->address != address) index_rows.insert(at, {address, native, "hle"});
+  write_jump(address, native);
+  mark_bound(address);
 }
 
 BindingCounts bindings_install() {
@@ -319,19 +344,27 @@ namespace {
 u32 unbound_entry() { return 0; }
 }  // namespace
 
+u32 psx_kseg0_address(u32 address) {
+  // The first 64 KB stay unmapped: a null or near-null address (an empty row of a table the
+  // executable does not fill) is a missing function as it stands.
+  if (address >= PSX_KUSEG_FIRST && address < PSX_KUSEG_END) return address + PSX_KSEG0;
+  if (address >= PSX_KSEG1 && address - PSX_KSEG1 < PSX_RAM_SIZE) return address - PSX_KSEG1 + PSX_KSEG0;
+  return address;
+}
+
 void* psx_bound_entry(u32 address, bool returns_record) {
-  // A null or near-null address (an empty virtual-table row of a table the executable does not
-  // fill) is a missing function, never a jump into the host's unmapped first page.
-  const bool empty = address < 0x10000;
-  if (empty || (address >= PSX_KSEG0 && address < PSX_KSEG0 + PSX_RAM_SIZE)) {
-    const u8* code = empty ? nullptr : psx_ptr<const u8>(address);
-    const bool jump = code && code[0] == 0xE9, trap = code && code[0] == 0x0F && code[1] == 0x0B;
-    if (!jump && !trap) {
-      if (returns_record)
-        fatal_error("%08x (%s) returns a record by value and is not written", address, psx_function_name(address));
-      missing_function_called(address);
-      return psx_native(&unbound_entry);
-    }
-  }
-  return psx_ptr(address);
+  // In PS1 memory what the address holds says nothing: the executable's own MIPS code lies
+  // there, and its words may begin with any byte. Only the index (and the traps of known
+  // functions) say what is bound; a mirror is the same function as its KSEG0 address. An
+  // address beyond PS1 memory is a native function that host or game code handed over (a
+  // callback without a PS1 address of its own).
+  const u32 at = psx_kseg0_address(address);
+  if (psx_is_bound(at)) return psx_ptr(at);
+  const bool in_ram = at >= PSX_KSEG0 && at - PSX_KSEG0 < PSX_RAM_SIZE;
+  const bool in_scratchpad = at >= PSX_SCRATCHPAD && at - PSX_SCRATCHPAD < PSX_SCRATCHPAD_SIZE;
+  if (!in_ram && !in_scratchpad && at >= PSX_KUSEG_FIRST) return psx_ptr(at);
+  if (returns_record)
+    fatal_error("%08x (%s) returns a record by value and is not written", at, psx_function_name(at));
+  missing_function_called(at);
+  return psx_native(&unbound_entry);
 }

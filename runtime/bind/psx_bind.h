@@ -95,6 +95,21 @@ BindingCounts bindings_write_jumps();
 BindingCounts bindings_install();
 
 void* bindings_find(u32 address);
+
+// Binds one more address after start-up (a test's stand-in for a function): its jump is
+// written, and an address that the index lacks is entered there, so that calls through memory
+// reach it too. An indexed address keeps its record: bindings_write_jumps aims it back.
+void bindings_redirect(u32 address, void* native);
+
+// One bit for every word of RAM (from KSEG0) that holds a jump of the index or the trap of a
+// known function: what a call through memory asks (the virtual-call helpers read it too).
+extern "C" u32 psx_bound_bits[];
+inline bool psx_is_bound(u32 kseg0_address) {
+  const u32 offset = kseg0_address - 0x80000000u, word = offset >> 2;
+  return offset < 0x800000u && (kseg0_address & 3) == 0 && (psx_bound_bits[word >> 5] >> (word & 31) & 1) != 0;
+}
+// The KSEG0 address of a KSEG1 or low-mirror address of RAM; any other address as it is.
+u32 psx_kseg0_address(u32 address);
 int compare_u32(u32 a, u32 b);
 
 // ---- names --------------------------------------------------------------------------------

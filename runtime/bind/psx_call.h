@@ -91,10 +91,11 @@ auto c_implementation(const PsxFunction<Address, Name, R(Args...)>&) -> R (*)(Ar
 }
 
 // The entry for a call of a PS1 address that comes from memory (a row of a virtual table, a
-// callback the game registered, a constructor list): the address itself when something is
-// bound there (a jump, or the trap of a known function). Anything else is the executable's own
-// code, which never runs: the call is reported as a missing function and gives 0 (a function
-// that returns a record by value cannot give 0: its call is fatal).
+// callback the game registered, a constructor list): its KSEG0 address when the index binds it
+// or a known function's trap fills it (a KSEG1 or low-mirror address is its KSEG0 function).
+// Any other address in PS1 memory is the executable's own code, which never runs: the call is
+// reported as a missing function and gives 0 (a function that returns a record by value cannot
+// give 0: its call is fatal). An address beyond PS1 memory is a native function and is called.
 void* psx_bound_entry(u32 address, bool returns_record);
 template <class F>
 struct PsxSignature;

@@ -59,8 +59,9 @@ extern "C" void* psx_vcall_entry(u32 address) { return psx_bound_entry(address, 
 
 // The helpers as tail calls: replace the object argument on the stack by the adjusted object
 // and jump to the row's function, which then returns straight to the helper's caller. A null
-// object returns 0 without a call. A row whose address holds no jump goes through
-// psx_vcall_entry (the stack kept 16-byte aligned for it), which reports it and gives an entry
+// object returns 0 without a call. A row whose KSEG0 address is bound (psx_bound_bits) is
+// jumped to; any other goes through psx_vcall_entry (the stack kept 16-byte aligned for it),
+// which takes a mirror to its KSEG0 address and reports one with nothing bound, giving an entry
 // that returns 0.
 #if defined(_WIN32)
 #define ZEPT_ASM_SYMBOL(name) "_" #name
@@ -82,8 +83,14 @@ extern "C" void* psx_vcall_entry(u32 address) { return psx_bound_entry(address, 
       "  addl %edx, %eax\n"                                         \
       "  movl %eax, 4(%esp)\n"                                      \
       "  movl (8*" #slot "+4)(%ecx), %ecx\n"                        \
-      "  cmpb $0xe9, (%ecx)\n"                                      \
-      "  jne 2f\n"                                                  \
+      "  leal -0x80000000(%ecx), %edx\n"                            \
+      "  cmpl $0x800000, %edx\n"                                    \
+      "  jae 2f\n"                                                  \
+      "  testb $3, %cl\n"                                           \
+      "  jnz 2f\n"                                                  \
+      "  shrl $2, %edx\n"                                           \
+      "  btl %edx, " ZEPT_ASM_SYMBOL(psx_bound_bits) "\n"           \
+      "  jnc 2f\n"                                                  \
       "  jmp *%ecx\n"                                               \
       "1:\n"                                                        \
       "  xorl %edx, %edx\n"                                         \

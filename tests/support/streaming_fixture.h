@@ -34,12 +34,7 @@ inline constexpr u32 heap0_start = 0x80100000, heap1_start = 0x80100010, heap1_e
 inline constexpr u32 stop_fmv_address = 0x800233d0;
 
 // A PS1 address answered by a native function (for callees that tests stand in for).
-inline void jump(u32 address, void* target) {
-  u8* p = psx_ptr<u8>(address);
-  p[0] = 0xE9;
-  u32 rel = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - (address + 5);
-  std::memcpy(p + 1, &rel, 4);
-}
+inline void jump(u32 address, void* target) { bindings_redirect(address, target); }
 inline void no_movie() {}
 
 // What the loader relies on of the world renderer's fix-up: the items chained in file order

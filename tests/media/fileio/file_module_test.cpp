@@ -28,12 +28,7 @@ u32 fake_get_file(u32 manager, const char* name, u32 size_word) {
 }
 
 // A PS1 address that the game's code calls, answered by a test function.
-void jump(u32 address, void* target) {
-  u8* p = psx_ptr<u8>(address);
-  p[0] = 0xE9;
-  u32 rel = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - (address + 5);
-  std::memcpy(p + 1, &rel, 4);
-}
+void jump(u32 address, void* target) { bindings_redirect(address, target); }
 
 std::string bmp(u32 width, u32 height) {
   std::string b(100, '\x11');

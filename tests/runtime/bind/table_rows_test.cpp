@@ -1,11 +1,13 @@
 // Calls through declared PS1 addresses and methods bound through their classes' table rows.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "runtime/bind/psx_call.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/crash/crash_handler.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/support/psx_test_memory.h"
 
@@ -24,6 +26,7 @@ PSX_FN(0x800DA200, TestTarget_Written, s32(s32, s32));
 PSX_FN(0x800F1020, TestTarget_ByValue, TestRecord(s32));
 PSX_FN(0x800DA240, TestTarget_Overridden, s32(s32));
 PSX_FN(0x800F1040, TestTarget_DeclaredOnly, u32());
+PSX_KNOWN_FUNCTION(0x800F1060, "TestTarget_Known");
 
 namespace {
 
@@ -33,6 +36,8 @@ s32 game_body(s32 a) { return a + 100; }
 s32 host_override(s32 a) { return c_implementation(at::TestTarget_Overridden)(a) + 1000; }
 PSX_C(0x800DA240, "TestTarget_Overridden", game_body);
 PSX_OVERRIDE(0x800DA240, "TestTarget_Overridden", host_override);
+s32 bound_method(void* self) { return static_cast<s32>(psx_addr(self) & 0xFFFF); }
+PSX_C(0x800DA260, "TestTarget_Method", bound_method);
 
 // Inside the executable's image, where nothing else is bound.
 // A class whose table the executable carries (rows written by the test) and one whose table
@@ -104,32 +109,75 @@ TEST(CallTarget, GameBodyBehindAnOverrideOrItsStub) {
   EXPECT_EQ(c_implementation_find(0x800F1000), nullptr);
 }
 
-// A row or callback that points at the executable's own code (here the MIPS words of a
-// function's start, addiu sp,sp,-24 and sw ra,20(sp); their first byte is an x86 call) never
-// runs it: the call is a missing function and gives 0.
+// A row or callback that points at the executable's own code never runs it, whatever its first
+// bytes read as in x86: the call is a missing function and gives 0. The words are MIPS
+// function starts: addiu sp,sp,-24 (an x86 call), li a0,233 (an x86 jump, as a binding
+// writes), ori a0,zero,0x0b0f (a ud2, as a trap begins). A KSEG1 or low-mirror address is its
+// KSEG0 function: bound or not as that one is.
 TEST(CallTarget, AddressFromMemoryWithNothingBoundGivesZero) {
-  constexpr u32 kCode = 0x800DA300, kUndeclaredTable = 0x800DA080;
+  constexpr u32 kUndeclaredTable = 0x800DA080;
+  struct Case {
+    u32 word;     // the MIPS word at the function's KSEG0 address
+    u32 address;  // the address the row and the callback hold
+    u32 reported;
+  } cases[] = {
+      {0x27BDFFE8, 0x800DA300, 0x800DA300},
+      {0x240400E9, 0x800DA310, 0x800DA310},
+      {0x34040B0F, 0x800DA320, 0x800DA320},
+      {0x240400E9, 0xA00DA330, 0x800DA330},
+      {0x240400E9, 0x000DA340, 0x800DA340},
+  };
   seed_table(0);
   bindings_install();
-  psx_test_clear(kCode, 16);
-  psx_ref<u32>(kCode) = 0x27BDFFE8;
-  psx_ref<u32>(kCode + 4) = 0xAFBF0014;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address);
+    psx_test_clear(c.reported, 16);
+    psx_ref<u32>(c.reported) = c.word;
+    psx_ref<u32>(c.reported + 4) = 0xAFBF0014;  // sw ra,20(sp)
+    psx_test_clear(kUndeclaredTable, 0x40);
+    psx_ref<PsxVtableEntry>(kUndeclaredTable + 8 * 3) = {0, 0, c.address};
+    missing_functions_forget();
+    u32 object = 0x800F3000;
+    psx_test_clear(object, 0x100);
+    psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kUndeclaredTable;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 0);
+    EXPECT_EQ(psx_vcall_AI_Ob_QuickAI(psx_ptr(object)), 0u);  // the call sites' helpers (row 3)
+    EXPECT_EQ(psx_callee<u32(s32)>(c.address)(4), 0u);
+    const std::string out = testing::internal::GetCapturedStderr();
+    char line[80];
+    std::snprintf(line, sizeof line, "missing function %08x (FUN_%08x) called; returning 0\n", c.reported, c.reported);
+    EXPECT_EQ(count_of(out, line), 1) << out;
+    psx_test_clear(c.reported, 16);
+  }
   psx_test_clear(kUndeclaredTable, 0x40);
-  psx_ref<PsxVtableEntry>(kUndeclaredTable + 8 * 3) = {0, 0, kCode};
-  missing_functions_forget();
-  u32 object = 0x800F3000;
-  psx_test_clear(object, 0x100);
-  psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kUndeclaredTable;
-  testing::internal::CaptureStderr();
-  EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 0);
-  EXPECT_EQ(psx_vcall_AI_Ob_QuickAI(psx_ptr(object)), 0u);  // the call sites' helpers (row 3)
-  EXPECT_EQ(psx_callee<u32(s32)>(kCode)(4), 0u);
-  const std::string out = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(count_of(out, "missing function 800da300 (FUN_800da300) called; returning 0\n"), 1) << out;
-  // A bound address is called as it is.
-  EXPECT_EQ(psx_callee<s32(s32, s32)>(0x800DA200)(4, 2), 42);
-  psx_test_clear(kCode, 16);
+  // A bound address is called as it is, and through its mirrors.
+  for (u32 offset : {0x80000000u, 0xA0000000u, 0u}) {
+    SCOPED_TRACE(testing::Message() << std::hex << offset);
+    EXPECT_EQ(psx_callee<s32(s32, s32)>(offset + 0xDA200)(4, 2), 42);
+    psx_test_clear(kUndeclaredTable, 0x40);
+    psx_ref<PsxVtableEntry>(kUndeclaredTable + 8 * 3) = {0, 0, offset + 0xDA260};
+    u32 object = 0x800F3000;
+    psx_test_clear(object, 0x100);
+    psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kUndeclaredTable;
+    EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object))), 0x3000);
+    EXPECT_EQ(psx_vcall_AI_Ob_QuickAI(psx_ptr(object)), 0x3000u);
+  }
   psx_test_clear(kUndeclaredTable, 0x40);
+}
+
+// A known function that nothing binds is filled with a trap: a call of it through memory
+// reaches the trap (a crash report at its address), never the missing-function stub.
+TEST(CallTargetDeathTest, AddressFromMemoryOfATrappedFunctionTraps) {
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        crash_handler_install();
+        seed_table(0);
+        bindings_install();
+        psx_callee<u32()>(0xA00F1060)();
+      },
+      testing::ExitedWithCode(3), "crash: exception c000001d at eip=800f1060");
 }
 
 TEST(CallTargetDeathTest, AddressFromMemoryReturningARecordIsFatal) {

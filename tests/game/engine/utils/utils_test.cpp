@@ -2,6 +2,7 @@
 // angles, world queries, box queries, the position of a sound and the string routines.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 

@@ -16,9 +16,11 @@ namespace {
 
 inline int signed10(u16 code) { return static_cast<s16>(code << 6) >> 6; }
 
-// The console's inverse DCT in its own fixed point: two passes of sums of products with the
-// 13-bit basis K[u][x] = scale table >> 3, each rounded as (sum + 0xFFF) >> 13. The first pass
-// runs down the columns (over the first index of the coefficients), the second along the rows.
+// The console's inverse DCT in its own fixed point. The coefficients come with four more
+// fraction bits (x 16, see the dequantisation); each of the two passes sums the products with
+// the 13-bit basis K[u][x] = scale table >> 3 and rounds as (sum + 0x4000) >> 15. The first pass
+// runs down the columns (over the first index of the coefficients), the second along the rows;
+// the result wraps to 9 bits and is then clamped to a signed byte.
 // The basis is even in x for even u and, for odd u, K[u][7 - x] = -K[u][x] - 1 (the table is
 // rounded down), so output 7 - x is E - O - S where output x is E + O (E and O the sums over
 // the even and the odd u, S the sum of the odd coefficients): half the products give all eight
@@ -49,12 +51,24 @@ struct IdctBasis {
 };
 const IdctBasis basis;
 
-inline s32 idct_round(s32 sum) { return (sum + 0xFFF) >> 13; }
+constexpr int kIdctShift = 15;
+constexpr s32 kIdctRound = 1 << (kIdctShift - 1);
+inline s32 idct_round(s32 sum) { return (sum + kIdctRound) >> kIdctShift; }
+// An output of the transform as the decoder hands it on: its low 9 bits as a signed number,
+// clamped to a signed byte.
+inline s32 wrap9_clamp8(s32 v) {
+  v = static_cast<s32>(static_cast<u32>(v) << 23) >> 23;
+  return v < -128 ? -128 : v > 127 ? 127 : v;
+}
+inline __m128i wrap9_clamp8(__m128i v) {
+  v = _mm_srai_epi16(_mm_slli_epi16(v, 7), 7);
+  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(127)), _mm_set1_epi16(-128));
+}
 
-// A block whose only coefficient is its DC: every pixel alike.
+// A block whose only coefficient is its DC (x 16): every pixel alike.
 void flat_block(s32 dc, s16 out[64]) {
   const s32 k = basis.k[0][0];
-  const __m128i v = _mm_set1_epi16(static_cast<s16>(idct_round(idct_round(dc * k) * k)));
+  const __m128i v = _mm_set1_epi16(static_cast<s16>(wrap9_clamp8(idct_round(idct_round(dc * k) * k))));
   for (int i = 0; i < 64; i += 8) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), v);
 }
 
@@ -65,7 +79,7 @@ inline __m128i row_of(const s16* c, int u) { return _mm_load_si128(reinterpret_c
 // the products of the zero quarters are left out, which changes no sum.
 template <bool kAllRows, bool kAllColumns>
 void idct(const s16 c[64], s16 out[64]) {
-  const __m128i round = _mm_set1_epi32(0xFFF), ones = _mm_set1_epi16(1), zero = _mm_setzero_si128();
+  const __m128i round = _mm_set1_epi32(kIdctRound), ones = _mm_set1_epi16(1), zero = _mm_setzero_si128();
   // The row pairs (0, 2), (4, 6), (1, 3), (5, 7), interleaved, for columns 0-3 and 4-7.
   static constexpr int pair_first[4] = {0, 4, 1, 5};
   constexpr int kStep = kAllRows ? 1 : 2;  // without rows 4-7, only the pairs 0 and 2
@@ -94,14 +108,14 @@ void idct(const s16 c[64], s16 out[64]) {
     };
     __m128i e_lo, o_lo, e_hi, o_hi;
     sums(lo, e_lo, o_lo);
-    const __m128i front_lo = _mm_srai_epi32(_mm_add_epi32(e_lo, o_lo), 13);
-    const __m128i back_lo = _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_lo, o_lo), s_lo), 13);
+    const __m128i front_lo = _mm_srai_epi32(_mm_add_epi32(e_lo, o_lo), kIdctShift);
+    const __m128i back_lo = _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_lo, o_lo), s_lo), kIdctShift);
     if (kAllColumns) {
       sums(hi, e_hi, o_hi);
-      w[x] = _mm_packs_epi32(front_lo, _mm_srai_epi32(_mm_add_epi32(e_hi, o_hi), 13));
-      w[7 - x] = _mm_packs_epi32(back_lo, _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_hi, o_hi), s_hi), 13));
+      w[x] = _mm_packs_epi32(front_lo, _mm_srai_epi32(_mm_add_epi32(e_hi, o_hi), kIdctShift));
+      w[7 - x] = _mm_packs_epi32(back_lo, _mm_srai_epi32(_mm_sub_epi32(_mm_sub_epi32(e_hi, o_hi), s_hi), kIdctShift));
     } else {
-      // Columns 4-7 give (0 + 0xFFF) >> 13 = 0.
+      // Columns 4-7 give (0 + 0x4000) >> 15 = 0.
       w[x] = _mm_packs_epi32(front_lo, zero);
       w[7 - x] = _mm_packs_epi32(back_lo, zero);
     }
@@ -129,8 +143,10 @@ void idct(const s16 c[64], s16 out[64]) {
     const __m128i low = _mm_add_epi32(e, o);
     // Outputs 7, 6, 5, 4 -> 4, 5, 6, 7.
     const __m128i high = _mm_shuffle_epi32(_mm_add_epi32(e, o_back), _MM_SHUFFLE(0, 1, 2, 3));
+    // The sums of the second pass stay within 16 bits after the shift (the first pass's
+    // outputs are at most 11,585 in size), so the pack saturates nothing before the wrap.
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * y),
-                     _mm_packs_epi32(_mm_srai_epi32(low, 13), _mm_srai_epi32(high, 13)));
+                     wrap9_clamp8(_mm_packs_epi32(_mm_srai_epi32(low, kIdctShift), _mm_srai_epi32(high, kIdctShift))));
   }
 }
 
@@ -162,6 +178,13 @@ struct ScanSteps {
 };
 ScanSteps scan_steps;
 
+// A dequantised coefficient t with the transform's four more fraction bits: t x 16, less 8 in
+// size (a bias of half a step toward zero), clamped to -0x4000 .. 0x3FFF.
+inline s32 with_fraction(s32 t) {
+  s32 v = t * 16 - (t > 0 ? 8 : 0) + (t < 0 ? 8 : 0);
+  return v < -0x4000 ? -0x4000 : v > 0x3FFF ? 0x3FFF : v;
+}
+
 }  // namespace
 
 void mdec_decode_block(s16 out[64]) {
@@ -171,7 +194,7 @@ void mdec_decode_block(s16 out[64]) {
   if (read >= end) {
     // The stream has ended: a block of DC -1024 alone.
     mdec.read = psx_addr(read);
-    flat_block(-1024, out);
+    flat_block(with_fraction(-1024 * mdec_quant[0]), out);
     return;
   }
   const u16 dc = *read++;
@@ -188,7 +211,7 @@ void mdec_decode_block(s16 out[64]) {
   _mm_store_si128(rows + 5, zero);
   _mm_store_si128(rows + 6, zero);
   _mm_store_si128(rows + 7, zero);
-  c[0] = static_cast<s16>(signed10(dc) * 2);
+  c[0] = static_cast<s16>(with_fraction(signed10(dc) * mdec_quant[0]));
   u32 used = 0;  // the marks of the coefficients set
   // The block ends at the end code, at a run past the last coefficient (that code dropped), or
   // once the scan has reached the last coefficient: the next code begins the next block.
@@ -197,10 +220,7 @@ void mdec_decode_block(s16 out[64]) {
     const u32 code = *read++;
     pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
     const s32 step = entry[pos];
-    int v = (static_cast<s32>(code << 22) >> 22) * (step >> 16) + 4;
-    v = (v + ((v >> 31) & 7)) >> 3;  // divided by 8 toward zero
-    v = v < -1024 ? -1024 : v > 1023 ? 1023 : v;
-    c[step & 0x7F] = static_cast<s16>(v);
+    c[step & 0x7F] = static_cast<s16>(with_fraction(((static_cast<s32>(code << 22) >> 22) * (step >> 16)) >> 3));
     used |= static_cast<u32>(step);
     if (pos >= 63) break;
   }
@@ -224,23 +244,29 @@ void mdec_decode_macroblock(u8* to) {
 }
 
 void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
-  // The chroma terms of each chroma sample, shared by its 2 x 2 pixels, rounded to the nearest
-  // (ties to even): R = Y + 1.402 Cr, G = Y - 0.3437 Cb - 0.7143 Cr, B = Y + 1.772 Cb.
+  // The chroma terms of each chroma sample, shared by its 2 x 2 pixels, in the console's
+  // integer form: R = Y + (359 Cr + 0x80) >> 8, G = Y + (((-88 Cb) & ~0x1F) + ((-183 Cr) & ~7)
+  // + 0x80) >> 8, B = Y + (454 Cb + 0x80) >> 8. The products are pairs of 16-bit values
+  // (a component and 1, or Cb and Cr) with pmaddwd.
   alignas(16) s16 term_r[64], term_g[64], term_b[64];
-  const __m128 kRCr = _mm_set1_ps(1.402f), kGCb = _mm_set1_ps(-0.3437f), kGCr = _mm_set1_ps(-0.7143f),
-               kBCb = _mm_set1_ps(1.772f);
+  const __m128i kR = _mm_set1_epi32(359 | 0x80 << 16), kB = _mm_set1_epi32(454 | 0x80 << 16);
+  const __m128i kGCb = _mm_set1_epi32(static_cast<s32>(static_cast<u16>(-88))),
+                kGCr = _mm_set1_epi32(static_cast<s32>(static_cast<u32>(static_cast<u16>(-183)) << 16));
+  const __m128i one = _mm_set1_epi16(1), mask_cb = _mm_set1_epi32(~0x1F), mask_cr = _mm_set1_epi32(~7),
+                half = _mm_set1_epi32(0x80);
   for (int i = 0; i < 64; i += 8) {
     const __m128i cr16 = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks[0] + i));
     const __m128i cb16 = _mm_load_si128(reinterpret_cast<const __m128i*>(blocks[1] + i));
     __m128i r[2], g[2], b[2];
     for (int h = 0; h < 2; ++h) {
-      // Sign-extended to 32 bits.
-      const __m128i cr32 = _mm_srai_epi32(h ? _mm_unpackhi_epi16(cr16, cr16) : _mm_unpacklo_epi16(cr16, cr16), 16);
-      const __m128i cb32 = _mm_srai_epi32(h ? _mm_unpackhi_epi16(cb16, cb16) : _mm_unpacklo_epi16(cb16, cb16), 16);
-      const __m128 cr = _mm_cvtepi32_ps(cr32), cb = _mm_cvtepi32_ps(cb32);
-      r[h] = _mm_cvtps_epi32(_mm_mul_ps(kRCr, cr));
-      g[h] = _mm_cvtps_epi32(_mm_add_ps(_mm_mul_ps(kGCb, cb), _mm_mul_ps(kGCr, cr)));
-      b[h] = _mm_cvtps_epi32(_mm_mul_ps(kBCb, cb));
+      const __m128i cr1 = h ? _mm_unpackhi_epi16(cr16, one) : _mm_unpacklo_epi16(cr16, one);
+      const __m128i cb1 = h ? _mm_unpackhi_epi16(cb16, one) : _mm_unpacklo_epi16(cb16, one);
+      const __m128i cbcr = h ? _mm_unpackhi_epi16(cb16, cr16) : _mm_unpacklo_epi16(cb16, cr16);
+      r[h] = _mm_srai_epi32(_mm_madd_epi16(cr1, kR), 8);
+      b[h] = _mm_srai_epi32(_mm_madd_epi16(cb1, kB), 8);
+      const __m128i gcb = _mm_and_si128(_mm_madd_epi16(cbcr, kGCb), mask_cb);
+      const __m128i gcr = _mm_and_si128(_mm_madd_epi16(cbcr, kGCr), mask_cr);
+      g[h] = _mm_srai_epi32(_mm_add_epi32(_mm_add_epi32(gcb, gcr), half), 8);
     }
     _mm_store_si128(reinterpret_cast<__m128i*>(term_r + i), _mm_packs_epi32(r[0], r[1]));
     _mm_store_si128(reinterpret_cast<__m128i*>(term_g + i), _mm_packs_epi32(g[0], g[1]));
@@ -260,11 +286,12 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
     const __m128i tb = _mm_load_si128(reinterpret_cast<const __m128i*>(term_b + c));
     const __m128i y0 = _mm_load_si128(reinterpret_cast<const __m128i*>(y));
     const __m128i y1 = _mm_load_si128(reinterpret_cast<const __m128i*>(y + 64));
-    // Below -128 -> 0, above 127 -> 255, else + 128: a signed saturation to 8 bits, then the
-    // top bit flipped.
+    // The sum wraps to 9 bits; then below -128 -> 0, above 127 -> 255, else + 128: a signed
+    // saturation to 8 bits, then the top bit flipped.
     auto component = [&](__m128i t) {
-      const __m128i left = _mm_adds_epi16(y0, _mm_unpacklo_epi16(t, t));
-      const __m128i right = _mm_adds_epi16(y1, _mm_unpackhi_epi16(t, t));
+      auto wrap9 = [](__m128i v) { return _mm_srai_epi16(_mm_slli_epi16(v, 7), 7); };
+      const __m128i left = wrap9(_mm_add_epi16(y0, _mm_unpacklo_epi16(t, t)));
+      const __m128i right = wrap9(_mm_add_epi16(y1, _mm_unpackhi_epi16(t, t)));
       return _mm_xor_si128(_mm_packs_epi16(left, right), flip);
     };
     const __m128i R = component(tr), G = component(tg), B = component(tb);
@@ -344,7 +371,7 @@ void DecDCTReadOut(u32 destination, s32 words) {
   while (mdec.pending > 0) {
     mdec.pending -= 1;
     u32 fn = mdec.callback;
-    if (fn) psx_fn<void()>(fn)();
+    if (fn) psx_callee<void()>(fn)();
   }
   mdec.in_callback = false;
 }

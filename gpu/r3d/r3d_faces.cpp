@@ -361,7 +361,8 @@ void r3d_process_faces(int slot_index, const u8* faces, s32 count, bool fast, co
           m2 = static_cast<s64>(f.sx[3]) * f.sy[2] + static_cast<s64>(f.sx[1]) * f.sy[3] + static_cast<s64>(f.sx[2]) * f.sy[1] -
                static_cast<s64>(f.sx[3]) * f.sy[1] - static_cast<s64>(f.sx[1]) * f.sy[2] - static_cast<s64>(f.sx[2]) * f.sy[3];
         if (mirror) m1 = -m1, m2 = -m2;
-        front = !(m1 <= 0 && m2 >= 0);
+        // As the game's emitter: a quad is culled only when both its halves face away.
+        front = m1 > 0 || m2 > 0;
       }
       if (st.verify && (a1 > 64 || a1 < -64)) {
         ++stats.back_verified;

@@ -83,6 +83,46 @@ TEST_F(R3dFaces, AQuadWithOneHalfFacingIsDrawnWhole) {
   EXPECT_EQ(r3d_stats().back, 1u);
 }
 
+// The screen-winding rule is the game emitter's: a quad is culled only when both its halves
+// face away, a triangle when its one half does; the float rule agrees on these faces.
+TEST_F(R3dFaces, TheScreenWindingCullsAQuadOnlyWhenBothHalvesFaceAway) {
+  const std::vector<ModelVertex> facing = square(1000);
+  const std::vector<ModelVertex> away = {facing[1], facing[0], facing[3], facing[2]};
+  const std::vector<ModelVertex> second_half = {{300, 300, 1000, 0}, {100, -100, 1000, 0}, {-100, 100, 1000, 0}, {100, 100, 1000, 0}};
+  const std::vector<ModelVertex> first_half = {{-100, -100, 1000, 0}, {100, -100, 1000, 0}, {-100, 100, 1000, 0}, {-300, -300, 1000, 0}};
+  struct Case {
+    const char* what;
+    const std::vector<ModelVertex>* v;
+    u32 flags;
+    int batches;
+  } cases[] = {
+      {"quad facing", &facing, 0x80, 1},
+      {"quad facing away", &away, 0x80, 0},
+      {"quad, second half facing", &second_half, 0x80, 1},
+      {"quad, first half facing", &first_half, 0x80, 1},
+      {"triangle facing", &facing, 0x90, 1},
+      {"triangle facing away", &away, 0x90, 0},
+      {"triangle of the second half's quad", &second_half, 0x90, 0},
+  };
+  for (const char* nclip : {"0", "1"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << ", ZEPT_R3D_NCLIP=" << nclip);
+      setenv("ZEPT_R3D_NCLIP", nclip, 1);
+      stage();
+      unsetenv("ZEPT_R3D_NCLIP");
+      setup_view();
+      put_face(faces, c.flags, 0, 1, 2, 3, 0xFF);
+      model(*c.v, faces, 1);
+      EXPECT_EQ(slot().batch_count, c.batches);
+      EXPECT_EQ(r3d_stats().back, c.batches ? 0u : 1u);
+      // The game's own emitter decides alike.
+      clear_table(ot);
+      fake_emitter(psx_ptr<u8>(faces), 0, 1);
+      EXPECT_EQ(word(ot + 4 * 250) != ((ot + 4 * 249) & 0x00FFFFFF), c.batches == 1);
+    }
+  }
+}
+
 TEST_F(R3dFaces, TheMirrorFlagCullsTheFrontFaceUnlessItTouchesTheNearPlane) {
   setup_view();
   psx_ref<u16>(0x1F8002D4) = 1;

@@ -64,7 +64,7 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
                                        "ZEPT_FRAMES reached (120), exiting\n",
                                    }));
   EXPECT_EQ(run.output.find("note: binding:"), std::string::npos) << run.output;
-  // The stubs are counted: the library's and every declared function not written yet.
+  // The stubs are counted: the library's and every declared function not written yet (none).
   const std::size_t functions = run.output.find("functions: ");
   ASSERT_NE(functions, std::string::npos);
   const std::string line = run.output.substr(functions, run.output.find('\n', functions) - functions);
@@ -74,7 +74,7 @@ TEST(Startup, RunsToTheGameMainOnASyntheticDisc) {
             4)
       << line;
   EXPECT_EQ(mips, 0);
-  EXPECT_GE(stubs, 4) << line;  // at least WaitEvent, two nameless internals and Game_Main
+  EXPECT_GE(stubs, 3) << line;  // at least WaitEvent and two nameless internals
 #if !defined(_WIN32)
   EXPECT_FALSE(file_exists((settings_folder_of(dir) + "/zept.log").c_str())) << "a console keeps the log";
 #endif

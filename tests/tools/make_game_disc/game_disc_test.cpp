@@ -30,6 +30,9 @@ TEST(SyntheticGame, DiscStartsAndTheGameMainRuns) {
   EXPECT_EQ(run.exit_code, 0) << run.output;
   EXPECT_NE(run.output.find("starting game main at 80026d44\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("ZEPT_FRAMES reached (200), exiting\n"), std::string::npos) << run.output;
+  // Every function the program declares is written: start-up notes nothing of the bindings.
+  EXPECT_EQ(run.output.find("note: "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" missing (stubs)\n"), std::string::npos) << run.output;
 }
 
 // The movies and songs stand on the disc as the raw sectors their writer made, each sector's

@@ -14,12 +14,7 @@ namespace {
 
 u32 __attribute__((noinline)) operation(u32 self, u32 a) { return self + a; }
 
-void jump_to(u32 address, const void* target) {
-  u8* p = psx_ptr<u8>(address);
-  u32 displacement = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - address - 5;
-  p[0] = 0xE9;
-  std::memcpy(p + 1, &displacement, 4);
-}
+void jump_to(u32 address, const void* target) { bindings_redirect(address, const_cast<void*>(target)); }
 
 template <class Body>
 double ns_per_call(int count, Body body) {

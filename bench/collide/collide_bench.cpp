@@ -7,6 +7,7 @@
 #include <cstring>
 #include <random>
 
+#include "bench/support/measure.h"
 #include "bench/support/level_world.h"
 #include "game/engine/spool/spool.h"
 #include "game/world/collide/collide.h"
@@ -54,7 +55,7 @@ std::vector<Probe> frame_lines(std::mt19937& rng) {
 }
 
 double run(const std::vector<std::vector<Probe>>& frames, bool cached, s32* hits) {
-  double best = 1e30;
+  BenchRuns runs;
   for (int round = 0; round < 5; ++round) {
     at::M3dColij_ResetCache();
     *hits = 0;
@@ -69,9 +70,9 @@ double run(const std::vector<std::vector<Probe>>& frames, bool cached, s32* hits
         *hits += at::M3dZone_LineToItemNotSCached(&li, 1);
       }
     const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / frames.size();
-    best = std::min(best, us);
+    runs.add(us);
   }
-  return best;
+  return runs.median();
 }
 
 }  // namespace

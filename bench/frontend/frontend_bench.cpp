@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/support/measure.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
@@ -45,15 +46,16 @@ void front_end_memory() {
   Pal_Init();
 }
 
+// The median of `rounds` rounds of `runs` calls, in microseconds a call.
 template <class F>
-double best_of(int rounds, int runs, F f) {
-  double best = 1e30;
+double median_of(int rounds, int runs, F f) {
+  BenchRuns figures;
   for (int r = 0; r < rounds; ++r) {
     const auto start = clock_type::now();
     for (int i = 0; i < runs; ++i) f();
-    best = std::min(best, std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / runs);
+    figures.add(std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / runs);
   }
-  return best;
+  return figures.median();
 }
 
 std::string frontend_file(const char* name) {
@@ -91,7 +93,7 @@ int main() {
                                                  398, 15, texts, 7, nullptr, nullptr, 0);
   VerticalMenu_setSprites(menu, Sprite_NewCapture(0, 0, 24, 40, 1, 32, 128), Sprite_NewCapture(30, 0, 24, 40, 1, 32, 128));
   u32 bytes = 0;
-  const double menu_frame = best_of(5, 120, [&] {
+  const double menu_frame = median_of(5, 120, [&] {
     Screen_ClearOT();
     Gfx2D_ResetDepth();
     const u32 start = PrimPtr;
@@ -100,18 +102,18 @@ int main() {
     Screen_Flip();
   });
   static u8 primitives[81920], copied[81920];
-  const double prim_copy = best_of(5, 120, [&] { std::memcpy(copied, primitives, bytes); });
+  const double prim_copy = median_of(5, 120, [&] { std::memcpy(copied, primitives, bytes); });
   std::printf("frontend: one menu frame (7 entries with the highlight, %u primitive bytes): %.1f us (%.2f %% of a "
               "tick); a plain copy of its primitive bytes %.2f us\n",
               bytes, menu_frame, 100 * menu_frame / tick_us, prim_copy);
-  const double load = best_of(5, 20, [&] {
+  const double load = median_of(5, 20, [&] {
     void* block = Mem_NewX(u32(background.size()), 1, 1);
     std::memcpy(block, background.data(), background.size());
     LoadBMPToScreen(block);
   });
   static u16 frame[640 * 480];
   std::memset(frame, 0x5a, sizeof frame);
-  const double copy = best_of(5, 20, [&] {
+  const double copy = median_of(5, 20, [&] {
     for (int y = 0; y < 480; ++y) std::memcpy(gpu_vram() + y * 1024, frame + y * 640, 640 * 2);
   });
   std::printf("frontend: LoadBMPToScreen of 640x240: %.1f us (%.2f %% of a tick); a plain copy of its 640x480 frame "
@@ -135,11 +137,11 @@ int main() {
     Front_Display();
   };
   PausedStatus = PAUSED_NO;
-  const double play = best_of(5, 200, menu_step);
+  const double play = median_of(5, 200, menu_step);
   PausedStatus = PAUSED_RESULTS;
   GamePaused = 1;
   GMenuIgnoreFrames = 11;
-  const double results = best_of(5, 200, menu_step);
+  const double results = median_of(5, 200, menu_step);
   std::printf("frontend: in-game menus' step and drawing: in play %.2f us (%.3f %% of a tick), on the results screen "
               "%.1f us (%.3f %%)\n",
               play, 100 * play / tick_us, results, 100 * results / tick_us);

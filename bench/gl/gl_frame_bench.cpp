@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "bench/support/measure.h"
 #include "bench/support/primitive_frame.h"
 #include "bench/support/gl_window.h"
 #include "gpu/command/gpu.h"
@@ -94,18 +95,19 @@ int main(int argc, char** argv) {
       glFinish();
     };
     for (int i = 0; i < 5; ++i) frame();  // warm up: surfaces at the window's size, caches
-    // The best of three runs, so that other work on the machine counts as little as possible.
+    // The median of five runs.
     const int frames = table.small || table.primitives == 0 ? 30 : 3;
-    double ms = 1e30;
+    BenchRuns runs;
     GlCounters c{};
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < 5; ++run) {
       gl_counters() = GlCounters{};
       const auto start = std::chrono::steady_clock::now();
       for (int i = 0; i < frames; ++i) frame();
       const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
-      ms = std::min(ms, took.count() / frames);
+      runs.add(took.count() / frames);
       c = gl_counters();
     }
+    const double ms = runs.median();
     std::printf("gl frame, %s, at %dx%d: %.2f ms a frame (%.0f%% of the %.1f ms of a game frame), "
                 "%.1f draw calls, %.1f read-backs, %.1f texture uploads a frame\n",
                 table.name, size[0], size[1], ms, ms / GAME_FRAME_MS * 100, GAME_FRAME_MS,

@@ -1,11 +1,12 @@
 // Ordering-table walks: a 4096-entry table holding 3000 mixed primitives (flat and textured
 // triangles and quads, sprites, lines) decoded and handed to a back end, as the game's frame
 // is, and the same table empty. Each figure is the share of one 60 Hz tick that a frame takes,
-// in this thread's processor time, the best of several batches.
+// in this thread's processor time, the median of several batches.
 
 #include <cstdio>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "bench/support/primitive_frame.h"
 #include "bench/support/thread_time.h"
 #include "gpu/command/gpu.h"
@@ -25,17 +26,16 @@ constexpr u32 PACKETS = 0x80110000;
 constexpr int PRIMITIVES = 3000;
 constexpr double TICK_MS = 1000.0 / 60.0;
 
-// The best of seven batches, so that other work on the machine counts as little as possible.
+// The median of seven batches.
 template <class F>
 double seconds_per_run(int runs, F run) {
-  double best = 1e9;
+  BenchRuns batches;
   for (int batch = 0; batch < 7; ++batch) {
     const double start = bench_thread_seconds();
     for (int i = 0; i < runs; ++i) run();
-    const double s = (bench_thread_seconds() - start) / runs;
-    if (s < best) best = s;
+    batches.add((bench_thread_seconds() - start) / runs);
   }
-  return best;
+  return batches.median();
 }
 
 // A back end that takes every call and only counts it: the walk's and the decoder's own cost,

@@ -1,8 +1,8 @@
 // GTE commands per second on one core, as the game runs them (the precise-vertex recording on),
 // beside the console's own rate (33.8688 MHz over the command's cycle count), and what the
-// recording costs the projections. Times are this thread's processor time, the best of several
-// short batches with the recording off and on taken in turn, so that other work on the machine
-// counts as little as possible and both figures see the same machine.
+// recording costs the projections. Times are this thread's processor time, the median of several
+// short batches with the recording off and on taken in turn, so that both figures see the same
+// machine.
 
 #include <algorithm>
 #include <cstdio>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "bench/support/thread_time.h"
 #include "gpu/gte/gte.h"
 #include "gpu/gte/precise_vertex.h"
@@ -103,20 +104,21 @@ int main(int argc, char** argv) {
   bool all_fast = true, recording_cheap = true;
   for (const Bench& b : benches) {
     if (only && std::strcmp(only, b.name) != 0) continue;
-    double off = 0, on = 0, walk_per_vertex = 1e9;
+    BenchRuns off_runs, on_runs, walk_runs;
     for (int i = 0; i < batches; ++i) {
       if (std::strcmp(kind, "on") != 0) {
         setup();
         gte_set_precise(false);
-        off = std::max(off, batch(b, xy, z));
+        off_runs.add(batch(b, xy, z));
       }
       if (std::strcmp(kind, "off") != 0) {
         setup();
         gte_set_precise(true);
-        on = std::max(on, batch(b, xy, z));
+        on_runs.add(batch(b, xy, z));
       }
-      walk_per_vertex = std::min(walk_per_vertex, walk_seconds / (4.0 * (xy.size() / 3) * std::max(1, b.loads)));
+      walk_runs.add(walk_seconds / (4.0 * (xy.size() / 3) * std::max(1, b.loads)));
     }
+    const double off = off_runs.median(), on = on_runs.median(), walk_per_vertex = walk_runs.median();
     gte_set_precise(false);
     const double console = 33868800.0 / b.cycles;
     const double cost = off > on ? 1.0 - on / off : 0.0;

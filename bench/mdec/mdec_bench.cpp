@@ -1,17 +1,18 @@
 // STR movie decoding on one core: a 320 x 240 movie's frames through the bit-stream decoder and
 // the MDEC replacement to 24-bit and 15-bit pixels, read out in slices as the game does, beside
-// ffmpeg decoding the same movie on one thread in the same run. The goal's figure sets our 24-bit
-// RGB beside ffmpeg's decode to rgb24 (its decoder gives planar YUV, which it then converts);
-// ffmpeg's YUV alone, without the colour conversion, is printed beside it.
+// ffmpeg decoding the same movie on one thread, the two taken in turn for several rounds of at
+// least a second of processor time each; the figures are the rounds' medians. The goal's figure
+// sets our 24-bit RGB beside ffmpeg's decode to rgb24 (its decoder gives planar YUV, which it
+// then converts); ffmpeg's YUV alone, without the colour conversion, is printed beside it.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <string>
 #include <vector>
 
 #include "bench/support/ffmpeg_time.h"
+#include "bench/support/measure.h"
 #include "game/engine/str/str_vlc.h"
 #include "media/mdec/mdec.h"
 #include "media/stream/stream_ring.h"
@@ -25,10 +26,6 @@ constexpr int kWidth = 320, kHeight = 240;
 // The frames are placed in the mapped memory beyond the game's 2 MB.
 constexpr u32 kRing = 0x80100000, kVlc = 0x80180000, kSlice = 0x801c0000;
 constexpr u32 kFrames = 0x80200000, kFramesEnd = 0x80700000;
-
-// Processor time of this process, as ffmpeg's own figure is its processor time: a busy machine
-// slows both alike rather than one more than the other.
-double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
 
 // Frames of the movie as the St ring gathers them.
 std::vector<std::vector<u8>> gather_frames(const std::vector<uint8_t>& file) {
@@ -48,15 +45,8 @@ std::vector<std::vector<u8>> gather_frames(const std::vector<uint8_t>& file) {
   return frames;
 }
 
-struct Figures {
-  double vlc_fps;    // bit stream to MDEC codes alone
-  double total_fps;  // and on to pixels
-};
-
-Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int rounds) {
-  StrVlcOutputLimit = 0x00FFFFFF;
-  const u32 slice_words = 16 * kHeight * (rgb24 ? 3 : 2) / 4;
-  // The frames are placed once: the figures are for decoding, not for copying.
+// The frames placed once in PS1 memory: the figures are for decoding, not for copying.
+std::vector<u32> place_frames(const std::vector<std::vector<u8>>& frames) {
   std::vector<u32> at;
   u32 next = kFrames;
   for (const std::vector<u8>& f : frames) {
@@ -65,27 +55,31 @@ Figures our_fps(const std::vector<std::vector<u8>>& frames, bool rgb24, int roun
     at.push_back(next);
     next += (static_cast<u32>(f.size()) + 3) & ~3u;
   }
-  // The best of several passes: what the code can do when the machine lets it.
-  double vlc = 1e9, total = 1e9;
-  for (int r = 0; r < rounds; ++r) {
-    std::clock_t start = std::clock();
-    for (u32 frame : at) str_vlc_decode(frame, 0x10000, kVlc);
-    vlc = std::min(vlc, seconds_since(start));
-    start = std::clock();
+  return at;
+}
+
+// Processor seconds a frame: the bit stream to MDEC codes alone, or on to pixels.
+double our_seconds(const std::vector<u32>& at, bool rgb24, bool pixels) {
+  StrVlcOutputLimit = 0x00FFFFFF;
+  const u32 slice_words = 16 * kHeight * (rgb24 ? 3 : 2) / 4;
+  return bench_seconds_per_unit([&] {
     for (u32 frame : at) {
+      if (!pixels) {
+        str_vlc_decode(frame, 0x10000, kVlc);
+        continue;
+      }
       DecDCTvlc3(frame, kVlc);
       DecDCTin(kVlc, rgb24 ? 3 : 2);
       for (int x = 0; x < kWidth; x += 16) DecDCTReadOut(kSlice, static_cast<s32>(slice_words));
     }
-    total = std::min(total, seconds_since(start));
-  }
-  return {at.size() / vlc, at.size() / total};
+    return static_cast<double>(at.size());
+  });
 }
 
-// ffmpeg's own account of its decoding time (-benchmark: processor time, start-up left out), best
-// of five runs: to packed rgb24 (the conversion on one thread too: -filter_threads 1), or to
-// the planar YUV its decoder gives.
-double ffmpeg_fps(const std::string& movie, int frames, bool rgb24) {
+// ffmpeg's own account of its processor time a frame (-benchmark, start-up left out): to packed
+// rgb24 (the conversion on one thread too: -filter_threads 1), or to the planar YUV its decoder
+// gives; negative when it cannot be run.
+double ffmpeg_seconds(const std::string& movie, int frames, bool rgb24) {
 #if defined(_WIN32)
   // ffmpeg is a program of the Linux host: under Wine it is neither waited for nor given our
   // folder, so the reference figure comes from the Linux build.
@@ -98,13 +92,9 @@ double ffmpeg_fps(const std::string& movie, int frames, bool rgb24) {
                                    "1", "-f", "psxstr", "-i", movie, "-map", "0:v:0"};
   if (rgb24) args.insert(args.end(), {"-pix_fmt", "rgb24"});
   args.insert(args.end(), {"-f", "null", "-"});
-  double best = 1e9;
-  for (int run = 0; run < 5; ++run) {
-    std::string output;
-    const double seconds = host_run_program(args, {}, "", &output) == 0 ? ffmpeg_processor_seconds(output) : -1.0;
-    if (seconds > 0) best = std::min(best, seconds);
-  }
-  return best < 1e9 ? frames / best : -1.0;
+  std::string output;
+  const double seconds = host_run_program(args, {}, "", &output) == 0 ? ffmpeg_processor_seconds(output) : -1.0;
+  return seconds > 0 ? seconds / frames : -1.0;
 }
 
 }  // namespace
@@ -115,47 +105,76 @@ int main() {
     std::fprintf(stderr, "mdec bench: PS1 memory could not be mapped\n");
     return 1;
   }
+  BenchFolder folder("zept_mdec_bench");
   StrMovieOptions o;
   o.width = kWidth;
   o.height = kHeight;
   o.q = 2;
   o.version = 3;
   o.frames = 120;
-  const std::vector<uint8_t> long_movie = str_write_movie(o);
-  // ffmpeg reads the movie five times over in one file (it decodes the 600 frames as one
-  // film), so that its figure is not a matter of a few milliseconds.
-  constexpr int kRepeats = 5;
-  std::vector<uint8_t> ffmpeg_movie;
-  for (int i = 0; i < kRepeats; ++i) ffmpeg_movie.insert(ffmpeg_movie.end(), long_movie.begin(), long_movie.end());
-  const std::string long_path = "mdec_bench.str";
-  if (!str_write_file(long_path, ffmpeg_movie)) {
-    std::fprintf(stderr, "mdec bench: cannot write the movies\n");
-    return 1;
-  }
-  const std::vector<std::vector<u8>> frames = gather_frames(long_movie);
+  const std::vector<uint8_t> movie = str_write_movie(o);
+  const std::vector<std::vector<u8>> frames = gather_frames(movie);
+  const std::vector<u32> at = place_frames(frames);
   size_t bytes = 0;
   for (const auto& f : frames) bytes += f.size();
 
-  const Figures f24 = our_fps(frames, true, 10);
-  const Figures f15 = our_fps(frames, false, 10);
-  const double rgb = ffmpeg_fps(long_path, o.frames * kRepeats, true);
-  const double yuv = ffmpeg_fps(long_path, o.frames * kRepeats, false);
-  std::printf("mdec: %dx%d STR (version 3, q 2, %zu bytes a frame): %.0f frames/s to 24-bit, %.0f to 15-bit "
-              "(the bit stream alone %.0f)\n",
-              kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()), f24.total_fps, f15.total_fps, f24.vlc_fps);
-  if (rgb > 0 && yuv > 0) {
-    std::printf("mdec: ffmpeg -threads 1 to rgb24 on the same movie: %.0f frames/s (ours at 24-bit: %.2fx; goal: at "
+  // ffmpeg reads the movie as often over in one file (as one film) as makes a second.
+  const std::string once_path = folder.file("once.str"), long_path = folder.file("long.str");
+  if (!str_write_file(once_path, movie)) {
+    std::fprintf(stderr, "mdec bench: cannot write the movie\n");
+    return 1;
+  }
+  const int repeats = bench_repeats_for(ffmpeg_seconds(once_path, o.frames, true) * o.frames);
+  std::vector<uint8_t> long_movie;
+  for (int i = 0; i < repeats; ++i) long_movie.insert(long_movie.end(), movie.begin(), movie.end());
+  if (!str_write_file(long_path, long_movie)) {
+    std::fprintf(stderr, "mdec bench: cannot write the movie\n");
+    return 1;
+  }
+  const int long_frames = o.frames * repeats;
+
+  constexpr int kRounds = 5;
+  std::vector<double> ours24, ours15, vlc, theirs_rgb, theirs_yuv;
+  auto rate = [](double seconds) { return seconds > 0 ? 1 / seconds : 0.0; };
+  const BenchSpread rgb_ratio = bench_interleaved_ratio(
+      kRounds,
+      [&] {
+        const double s = our_seconds(at, true, true);
+        ours24.push_back(rate(s));
+        ours15.push_back(rate(our_seconds(at, false, true)));
+        vlc.push_back(rate(our_seconds(at, true, false)));
+        return s;
+      },
+      [&] {
+        const double s = ffmpeg_seconds(long_path, long_frames, true);
+        if (s > 0) theirs_rgb.push_back(rate(s));
+        return s;
+      });
+  const BenchSpread yuv_ratio = bench_interleaved_ratio(
+      kRounds, [&] { return our_seconds(at, true, true); },
+      [&] {
+        const double s = ffmpeg_seconds(long_path, long_frames, false);
+        if (s > 0) theirs_yuv.push_back(rate(s));
+        return s;
+      });
+  std::printf("mdec: %dx%d STR (version 3, q 2, %zu bytes a frame): frames/s to 24-bit %s, to 15-bit %s (the bit "
+              "stream alone %s)\n",
+              kWidth, kHeight, bytes / (frames.empty() ? 1 : frames.size()),
+              bench_spread_text(bench_spread(ours24), "%.0f").c_str(), bench_spread_text(bench_spread(ours15), "%.0f").c_str(),
+              bench_spread_text(bench_spread(vlc), "%.0f").c_str());
+  if (rgb_ratio.runs > 0 && yuv_ratio.runs > 0) {
+    std::printf("mdec: ffmpeg -threads 1 to rgb24 on the same movie: %s frames/s (ours at 24-bit: %sx; goal: at "
                 "least 1.0x: %s)\n",
-                rgb, f24.total_fps / rgb, f24.total_fps >= rgb ? "met" : "NOT met");
-    std::printf("mdec: ffmpeg -threads 1 to its planar YUV, no colour conversion (not the goal's measure): %.0f "
-                "frames/s (ours at 24-bit: %.2fx)\n",
-                yuv, f24.total_fps / yuv);
+                bench_spread_text(bench_spread(theirs_rgb), "%.0f").c_str(), bench_spread_text(rgb_ratio).c_str(),
+                rgb_ratio.median >= 1.0 ? "met" : "NOT met");
+    std::printf("mdec: ffmpeg -threads 1 to its planar YUV, no colour conversion (not the goal's measure): %s "
+                "frames/s (ours at 24-bit: %sx)\n",
+                bench_spread_text(bench_spread(theirs_yuv), "%.0f").c_str(), bench_spread_text(yuv_ratio).c_str());
   } else
 #if defined(_WIN32)
     std::printf("mdec: the ffmpeg reference figure is measured by the Linux build\n");
 #else
     std::printf("mdec: ffmpeg could not be run for the reference figure\n");
 #endif
-  file_delete(long_path.c_str());
   return 0;
 }

@@ -1,15 +1,16 @@
-// mpeg_bench [work folder]: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg, then
-// times our decoder (decode + RGB conversion) and ffmpeg -threads 1 (decode + rgb24, the
-// conversion on one thread too: -filter_threads 1) on them, in processor time on both sides
-// (ffmpeg's own figure), so that a busy machine slows both alike.
+// mpeg_bench: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg (in a folder of its own,
+// removed at the end), then times our decoder (decode + RGB conversion) and ffmpeg -threads 1
+// (decode + rgb24, the conversion on one thread too: -filter_threads 1) on them in turn, several
+// rounds of at least a second each, in processor time on both sides (ffmpeg's own figure), so
+// that a busy machine slows both alike. The ratio printed is the median of the rounds.
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/support/ffmpeg_time.h"
+#include "bench/support/measure.h"
 #include "media/mpeg/mpeg_video_decoder.h"
 #include "runtime/host/host.h"
 
@@ -35,21 +36,18 @@ std::vector<u8> read_all(const std::string& path) {
   return bytes;
 }
 
-double seconds_since(std::clock_t start) { return double(std::clock() - start) / CLOCKS_PER_SEC; }
-
 }  // namespace
 
-int main(int argc, char** argv) {
-  const std::string dir = argc > 1 ? argv[1] : ".";
-  make_directories(dir.c_str());
+int main() {
+  BenchFolder folder("zept_mpeg_bench");
   const std::string ffmpeg = find_program("ffmpeg");
   if (ffmpeg.empty()) {
     std::printf("mpeg_bench: ffmpeg not found\n");
     return 1;
   }
-  const int pictures = 300;
+  const int pictures = 300, rounds = 5;
   for (const char* size : {"320x240", "640x480"}) {
-    const std::string film = dir + "/bench_" + size + ".m1v";
+    const std::string film = folder.file(std::string("bench_") + size + ".m1v");
     std::string out;
     if (host_run_program({ffmpeg, "-hide_banner", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
                           std::string("testsrc2=size=") + size + ":rate=25", "-frames:v",
@@ -61,37 +59,63 @@ int main(int argc, char** argv) {
     }
     const std::vector<u8> stream = read_all(film);
 
-    // Ours: best of five runs over the whole film, decode plus conversion.
-    double best = 1e9;
+    // Ours: the whole film, decode plus conversion, as many times as a second takes.
     int decoded = 0;
-    for (int run = 0; run < 5; ++run) {
-      MpegVideoDecoder* d = mpeg_video_create(mpeg_buffer_create_with_bytes(stream.data(), u32(stream.size())), true);
-      std::vector<u8> rgb;
-      const std::clock_t start = std::clock();
-      decoded = 0;
-      while (MpegFrame* f = mpeg_video_decode(d)) {
-        rgb.resize(size_t(f->width) * f->height * 3);
-        mpeg_frame_to_rgb(f, rgb.data(), f->width * 3);
-        ++decoded;
-      }
-      best = std::min(best, seconds_since(start));
-      mpeg_video_destroy(d);
-    }
-
-    // ffmpeg: its own measure of its processor time (without process start-up), best of five.
-    double ffmpeg_best = 1e9;
-    for (int run = 0; run < 5; ++run) {
+    auto ours = [&] {
+      return bench_seconds_per_unit([&] {
+        MpegVideoDecoder* d = mpeg_video_create(mpeg_buffer_create_with_bytes(stream.data(), u32(stream.size())), true);
+        std::vector<u8> rgb;
+        decoded = 0;
+        while (MpegFrame* f = mpeg_video_decode(d)) {
+          rgb.resize(size_t(f->width) * f->height * 3);
+          mpeg_frame_to_rgb(f, rgb.data(), f->width * 3);
+          ++decoded;
+        }
+        mpeg_video_destroy(d);
+        return static_cast<double>(decoded);
+      });
+    };
+    // ffmpeg: its own measure of its processor time (without process start-up), on the film
+    // written as often over into one file as makes a second.
+    auto ffmpeg_seconds = [&](const std::string& path) {
       host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-filter_threads", "1",
-                        "-i", film, "-pix_fmt", "rgb24", "-f", "null", "-"},
+                        "-i", path, "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);
-      const double seconds = ffmpeg_processor_seconds(out);
-      if (seconds > 0) ffmpeg_best = std::min(ffmpeg_best, seconds);
+      return ffmpeg_processor_seconds(out);
+    };
+    const int loops = bench_repeats_for(ffmpeg_seconds(film));
+    const std::string long_film = folder.file(std::string("bench_") + size + "_long.m1v");
+    {
+      std::FILE* f = std::fopen(long_film.c_str(), "wb");
+      for (int i = 0; f && i < loops; ++i) std::fwrite(stream.data(), 1, stream.size(), f);
+      if (f) std::fclose(f);
     }
-    const double ratio = (decoded / best) / (pictures / ffmpeg_best);
-    std::printf("mpeg %s: ours %.0f pictures/s (%d pictures, %.3f s); ffmpeg -threads 1 %.0f pictures/s (%.3f s): "
-                "%.2fx (goal: at least 1.0x: %s)\n",
-                size, decoded / best, decoded, best, pictures / ffmpeg_best, ffmpeg_best, ratio,
-                ratio >= 1.0 ? "met" : "NOT met");
+    auto peer = [&] {
+      const double seconds = ffmpeg_seconds(long_film);
+      return seconds > 0 ? seconds / (double(pictures) * loops) : -1.0;
+    };
+    std::vector<double> ours_rates, ffmpeg_rates;
+    const BenchSpread ratio = bench_interleaved_ratio(
+        rounds,
+        [&] {
+          const double s = ours();
+          ours_rates.push_back(1 / s);
+          return s;
+        },
+        [&] {
+          const double s = peer();
+          if (s > 0) ffmpeg_rates.push_back(1 / s);
+          return s;
+        });
+    if (ratio.runs == 0) {
+      std::printf("mpeg %s: ffmpeg gave no figure\n", size);
+      return 1;
+    }
+    std::printf("mpeg %s: ours %s pictures/s (%d pictures a film); ffmpeg -threads 1 %s pictures/s: %sx "
+                "(goal: at least 1.0x: %s)\n",
+                size, bench_spread_text(bench_spread(ours_rates), "%.0f").c_str(), decoded,
+                bench_spread_text(bench_spread(ffmpeg_rates), "%.0f").c_str(), bench_spread_text(ratio).c_str(),
+                ratio.median >= 1.0 ? "met" : "NOT met");
   }
   return 0;
 }

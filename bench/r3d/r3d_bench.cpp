@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "bench/support/measure.h"
 #include "bench/support/gl_window.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
@@ -170,15 +171,21 @@ int main() {
     gp0(0xE5000000);
     gl_prepare_area_surface(0, 0, 320, 240);
     for (int i = 0; i < 5; ++i) frame(window);
-    Times best{1e30, 1e30, 1e30, 1e30, 0};
+    // The median of 20 frames, each figure apart.
+    BenchRuns build, emit, walk, again;
+    Times best{0, 0, 0, 0, 0};
     for (int i = 0; i < 20; ++i) {
       const Times t = frame(window);
-      best.build_ms = std::min(best.build_ms, t.build_ms);
-      best.emit_ms = std::min(best.emit_ms, t.emit_ms);
-      best.walk_ms = std::min(best.walk_ms, t.walk_ms);
-      best.again_ms = std::min(best.again_ms, t.again_ms);
+      build.add(t.build_ms);
+      emit.add(t.emit_ms);
+      walk.add(t.walk_ms);
+      again.add(t.again_ms);
       best.draw_calls = t.draw_calls;
     }
+    best.build_ms = build.median();
+    best.emit_ms = emit.median();
+    best.walk_ms = walk.median();
+    best.again_ms = again.median();
     result[mode] = best;
     if (mode == 0)
       std::printf("r3d frame, native: %d textured quads in %d models: faces %.2f ms (%.0f%% of a tick), sort and upload "

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/support/measure.h"
 #include "bench/support/level_world.h"
 #include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
@@ -44,12 +45,7 @@ constexpr double tick_ms = 1000.0 / 60;
 constexpr s32 unit = 4096;
 constexpr s32 frames = 3600;
 
-void jump_to(u32 address, void* target) {
-  u8* p = psx_ptr<u8>(address);
-  p[0] = 0xE9;
-  const u32 rel = static_cast<u32>(reinterpret_cast<std::uintptr_t>(target)) - (address + 5);
-  std::memcpy(p + 1, &rel, 4);
-}
+void jump_to(u32 address, void* target) { bindings_redirect(address, target); }
 s32 crossings = 0;
 u32 no_sound(s32 sound, s32, s32) {
   crossings += sound == 99;
@@ -156,23 +152,24 @@ int main() {
     return 1;
   }
 
-  double sync_ms = 1e30, bare_ms = 1e30;
+  BenchRuns sync_runs, bare_runs;
   s32 fired = 0;
   for (int round = 0; round < 5; ++round) {
     crossings = 0;
     at::Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
     auto start = clock_type::now();
     Video_SyncObs(frames);
-    sync_ms = std::min(sync_ms, std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+    sync_runs.add(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
     fired = crossings;
 
     at::Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
     VideoMuted = 1;
     start = clock_type::now();
     for (s32 f = 0; f < frames; ++f) GetDataChunk(s, -1);
-    bare_ms = std::min(bare_ms, std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+    bare_runs.add(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
     VideoMuted = 0;
   }
+  const double sync_ms = sync_runs.median(), bare_ms = bare_runs.median();
   std::printf("replay: Video_SyncObs(%d) on the synthetic level (platforms %d, baddies %d, the command point fired %d times): %.2f ms\n",
               frames, count(PlatformList), count(BaddyList), fired, sync_ms);
   std::printf("replay: %d bare GetDataChunk decodes: %.2f ms; Video_SyncObs takes %.2f times as long\n", frames,

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/support/measure.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/pack/pack.h"
@@ -148,11 +149,12 @@ struct Frame {
 
 // The screen from a fresh front end (as the shell reaches it from the main menu), `prepare`
 // setting the stored skaters and the roster.
-// The best of three visits.
+// The median of five visits.
 template <class Prepare>
 Frame run(s32 (*screen)(), s32 waits_per_frame, Prepare prepare) {
-  Frame best{1e30, 0, false};
-  for (int round = 0; round < 3; ++round) {
+  BenchRuns frame_us, flip_us;
+  bool had_skater = false;
+  for (int round = 0; round < 5; ++round) {
     front_end();
     prepare();
     timing = {};
@@ -160,9 +162,11 @@ Frame run(s32 (*screen)(), s32 waits_per_frame, Prepare prepare) {
     Shell_ResetIdle();
     screen();
     const double us = std::chrono::duration<double, std::micro>(timing.end - timing.start).count() / kTimedFrames;
-    if (us < best.us) best = {us, timing.flips_us / kTimedFrames, timing.had_skater};
+    frame_us.add(us);
+    flip_us.add(timing.flips_us / kTimedFrames);
+    had_skater = timing.had_skater;
   }
-  return best;
+  return {frame_us.median(), flip_us.median(), had_skater};
 }
 
 void report(const char* what, const Frame& f, bool skater_expected) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/support/measure.h"
 #include "bench/support/level_world.h"
 #include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
@@ -90,17 +91,14 @@ int main() {
     return 1;
   }
   real_query = reinterpret_cast<s32 (*)(SLineInfo*, s32)>(c_implementation_find(at::M3dZone_LineToItemNotSCached.address));
-  u8* jump = psx_ptr<u8>(at::M3dZone_LineToItemNotSCached.address);
-  const u32 rel = static_cast<u32>(reinterpret_cast<std::uintptr_t>(&counted_query)) - (at::M3dZone_LineToItemNotSCached.address + 5);
-  jump[0] = 0xE9;
-  std::memcpy(jump + 1, &rel, 4);
+  bindings_redirect(at::M3dZone_LineToItemNotSCached.address, reinterpret_cast<void*>(&counted_query));
 
   NumPlayers = 2;
   GameMode = 2;
   FrameScale = FrameScaleSquared = 256;
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
   constexpr s32 steps = 1200;
-  double best = 1e30;
+  BenchRuns step_runs;
   s32 queries = 0;
   for (int round = 0; round < 5; ++round) {
     SkaterList = nullptr;
@@ -118,13 +116,14 @@ int main() {
       at::Ob_AI(&SkaterList);
     }
     const double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / (2 * steps);
-    best = std::min(best, us);
+    step_runs.add(us);
     if (round == 0) queries = s32(lines.size());
     vdelete<VTABLE_AT_GAME_OBJECT>(a);
     vdelete<VTABLE_AT_GAME_OBJECT>(b);
   }
   keep_lines = false;
-  double per_query = 1e30;
+  const double best = step_runs.median();
+  BenchRuns query_runs;
   for (int round = 0; round < 5; ++round) {
     const auto start = clock_type::now();
     for (SLineInfo line : lines) {
@@ -132,8 +131,9 @@ int main() {
       line.fire_triggers = 0;
       real_query(&line, 1);
     }
-    per_query = std::min(per_query, std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / lines.size());
+    query_runs.add(std::chrono::duration<double, std::micro>(clock_type::now() - start).count() / lines.size());
   }
+  const double per_query = query_runs.median();
   const double per_step = double(queries) / (2 * steps);
   std::printf("skater: one skater's physics step %.2f us (%.3f %% of a tick), %.1f line queries a step at %.2f us each "
               "(%.2f us, %.0f %% of the step)\n",

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench/support/ffmpeg_time.h"
+#include "bench/support/measure.h"
 #include "bench/support/thread_time.h"
 #include "media/audio/audio_lock.h"
 #include "media/spu/libspu.h"
@@ -177,9 +178,10 @@ int main() {
               seconds(total) * 1000.0 / buffers, seconds(holds[buffers * 999 / 1000]) * 1000.0);
   std::printf("spu_mix: allocations while mixing: %ld\n", allocations_while_mixing);
 
-  // XA: the test encoder's file of 4-bit stereo sectors, decoded by us and by ffmpeg.
-  const std::string dir = std::string(SPU_BENCH_WORK_DIR);
-  const std::string str = dir + "/bench_xa.str";
+  // XA: the test encoder's file of 4-bit stereo sectors, decoded by us and by ffmpeg in turn,
+  // several rounds of at least a second of processor time each.
+  BenchFolder folder("zept_spu_bench");
+  const std::string str = folder.file("bench_xa.str");
   std::string output;
   const int sectors = 3000;
   if (host_run_program({XA_ENCODE_PATH, str, "--channels", "2", "--rate", "37800", "--sectors",
@@ -199,26 +201,49 @@ int main() {
   std::vector<s16> frames(2 * XA_MAX_FRAMES);
   int rate = 0;
   long sum = 0;
-  const int passes = 10;
-  const std::clock_t x0 = std::clock();
-  for (int pass = 0; pass < passes; ++pass) {
-    xa_reset();
-    for (int i = 0; i < sectors; ++i)
-      sum += xa_decode_sector(file.data() + static_cast<size_t>(i) * XA_SECTOR_BYTES, frames.data(), &rate) +
-             frames[i % 64];
+  auto ours = [&] {
+    return bench_seconds_per_unit([&] {
+      xa_reset();
+      for (int i = 0; i < sectors; ++i)
+        sum += xa_decode_sector(file.data() + static_cast<size_t>(i) * XA_SECTOR_BYTES, frames.data(), &rate) +
+               frames[i % 64];
+      return static_cast<double>(sectors);
+    });
+  };
+  // ffmpeg's own processor time, on the file written as often over as makes a second.
+  auto ffmpeg_seconds = [&](const std::string& path) {
+    host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-f", "psxstr", "-i", path, "-f", "s16le", "-y",
+                      "/dev/null"},
+                     {}, "", &output);
+    return ffmpeg_processor_seconds(output);
+  };
+  const int repeats = bench_repeats_for(ffmpeg_seconds(str));
+  const std::string long_str = folder.file("bench_xa_long.str");
+  if (std::FILE* f = std::fopen(long_str.c_str(), "wb")) {
+    for (int i = 0; i < repeats; ++i) std::fwrite(file.data(), 1, file.size(), f);
+    std::fclose(f);
   }
-  const double xa_time = static_cast<double>(std::clock() - x0) / CLOCKS_PER_SEC;
-  std::printf("xa_decode_sector: %.0f sectors a second, %.0f times the 75 a second of a stream (check %ld)\n",
-              passes * sectors / xa_time, passes * sectors / xa_time / 75.0, sum % 7);
-  // ffmpeg's own processor time for the whole file.
-  host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-f", "psxstr", "-i", str, "-f", "s16le", "-y",
-                    "/dev/null"},
-                   {}, "", &output);
-  const double ffmpeg_time = ffmpeg_processor_seconds(output);
-  if (ffmpeg_time > 0)
-    std::printf("ffmpeg adpcm_xa, same file: %.0f sectors a second\n", sectors / ffmpeg_time);
+  std::vector<double> ours_rates, ffmpeg_rates;
+  const BenchSpread ratio = bench_interleaved_ratio(
+      5,
+      [&] {
+        const double s = ours();
+        ours_rates.push_back(1 / s);
+        return s;
+      },
+      [&] {
+        const double t = ffmpeg_seconds(long_str);
+        const double s = t > 0 ? t / (double(sectors) * repeats) : -1.0;
+        if (s > 0) ffmpeg_rates.push_back(1 / s);
+        return s;
+      });
+  const BenchSpread our_rate = bench_spread(ours_rates);
+  std::printf("xa_decode_sector: %s sectors a second, %.0f times the 75 a second of a stream (check %ld)\n",
+              bench_spread_text(our_rate, "%.0f").c_str(), our_rate.median / 75.0, sum % 7);
+  if (ratio.runs > 0)
+    std::printf("ffmpeg adpcm_xa, same file: %s sectors a second (ours: %sx)\n",
+                bench_spread_text(bench_spread(ffmpeg_rates), "%.0f").c_str(), bench_spread_text(ratio).c_str());
   else
     std::printf("ffmpeg adpcm_xa: no figure (is /usr/bin/ffmpeg there?)\n");
-  file_delete(str.c_str());
   return 0;
 }

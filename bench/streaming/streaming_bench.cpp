@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/support/measure.h"
 #include "bench/support/level_world.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/spool/spool.h"
@@ -31,40 +32,42 @@ psx_region::Region big_environment() {
 
 void bench_preparation() {
   std::string file = psx_region::write_region(big_environment());
-  double best = 1e30;
+  BenchRuns runs;
   for (int run = 0; run < 20; ++run) {
     bench_world_restart();
     bench_region_loaded(0, "BIGENV", file, spool_type_environment);
     auto start = clock_type::now();
     Spool_Continue();
-    double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
-    if (us < best) best = us;
+    runs.add(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
   }
+  const double best = runs.median();
   std::printf("prepare a %zu KB environment with 150 textures: %.0f us, %.1f%% of a 1/60 s tick\n", file.size() / 1024,
               best, 100 * best / tick_us);
 }
 
 void bench_defragment() {
-  bench_world_restart();
-  s32 x, y;
-  u32 placed = 0;
-  for (u32 i = 0; i < 1000; ++i) placed += Pack_Pack(0, 8 + 4 * (i % 5), 8 + 2 * (i % 7), &x, &y, 4, 0, 0) != nullptr;
-  // Every other rectangle goes back, so the free space is in pieces.
-  u32 n = 0;
-  for (u32 at = PackUsedList; at;) {
-    TSPack* u = psx_ptr<TSPack>(at);
-    at = u->next;
-    if (u->owner == 0 && n++ % 2) Pack_Unpack(u->x, u->y);
-  }
-  u32 used = 0;
-  for (u32 at = PackUsedList; at; at = psx_ptr<TSPack>(at)->next) ++used;
-  double best = 1e30;
+  // Each run packs anew and gives every other rectangle back, so the free space is in pieces:
+  // a run after the first would otherwise find the packer compact already.
+  u32 placed = 0, used = 0;
+  BenchRuns runs;
   for (int run = 0; run < 20; ++run) {
+    bench_world_restart();
+    s32 x, y;
+    placed = 0;
+    for (u32 i = 0; i < 1000; ++i) placed += Pack_Pack(0, 8 + 4 * (i % 5), 8 + 2 * (i % 7), &x, &y, 4, 0, 0) != nullptr;
+    u32 n = 0;
+    for (u32 at = PackUsedList; at;) {
+      TSPack* u = psx_ptr<TSPack>(at);
+      at = u->next;
+      if (u->owner == 0 && n++ % 2) Pack_Unpack(u->x, u->y);
+    }
+    used = 0;
+    for (u32 at = PackUsedList; at; at = psx_ptr<TSPack>(at)->next) ++used;
     auto start = clock_type::now();
     Pack_DefragmentFully();
-    double us = std::chrono::duration<double, std::micro>(clock_type::now() - start).count();
-    if (us < best) best = us;
+    runs.add(std::chrono::duration<double, std::micro>(clock_type::now() - start).count());
   }
+  const double best = runs.median();
   std::printf("defragment the packer over %u used rectangles (%u placed): %.0f us, %.1f%% of a 1/60 s tick\n", used,
               placed, best, 100 * best / tick_us);
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/support/measure.h"
 #include "game/engine/display/display.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/movie/movie.h"
@@ -57,7 +58,7 @@ void new_frame() {
   PrimLimit = kPrimsEnd;
 }
 
-// Best of several rounds of 100 texts of 500 glyphs each.
+// The median of several rounds of 100 texts of 500 glyphs each.
 double text_us() {
   const std::string file = fnt_game_font("INGAME1.FNT");
   char* image = static_cast<char*>(Mem_NewX(static_cast<u32>(file.size()), 1, 1));
@@ -67,7 +68,7 @@ double text_us() {
   while (text.size() < 500) text += "TheQuickBrownFoxJumpsOverTheLazyDog";
   text.resize(500);  // 500 glyphs, no spaces or colour marks
   CurDispBuf = &DisplayBuffers[0];
-  double best = 1e30;
+  BenchRuns rounds;
   for (int round = 0; round < 5; ++round) {
     double total = 0;
     for (int i = 0; i < 100; ++i) {
@@ -76,9 +77,9 @@ double text_us() {
       Mess_DrawText(0, 100, text.c_str(), 1, 0, 0, false);
       total += since_us(start);
     }
-    best = std::min(best, total / 100);
+    rounds.add(total / 100);
   }
-  return best;
+  return rounds.median();
 }
 
 // Updates of a song shown on a texture's place in video memory; the stream pump's two blanks
@@ -87,7 +88,8 @@ double movie_us(int* pictures) {
   const int w = 160, h = 128;
   StrMovieOptions o;
   o.width = w, o.height = h, o.frames = 30;
-  const std::string path = (std::filesystem::temp_directory_path() / "text_sound_movie_bench.str").string();
+  const BenchFolder folder("zept_text_sound_movie_bench");
+  const std::string path = folder.file("song.str");
   str_write_file(path, str_write_movie(o));
   cd_set_no_disc(true);
   u32 lba = 0, sectors = 0;
@@ -119,7 +121,6 @@ double movie_us(int* pictures) {
   }
   GameFMV_StopFMV();
   cd_mounts_reset();
-  std::filesystem::remove(path);
   return updates ? total / updates : -1;
 }
 

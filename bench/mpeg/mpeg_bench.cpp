@@ -78,6 +78,7 @@ int main() {
     // ffmpeg: its own measure of its processor time (without process start-up), on the film
     // written as often over into one file as makes a second.
     auto ffmpeg_seconds = [&](const std::string& path) {
+      out.clear();  // the runs' outputs add up in it
       host_run_program({ffmpeg, "-hide_banner", "-nostdin", "-benchmark", "-threads", "1", "-filter_threads", "1",
                         "-i", path, "-pix_fmt", "rgb24", "-f", "null", "-"},
                        {}, "", &out);

@@ -212,6 +212,7 @@ int main() {
   };
   // ffmpeg's own processor time, on the file written as often over as makes a second.
   auto ffmpeg_seconds = [&](const std::string& path) {
+    output.clear();  // the runs' outputs add up in it
     host_run_program({"/usr/bin/ffmpeg", "-nostdin", "-benchmark", "-f", "psxstr", "-i", path, "-f", "s16le", "-y",
                       "/dev/null"},
                      {}, "", &output);

@@ -123,6 +123,58 @@ TEST_F(R3dFaces, TheScreenWindingCullsAQuadOnlyWhenBothHalvesFaceAway) {
   }
 }
 
+// A background model's faces, and their fade faces, carry the background bit; others do not.
+TEST_F(R3dFaces, BackgroundFacesCarryTheBackgroundBit) {
+  for (const int kind : {R3D_ITEM, R3D_BG}) {
+    SCOPED_TRACE(kind);
+    stage();
+    setup_view();
+    word(0x1F800354) = 0x00204060;  // a fading model
+    psx_ref<s16>(0x1F800284) = 500;  // fog from depth 500
+    put_face(faces, 0x80, 0, 1, 2, 3, 0x00306090);
+    transform(&fake_item, kind, square(1000));
+    EXPECT_EQ(emit(faces, 1), 0u);
+    ASSERT_EQ(slot().batch_count, 2) << "the face and its fade face";
+    for (int i = 0; i < slot().vertex_count; ++i)
+      EXPECT_EQ((vertex(i).info & GL_INFO_BACKGROUND) != 0, kind == R3D_BG) << "vertex " << i;
+  }
+}
+
+// An item beyond the game's view is fogged from its own fog start and shift, the fog never
+// beyond the far colour itself (4096).
+TEST_F(R3dFaces, TheFogOfAModelContextStopsAtTheFarColour) {
+  gte_ctc2(21, 0x40 << 4);  // far colour (64, 128, 192)
+  gte_ctc2(22, 0x80 << 4);
+  gte_ctc2(23, 0xC0 << 4);
+  struct Case {
+    s32 fog_start, fog_shift;
+    u8 r, g, b;
+  } cases[] = {
+      {100, 4, 0x40, 0x80, 0xC0},  // (1000 - 100) << 4: far past 4096, clamped: the far colour
+      {744, 4, 0x40, 0x80, 0xC0},  // 256 << 4 = 4096 exactly
+      {872, 4, 0x38, 0x70, 0xA8},  // 128 << 4 = 2048: half way
+      {0x7FFFFFFF, 0, 0x30, 0x60, 0x90},  // no fog
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.fog_start);
+    stage();
+    gte_ctc2(21, 0x40 << 4);
+    gte_ctc2(22, 0x80 << 4);
+    gte_ctc2(23, 0xC0 << 4);
+    setup_view();
+    const double m[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, t[3] = {0, 0, 0};
+    zept_call(r3d_set_model_context, m, t, c.fog_start, c.fog_shift);
+    put_face(faces, 0x80, 0, 1, 2, 3, 0x00906030);
+    transform(&fake_item, R3D_ITEM, square(1000));
+    EXPECT_EQ(emit(faces, 1), 0u);
+    zept_call(r3d_clear_model_context);
+    ASSERT_GE(slot().batch_count, 1);
+    EXPECT_EQ(vertex(0).r, c.r);
+    EXPECT_EQ(vertex(0).g, c.g);
+    EXPECT_EQ(vertex(0).b, c.b);
+  }
+}
+
 TEST_F(R3dFaces, TheMirrorFlagCullsTheFrontFaceUnlessItTouchesTheNearPlane) {
   setup_view();
   psx_ref<u16>(0x1F8002D4) = 1;

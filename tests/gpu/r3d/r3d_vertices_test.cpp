@@ -169,6 +169,69 @@ TEST_F(R3dVertices, TheWidescreenMarginWidensOnlyAFullWidthView) {
   gl.margin = 0;
 }
 
+// The fast kinds report a model off one side in bits 13-14 of their result: under the margin
+// those bits say whether every vertex lies beyond the widened edges (1 left, 2 right).
+TEST_F(R3dVertices, TheWidescreenMarginDecidesTheFastKindsSideBits) {
+  gl.margin = 64;
+  set_view(screen_w, screen_h - 1, 0, 0, 10);
+  setup_view();
+  struct Case {
+    s16 x0, x1;  // view x at depth 1000: screen x = 160 + x * 160 / 1000
+    u32 bits;
+  } cases[] = {
+      {1250, 1400, 0},     // 360 and 384: right of the screen, 360 inside the margin
+      {1500, 1600, 2},     // 400 and 416: beyond the margin
+      {1400, 1500, 2},     // 384 and 400: at the margin's edge is beyond it
+      {-1500, -1450, 1},   // -80 and -72: beyond the left margin
+      {-1350, -1500, 0},   // -56 and -80: one inside
+      {-100, 1500, 0},     // on the screen and beyond
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.x0 << " " << c.x1);
+    const std::vector<ModelVertex> v = {{c.x0, 0, 1000, 0}, {c.x1, 0, 1000, 0}};
+    for (int kind : {R3D_SUPERFAST, R3D_SUPERFAST_DW, R3D_FAST}) {
+      const u32 result = transform(&fake_fast, kind, v);
+      EXPECT_EQ((result >> 13) & 3, c.bits) << "kind " << kind;
+      EXPECT_EQ(result & ~(3u << 13), fake_fast(v.data(), 2, nullptr, 0) & ~(3u << 13)) << "the other bits as the game's";
+    }
+  }
+  gl.margin = 0;
+}
+
+// Behind the eye a record's screen x is mirrored, so its right and left bits trade places: the
+// widened bits of a record of negative depth are the swapped ones.
+TEST_F(R3dVertices, BehindTheEyeTheWidenedScreenBitsSwap) {
+  gl.margin = 64;
+  set_view(screen_w, screen_h - 1, 0, 0, 10);
+  setup_view();
+  struct Case {
+    s16 sx, depth;
+    u32 bits;  // bits 0 (right) and 1 (left) of the record's code
+  } cases[] = {
+      {400, 500, 1}, {-100, 500, 2}, {200, 500, 0}, {350, 500, 0},
+      {400, -500, 2}, {-100, -500, 1}, {200, -500, 3}, {350, -500, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.sx << " at " << c.depth);
+    // A stand-in of the game's transform that writes the record as given (the low bits of its
+    // code set as the game's unwidened test would, then recomputed).
+    static Case current;
+    current = c;
+    auto routine = +[](const void*, s32, const void*, u32) -> u32 {
+      R3dOutRecord& o = psx_ref<R3dOutRecord>(block);
+      const u32 code = 0x03;
+      o = {static_cast<u16>(current.sx) | 120u << 16, current.depth, static_cast<u16>(code | (code ^ 0xFF) << 8)};
+      word(0x1F8003D4) = block + 8;
+      return o.outcode;
+    };
+    const u32 result = transform(routine, R3D_ITEM, {{0, 0, 100, 0}});
+    EXPECT_EQ(psx_ref<R3dOutRecord>(block).outcode & 3, c.bits);
+    EXPECT_EQ(psx_ref<R3dOutRecord>(block).outcode >> 8 & 3, c.bits ^ 3) << "the inverted copy";
+    EXPECT_EQ(result & 3, c.bits);
+  }
+  gl.margin = 0;
+}
+
 TEST(R3dPsxMode, EveryOverrideIsTheGameRoutineAndTheTableIsCompacted) {
   setenv("ZEPT_RENDER3D", "psx", 1);
   r3d_reset();

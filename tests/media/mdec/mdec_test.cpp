@@ -68,6 +68,16 @@ std::vector<int> console_idct(const int (&t)[64]) {
   for (int& v : a) v = wrap9_clamp(v);
   return a;
 }
+// One block's codes decode to the console's pixels of the coefficients t.
+void expect_block(const std::vector<u16>& codes, const int (&t)[64]) {
+  put_stream(codes);
+  DecDCTin(kStream, 1);
+  s16 out[64];
+  mdec_decode_block(out);
+  const std::vector<int> expect = console_idct(t);
+  for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], expect[i]) << "pixel " << i;
+}
+
 // The colour of one pixel from its Y, Cb and Cr (each -128 .. 127): R, G, B as bytes.
 std::array<int, 3> console_colour(int y, int cb, int cr) {
   const int r = y + ((359 * cr + 0x80) >> 8);
@@ -203,12 +213,7 @@ TEST(Mdec, ATableOfBlocksFollowsTheConsolesArithmetic) {
       last = pos;
     }
     if (last < 63) codes.push_back(0xFE00);
-    put_stream(codes);
-    DecDCTin(kStream, 1);
-    s16 out[64];
-    mdec_decode_block(out);
-    const std::vector<int> expect = console_idct(t);
-    for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], expect[i]) << "pixel " << i;
+    expect_block(codes, t);
   }
   DecDCTReset(0);
 }
@@ -330,14 +335,8 @@ TEST(Mdec, BlocksKeptToLowRowsOrColumnsFollowTheConsolesArithmetic) {
         last = pos;
       }
       if (last < 63) codes.push_back(0xFE00);
-      put_stream(codes);
-      DecDCTin(kStream, 1);
-      s16 out[64];
-      mdec_decode_block(out);
-      const std::vector<int> expect = console_idct(c);
-      for (int i = 0; i < 64; ++i)
-        ASSERT_EQ(out[i], expect[i]) << "rows " << shape.rows << " columns " << shape.columns << " round " << round
-                                     << " pixel " << i;
+      SCOPED_TRACE(testing::Message() << "rows " << shape.rows << " columns " << shape.columns << " round " << round);
+      expect_block(codes, c);
     }
 }
 

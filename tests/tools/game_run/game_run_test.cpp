@@ -5,6 +5,7 @@
 // Damaged variants of the disc end with their clear message and nothing crashes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -278,6 +279,19 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
     }
   ASSERT_GT(covered, a.width * a.height / 10) << "the park fills the picture";
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
+  // Where both cover a pixel, its colour agrees within what the game's path dithers (the
+  // native path draws without dithering): each channel within 8 of 255.
+  int both = 0, close = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) {
+      const uint32_t p = a.pixel(x, y), q = b.pixel(x, y);
+      if (p == background || q == background) continue;
+      ++both;
+      int most = 0;
+      for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int(p >> shift & 0xFF) - int(q >> shift & 0xFF)));
+      close += most <= 8;
+    }
+  EXPECT_GE(close * 100, both * 98) << close << " of " << both << " pixels both paths cover agree in colour";
 
   // The skater selects' previews turn inside their clipped windows (one player: x 400..583,
   // y 92..314 of the 640x480 screen; two players: player 1's x 79..208 and player 2's x 432..561,

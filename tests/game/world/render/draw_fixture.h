@@ -141,6 +141,17 @@ class DrawTest : public ::testing::Test {
   ScopedRecordingBackend backend_;
 };
 
+// The scratchpad words the emitters read, as a plain model leaves them: every face flag kept,
+// fog from depth 6000 (shift 1), no sort offsets, no mirroring, no fade.
+inline void emitter_scratch_defaults() {
+  Scratch_FaceFlagMask = 0xffff0000u;
+  Scratch_FogStart = 6000;
+  Scratch_FogShift = 1;
+  Scratch_SortOffsetA = Scratch_SortOffsetB = 0;
+  Scratch_MirrorWinding = 0;
+  Scratch_EmitterFlags = 0x80000000u;
+}
+
 // A quad model: four corners (whole units) in the quad order top-left, top-right, bottom-left,
 // bottom-right, one face of that colour and face flags (file form).
 inline ModelSpec& add_quad(RegionBuilder& r, u32 checksum, const s16 (&c)[4][3], u32 colour, u16 flags = 0,

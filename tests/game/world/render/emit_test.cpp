@@ -14,12 +14,7 @@ class Emitters : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    Scratch_FaceFlagMask = 0xffff0000u;
-    Scratch_FogStart = 6000;
-    Scratch_FogShift = 1;
-    Scratch_SortOffsetA = Scratch_SortOffsetB = 0;
-    Scratch_MirrorWinding = 0;
-    Scratch_EmitterFlags = 0x80000000u;
+    emitter_scratch_defaults();
     M3d_RegionColours = 0;
     // A projection of view space: identity rotation, H 100, centre (256, 120).
     const s16 identity[3][3] = {{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}};

@@ -51,12 +51,7 @@ class NativeFaces : public DrawTest {
  protected:
   void SetUp() override {
     DrawTest::SetUp();
-    Scratch_FaceFlagMask = 0xffff0000u;
-    Scratch_FogStart = 6000;
-    Scratch_FogShift = 1;
-    Scratch_SortOffsetA = Scratch_SortOffsetB = 0;
-    Scratch_MirrorWinding = 0;
-    Scratch_EmitterFlags = 0x80000000u;
+    emitter_scratch_defaults();
     Scratch_TintColour = 0x70 | 0x50u << 11 | 0x40u << 22;
     M3d_RegionColours = kColours;
     psx_ref<u32>(kColours) = 0x00f02010;

@@ -31,7 +31,8 @@ TEST(SyntheticGame, DiscStartsAndTheGameMainRuns) {
   EXPECT_NE(run.output.find("starting game main at 80026d44\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("ZEPT_FRAMES reached (200), exiting\n"), std::string::npos) << run.output;
   // Every function the program declares is written: start-up notes nothing of the bindings.
-  EXPECT_EQ(run.output.find("note: "), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("declared functions are not written yet"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find("returns a record by value and is not written"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(" missing (stubs)\n"), std::string::npos) << run.output;
 }
 

@@ -94,7 +94,11 @@ void ProcessNewPSX(s32 region) {
 
   zept_call(spool_hook_parse_psx, region);
 
+  // Every chunk pointer comes from this file alone: a reused record must not keep the last
+  // file's hierarchy or colour table, which would now point into this file's block.
   r->has_anims = 0;
+  r->anim_table = 0;
+  r->hierarchy = r->vertex_colours = 0;
   r->wibble_list = 0;
   r->pulse_list = 0;
   for_each_chunk(file, [&](const PsxChunk* c, const u8* data) {

@@ -70,6 +70,7 @@ void ClearRegion(s32 region, s32 remove_unused, s32 keep_record) {
   if (r->processed) DecrementTextureUsage(region);
   if (!keep_record) {
     r->anim_table = 0;
+    r->hierarchy = r->vertex_colours = 0;
     r->wibble_list = r->pulse_list = 0;
     r->permanent = r->processed = 0;
     r->hooks = 0;

@@ -135,6 +135,39 @@ TEST_F(Spool, ANineCharacterAnimatedRegionIsFoundAgain) {
   EXPECT_NE(SpoolRegions[0].hierarchy, 0u);
 }
 
+// A region record that is reused keeps none of the last file's chunk pointers, whether it was
+// cleared on the way or only started afresh (a restart forgets the records without clearing them).
+TEST_F(Spool, AReusedRegionKeepsNoChunkPointerOfTheLastFile) {
+  Region chunked = small_region("c");
+  chunked.chunks.push_back(hierarchy_chunk({0, 0}));
+  chunked.chunks.push_back(vertex_colours_chunk({0x00102030, 0x00405060}));
+  chunked.chunks.push_back(pulse_chunk({PulseRecord{1, {{10, 20, 30, 4}}, 0, 0}}));
+  Region plain = small_region("p");
+  plain.chunks.push_back(pulse_chunk({PulseRecord{2, {{1, 2, 3, 4}}, 0, 0}}));
+  use_region_files({{"CHUNKED", chunked}, {"PLAIN", plain}});
+  for (bool cleared : {true, false}) {
+    SCOPED_TRACE(cleared ? "cleared" : "started afresh");
+    s32 first = load("CHUNKED");
+    ASSERT_EQ(first, 0);
+    ASSERT_NE(SpoolRegions[0].hierarchy, 0u);
+    ASSERT_NE(SpoolRegions[0].vertex_colours, 0u);
+    if (cleared) {
+      ClearRegion(first, 1, 0);
+      EXPECT_EQ(SpoolRegions[0].hierarchy, 0u);
+      EXPECT_EQ(SpoolRegions[0].vertex_colours, 0u);
+    } else {
+      spool_hook_parse_psx = saved_parse_;
+      SetUp();  // a new heap and a fresh region table, the records' pointers left as they were
+    }
+    ASSERT_EQ(load("PLAIN"), 0);
+    EXPECT_EQ(SpoolRegions[0].hierarchy, 0u);
+    EXPECT_EQ(SpoolRegions[0].vertex_colours, 0u);
+    EXPECT_EQ(SpoolRegions[0].anim_table, 0u);
+    EXPECT_NE(SpoolRegions[0].pulse_list, 0u);
+    ClearRegion(0, 1, 0);
+  }
+}
+
 TEST_F(Spool, ThreeEnvironmentsShareTwoSlots) {
   use_region_files({{"ENVA", small_region("a", 3)}, {"ENVB", small_region("b", 2)}, {"ENVC", small_region("c", 4)}});
   s32 a = load("ENVA", 1), b = load("ENVB", 1);

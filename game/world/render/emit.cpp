@@ -232,7 +232,9 @@ bool emit_face(Emitter& e, const u8* record) {
       view[i][1] = hi16(xy);
       view[i][2] = v[c[i]].z;
     }
-    if (!emit_subdivided(e, f, view, wind)) return false;
+    u32 pieces = 0;
+    if (!emit_subdivided(e, f, view, wind, &pieces)) return false;
+    if (!pieces) f.has_window = false;  // no piece carries the reset: open no window
   } else {
     emit_polygon(e, f, f.c, f.triangle);
   }

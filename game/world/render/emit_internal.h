@@ -63,8 +63,9 @@ struct FaceDraw {
 void emit_polygon(Emitter& e, const FaceDraw& f, const Corner* corners, bool triangle);
 
 // A face of face flag 0x1000 drawn as a lattice of pieces about 32 pixels a side: `view` holds
-// the corners' view positions. False when the primitive buffer filled up.
-bool emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u32 winding);
+// the corners' view positions; `pieces` receives the number of polygons emitted. False when the
+// primitive buffer filled up.
+bool emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u32 winding, u32* pieces);
 
 // The water split of a face with corners on the culled side: its kept part is written to the
 // generated faces (and their new vertices after the transformed ones). False when it does not

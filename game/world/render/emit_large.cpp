@@ -50,7 +50,8 @@ u32 point_word(s32 x, s32 y, bool overflow, const ViewEdges& e) {
 
 }  // namespace
 
-bool m3d::emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u32 wind) {
+bool m3d::emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u32 wind, u32* pieces) {
+  *pieces = 0;
   const u32 n = std::min<u32>(at::M3dAsm_SquareRoot(wind), 224);
   const u32 k = std::min<u32>((n + 31) >> 5, largest_pieces);
   const s32 step = static_cast<s32>(0x20000u / (n ? n : 1));
@@ -113,6 +114,8 @@ bool m3d::emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u
       p.word = point_word(p.sx, p.sy, p.overflow, edges);
     }
 
+  FaceDraw inner = f;
+  inner.has_window = false;
   for (u32 r = 0; r < k; ++r)
     for (u32 c = 0; c < k; ++c) {
       if (f.triangle && c > r) break;
@@ -126,7 +129,10 @@ bool m3d::emit_subdivided(Emitter& e, const FaceDraw& f, const s32 (*view)[3], u
       if (!e.room()) return false;
       Corner cell[4];
       for (u32 i = 0; i < n_pts; ++i) cell[i] = {pts[i]->word, pts[i]->colour, pts[i]->uv};
-      emit_polygon(e, f, cell, tri);
+      // The pieces go to the head of the face's entry, so the first one is drawn last: it alone
+      // resets the texture window that the face's one set-window packet opens for all of them.
+      emit_polygon(e, *pieces ? inner : f, cell, tri);
+      ++*pieces;
     }
   return true;
 }

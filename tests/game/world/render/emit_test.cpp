@@ -182,6 +182,29 @@ TEST_F(Emitters, LargeFacesAreCoveredByTheirLatticeAndLeaveTheParameterWords) {
   EXPECT_EQ(walk().size(), 2u * 10);
 }
 
+// A texture-window face opens its window once in front of all its pieces; every piece is drawn
+// with it and the reset comes after the last, so the faces drawn later have none.
+TEST_F(Emitters, EveryPieceOfASubdividedWindowFaceIsDrawnWithTheWindow) {
+  const std::vector<u32> texture = {0x7e000000u, 0x001f0010u, 0x10101000u, 0xe20003ffu};
+  const u8 large[4] = {0, 1, 2, 3}, small[4] = {4, 5, 6, 7};
+  for (u16 triangle : {u16(0), u16(0x10)}) {
+    SCOPED_TRACE(triangle ? "triangle" : "quad");
+    SetUp();  // the lattice projects with the view-space projection again
+    place({{-100, -100, 100, 0}, {100, -100, 100, 0}, {-100, 100, 100, 0}, {100, 100, 100, 0},
+           {-10, -10, 50, 0}, {10, -10, 50, 0}, {-10, 10, 50, 0}, {10, 10, 50, 0}});
+    emit({face_bytes(static_cast<u16>(0x10a3 | triangle), 32, large, 0x808080, 0, 0, texture),
+          face_bytes(static_cast<u16>(0x0083 | triangle), 28, small, 0x808080, 0, 0, texture)});
+    const auto t = walk();
+    const size_t pieces = triangle ? 7 + 2 * 21 : 2 * 7 * 7, plain = triangle ? 1 : 2;  // 7 pieces a side
+    ASSERT_EQ(t.size(), pieces + plain);
+    for (size_t i = 0; i < pieces; ++i) {
+      EXPECT_EQ(t[i].state.win_mask_x, 0x07) << "piece " << i;  // a 32-texel window on x and y
+      EXPECT_EQ(t[i].state.win_mask_y, 0x07) << "piece " << i;
+    }
+    for (size_t i = pieces; i < t.size(); ++i) EXPECT_EQ(t[i].state.win_mask_x, 0xff) << "the nearer face: no window";
+  }
+}
+
 TEST_F(Emitters, CompactionKeepsThePacketsAndTheirOrder) {
   place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0},
          {-10, -10, 3000, 0}, {10, -10, 3000, 0}, {-10, 10, 3000, 0}, {10, 10, 3000, 0}});

@@ -55,6 +55,7 @@ void place_glyph(FontGlyph* glyph, const FntGlyphHeader& h, const u8* bitmap, u1
     log_line("text: no room in video memory for a %dx%d glyph; it is not drawn", 4 * glyph->width, glyph->height);
     glyph->x = glyph->y = -1;
     glyph->block = TextureBlock{};
+    glyph->block.clut = clut;  // glyph 0's names the palette row that unloading gives back
     return;
   }
   const RECT rect{static_cast<s16>(x), static_cast<s16>(y), static_cast<s16>(glyph->width), static_cast<s16>(glyph->height)};
@@ -106,6 +107,11 @@ s32 Mess_LoadFont(char* name, char* image, s32 gap, s32 shadow, s32 advance) {
       CurrentFont = i;
       return i;
     }
+  }
+  if (!image) {
+    // A file set that no longer holds the font hands over nothing.
+    log_line("text: font %s has no image; it is not loaded", name);
+    return -1;
   }
   const u8* file = reinterpret_cast<const u8*>(image);
   if (const char* fault = image_fault(file, block_size(block_of(image)))) {

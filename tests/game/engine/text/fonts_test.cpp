@@ -237,4 +237,39 @@ TEST_F(Fonts, DamagedFontsAreRefused) {
   }
 }
 
+// A file set that no longer holds a font hands the loader no image: it is refused, unless a font
+// of that name is resident already.
+TEST_F(Fonts, AFontWithoutAnImageIsRefused) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Mess_LoadFont(const_cast<char*>("gone.fnt"), nullptr, -1, -1, -1), -1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("text: font gone.fnt has no image; it is not loaded"), std::string::npos);
+  EXPECT_EQ(FontSlotsUsed, 0);
+  const s32 slot = load("time.fnt");
+  Mess_SetCurrentFontSlot(5);
+  EXPECT_EQ(Mess_LoadFont(const_cast<char*>("time.fnt"), nullptr, -1, -1, -1), slot);
+  EXPECT_EQ(CurrentFont, slot);
+}
+
+// A font whose glyphs find no room in video memory still gives its palette row back.
+TEST_F(Fonts, AFontOutOfVideoMemoryGivesItsPaletteRowBack) {
+  s32 x, y;
+  for (s32 side : {256, 64, 16, 4})
+    while (Pack_Pack(0, side, side, &x, &y, 4, 0, 0)) {
+    }
+  auto free_rows = [] {
+    u32 n = 0;
+    for (u8 row : Pal16Free) n += row;
+    return n;
+  };
+  const u32 before = free_rows();
+  testing::internal::CaptureStderr();
+  const s32 slot = load("time.fnt");
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("text: no room in video memory"), std::string::npos);
+  ASSERT_GE(slot, 0);
+  EXPECT_EQ(glyph(slot, 0).x, -1);
+  EXPECT_EQ(free_rows(), before - 1);
+  Mess_UnloadFont();
+  EXPECT_EQ(free_rows(), before);
+}
+
 }  // namespace

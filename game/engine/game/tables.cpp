@@ -1,13 +1,21 @@
 // The executable's level table and roster, read with their indices checked.
 #include <cstring>
 
+#include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/heap/heap.h"
 #include "runtime/log/log.h"
 
 namespace {
 
-// Extra primitive bytes beyond this do not fit in any heap.
-constexpr s32 kAllowanceMax = 0x100000;
+// The most extra primitive bytes a level can have: both halves of the primitive block, each
+// the allowance and the base, fit in heap 1 as laid out for the RAM there is.
+s32 allowance_max() {
+  const u32 heap = HeapTable[1].end - HeapTable[1].start;
+  if (HeapTable[1].end < HeapTable[1].start || heap < heap_header_size) return 0;
+  const u32 half = (heap - heap_header_size) / 2;
+  return half > DB_PRIM_BASE ? static_cast<s32>((half - DB_PRIM_BASE) & ~3u) : 0;
+}
 
 }  // namespace
 
@@ -30,7 +38,7 @@ SRosterRecord& roster_row(s32 row) {
 
 s32 level_prim_allowance() {
   const s32 allowance = current_level().prim_allowance[NumPlayers == 2 ? 1 : 0];
-  if (allowance >= 0 && allowance <= kAllowanceMax) return allowance;
+  if (allowance >= 0 && allowance <= allowance_max()) return allowance;
   static bool reported = false;
   if (!reported) log_line("game: level %d asks for %d extra primitive bytes; using none", LevelIndex, allowance);
   reported = true;

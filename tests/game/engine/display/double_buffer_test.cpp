@@ -98,6 +98,25 @@ TEST_F(DoubleBuffer, AnAllowanceOutsideReasonReadsNone) {
   }
 }
 
+// The largest allowance is what heap 1 holds twice over with the base, in 2 MB of RAM as in 8:
+// that much is taken, four bytes more read as none.
+TEST_F(DoubleBuffer, TheLargestAllowanceIsWhatHeapOneHolds) {
+  for (u32 ram : {0x80200000u, 0x80800000u}) {
+    SCOPED_TRACE(ram == 0x80200000u ? "2 MB" : "8 MB");
+    psx_ram_end = ram;
+    Init_ResetMemory(16);
+    const s32 largest = static_cast<s32>(((HeapTable[1].end - HeapTable[1].start - 8) / 2 - 97280) & ~3u);
+    GLevelTable[0].prim_allowance[0] = largest + 4;
+    EXPECT_EQ(level_prim_allowance(), 0);
+    GLevelTable[0].prim_allowance[0] = largest;
+    EXPECT_EQ(level_prim_allowance(), largest);
+    Db_Reset();
+    Db_Init();
+    EXPECT_EQ(b1.prim_start, b0.prim_start + static_cast<u32>(largest) + 97280);
+    EXPECT_LE(b1.prim_start + static_cast<u32>(largest) + 97280, HeapTable[1].end);
+  }
+}
+
 TEST_F(DoubleBuffer, AFrameDoesNotWaitForBlanksThatCannotCome) {
   Db_Init();
   frame();

@@ -216,6 +216,15 @@ void M3d_SetViewportDrawArea();
 PSX_FN(0x80083774, M3d_SetViewportDrawArea, void());
 
 // ---- the emitters' parameter words in the scratchpad ---------------------------------------
+//
+// Each word sits at +4 of a 16-byte line, in the bytes +4..+5 that an 8-byte fast vertex leaves
+// untouched: the 16-bit words share the lines of the fast vertices (at most 100 of them, up to
+// 0x1f800320) without harm. The 32-bit words from 0x1f800354 up have their high halves at +6,
+// where the fast stack (first slot 0x1f8003f8, growing down) stores each pushed vertex's depth:
+// push 2 lands on the high half of Scratch_FaceFlagMask, push 4 on Scratch_TintColour, ...,
+// push 22 on Scratch_EmitterFlags. That is the game's own scratchpad map, so the game's memory
+// overlaps the same way and this one is kept as it is: a fast super item with many shared
+// vertices leaves depths in those high halves for the faces drawn after its pushes.
 
 PSX_VAR(s16, Scratch_FogStart, 0x1f800284);
 PSX_VAR(s16, Scratch_FogShift, 0x1f800294);

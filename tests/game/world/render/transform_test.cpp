@@ -126,7 +126,8 @@ TEST_F(Transforms, ReflectionCoordinatesFromTheEyeAndTheNormal) {
 }
 
 TEST_F(Transforms, TheFastStackRunsIntoTheScratchWordsAfterTwentyTwoPushes) {
-  // Kept as the game has it: the fast stack's depths lie on the top halves of the scratch words.
+  // Kept as the game has it: the scratchpad map puts the fast stack's slots (depth at +6) under
+  // the high halves of the 32-bit parameter words, so the game's own memory overlaps this way.
   std::vector<SVertex> v(22, SVertex{0, 0, 300, VERTEX_PUSH});
   Scratch_EmitterFlags = 0x80000000u;
   Scratch_FaceFlagMask = 0xffff0000u;

@@ -223,6 +223,8 @@ u32 Spool_GetItemModel(const Item* item);
 // Whether the item is one of the world item list's (walked no further than its environments'
 // item counts).
 bool spool_on_world_list(const Item* item);
+// Whether the item is one of its region file's 36-byte items (not a game object).
+bool spool_region_item(const Item* item);
 void PSX_Backup(s32 region);
 void PSX_Restore(s32 region);
 

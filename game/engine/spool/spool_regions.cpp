@@ -170,6 +170,13 @@ bool spool_on_world_list(const Item* item) {
   return false;
 }
 
+bool spool_region_item(const Item* item) {
+  const SpoolRegion* r = spool_region(item->region);
+  if (!r || !r->data) return false;
+  const u32 first = r->data + sizeof(PsxFileHeader), at = psx_addr(item);
+  return at >= first && u64{at - first} < u64{sizeof(Item)} * item_count(*r);
+}
+
 u32 Spool_GetItemModel(const Item* item) {
   u32 c = 0;
   return model_checksum(item->region, item->model, &c) ? c : 0;

@@ -49,8 +49,8 @@ struct LineBox {
 };
 LineBox line_box(const SLineInfo* li);
 // The pre-pass test of one item: false when the line cannot touch its model (the item is then
-// stamped by the caller). `objects` allows a scale (+36, objects only).
-bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model, bool objects);
+// stamped by the caller). Only an object's own scales (+36) widen its box.
+bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model);
 
 // A trigger face of model `model` of the item was crossed: its command point fires when the
 // item lies in an environment slot.

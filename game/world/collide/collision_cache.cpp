@@ -99,7 +99,7 @@ void M3dAsm_CullItemsForLineZoned(Item** cell, s32, SLineInfo* li, u16 stamp) {
       continue;
     }
     const SModel* model = item_model(it);
-    if (!model || !line_may_touch(box, li, it, model, false)) it->stamp = stamp;
+    if (!model || !line_may_touch(box, li, it, model)) it->stamp = stamp;
   }
 }
 PSX_C(0x8008a948, "M3dAsm_CullItemsForLineZoned", M3dAsm_CullItemsForLineZoned);

@@ -82,11 +82,11 @@ SLineVertex* work_buffer(u32 vertices) {
 
 }  // namespace
 
-bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model, bool objects) {
+bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model) {
   const s32 p[3] = {item->pos[0] >> 12, item->pos[1] >> 12, item->pos[2] >> 12};
   s32 lo[3], hi[3];
   u32 swapped = box.swapped;
-  const bool scaled = objects && (item->flags & ITEM_SCALED);
+  const bool scaled = m3d::item_scaled(item);
   const s16* scale = static_cast<const CItem*>(item)->scale;
   if (item_rotated(item)) {
     // The bounding sphere, grown by the largest scale of a scaled object.
@@ -182,7 +182,7 @@ void M3dAsm_CullItemsForLine(Item* list, s32, SLineInfo* li, u16 stamp) {
       continue;
     }
     const SModel* model = item_model(it);
-    if (!model || !line_may_touch(box, li, it, model, true)) it->stamp = stamp;
+    if (!model || !line_may_touch(box, li, it, model)) it->stamp = stamp;
   }
 }
 PSX_C(0x8008a658, "M3dAsm_CullItemsForLine", M3dAsm_CullItemsForLine);
@@ -209,7 +209,8 @@ void M3dColij_LineToThisItem(Item* item, SLineInfo* li) {
   CVector offset{0, 0, 0};
   const s32 rel[3] = {mips_sub(item->pos[0], li->start.x) >> 12, mips_sub(item->pos[1], li->start.y) >> 12,
                       mips_sub(item->pos[2], li->start.z) >> 12};
-  if (item_rotated(item) || (item->flags & ITEM_SCALED)) {
+  const bool scaled = m3d::item_scaled(item);
+  if (item_rotated(item) || scaled) {
     MATRIX& m = M3dColij_WorkMatrix;
     if (li->vertical) {
       m.t[0] = rel[0], m.t[1] = -rel[2], m.t[2] = rel[1];
@@ -223,7 +224,7 @@ void M3dColij_LineToThisItem(Item* item, SLineInfo* li) {
       at::M3dAsm_RotMatrix(reinterpret_cast<const SVECTOR*>(item->angles), &m);
     else
       at::M3dAsm_SetIdentity(&m);
-    if (item->flags & ITEM_SCALED) at::M3dAsm_ScaleMatrix(item, &m);
+    if (scaled) at::M3dAsm_ScaleMatrix(item, &m);
     at::M3dAsm_MulMatrix2(&m, &m);  // the line's frame (the colour matrix) x the item's
     load_matrix(LCM, m.m);
   } else {

@@ -49,11 +49,12 @@ bool culled(const Item* item, u32 hide_mask, const SCamera* camera, const u32 (&
   s32 d[6];
   plane_values(rel[0] >> 1, rel[1] >> 1, rel[2] >> 1, d);
   s32 r = model->radius >> 13;
-  if (item->flags & ITEM_SCALED) r = (r * m3d::largest_scale(item)) >> 12;
+  const bool scaled = m3d::item_scaled(item);
+  if (scaled) r = (r * m3d::largest_scale(item)) >> 12;
   for (u32 p = no_far ? 1 : 0; p < 6; ++p)
     if (d[p] < -r) return true;
 
-  if (item->angles[0] || item->angles[1] || item->angles[2] || (item->flags & (ITEM_SCALED | ITEM_ANIMATED))) return false;
+  if (item->angles[0] || item->angles[1] || item->angles[2] || scaled || (item->flags & ITEM_ANIMATED)) return false;
   // The box: corner bit 0 takes the second value of the x pair (its minimum), bit 1 of y, bit 2
   // of z; each plane tests the corner farthest along its normal.
   BoxCorner* corners = psx_ptr<BoxCorner>(box_corners_addr);

@@ -37,13 +37,11 @@ struct ListPass {
   SViewport* viewport;
 };
 
-const SLighting* lighting_of(const ListPass& pass, const Item* item) {
-  if (pass.environment) return &DefaultLighting;  // a level item has no record at +60
+const SLighting* lighting_of(const Item* item) {
+  if (spool_region_item(item)) return &DefaultLighting;  // a level item has no record at +60
   const CItem* o = static_cast<const CItem*>(item);
   return o->lighting ? o->lighting : &DefaultLighting;
 }
-
-bool scaled(const ListPass& pass, const Item* item) { return !pass.environment && (item->flags & ITEM_SCALED); }
 
 u32 pack_tint(u32 c) { return ((c * 4) & 0x3fcu) | ((c << 5) & 0x1fe000u) | ((c << 8) & 0xff000000u); }
 
@@ -173,7 +171,7 @@ void draw_model(const ListPass& pass, Item* item, SpoolRegion* region, SModel* m
   if (!model || !m3d::model_fits_blocks(model)) return;
 
   const bool rotated = item->angles[0] || item->angles[1] || item->angles[2];
-  const bool is_scaled = scaled(pass, item);
+  const bool is_scaled = m3d::item_scaled(item);
   const s32 radius = model->radius >> 12;
   const s32 yon10 = static_cast<s32>((static_cast<u32>(static_cast<u16>(pass.viewport->far_z)) * 0xcccdu) >> 19);
   const bool fast = !is_far && model->vertex_count <= fast_vertex_limit && !(model->flags & MODEL_VERTEX_10) &&
@@ -199,7 +197,7 @@ void draw_model(const ListPass& pass, Item* item, SpoolRegion* region, SModel* m
   if ((model->flags & MODEL_REFLECTION) || (item->flags & ITEM_REFLECTION)) {
     at::M3dAsm_EnvMapVertices(&m, &vpos, model);
   } else if ((item->flags & ITEM_LIT) || (model->flags & MODEL_LIT)) {
-    const SLighting* lighting = lighting_of(pass, item);
+    const SLighting* lighting = lighting_of(item);
     MATRIX light{};
     std::memcpy(light.m, lighting->light, sizeof light.m);
     if (rotated) {
@@ -289,7 +287,7 @@ void draw_item(ListPass& pass, Item* item) {
     const SModel* model = m3d::region_model(region, item->model);
     if (!model) return;
     s32 r = model->radius >> 12;
-    if (scaled(pass, item)) r = (r * m3d::largest_scale(item)) >> 12;
+    if (m3d::item_scaled(item)) r = (r * m3d::largest_scale(item)) >> 12;
     s32 d = 0;
     for (u32 a = 0; a < 3; ++a) {
       const s32 v = std::abs((item->pos[a] >> 12) - pass.camera->position[a]) + r;
@@ -324,7 +322,7 @@ void draw_item(ListPass& pass, Item* item) {
   }
   if (f & ITEM_SEMI_TRANSPARENT) {
     // A level item has no blending mode of its own (its +44 lies in the next item): mode 0.
-    const u32 mode = pass.environment ? 0 : static_cast<u32>(static_cast<const CItem*>(item)->semi_transparency) & 0x180;
+    const u32 mode = spool_region_item(item) ? 0 : static_cast<u32>(static_cast<const CItem*>(item)->semi_transparency) & 0x180;
     or_part |= 0x40 | mode;
   }
   Scratch_FaceFlagMask = and_part << 16 | or_part;

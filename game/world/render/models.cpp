@@ -60,6 +60,8 @@ bool m3d::model_fits_blocks(const SModel* model) {
 
 SModel* m3d::region_model(const SpoolRegion* region, u32 index) { return spool_region_model(region, index); }
 
+bool m3d::item_scaled(const Item* item) { return (item->flags & ITEM_SCALED) && !spool_region_item(item); }
+
 void RenderModel(SModel* model) {
   const u32 r = at::M3dAsm_TransformItem(model_vertices(model), model->vertex_count, nullptr, 0);
   if (m3d::trace_cull_present())

@@ -92,6 +92,13 @@ inline u8* model_faces(SModel* m) { return reinterpret_cast<u8*>(model_normals(m
 // object begins with. A region file's items: the header's count, 36 bytes each from +12.
 inline Item* region_items(PsxFileHeader* file) { return reinterpret_cast<Item*>(file + 1); }
 
+namespace m3d {
+// Whether an item's own bytes carry scales: item flag 0x200 on a game object. A region file's
+// 36-byte item ends where an object's scales (+36) begin, so on one of those the flag reads as
+// unscaled (the bytes there belong to the next item).
+bool item_scaled(const Item* item);
+}  // namespace m3d
+
 // ---- renderer start-up and fix-up (render_init.cpp, render_parse.cpp) ---------------------
 
 PSX_VAR(u32, M3d_ScreenWidth, 0x800d2188);   // pixels

@@ -89,6 +89,25 @@ TEST_F(LineItems, RotatedAndScaledPlatforms) {
   EXPECT_NEAR(along_z.nearest, 98, 1);
 }
 
+// A level item is 36 bytes: its flag 0x200 has no scales behind it (the bytes there are the next
+// item's), so a rotated level item is tested at its own size, with the pre-pass and without.
+TEST_F(LineItems, ARotatedLevelItemIsNotScaledByTheNextItemsBytes) {
+  region(2, {box_model(0x3, 2, 10, 20, -1)}, {{0, 50, 0, 0, 0, 1024, 0}, {0, 320, 0, 0}});
+  Item* wall = item(2, 0);
+  wall->flags |= ITEM_SCALED;
+  ASSERT_EQ(static_cast<const CItem*>(wall)->scale[0], 0) << "the next item's flags";
+  SLineInfo direct = line(0, -5, 0, 100, -5, 0);
+  at::M3dColij_LineToThisItem(wall, &direct);
+  EXPECT_EQ(direct.hit_item, wall);
+  EXPECT_NEAR(direct.nearest, 30, 1);  // x 50 - 20
+  // Through the list pre-pass too (as a platform list would hold it).
+  PlatformList = reinterpret_cast<CBody*>(wall);
+  wall->next = 0;
+  SLineInfo listed = line(0, -5, 0, 100, -5, 0);
+  EXPECT_EQ(query(listed), 1);
+  EXPECT_NEAR(listed.nearest, 30, 1);
+}
+
 TEST_F(LineItems, ALineOfNoLengthOrInAFacesPlaneMeetsNothing) {
   region(2, {one_face(0x1, {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, -1, 0})}, {});
   CBody* p = platform(0, 2, 0, 0, 0, 0, {0, 0, 0});

@@ -83,6 +83,19 @@ TEST_F(ItemList, CullRangeFarPlaneAndTheBoxTest) {
   EXPECT_TRUE(region_.item(3)->flags & ITEM_CULLED) << "sphere passes, box fails";
 }
 
+// A level item with flag 0x200 is culled at its own size: its +36 belongs to the next item (here
+// flags, stamp and the low half of x: all 0), which would shrink its sphere to nothing.
+TEST_F(ItemList, AScaledLevelItemIsCulledAtItsOwnSize) {
+  const s16 deep[4][3] = {{-100, -100, -100}, {100, -100, -100}, {-100, 100, 100}, {100, 100, 100}};
+  add_quad(level(), 0x100, deep, 0x808080);
+  level().add_item(0, 0, 0, -40, ITEM_SCALED);  // its centre behind the near plane, its far side not
+  level().add_item(0, 0, 0, 100);
+  Item* list = build();
+  ASSERT_EQ(static_cast<const CItem*>(list)->scale[1], 0);
+  at::M3d_Render(list);
+  EXPECT_FALSE(list->flags & ITEM_CULLED);
+}
+
 TEST_F(ItemList, WholeLevelModeDrawsFarItemsThroughTheModelContext) {
   add_quad(level(), 0x100, kQuad, 0x808080);
   level().add_item(0, 0, 0, 40000, ITEM_WATER_SPLIT);

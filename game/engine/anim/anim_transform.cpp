@@ -37,6 +37,9 @@ u32 chunk_size_of(u32 data) { return psx_ref<u32>(data - 4); }
 
 const SAnimEntry* entries(u32 set) { return psx_ptr<SAnimEntry>(set + 4); }
 
+// Whether the set's count of entries lies inside its chunk.
+bool entries_fit(u32 set, u32 count) { return u64(count) * sizeof(SAnimEntry) + 4 <= chunk_size_of(set); }
+
 // Builds the breadth-first order from the root; false when the parents form no tree.
 bool build_order(const u16* parent, u32 parts, u16* order, u16* root_out) {
   s32 root = -1;
@@ -79,6 +82,10 @@ PartTransform* precomputed(CSuper* obj, const SpoolRegion& r, u32 set) {
   u32 count = psx_ref<u32>(set);
   u32 parts = r.part_count;
   if (count == 0 || parts == 0) return rest_transforms();
+  if (!entries_fit(set, count)) {
+    report_once(obj->region, "its animation table runs past its chunk");
+    return rest_transforms();
+  }
   u32 anim = obj->anim < count ? obj->anim : 0;
   const SAnimEntry& e = entries(set)[anim];
   s32 frames = e.frame_count, frame = obj->frame;
@@ -115,7 +122,26 @@ bool decompress(CSuper* obj, u32 set, u32 anim, u32 parts) {
   return true;
 }
 
-// The cache and the processing order, made at the first use.
+u32 cache_bytes(u32 frames, u32 parts) { return (frames * anim_channels * 2 + sizeof(PartTransform)) * parts; }
+
+// The cache holds what it was made for: the set the region held then. A region refilled since
+// (its data block is newer than the cache), or a set whose current animation or part count the
+// cache cannot hold, needs a new one.
+bool cache_holds(const CSuper* obj, const SpoolRegion& r, u32 frames, u32 parts) {
+  const SBlockHeader* cache = block_of(obj->block312);
+  const SBlockHeader* order = block_of(obj->block316);
+  const SBlockHeader* data = r.data ? block_of(psx_ptr<void>(r.data)) : nullptr;
+  return data && cache->word0 > data->word0 && block_size(cache) >= cache_bytes(frames, parts) && block_size(order) >= 2 * parts;
+}
+
+void drop_cache(CSuper* obj) {
+  at::Mem_Delete(obj->block312);
+  at::Mem_Delete(obj->block316);
+  obj->block312 = obj->block316 = nullptr;
+}
+
+// The cache and the processing order, made at the first use (and again for a set it cannot
+// hold), sized for the set's longest animation.
 bool make_cache(CSuper* obj, const SpoolRegion& r, u32 set, u32 count, u32 parts) {
   if (!r.hierarchy || chunk_size_of(r.hierarchy) < 2 * parts) return false;
   u32 longest = 0;
@@ -127,8 +153,7 @@ bool make_cache(CSuper* obj, const SpoolRegion& r, u32 set, u32 count, u32 parts
     at::Mem_Delete(order);
     return false;
   }
-  u32 bytes = (longest * anim_channels * 2 + sizeof(PartTransform)) * parts;
-  void* cache = at::Mem_NewX(bytes, 1, 1);
+  void* cache = at::Mem_NewX(cache_bytes(longest, parts), 1, 1);
   std::memcpy(cache, rest_transforms(), parts * sizeof(PartTransform));
   obj->block312 = cache;
   obj->block316 = order;
@@ -146,17 +171,18 @@ PartTransform* Decomp_GetAnimTransform(CSuper* obj) {
 
   u32 count = psx_ref<u32>(set), parts = r->part_count;
   if (count == 0 || parts == 0 || parts > 256) return rest_transforms();
-  if (u64(count) * sizeof(SAnimEntry) + 4 > chunk_size_of(set)) {
+  if (!entries_fit(set, count)) {
     report_once(obj->region, "its animation table runs past its chunk");
     return rest_transforms();
   }
+  u32 anim = obj->anim < count ? obj->anim : 0;
+  if (obj->block312 && (!obj->block316 || !cache_holds(obj, *r, entries(set)[anim].frame_count, parts))) drop_cache(obj);
   bool first_use = !obj->block312;
   if (first_use && !make_cache(obj, *r, set, count, parts)) {
     report_once(obj->region, "its hierarchy has no root part or its parents form a loop");
     return rest_transforms();
   }
   PartTransform* transforms = static_cast<PartTransform*>(obj->block312);
-  u32 anim = obj->anim < count ? obj->anim : 0;
   if ((first_use || anim != obj->anim_cached) && !decompress(obj, set, anim, parts)) {
     report_once(obj->region, "an animation's channels run past their chunk");
     obj->anim_cached = 0xff;

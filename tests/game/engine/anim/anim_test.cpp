@@ -254,6 +254,61 @@ TEST_F(Animated, AHierarchyWithoutARootOrWithALoopLeavesThePartsAtRest) {
   }
 }
 
+// A region record refilled with a model of more parts and longer animations: the cache made for
+// the first set is made again for the new one, without writing past it.
+TEST_F(Animated, ARefilledRegionGetsACacheOfItsOwnSize) {
+  std::vector<Animation> anims = two_animations();
+  s32 region = load_model({1, 1, 0}, anims);
+  obj_->frame = 2;
+  Decomp_GetAnimTransform(obj_);
+  u32* after = static_cast<u32*>(at::Mem_NewX(64, 1, 1));  // whatever the heap holds next
+  for (u32 i = 0; i < 16; ++i) after[i] = 0x5a5a5a5a;
+
+  ClearRegion(region, 1, 0);
+  const std::vector<u16> parents = {5, 0, 1, 2, 3, 5};  // a chain from part 5 to part 4
+  Animation longer{40, {}};
+  for (u16 p = 0; p < 6; ++p)
+    longer.parts.push_back({keys(9, {0, s16(100 * p), s16(300 * p), s16(500 * p), s16(50 * p)}), still(0), still(0),
+                            still(s16(p)), still(-20), still(0)});
+  Region r;
+  for (u32 i = 0; i < 6; ++i) r.models.push_back(box_model(i + 1, 4, 4, 4, -1));
+  r.chunks.push_back(hierarchy_chunk(parents));
+  r.chunks.push_back(animations_chunk({longer}));
+  use_region_files({{"LONGER", r}});
+  ASSERT_EQ(load("LONGER"), region);
+  ASSERT_EQ(SpoolRegions[region].part_count, 6);
+  obj_->anim = 0;
+  for (s16 frame : {s16(0), s16(17), s16(39)}) {
+    obj_->frame = frame;
+    EXPECT_TRUE(same(Decomp_GetAnimTransform(obj_), expected(frame_values(longer, u32(frame)), parents, {5, 0, 1, 2, 3, 4})))
+        << frame;
+  }
+  EXPECT_GE(block_size(block_of(obj_->block312)), (40u * 12 + 24) * 6);
+  for (u32 i = 0; i < 16; ++i) EXPECT_EQ(after[i], 0x5a5a5a5au) << i;
+}
+
+// A precomputed set whose count runs past its chunk is not read beyond it.
+TEST_F(Animated, APrecomputedTableLongerThanItsChunkLeavesThePartsAtRest) {
+  Region r;
+  for (int i = 0; i < 2; ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
+  PrecomputedAnimation a{2, 0, {}};
+  for (int f = 0; f < 2; ++f)
+    for (int p = 0; p < 2; ++p) a.transforms.push_back({{{0, 4096, 0}, {4096, 0, 0}, {0, 0, 4096}}, {s16(f + 1), 9, 9}});
+  r.chunks.push_back(precomputed_chunk({a}));
+  use_region_files({{"PRE", r}});
+  obj_->region = u8(load("PRE"));
+  psx_ref<u32>(SpoolRegions[obj_->region].anim_table) = 1000;
+  obj_->anim = 200;
+  testing::internal::CaptureStderr();
+  const ::PartTransform* t = Decomp_GetAnimTransform(obj_);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("its animation table runs past its chunk"), std::string::npos) << log;
+  for (int p = 0; p < 2; ++p) {
+    EXPECT_EQ(t[p].m[0][0], 4096);
+    EXPECT_EQ(t[p].t[0], 0);
+  }
+}
+
 TEST_F(Animated, PrecomputedTransformsAreReadInPlace) {
   Region r;
   for (int i = 0; i < 2; ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));

@@ -74,7 +74,9 @@ void run_list(const u16* list, s32 node, bool wait) {
         if (!point) {
           Trig_SendPulse(links);
         } else if (point->budget != 0) {
-          // Spent before the pulse, so a pulse that comes back to this point sees what is left.
+          // Spent before the pulse, so a pulse that comes back to this point sees what is left:
+          // a point linked back to itself pulses its budget's worth, where spending after the
+          // pulse would pulse again on every return until the nesting bound drops the runs.
           if (point->budget != BUDGET_UNLIMITED) --point->budget;
           Trig_SendPulse(links);
         }

@@ -260,6 +260,28 @@ cmd 3
   EXPECT_EQ(made(), 2);
 }
 
+// Command 3 spends its budget before it pulses: a point whose pulse comes back to itself then
+// pulses exactly its budget's worth. Spent after the pulse, each return would find the budget
+// untouched and the point would pulse again until the nesting bound stops the runs.
+TEST_F(Commands, APulseThatComesBackToItsPointStaysWithinTheBudget) {
+  load(R"(
+node object-on-pulse   # 0: every pulse makes one
+class 203
+flags 2
+node point             # 1: pulses the object and itself
+id 1
+links 0 1
+cmd 134 2
+cmd 3
+)");
+  Trig_SendPulseToNode(1);
+  int made = 0;
+  for (const std::string& s : take_log()) made += s == "CScriptOnlyBaddy(0)";
+  EXPECT_EQ(made, 2);
+  EXPECT_EQ(GetCommandPoint(1)->budget, 0);
+  EXPECT_EQ(GetCommandPoint(1)->pulse_count, 3) << "the first pulse and its two returns";
+}
+
 TEST_F(Commands, SettingTheRestartPoint) {
   load(R"(
 node restart  # 0

@@ -6,9 +6,9 @@
 #include "game/engine/spool/spool.h"
 #include "game/world/collide/collide_internal.h"
 #include "game/world/geom/geom.h"
+#include "game/world/geom/log_once.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/core/mips_arith.h"
-#include "runtime/log/log.h"
 
 using namespace collide;
 
@@ -27,15 +27,13 @@ bool zone_problem(s32 slot, const char* what) {
 // Turns a cell's item indices into item pointers in place (indices past the region's items
 // are dropped); the list ends with a zero.
 void link_cell(u32* list, u32 count, u32 items, u32 item_count, s32 slot) {
-  static bool said = false;
   u32 kept = 0;
   for (u32 i = 0; i < count; ++i) {
     const u32 index = list[i];
     if (index < item_count) {
       list[kept++] = items + u32(sizeof(Item)) * index;
-    } else if (!said) {
-      said = true;
-      log_line("collide: the zone grid of environment slot %d names item %u of %u", slot, index, item_count);
+    } else {
+      M3D_LOG_ONCE("collide: the zone grid of environment slot %d names item %u of %u", slot, index, item_count);
     }
   }
   for (u32 i = kept; i <= count; ++i) list[i] = 0;

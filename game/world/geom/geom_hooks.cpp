@@ -5,9 +5,9 @@
 #include "game/engine/anim/anim.h"
 #include "game/engine/object/object.h"
 #include "game/world/geom/geom.h"
+#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "runtime/core/mips_arith.h"
-#include "runtime/log/log.h"
 
 using namespace m3d_gte;
 
@@ -42,27 +42,12 @@ Blend blend_of(s32 frame, s32 spacing, s32 frames, bool loops) {
   return {h - spacing, h, mips_div((frame - (h - spacing)) * 4096, spacing)};
 }
 
-// A line that could repeat every frame: once per region slot, up to 16 of them.
-struct OncePerRegion {
-  const char* what;
-  ReportedSites<16> said{};
-  void report(s32 region) {
-    const u32 site = static_cast<u32>(region);
-    if (said.contains(site) || !said.add(site)) return;
-    log_line("render: %s (region %d)", what, region);
-  }
-};
-OncePerRegion no_region{"hooks of an object without a region"};
-OncePerRegion no_hook{"a hook that the region does not have"};
-OncePerRegion no_animation{"in-betweens of an animation that the region does not have"};
-OncePerRegion too_many_parts{"in-betweens of more parts than the buffer holds"};
-
 }  // namespace
 
 void M3dUtils_ReadHooksPacket(CSuper* obj, const void* packet) {
   SpoolRegion* r = spool_region(obj->region);
   if (!r) {
-    no_region.report(obj->region);
+    M3D_LOG_ONCE("render: hooks of an object without a region (region %d)", obj->region);
     return;
   }
   r->hooks = psx_addr(packet) + 4;
@@ -113,7 +98,7 @@ void M3dUtils_GetHookPosition(VECTOR* out, CSuper* obj, s32 hook) {
   const SHook* h = r && r->hooks ? psx_ptr<SHook>(r->hooks) + hook : nullptr;
   const PartTransform* part = h && h->part < r->part_count ? part_transform(obj, r, h->part) : nullptr;
   if (!part) {
-    if (!h || h->part >= r->part_count) no_hook.report(obj->region);
+    if (!h || h->part >= r->part_count) M3D_LOG_ONCE("render: a hook that the region does not have (region %d)", obj->region);
     out->vx = position.x;
     out->vy = position.y;
     out->vz = position.z;
@@ -148,7 +133,7 @@ PSX_C(0x80081448, "M3dUtils_InBetween", M3dUtils_InBetween);
 void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table, CSuper* obj, s32 part,
                                  s32 part_count) {
   if (!table || obj->anim >= table->count || spacing <= 0 || part < 0) {
-    no_animation.report(obj->region);
+    M3D_LOG_ONCE("render: in-betweens of an animation that the region does not have (region %d)", obj->region);
     return;
   }
   const s32 frames = table->entries[obj->anim].frame_count;
@@ -159,7 +144,7 @@ void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table
   // their key frames).
   const s32 room = (static_cast<s32>(sizeof M3dUtils_InBetweenBuffer) - 24 * part) / 6;
   if (count > room) {
-    too_many_parts.report(obj->region);
+    M3D_LOG_ONCE("render: in-betweens of more parts than the buffer holds (region %d)", obj->region);
     count = std::max(room, 0);
   }
   const Blend b = blend_of(frame, spacing, frames, obj->mode == ANIM_LOOP);

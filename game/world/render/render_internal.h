@@ -5,6 +5,7 @@
 #include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
 #include "game/world/geom/geom.h"
+#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
 #include "runtime/log/log.h"
@@ -41,13 +42,6 @@ inline u32 outcode(s32 sx, s32 sy, s32 z, const ViewEdges& e) {
 }
 inline u16 outcode_pair(u32 code) { return static_cast<u16>((code & 0xff) | ((code ^ 0xff) & 0xff) << 8); }
 
-// A line that may repeat every frame: printed the first time only.
-#define M3D_LOG_ONCE(...)        \
-  do {                           \
-    static bool said_ = false;   \
-    if (!said_) log_line(__VA_ARGS__); \
-    said_ = true;                \
-  } while (0)
 
 // The shared-vertex stack of one transform: its first slot, the lowest address a slot may take
 // (the vertex entries lie below it) and the slot the next push takes.

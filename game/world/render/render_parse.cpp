@@ -5,8 +5,8 @@
 // point at their Texture entries. The fix-up is not repeatable: it runs once per load.
 #include "game/engine/object/object.h"
 #include "game/engine/texture/texture.h"
+#include "game/world/geom/log_once.h"
 #include "game/world/render/render.h"
-#include "runtime/log/log.h"
 
 namespace {
 
@@ -26,17 +26,14 @@ u16 add_corner(u16 coords, u16 top_left) { return static_cast<u16>(coords + top_
 // A textured face of a file other than version 6: palette, page and coordinates from its
 // Texture entry, packed into the three texture words.
 void pack_texture_words(SFaceTextured* f, u16 size) {
-  static bool said_short = false, said_null = false;
   const u32 needed = (f->face.flags & FACE_WINDOW) ? sizeof(SFaceTextured) : offsetof(SFaceTextured, window);
   if (size < needed) {
-    if (!said_short) log_line("render: a textured face of %u bytes has no room for its texture words", size);
-    said_short = true;
+    M3D_LOG_ONCE("render: a textured face of %u bytes has no room for its texture words", size);
     return;
   }
   const Texture* t = psx_ptr<Texture>(f->face.texture);
   if (!t) {
-    if (!said_null) log_line("render: a textured face has no texture entry");
-    said_null = true;
+    M3D_LOG_ONCE("render: a textured face has no texture entry");
     return;
   }
   u16 c0 = static_cast<u16>(f->texture1), c1 = static_cast<u16>(f->texture1 >> 16);
@@ -56,7 +53,6 @@ void pack_texture_words(SFaceTextured* f, u16 size) {
 }
 
 FaceSummary fix_faces(SModel* model, bool pack_textures) {
-  static bool said = false;
   FaceSummary sum;
   u8* at = model_faces(model);
   for (u32 n = 0; n < model->face_count; ++n) {
@@ -65,8 +61,7 @@ FaceSummary fix_faces(SModel* model, bool pack_textures) {
     // A size that cannot hold a face or is not whole words would fix the same face again or
     // walk off the model: the model's faces end there.
     if (size < smallest_face || size % 4 != 0) {
-      if (!said) log_line("render: a face of %u bytes ends its model's faces (face %u of %u)", size, n, model->face_count);
-      said = true;
+      M3D_LOG_ONCE("render: a face of %u bytes ends its model's faces (face %u of %u)", size, n, model->face_count);
       break;
     }
     face->normal = static_cast<u16>(face->normal * 8);
@@ -149,9 +144,7 @@ void M3dInit_ParsePSX(s32 region) {
     item.region = static_cast<u8>(region);
     const SModel* model = item.model < model_count ? psx_ptr<SModel>(table[item.model]) : nullptr;
     if (!model) {
-      static bool said = false;
-      if (!said) log_line("render: an item of region %d names model %u of %u", region, item.model, model_count);
-      said = true;
+      M3D_LOG_ONCE("render: an item of region %d names model %u of %u", region, item.model, model_count);
       continue;
     }
     if (model->flags & MODEL_NO_COLLISION) item.flags |= ITEM_NOT_COLLIDABLE;

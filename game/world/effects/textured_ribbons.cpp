@@ -1,12 +1,11 @@
 // Textured ribbons: self-drawing bands through a line of points, four gouraud textured quads
 // across the width per segment (black outer edges, the edge colour, the centre colour in the
 // middle), the texture scrolling inside a 64 x 64 window; the smoke and flame jets are these.
-#include <vector>
-
 #include "game/engine/display/display.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/texture/texture.h"
 #include "game/world/effects/effects.h"
+#include "game/world/geom/log_once.h"
 #include "game/world/render/render.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
@@ -20,6 +19,9 @@ constexpr u32 kSegmentWords = 60;
 constexpr u32 kQuadCode = 0x3e;  // gouraud, textured, semi-transparent
 constexpr u32 kWindowBase = 0xe2000318;  // 64 x 64 texels
 constexpr u32 kWindowReset = 0xe2000000;
+// The points' records lie in the scratchpad from its start, where the drawing keeps its work, as
+// many as fit below the emitters' parameter words (0x1f800284 on).
+constexpr u32 kCalcRecordsMax = 0x284 / sizeof(SCalcBuffer);
 
 SRibbonPoint* points(CTexturedRibbon* self) { return psx_ptr<SRibbonPoint>(self->points); }
 
@@ -120,9 +122,15 @@ void CTexturedRibbon_Display(CTexturedRibbon* self) {
   const SViewport* viewport = M3d_CurrentViewport;
   if (self->hidden || !texture || !viewport || !self->points || self->count < 2) return;
   const s32 n = self->count;
-  std::vector<SCalcBuffer> calc(static_cast<size_t>(n));
+  if (static_cast<u32>(n) > kCalcRecordsMax) {
+    M3D_LOG_ONCE("bits: a textured ribbon of %d points has more than the %u the scratchpad holds: not drawn", n,
+                 kCalcRecordsMax);
+    return;
+  }
+  SCalcBuffer* calc = psx_ptr<SCalcBuffer>(PSX_SCRATCHPAD);
   for (s32 i = 0; i < n; ++i) {
-    SCalcBuffer& c = calc[static_cast<size_t>(i)];
+    SCalcBuffer& c = calc[i];
+    c = SCalcBuffer{};
     const SRibbonPoint& p = points(self)[i];
     c.depth = Transform(p.position, c.screen);
     if (c.depth < viewport->near_z || c.depth > viewport->far_z) {
@@ -135,13 +143,13 @@ void CTexturedRibbon_Display(CTexturedRibbon* self) {
   s32 nx = 0, ny = 0;
   for (s32 i = 0; i + 1 < n; ++i) {
     s32 x, y;
-    CalcScreenNormal(&calc[static_cast<size_t>(i)], x, y, kMinNormalLength);
+    CalcScreenNormal(&calc[i], x, y, kMinNormalLength);
     if (x || y) nx = x, ny = y;
-    calc[static_cast<size_t>(i)].nx = nx;
-    calc[static_cast<size_t>(i)].ny = ny;
+    calc[i].nx = nx;
+    calc[i].ny = ny;
   }
-  calc[static_cast<size_t>(n - 1)].nx = calc[static_cast<size_t>(n - 2)].nx;
-  calc[static_cast<size_t>(n - 1)].ny = calc[static_cast<size_t>(n - 2)].ny;
+  calc[n - 1].nx = calc[n - 2].nx;
+  calc[n - 1].ny = calc[n - 2].ny;
 
   const u8 ru = texture->u0, rv = texture->v0;
   const u32 window = kWindowBase | (ru & 0xf8u) << 7 | (rv & 0xf8u) << 12;
@@ -149,8 +157,8 @@ void CTexturedRibbon_Display(CTexturedRibbon* self) {
   s32 running_v = self->v_offset;
   Edges a_edges = edges_of(calc[0]);
   for (s32 i = 1; i < n; ++i) {
-    const SCalcBuffer& a = calc[static_cast<size_t>(i - 1)];
-    const SCalcBuffer& b = calc[static_cast<size_t>(i)];
+    const SCalcBuffer& a = calc[i - 1];
+    const SCalcBuffer& b = calc[i];
     if (!(a.nx || a.ny) || !(b.nx || b.ny)) continue;
     u32* w = Bit_TakePrimWords(kSegmentWords);
     if (!w) return;

@@ -204,6 +204,45 @@ TEST_F(Ribbons, ATexturedRibbonIsAWindowFourQuadsAndTheResetPerSegment) {
   EXPECT_EQ(drawn[2].words[5] & 0xffff, 0xd38du);
 }
 
+// The points' work records are the scratchpad's, one of 28 bytes a point from its start, as the
+// effects draw from fixed storage; a ribbon of more points than fit below the emitters' words
+// is not drawn.
+TEST_F(Ribbons, ATexturedRibbonWorksInTheScratchpad) {
+  texture(0x99, 0, 0);
+  CTexturedRibbon* t = band({{-400, 0, 400}, {0, 0, 400}, {0, 0, 40000}, {400, 0, 400}});
+  CTexturedRibbon_SetTexture(t, 0x99);
+  psx_test_clear(0x1f800000, 4 * sizeof(SCalcBuffer));
+  draw();
+  const SCalcBuffer* calc = psx_ptr<SCalcBuffer>(0x1f800000);
+  EXPECT_EQ(static_cast<u32>(calc[1].screen), screen_of(0, 0, 400));
+  EXPECT_EQ(calc[1].depth, 400);
+  EXPECT_EQ(calc[1].inner, 10 * 400 / 400);
+  EXPECT_EQ(calc[1].outer, 20 * 400 / 400);
+  EXPECT_EQ(calc[1].ny, -64);
+  EXPECT_EQ(calc[2].invalid, 1) << "past the far depth";
+  EXPECT_EQ(calc[2].inner, 0);
+  EXPECT_EQ(calc[3].nx, calc[2].nx) << "the last point takes the normal before it";
+  EXPECT_EQ(packets().size(), 3u * 7);
+
+  std::vector<CVector> many(24, CVector{0, 0, 400});
+  for (size_t i = 0; i < many.size(); ++i) many[i].x = static_cast<s32>(i) * 40 - 400;
+  CTexturedRibbon* long_one = new_bit<CTexturedRibbon>();
+  CTexturedRibbon_CTexturedRibbon(long_one, 24, 0);
+  for (s32 i = 0; i < 24; ++i) {
+    SRibbonPoint& p = psx_ptr<SRibbonPoint>(long_one->points)[i];
+    p.position = units(many[i].x, 0, 400);
+    p.inner = 10, p.outer = 20;
+  }
+  CTexturedRibbon_SetTexture(long_one, 0x99);
+  psx_ref<u32>(0x1f800284) = 0x12345678;
+  testing::internal::CaptureStderr();
+  draw();
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("a textured ribbon of 24 points has more than the 23"),
+            std::string::npos);
+  EXPECT_EQ(psx_ref<u32>(0x1f800284), 0x12345678u) << "the emitters' words stay";
+  EXPECT_EQ(packets().size(), 3u * 7) << "only the first ribbon";
+}
+
 TEST_F(Ribbons, ABandKeepsGoingThroughAPointOutOfRangeAndNeedsATextureAndTwoPoints) {
   texture(0x99, 0, 0);
   // The third point lies past the far depth: it has no width, and takes the normal before it.

@@ -20,33 +20,6 @@
 
 namespace {
 
-// The skater roster: its records name each skater's model and front-end model.
-struct RosterNames {
-  u32 model;          // PS1 pointer to the model name
-  u32 model_2p;
-  u32 frontend_model;  // PS1 pointer to the front-end model name
-};
-constexpr u32 ROSTER_RECORD_SIZE = 340;
-constexpr u32 ROSTER_RECORDS = 11;  // the level table follows the eleventh record
-PSX_VAR(u8[ROSTER_RECORDS * ROSTER_RECORD_SIZE], SkaterRoster, 0x800a44fc);
-
-bool in_game_image(u32 address) { return address >= 0x80010000u && address <= 0x801fffffu; }
-
-// The Dreamcast edition lacks some front-end models: those skaters show their game model.
-void use_game_models_where_frontend_models_are_missing() {
-  for (u32 i = 0; i < ROSTER_RECORDS; ++i) {
-    auto* r = reinterpret_cast<RosterNames*>(SkaterRoster + i * ROSTER_RECORD_SIZE);
-    if (!in_game_image(r->model) || !in_game_image(r->frontend_model)) continue;
-    const char* frontend = psx_ptr<const char>(r->frontend_model);
-    if (!frontend[0]) continue;
-    char file[64], path[HOST_PATH_MAX];
-    std::snprintf(file, sizeof file, "%.50s.psx", frontend);
-    if (data_lookup(file, path, sizeof path)) continue;
-    trace_line("dc: %s has no front-end model: using %s", file, psx_ptr<const char>(r->model));
-    r->frontend_model = r->model;
-  }
-}
-
 struct Listed {
   std::string name;
   bool folder;
@@ -150,10 +123,7 @@ void prepare_game_data() {
     for (int i = 0; i < movies.count; ++i)
       game_files.push_back(std::string(movies.movies[i].song ? "Music\\" : "Movies\\") + movies.movies[i].name);
   data_index_build(game_files);
-  if (dreamcast) {
-    use_game_models_where_frontend_models_are_missing();
-    log_line("using the Dreamcast version's files");
-  }
+  if (dreamcast) log_line("using the Dreamcast version's files");
 }
 
 bool data_load_game_image() {

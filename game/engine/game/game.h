@@ -207,6 +207,9 @@ PSX_VAR(SSaveGame, LaunchGameState, 0x800a5c64);
 GLevelRecord& current_level();
 // The roster record of a row; a row outside the roster reads row 0 (logged once).
 SRosterRecord& roster_row(s32 row);
+// The Dreamcast edition lacks some front-end models: with its data, a skater whose front-end
+// model is not among the files shows its game model instead.
+void roster_use_game_models_for_missing_frontend_models();
 // Primitive bytes a level frame may use besides the fixed part, for NumPlayers views (an
 // allowance outside 0..1 MB reads 0, logged once).
 s32 level_prim_allowance();

@@ -47,6 +47,7 @@ bool logo_skipped() {
 }  // namespace
 
 s32 Game_Main() {
+  roster_use_game_models_for_missing_frontend_models();
   psx::builtin_main();
   above::Options_Init();
   above::Career_Init();

@@ -1,9 +1,13 @@
 // The executable's level table and roster, read with their indices checked.
+#include <cstdio>
 #include <cstring>
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
+#include "media/data/data_folder.h"
+#include "media/data/data_index.h"
+#include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -43,6 +47,21 @@ s32 level_prim_allowance() {
   if (!reported) log_line("game: level %d asks for %d extra primitive bytes; using none", LevelIndex, allowance);
   reported = true;
   return 0;
+}
+
+void roster_use_game_models_for_missing_frontend_models() {
+  if (!data_is_dreamcast()) return;
+  auto in_image = [](u32 address) { return address >= PSX_IMAGE_BASE && address <= 0x801fffffu; };
+  for (SRosterRecord& r : Roster) {
+    if (!in_image(r.model_1p) || !in_image(r.frontend_model)) continue;
+    const char* frontend = psx_ptr<const char>(r.frontend_model);
+    if (!frontend[0]) continue;
+    char file[64], path[HOST_PATH_MAX];
+    std::snprintf(file, sizeof file, "%.50s.psx", frontend);
+    if (data_lookup(file, path, sizeof path)) continue;
+    trace_line("dc: %s has no front-end model: using %s", file, psx_ptr<const char>(r.model_1p));
+    r.frontend_model = r.model_1p;
+  }
 }
 
 const char* image_string(u32 address) {

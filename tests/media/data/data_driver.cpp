@@ -1,6 +1,7 @@
 // One program start as far as the Data folder goes, in a process of its own (the disc image
 // stays open for a process's life): sets up the game's movie table and skater roster in PS1
-// memory from the arguments, runs start-up's data step and prints what the game would see.
+// memory from the arguments, runs start-up's data step (and the game's own first step over the
+// roster) and prints what the game would see.
 //   data_driver [--movie DISCNAME WIDTH]... [--roster MODEL FRONTEND]... [--image]
 //               [--lookup NAME]... [--search NAME]... [--play COUNT]
 // --play asks the game's stream selection for the next song COUNT times, as the game does when
@@ -11,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/game/game.h"
 #include "media/cd/cd_drive.h"
 #include "media/cd/cd_library.h"
 #include "media/data/data_folder.h"
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
   }
   if (image) std::printf("image from data: %s\n", data_load_game_image() ? "yes" : "no");
   prepare_game_data();
+  roster_use_game_models_for_missing_frontend_models();  // what the game's main does first
   std::printf("dreamcast %d ram_end %08x files %d\n", data_is_dreamcast() ? 1 : 0, psx_ram_end,
               static_cast<int>(data_index().size()));
   for (const std::string& name : lookups) {

@@ -8,7 +8,14 @@
 #include "game/play/career/career.h"
 #include "game/play/tips/tips.h"
 #include "tests/game/engine/game/game_test.h"
+#include "media/data/data_folder.h"
+#include "media/data/data_index.h"
+#include "tests/support/run_program.h"
 #include "tools/game_image/game_tables.h"
+
+#ifdef _WIN32
+#include "runtime/host/win32/setenv_shim.h"
+#endif
 
 namespace {
 
@@ -175,6 +182,33 @@ TEST_F(Players, HorseHasOneSkaterOfThePlayerWhoseTurnItIs) {
   EXPECT_EQ(models, (std::vector<std::string>{"SKATER7"}));
   EXPECT_EQ(Skater1->display_flags & RINDO_REGULAR_STANCE, RINDO_REGULAR_STANCE);
   EXPECT_EQ(Skater1->partner, nullptr);
+}
+
+// With the Dreamcast edition's data, a skater whose front-end model is not among the files
+// shows its game model; one whose model is there, and any roster with the PlayStation's data,
+// stays as it is.
+TEST_F(Players, DreamcastSkatersWithoutAFrontEndModelShowTheirGameModel) {
+  const std::string dir = test_temp_dir("Data");
+  ASSERT_TRUE(write_file(dir + "/" + image_string(Roster[0].frontend_model) + ".PSX", "x"));
+  setenv("ZEPT_DATA_DIR", dir.c_str(), 1);
+  data_folder_forget();
+  data_index_build();
+  std::vector<u32> frontend, model;
+  for (const SRosterRecord& r : Roster) frontend.push_back(r.frontend_model), model.push_back(r.model_1p);
+  ASSERT_NE(frontend[1], model[1]);
+  data_set_dreamcast(false);
+  roster_use_game_models_for_missing_frontend_models();
+  for (s32 i = 0; i < ROSTER_ROWS; ++i) EXPECT_EQ(Roster[i].frontend_model, frontend[i]) << i;
+  data_set_dreamcast(true);
+  roster_use_game_models_for_missing_frontend_models();
+  EXPECT_EQ(Roster[0].frontend_model, frontend[0]) << "its front-end model is there";
+  for (s32 i = 1; i < ROSTER_ROWS; ++i) {
+    const bool named = frontend[i] && psx_ptr<const char>(frontend[i])[0];
+    EXPECT_EQ(Roster[i].frontend_model, named ? model[i] : frontend[i]) << i;
+  }
+  data_set_dreamcast(false);
+  unsetenv("ZEPT_DATA_DIR");
+  data_folder_forget();
 }
 
 TEST_F(Players, RowsAndNamesOutsideTheTablesReadTheFirstRowOrNothing) {

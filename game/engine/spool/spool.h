@@ -90,6 +90,14 @@ ZEPT_SIZE(SFace, 20);
 
 inline constexpr u32 face_textured_bit = 0x1;
 inline u32 face_words(u32 first_word) { return first_word >> 18; }
+// A face record's size in bytes as every walk over a model's faces takes it: a whole number of
+// words, at least the 16 bytes of an untextured face. Any other size (a damaged model) is 0 and
+// ends the walk there.
+inline constexpr u32 smallest_face_bytes = 16;
+inline u32 face_record_size(const void* face) {
+  const u32 size = static_cast<const SFace*>(face)->size;
+  return size >= smallest_face_bytes && size % 4 == 0 ? size : 0;
+}
 
 // One tagged chunk: {tag, size, size bytes}; the list ends with the tag chunk_end.
 struct PsxChunk {

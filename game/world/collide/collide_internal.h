@@ -6,8 +6,19 @@
 #include "game/engine/spool/spool.h"
 #include "game/world/collide/collide.h"
 #include "game/world/render/render.h"
+#include "runtime/core/mips_arith.h"
 
 namespace collide {
+
+// A vector of the line tests, and the cross product a x b in 32 bits (the game's wrapping
+// products and differences).
+struct V3 {
+  s32 x, y, z;
+};
+inline V3 cross(const V3& a, const V3& b) {
+  return {mips_sub(mips_mul(a.y, b.z), mips_mul(a.z, b.y)), mips_sub(mips_mul(a.z, b.x), mips_mul(a.x, b.z)),
+          mips_sub(mips_mul(a.x, b.y), mips_mul(a.y, b.x))};
+}
 
 // The model an item names in its region, or null when the region or the model is not there.
 SModel* item_model(const Item* item);
@@ -28,14 +39,14 @@ inline const SVertex* face_normal(SModel* model, u32 word) {
   return reinterpret_cast<const SVertex*>(reinterpret_cast<const u8*>(model_normals(model)) + (word & 0xFFFF));
 }
 
-// Calls visit(face, index) for every face of a model in order; a face whose size is below 16
-// bytes or not a whole number of words ends the walk (the renderer's fix-up stops there too).
+// Calls visit(face, index) for every face of a model in order; a face of an unsound size ends the
+// walk (face_record_size, as everywhere faces are walked).
 template <class Visit>
 inline void for_each_face(SModel* model, Visit&& visit) {
   u8* face = model_faces(model);
   for (u32 i = 0; i < model->face_count; ++i) {
-    u32 size = reinterpret_cast<const SFace*>(face)->size;
-    if (size < 16 || (size & 3)) return;
+    const u32 size = face_record_size(face);
+    if (!size) return;
     visit(face, i);
     face += size;
   }

@@ -12,13 +12,6 @@ using namespace collide;
 
 namespace {
 
-struct V3 {
-  s32 x, y, z;
-};
-V3 cross(const V3& a, const V3& b) {
-  return {mips_sub(mips_mul(a.y, b.z), mips_mul(a.z, b.y)), mips_sub(mips_mul(a.z, b.x), mips_mul(a.x, b.z)),
-          mips_sub(mips_mul(a.x, b.y), mips_mul(a.y, b.x))};
-}
 s64 dot(const V3& a, const V3& b) { return s64{a.x} * b.x + s64{a.y} * b.y + s64{a.z} * b.z; }
 // d . (a x b) >= 0: the line passes the edge from a to b on its inner side.
 bool inside_edge(const V3& d, const V3& a, const V3& b) { return dot(d, cross(a, b)) >= 0; }

@@ -36,15 +36,6 @@ LineBox line_box(const SLineInfo* li) {
 
 namespace {
 
-// c = d x v in 32 bits.
-struct V3 {
-  s32 x, y, z;
-};
-V3 cross(const V3& d, const V3& v) {
-  return {mips_sub(mips_mul(d.y, v.z), mips_mul(d.z, v.y)), mips_sub(mips_mul(d.z, v.x), mips_mul(d.x, v.z)),
-          mips_sub(mips_mul(d.x, v.y), mips_mul(d.y, v.x))};
-}
-
 // The segment from the origin to d (d >= 0 on every axis) against the box [q, p]: three of the
 // edge planes of the box seen along d (each necessary for a crossing).
 bool segment_may_cross(const V3& d, const V3& p, const V3& q) {

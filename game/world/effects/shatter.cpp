@@ -350,8 +350,8 @@ s32 Shatter_Item(Item* item, s32 breakable_only, s32 remove) {
   s32 count = 0, result = 0;
   u8* face = model_faces(model);
   for (u32 f = 0; f < model->face_count; ++f) {
-    const u32 bytes = face_words(psx_ref<u32>(psx_addr(face))) * 4;
-    if (bytes < sizeof(SFace)) break;  // a broken face list: stop rather than loop
+    const u32 bytes = face_record_size(face);
+    if (!bytes) break;  // a broken face list: stop rather than loop
     const s32 depth = Redbook_Rnd(5) == 0 ? 1 : 0;
     const s32 r = at::Shatter_Face(item, reinterpret_cast<u32*>(face), depth, 0, breakable_only, remove,
                                    count < kMostShardFaces);

@@ -12,13 +12,7 @@ using namespace m3d_gte;
 
 namespace {
 
-constexpr s32 three_square_limit = 26754;  // three squares of it stay below 2^31
-
-bool outside_limit(const s32 (&v)[3]) {
-  for (s32 c : v)
-    if (c < -three_square_limit || c > three_square_limit) return true;
-  return false;
-}
+bool outside_limit(const s32 (&v)[3]) { return !three_squares_fit(v[0], v[1], v[2]); }
 
 struct Vec3 {
   s32 v[3];
@@ -48,11 +42,7 @@ s32 dot(const Vec3& n, const Vec3& m) {
   return mac(1);
 }
 
-u32 sum_of_squares(const Vec3& d) {
-  set_ir(d.v[0], d.v[1], d.v[2]);
-  gte_command(cmd(gte_op::sqr, false));
-  return static_cast<u32>(mac(1)) + static_cast<u32>(mac(2)) + static_cast<u32>(mac(3));
-}
+u32 sum_of_squares(const Vec3& d) { return m3d_gte::sum_of_squares(d.v[0], d.v[1], d.v[2]); }
 
 // The parameter of one segment's closest point and the point. m is the cross product for this
 // segment, already shifted by the halvings k of n; n has been halved to fit.

@@ -6,25 +6,6 @@
 
 using namespace m3d_gte;
 
-namespace {
-
-// The largest component whose square, taken three times, stays below 2^31.
-constexpr s32 three_square_limit = 26754;
-
-bool three_squares_fit(s32 x, s32 y, s32 z) {
-  auto fits = [](s32 v) { return v >= -three_square_limit && v <= three_square_limit; };
-  return fits(x) && fits(y) && fits(z);
-}
-
-// x^2 + y^2 + z^2 of three 16-bit values through SQR (no shift).
-u32 sum_of_squares(s32 x, s32 y, s32 z) {
-  set_ir(x, y, z);
-  gte_command(cmd(gte_op::sqr, false));
-  return static_cast<u32>(mac(1)) + static_cast<u32>(mac(2)) + static_cast<u32>(mac(3));
-}
-
-}  // namespace
-
 u32 M3dAsm_MulDiv(u32 a, u32 b, u32 c) {
   // Restoring division of the 64-bit product, one quotient bit per step, in 32-bit registers:
   // exact while c <= 2^31 and the quotient fits; by 0 every step subtracts, 0xFFFFFFFF.

@@ -76,4 +76,17 @@ inline void set_ir(s32 x, s32 y, s32 z) {
 inline s32 ir(u32 i) { return static_cast<s32>(gte_mfc2(IR0 + i)); }    // i = 0..3
 inline s32 mac(u32 i) { return static_cast<s32>(gte_mfc2(MAC0 + i)); }  // i = 0..3
 
+// The largest component whose square, taken three times, stays below 2^31.
+inline constexpr s32 three_square_limit = 26754;
+inline bool three_squares_fit(s32 x, s32 y, s32 z) {
+  auto fits = [](s32 v) { return v >= -three_square_limit && v <= three_square_limit; };
+  return fits(x) && fits(y) && fits(z);
+}
+// x^2 + y^2 + z^2 of three 16-bit values through SQR (no shift).
+inline u32 sum_of_squares(s32 x, s32 y, s32 z) {
+  set_ir(x, y, z);
+  gte_command(cmd(gte_op::sqr, false));
+  return static_cast<u32>(mac(1)) + static_cast<u32>(mac(2)) + static_cast<u32>(mac(3));
+}
+
 }  // namespace m3d_gte

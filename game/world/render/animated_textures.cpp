@@ -50,7 +50,6 @@ ZEPT_SIZE(SPulseKey, 4);
 // A chunk's data is preceded by its byte length.
 u32 chunk_bytes(u32 data) { return psx_ref<u32>(data - 4); }
 
-inline constexpr u16 smallest_face = 16;
 inline constexpr u16 textured_face_bytes = 28;   // +16, +20, +24: the texture words
 inline constexpr u16 dreamcast_face_bytes = 36;  // +20: four u16 u, +28: four u16 v
 inline constexpr u32 dreamcast_coord_bytes = 16;
@@ -65,9 +64,9 @@ struct FaceWalk {
   u32 left;
   u8* next() {
     if (!left) return nullptr;
-    const u16 size = reinterpret_cast<const SFace*>(face)->size & 0xfffc;
-    if (size < smallest_face) {
-      M3D_LOG_ONCE("render: a wibbling face of %u bytes ends its entry's faces", size);
+    const u32 size = face_record_size(face);
+    if (!size) {
+      M3D_LOG_ONCE("render: a wibbling face of %u bytes ends its entry's faces", reinterpret_cast<const SFace*>(face)->size);
       left = 0;
       return nullptr;
     }

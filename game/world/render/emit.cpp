@@ -245,7 +245,7 @@ bool emit_face(Emitter& e, const u8* record) {
 
 bool face_size_ok(const u8* record) {
   const u16 size = reinterpret_cast<const SFace*>(record)->size;
-  if (size >= 16 && size % 4 == 0) return true;
+  if (face_record_size(record)) return true;
   M3D_LOG_ONCE("render: a face of %u bytes ends its model's faces", size);
   return false;
 }

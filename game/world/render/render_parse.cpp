@@ -13,7 +13,6 @@ namespace {
 // Vertices pushed by all models of a region together may reach this many with a model's own
 // vertices and still count as small parts.
 constexpr u32 small_parts_limit = 100;
-constexpr u16 smallest_face = 16;
 
 // Faces of one model: what the fix-up gathered over them.
 struct FaceSummary {
@@ -60,7 +59,7 @@ FaceSummary fix_faces(SModel* model, bool pack_textures) {
     const u16 size = face->size;
     // A size that cannot hold a face or is not whole words would fix the same face again or
     // walk off the model: the model's faces end there.
-    if (size < smallest_face || size % 4 != 0) {
+    if (!face_record_size(face)) {
       M3D_LOG_ONCE("render: a face of %u bytes ends its model's faces (face %u of %u)", size, n, model->face_count);
       break;
     }

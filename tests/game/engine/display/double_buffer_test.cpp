@@ -183,6 +183,25 @@ TEST_F(DoubleBuffer, ABufferQueuedWhileOnTheScreenWaitsUntilTheOtherIsShown) {
   EXPECT_EQ(count_lines(err, "d24_fired f"), 1) << err;
 }
 
+// A queued buffer starts only when neither buffer is drawing and its own picture is not on the
+// screen: each of the three alone keeps it queued.
+TEST_F(DoubleBuffer, EachOfTheThreeStatesAloneKeepsAQueuedBufferWaiting) {
+  struct Case {
+    u32 rendering, other_rendering, visible;
+    bool starts;
+  } cases[] = {{0, 0, 0, true}, {1, 0, 0, false}, {0, 1, 0, false}, {0, 0, 1, false}};
+  Db_Init();
+  for (const Case& c : cases) {
+    for (SDisplayBuffer* b : {&b0, &b1}) b->Queued = b->Rendering = b->Drawn = b->Visible = 0;
+    b1.Queued = 1;
+    b1.Rendering = c.rendering;
+    b0.Rendering = c.other_rendering;
+    b1.Visible = c.visible;
+    Db_KickPending();
+    EXPECT_EQ(b1.Queued, c.starts ? 0 : 1) << c.rendering << c.other_rendering << c.visible;
+  }
+}
+
 TEST_F(DoubleBuffer, BeginFrameFinishesADrawingBufferAndClearsItsTable) {
   Db_Init();
   frame();

@@ -328,6 +328,48 @@ TEST_F(Run, ASavedReplayThatCannotBeReadWaitsForAccept) {
   input_reset_for_tests();
 }
 
+std::vector<CBody**> ai_lists;
+void pausing_ai(CBody** list) {
+  ai_lists.push_back(list);
+  if (list == &SkaterList) GamePaused = 1;
+}
+
+// A skater's step that pauses the game (its pause button) ends the objects' part of the step
+// there; the menus, pads and loading still run.
+TEST_F(Run, ASkaterPausingTheGameEndsTheObjectsStep) {
+  ai_lists.clear();
+  psx_test_redirect(at::Ob_AI.address, &pausing_ai);
+  calls.watch<at::Front_Update.address>();
+  Game_Logic();
+  EXPECT_EQ(ai_lists, (std::vector<CBody**>{&SkaterList}));
+  EXPECT_EQ(count("Ob_QuickAI"), 0);
+  EXPECT_EQ(count("Ob_MaybeUnSuspendOrCull"), 0);
+  EXPECT_EQ(count("Front_Update"), 1);
+}
+
+// In HORSE the player whose turn it is (the second, turn 1) is served player 1's control record
+// while the menus look at the pads; the records are put back after.
+TEST_F(Run, TheHorsePlayerWhoseTurnItIsHasPlayerOnesControls) {
+  static u8 seen_first;
+  on_step = [] { seen_first = Controls[0].unused320[0]; };
+  Controls[0].unused320[0] = 1;
+  Controls[1].unused320[0] = 2;
+  struct Case {
+    s32 mode, turn;
+    u8 seen;
+  } cases[] = {{GAMEMODE_HORSE, 1, 2}, {GAMEMODE_HORSE, 0, 1}, {GAMEMODE_CAREER, 1, 1}};
+  for (const Case& c : cases) {
+    GameMode = c.mode;
+    HorseTurn = c.turn;
+    seen_first = 0;
+    Game_Logic();
+    Game_Logic();
+    EXPECT_EQ(seen_first, c.seen) << c.mode << " " << c.turn;
+    EXPECT_EQ(Controls[0].unused320[0], 1);
+    EXPECT_EQ(Controls[1].unused320[0], 2);
+  }
+}
+
 TEST_F(Run, LogicRunsAtHalfTheCallRate) {
   calls.watch<at::Front_Update.address>();
   for (int call = 0; call < 6; ++call) Game_Logic();

@@ -229,6 +229,35 @@ TEST_F(Sound, PitchChangesAndPause) {
   EXPECT_EQ(SFX_GetVoicePitch(handle), 0);
 }
 
+// The cap of a raised pitch applies only when the rise exceeds half as much again: a rise of
+// exactly p + p / 2 is taken whole.
+TEST_F(Sound, APitchRiseOfExactlyTheCapIsTakenWhole) {
+  load_banks();
+  const u32 handle = SFX_PlayX(0, 0x4000, 0);
+  ASSERT_EQ(SFX_GetVoicePitch(handle), 4096);
+  const CVector here{0, 0, 0};
+  for (const auto& [shift, pitch] : {std::pair{-12288, 10240}, std::pair{-12290, 6144}}) {
+    SFX_ModifyPos(handle, &here, shift);
+    EXPECT_EQ(voice(0).pitch, pitch) << shift;
+  }
+}
+
+// A voice keyed off but still releasing is not free: the next play takes another.
+TEST_F(Sound, AVoiceStillReleasingIsNotHandedOut) {
+  load_banks();
+  const u32 a = SFX_PlayX(0, 0x4000, 0);
+  SFX_ProcessingPerFrame();
+  mix(16);
+  SFX_Stop(a);
+  SFX_ProcessingPerFrame();
+  SFX_ProcessingPerFrame();
+  ASSERT_EQ(voice(0).phase, SPU_RELEASE);
+  ASSERT_NE(voice(0).level, 0);
+  EXPECT_EQ(SfxFree & a, 0u);
+  const u32 b = SFX_PlayX(0, 0x4000, 0);
+  EXPECT_EQ(b, a << 1) << "the next voice";
+}
+
 TEST_F(Sound, TheBlankKeysVoicesAndFreesThemOnceSilent) {
   load_banks();
   const u32 a = SFX_PlayX(0, 0x4000, 0);

@@ -93,6 +93,17 @@ TEST_F(Spool, RequestsFindLoadedAndWaitingRegions) {
   EXPECT_EQ(SpoolRegions[0].processed, 1);
 }
 
+// A waiting request answers for its own name only: "LEVEL" is not "LEVELS.psx".
+TEST_F(Spool, AWaitingRequestAnswersForItsWholeName) {
+  use_region_files({{"LEVELS", small_region("levels")}, {"LEVEL", small_region("level")}});
+  EXPECT_EQ(Spool_PSX("LEVELS", 0, 0), 0);
+  EXPECT_EQ(Spool_PSX("LEVEL", 0, 0), 1);
+  EXPECT_EQ(Spool_PSX("LEVELS", 0, 0), 0);
+  Spool_Sync();
+  EXPECT_EQ(Spool_FindRegion("LEVEL"), 1);
+  EXPECT_EQ(Spool_FindRegion("LEVELS"), 0);
+}
+
 TEST_F(Spool, TheFortyFirstRequestGetsNothing) {
   std::vector<std::pair<std::string, std::string>> files;
   for (int i = 0; i < 41; ++i) files.emplace_back("R" + std::to_string(i) + ".PSX", write_region(small_region("r", 1)));
@@ -201,6 +212,19 @@ TEST_F(Spool, ThreeEnvironmentsShareTwoSlots) {
   EXPECT_EQ(EnvRegion[0], -1);
   EXPECT_EQ(EnvRegion[1], -1);
   EXPECT_EQ(SpoolRegions[a].name[0], 0);
+}
+
+// Unloading the environment whose items head the world list leaves the other's items alone on it.
+TEST_F(Spool, ClearingTheNewestEnvironmentLeavesTheOthersItems) {
+  use_region_files({{"ENVA", small_region("a", 3)}, {"ENVB", small_region("b", 2)}});
+  s32 a = load("ENVA", 1), b = load("ENVB", 1);
+  ASSERT_EQ(world_items(), concat(items_of(b), items_of(a)));
+  const std::vector<u32> kept = items_of(a);
+  ClearRegion(b, 0, 0);
+  EXPECT_EQ(world_items(), kept);
+  EXPECT_EQ(EnvRegion[1], -1);
+  ClearRegion(a, 0, 0);
+  EXPECT_EQ(WorldItemList, 0u);
 }
 
 TEST_F(Spool, TwoEnvironmentsQueuedTogetherGetRegionsOfTheirOwn) {

@@ -212,6 +212,18 @@ TEST_F(BitDisplay, QuadsNeedATextureAndEveryCornerInRange) {
   EXPECT_TRUE(packets().empty());
 }
 
+// Quads are linked before chunks: in a slot both use, the chunk's faces are drawn first.
+TEST_F(BitDisplay, AChunkSharingASlotWithAQuadIsDrawnBeforeIt) {
+  quad(1000, false);
+  chunk(0, 1008);
+  display();
+  const auto s = shapes();
+  ASSERT_GE(s.size(), 2u);
+  for (const Shape& x : s) EXPECT_EQ(x.slot, 252u);
+  EXPECT_EQ(s.front().code, 0x24) << "a chunk face first";
+  EXPECT_EQ(s.back().code, 0x2c) << "the quad last";
+}
+
 TEST_F(BitDisplay, ChunksCullTheirFacesOneByOneInsideTheirWindow) {
   chunk(0xe2000000 | 0x1f | 0x1f << 5 | 1 << 10);
   display();

@@ -137,6 +137,22 @@ TEST_F(Sprites, AQuadLaidFlatIsASquareAroundItsCentre) {
   }
 }
 
+// A normal tilted toward -z: u = (0, -n.z, n.y) and w = n x u, each scaled by its size over its
+// whole-unit length (1 for u, whose components are below a unit; 4095 for w).
+TEST_F(Sprites, AQuadOnATiltedNormalLiesAcrossIt) {
+  auto* q = allocate<CQuadBit>();
+  at::CQuadBit_CQuadBit(q);
+  const SVECTOR tilted{0, -2896, -2896, 0};
+  const CVector centre = units(100, 7, 300);
+  at::CQuadBit_OrientUsing(q, &centre, &tilted, 100, 50, 0);
+  const CVector u{0, 2896 * 100, -2896 * 100};
+  const CVector w{2 * 2896 * 2896 * 50 / 4095, 0, 0};
+  EXPECT_EQ(q->position, (CVector{centre.x - u.x - w.x, centre.y - u.y - w.y, centre.z - u.z - w.z}));
+  EXPECT_EQ(q->corners[0], (CVector{centre.x + u.x - w.x, centre.y + u.y - w.y, centre.z + u.z - w.z}));
+  EXPECT_EQ(q->corners[1], (CVector{centre.x - u.x + w.x, centre.y - u.y + w.y, centre.z - u.z + w.z}));
+  EXPECT_EQ(q->corners[2], (CVector{centre.x + u.x + w.x, centre.y + u.y + w.y, centre.z + u.z + w.z}));
+}
+
 TEST_F(Sprites, TheBodyShadowIsASubtractiveQuadUnderTheBody) {
   ScopedRecordingBackend backend;
   gpu_reset();

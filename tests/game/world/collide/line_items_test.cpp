@@ -38,6 +38,20 @@ TEST_F(LineItems, AProbeDownOntoABoxTop) {
   EXPECT_EQ(query(again, 0), 0);
 }
 
+// A face the line would cross before its start is not met, even one unit before it, though part
+// of the face lies ahead (a slope across the line); one crossed at the start is met at 0.
+TEST_F(LineItems, AFaceCrossedBeforeTheStartIsNotMet) {
+  region(2, {one_face(0x5, {{-10, -10, -10}, {10, -10, -10}, {10, 10, 10}, {-10, 10, 10}}, {0, -1, 1})}, {});
+  platform(0, 2, 0, 100, 0, 50);  // the slope y = z crosses x 100, z 50 at y 0
+  for (const auto& [start, hit, nearest] : {std::tuple{-1, 1, 1}, std::tuple{0, 1, 0}, std::tuple{1, 0, 0}}) {
+    SLineInfo li = line(100, start, 50, 100, 10, 50);
+    EXPECT_EQ(query(li), hit) << start;
+    if (hit) {
+      EXPECT_EQ(li.nearest, nearest) << start;
+    }
+  }
+}
+
 TEST_F(LineItems, BackFacesAndFilteredFacesAreIgnored) {
   // A floor quad facing up, and one facing down at another place.
   region(2,

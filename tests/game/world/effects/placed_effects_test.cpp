@@ -250,6 +250,23 @@ TEST_F(PlacedEffects, ALightsGlowComesWithTheSkaterInRangeAndGoesWithItOrTheLigh
   EXPECT_EQ(free_bytes(), before);
 }
 
+// A ring of 12 points (as the skater's ripples have) steps 4096 / 12 = 341 a point, which would
+// end 4 short of a turn: its last point is the start point itself.
+TEST_F(PlacedEffects, ARippleOfTwelvePointsClosesExactlyOnItsStart) {
+  const CVector at = units(10, 50, 600);
+  CFlatRipple* r = new_bit<CFlatRipple>();
+  CFlatRipple_CFlatRipple(r, &at, 2000, 221, 238, 255, 12, 1000);
+  r->start_angle = 0;
+  CFlatRipple_Move(r);
+  ASSERT_EQ(r->radius, 1000);
+  EXPECT_EQ(r->start, units(1010, 50, 600));
+  const SPolyPoint* p = psx_ptr<SPolyPoint>(r->points);
+  EXPECT_EQ(p[11].position, r->start);
+  const s32 a = 11 * 341;
+  EXPECT_EQ(p[10].position, (CVector{at.x + 1000 * SinCosTable[a].cos / 4096 * 4096, at.y,
+                                     at.z + 1000 * SinCosTable[a].sin / 4096 * 4096}));
+}
+
 TEST_F(PlacedEffects, ARippleWidensFadesAndClosesOnItsStartPoint) {
   const CVector at = units(10, 50, 600);
   const s32 angle = next_random({4096})[0];

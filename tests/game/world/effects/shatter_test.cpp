@@ -102,6 +102,17 @@ TEST_F(Shatter, OnlyBreakableFacesBreakAndRemovedOnesLeaveTheModel) {
   EXPECT_EQ(Shatter_GlassSoundPending, 0);
 }
 
+// Faces of 16 bytes (untextured) are whole faces: the walk goes on past them to the next.
+TEST_F(Shatter, ThePlainFacesOfAModelDoNotEndItsWalk) {
+  RegionBuilder r(kSlot, kRegionData);
+  square_model(r).faces = {plain(kBreakable), plain(0), textured(kBreakable)};
+  Item* item = build(r);
+  record_faces();
+  EXPECT_EQ(Shatter_Item(item, 1, 1), 1);
+  EXPECT_EQ(face_calls().size(), 3u) << "every face is offered";
+  EXPECT_EQ(reinterpret_cast<SFace*>(r.face(0, 2))->collision & kBreakable, 0) << "the textured face broke";
+}
+
 // Seven breakable textured faces: pieces are asked of the first six only, every face is removed
 // and the item is hidden in the first view.
 TEST_F(Shatter, OnlySixTexturedFacesMakeShards) {
@@ -160,6 +171,32 @@ TEST_F(Shatter, ShardsTakeTheFacesTextureAndTheBlastCentre) {
     EXPECT_GE(shard->lifetime, 45);
     EXPECT_LE(shard->lifetime, 74);
   }
+}
+
+// A shard's start velocity: away from the blast centre at a random speed, along the face's normal,
+// up by a random amount; one shard in twenty flies twice as fast.
+TEST_F(Shatter, OneShardInTwentyFliesTwiceAsFast) {
+  SVertex* normal = work<SVertex>();
+  *normal = {0, -4096, 0, 0};
+  Shatter_Normal = psx_addr(normal);
+  Shatter_Centre = units(1000, -50, 2000);
+  const CVector p = units(1030, -50, 2040);
+  const CVector d{p.x - Shatter_Centre.x, p.y - Shatter_Centre.y, p.z - Shatter_Centre.z};
+  const s32 length = CVector_Length(&d);
+  auto* shard = work<CShatterBit>();
+  bool doubled = false, single = false;
+  for (int n = 0; n < 400 && !(doubled && single); ++n) {
+    const std::vector<s32> r = next_random({48, 45, 175, 20});
+    CVector v{d.x * r[0] / length, d.y * r[0] / length - r[1] * 4096 - r[2] * 4096, d.z * r[0] / length};
+    if (r[3] == 0) v = {2 * v.x, 2 * v.y, 2 * v.z};
+    if (v.y >= 1) v.y = 0;
+    std::memset(shard, 0, sizeof *shard);
+    CShatterBit_SetPos(shard, &p);
+    EXPECT_EQ(shard->velocity, v) << n;
+    (r[3] == 0 ? doubled : single) = true;
+  }
+  EXPECT_TRUE(doubled);
+  EXPECT_TRUE(single);
 }
 
 // The longest edge is cut at k/8 of its way (ties: B-C, then A-C), into two triangles that keep

@@ -205,6 +205,98 @@ TEST_F(Emitters, EveryPieceOfASubdividedWindowFaceIsDrawnWithTheWindow) {
   }
 }
 
+// With the mirror word set the full emitter draws what would face away and drops what faces
+// the eye, quads and triangles alike.
+TEST_F(Emitters, TheMirrorWordTurnsTheFullEmittersFacing) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  const struct {
+    s16 mirror;
+    u16 triangle;
+    u8 corners[4];
+    size_t drawn;
+  } cases[] = {{0, 0, {0, 1, 2, 3}, 2}, {1, 0, {0, 1, 2, 3}, 0}, {1, 0, {1, 0, 3, 2}, 2},
+               {0, 0x10, {0, 1, 2, 2}, 1}, {1, 0x10, {0, 1, 2, 2}, 0}, {1, 0x10, {1, 0, 2, 2}, 1}};
+  for (const auto& c : cases) {
+    Scratch_MirrorWinding = c.mirror;
+    setup();
+    emit({face(c.triangle, c.corners)});
+    EXPECT_EQ(walk().size(), c.drawn) << c.mirror << " " << c.triangle << " " << int(c.corners[0]);
+  }
+}
+
+// A face crossing the water is cut where its edge meets the plane, also when the kept end of the
+// edge lies off the plane (here the plane x = 5, the kept corners at x = -10).
+TEST_F(Emitters, TheWaterCutSitsOnThePlaneFromAKeptCornerOffIt) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  M3d_WaterPlane[0] = 4096;
+  M3d_WaterPlane[1] = 0;
+  M3d_WaterPlane[2] = 0;
+  M3d_WaterPlane[3] = -5;
+  tv()[1].outcodes ^= 0x8080;
+  tv()[3].outcodes ^= 0x8080;
+  emit({face(0, {0, 1, 2, 3})});
+  const auto t = walk();
+  ASSERT_FALSE(t.empty());
+  s32 right = -1000;
+  for (const DrawnPoint& p : points(t)) right = std::max(right, p.x);
+  EXPECT_EQ(right, 256 + 5) << "x 5 at depth 100 with H 100";
+  EXPECT_NEAR(drawn_area(t), 2 * 15.0 * 20, 4.0);
+}
+
+// Fog is the depth past the fog start shifted left by a positive shift and right by a negative.
+TEST_F(Emitters, FogShiftsEitherWay) {
+  place({{-10, -10, 6400, 0}, {10, -10, 6400, 0}, {-10, 10, 6400, 0}, {10, 10, 6400, 0}});
+  ViewSingle.far_z = 8048;
+  for (const auto& [shift, fog] : {std::pair{s16(1), s16(800)}, std::pair{s16(-2), s16(100)}, std::pair{s16(0), s16(400)}}) {
+    Scratch_FogShift = shift;
+    setup();
+    emit({face(0, {0, 1, 2, 3})});
+    EXPECT_EQ(Scratch_FogValue, fog) << shift;
+  }
+}
+
+// A semi-transparent face's blending bits (0x80, 0x100) go into its texture page word.
+TEST_F(Emitters, TheBlendingBitsGoIntoThePage) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  const std::vector<u32> texture = {0x7e000000u, 0x001f0010u, 0x10101000u};
+  const u8 corners[4] = {0, 1, 2, 3};
+  for (const auto& [bits, abr] : {std::pair{0x000, 0}, std::pair{0x080, 1}, std::pair{0x100, 2}, std::pair{0x180, 3}}) {
+    setup();
+    emit({face_bytes(static_cast<u16>(0x43 | bits), 28, corners, 0x808080, 0, 0, texture)});
+    const auto t = walk();
+    ASSERT_EQ(t.size(), 2u);
+    EXPECT_TRUE(t[0].state.semi);
+    EXPECT_EQ(t[0].state.abr, abr) << bits;
+  }
+}
+
+// In fade mode without the subtractive bit the fade polygon takes the fade colour depth-cued by
+// 4096 - fog: nearly black for a face just past the fog start.
+TEST_F(Emitters, AnAddingFadePolygonIsCuedByTheRestOfTheFog) {
+  place({{-10, -10, 6200, 0}, {10, -10, 6200, 0}, {-10, 10, 6200, 0}, {10, 10, 6200, 0}});
+  ViewSingle.far_z = 8048;
+  Scratch_EmitterFlags = 0x00404040u;  // fade mode (bit 31 clear), not subtractive
+  setup();
+  emit({face(0, {0, 1, 2, 3})});
+  const auto at = packets_at(6200 / 4);
+  ASSERT_EQ(at.size(), 3u) << "the fade polygon, the face's draw mode, the face";
+  const u32* fade = psx_ptr<u32>(at[0]);
+  EXPECT_EQ(fade[0] >> 24, 5u) << "no draw-mode word";
+  EXPECT_EQ(fade[1] >> 24, 0x28u);
+  EXPECT_EQ(fade[1] & 0xff, 0x40u * 400 / 4096) << "fog 400 of 4096 left of the colour";
+}
+
+// A large face is cut into pieces only when its winding is above 0x800: at 0x800 it is one quad.
+TEST_F(Emitters, SubdivisionStartsAboveAWindingOf0x800) {
+  for (const auto& [right, triangles] : {std::pair{32, 2u}, std::pair{33, 8u}}) {
+    SetUp();  // the view-space projection again
+    place({{-32, -16, 100, 0}, {static_cast<s16>(right), -16, 100, 0}, {-32, 16, 100, 0},
+           {static_cast<s16>(right), 16, 100, 0}});
+    emit({face(0x1000, {0, 1, 2, 3})});
+    EXPECT_EQ(walk().size(), triangles) << "winding " << (32 + right) * 32;
+  }
+}
+
 TEST_F(Emitters, CompactionKeepsThePacketsAndTheirOrder) {
   place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0},
          {-10, -10, 3000, 0}, {10, -10, 3000, 0}, {-10, 10, 3000, 0}, {10, 10, 3000, 0}});

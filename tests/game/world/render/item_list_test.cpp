@@ -96,6 +96,18 @@ TEST_F(ItemList, AScaledLevelItemIsCulledAtItsOwnSize) {
   EXPECT_FALSE(list->flags & ITEM_CULLED);
 }
 
+// Each plane tests the box corner farthest along its normal: an item whose centre lies left of
+// the view and whose box reaches into it by its right side stays visible.
+TEST_F(ItemList, TheBoxTestTakesTheCornerFarthestIntoTheView) {
+  add_quad(level(), 0x100, kBig, 0x808080);
+  level().add_item(0, -900, 0, 1000);   // its box from x -1000 to -800; the left edge near -838
+  level().add_item(0, -1100, 0, 1000);  // its box wholly left of the view
+  Item* list = build();
+  at::M3d_Render(list);
+  EXPECT_FALSE(region_.item(0)->flags & ITEM_CULLED);
+  EXPECT_TRUE(region_.item(1)->flags & ITEM_CULLED);
+}
+
 TEST_F(ItemList, WholeLevelModeDrawsFarItemsThroughTheModelContext) {
   add_quad(level(), 0x100, kQuad, 0x808080);
   level().add_item(0, 0, 0, 40000, ITEM_WATER_SPLIT);
@@ -165,6 +177,29 @@ TEST_F(ItemList, LevelOfDetailChainsAndTheirBounds) {
   setup();
   at::M3d_Render(list);
   EXPECT_EQ(walk().size(), 4u);
+}
+
+// The threshold of a distance D is H x D / 191; a negative D is a fraction of the fog end in
+// 1024ths: -((s16)(H x D / 191) x fog end >> 10). Each holds at its threshold and not one unit on.
+TEST_F(ItemList, LevelOfDetailThresholdsOfBothSignsHoldToTheUnit) {
+  ViewSingle.projection = 1310;  // H 500
+  ModelSpec& plus = add_quad(level(), 0x100, kQuad, 0x0000ff);
+  plus.lod_distance = 115;  // 500 x 115 / 191 = 301
+  ModelSpec& minus = add_quad(level(), 0x101, kQuad, 0x00ff00);
+  minus.lod_distance = -38;  // -(-99 x 8048 >> 10) = 779
+  level().add_item(0, 0, 0, 301);
+  level().add_item(0, 0, 0, 302);
+  level().add_item(1, 0, 0, 779);
+  level().add_item(1, 0, 0, 780);
+  Item* list = build();
+  setup();
+  ASSERT_EQ(ViewSingle.half_width_scale, 500);
+  ASSERT_EQ(M3d_FogEnd, 8048);
+  at::M3d_Render(list);
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 4u) << "one item of each chain at its threshold";
+  EXPECT_EQ(t[0].v[0].g, 0xff) << "779 units";
+  EXPECT_EQ(t[2].v[0].r, 0xff) << "301 units";
 }
 
 TEST_F(ItemList, FastPathTakesModelsOfAtMostAHundredVertices) {

@@ -165,6 +165,38 @@ TEST_F(SuperItems, EllipsoidsOnlyWithBitSevenAndAnAnimationWithFrames) {
   EXPECT_TRUE(ellipsoids.empty()) << "no animation";
 }
 
+// Ellipsoid kind 1 takes the first effects animation, every later kind the second; with the water
+// split a part shows its ellipsoid only while it stands more than 40 units above the water.
+TEST_F(SuperItems, EllipsoidsTakeTheirAnimationByKindAndStayAboveTheWater) {
+  CSuper* obj = object(500);
+  obj->ellipsoid_size[0] = 40;
+  for (u32 a = 0; a < 2; ++a) {
+    psx_test_clear(kAnim + 64 * a - 4, 32);
+    psx_ref<u8>(kAnim + 64 * a - 4) = 1;
+    psx_ref<u32>(kAnim + 64 * a + 4) = 0x1000 + a;
+    Bit_Anims[a] = kAnim + 64 * a;
+  }
+  Bit_Anims[2] = 0;
+  for (const auto& [kind, texture] : {std::pair{1u, 0x1000u}, std::pair{2u, 0x1001u}, std::pair{3u, 0x1001u}}) {
+    ellipsoids.clear();
+    obj->ellipsoid = 0x80000000u | kind << 24;
+    setup();
+    at::M3d_Render(obj);
+    ASSERT_EQ(ellipsoids.size(), 3u) << kind;
+    EXPECT_EQ(ellipsoids[0].texture, texture) << kind;
+  }
+  obj->flags |= ITEM_WATER_SPLIT;
+  obj->ellipsoid = 0x81000000u;
+  for (const auto& [water, shown] : {std::pair{40, 0u}, std::pair{41, 3u}}) {
+    WaterLevels[0] = WaterLevels[1] = water << 12;
+    ellipsoids.clear();
+    setup();
+    at::M3d_Render(obj);
+    EXPECT_EQ(ellipsoids.size(), 2 * shown) << "water at " << water << ", both passes";
+  }
+  WaterLevels[0] = WaterLevels[1] = NO_WATER;
+}
+
 TEST_F(SuperItems, TheObjectMatrixFromTheSkaterMatrixOrTheAnglesWithScale) {
   CSuper* obj = object(100);
   MATRIX& skater = *psx_ptr<MATRIX>(kObject + 1932);

@@ -119,7 +119,10 @@ void texture_words(FaceDraw& f, const u8* face, const u8* corner) {
       f.has_window = true;
       f.window = psx_ref<u32>(psx_addr(face) + 28);
     }
-  } else if (bits == 0x2) {
+  } else if (bits == 0x2 && !f.gouraud) {
+    // Only a flat face takes the reflection coordinates. A vertex's extras word holds its lit
+    // colour or its reflection coordinates, never both, so the game draws a Gouraud face of a
+    // reflection-mapped model (its corners from the region's colour table) Gouraud, untextured.
     f.textured = true;
     f.clut_high = Scratch_ReflectClut;
     f.page_high = Scratch_ReflectPage | ((f.flags & F_BLEND) << 14);

@@ -297,6 +297,25 @@ TEST_F(Emitters, SubdivisionStartsAboveAWindingOf0x800) {
   }
 }
 
+// A reflection-mapped face (flag 0x2) takes the reflection coordinates when it is flat, and is
+// drawn Gouraud without them when its corners have colours of their own (flag 0x800).
+TEST_F(Emitters, OnlyFlatReflectionFacesTakeTheReflection) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  psx_test_clear(kFaces + 0x3000, 16);
+  psx_ref<u32>(kFaces + 0x3000) = 0x00204080;
+  M3d_RegionColours = kFaces + 0x3000;
+  for (const auto& [flags, textured] : {std::pair{u16(0x2), true}, std::pair{u16(0x802), false}}) {
+    setup();
+    emit({face(flags, {0, 1, 2, 3}, 0)});
+    const auto t = walk();
+    ASSERT_EQ(t.size(), 2u) << flags;
+    EXPECT_EQ(t[0].state.textured, textured) << flags;
+    if (!textured) {
+      EXPECT_EQ(t[0].v[0].r, 0x80) << "the table's colour";
+    }
+  }
+}
+
 TEST_F(Emitters, CompactionKeepsThePacketsAndTheirOrder) {
   place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0},
          {-10, -10, 3000, 0}, {10, -10, 3000, 0}, {-10, 10, 3000, 0}, {10, 10, 3000, 0}});

@@ -59,7 +59,10 @@ SColCache* fill_record(Item* item, SModel* model) {
 }
 
 // An item the boxes cannot stand for (rotated, or with more faces than the pool holds) is
-// tested in line space; its hit also sets the fraction the cached items compare with.
+// tested in line space; its hit also sets the fraction the cached items compare with. The
+// boxes are the model's coordinates moved by the item's position, with no rotation: a turned
+// level item tested through them would collide where its unturned model would stand, so it goes
+// the platforms' way, rotation and all.
 void test_uncached(Item* item, SLineInfo* li) {
   const Item* before = li->hit_item;
   const s32 nearest = li->nearest;

@@ -89,8 +89,10 @@ bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, c
     }
     for (int a = 0; a < 3; ++a)
       if (box.lo[a] - p[a] - r > 0 || box.hi[a] - p[a] + r < 0) return false;
-    // The line's own ends go into model space (the corners of its box would be another
-    // diagonal of the box on an axis whose ends are swapped while another's are not).
+    // The line's own ends go into model space. Its box's minimum and maximum corners, turned
+    // the same way, are the line only when no axis or every axis runs backwards; with some
+    // axes swapped they are the box's other diagonal, and the test would pass or stamp the item
+    // by a segment the line is not.
     MATRIX m;
     at::M3dAsm_RotMatrix(reinterpret_cast<const SVECTOR*>(item->angles), &m);
     const s32 s[3] = {(li->start.x >> 12) - p[0], (li->start.y >> 12) - p[1], (li->start.z >> 12) - p[2]};

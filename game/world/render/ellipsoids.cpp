@@ -7,6 +7,9 @@
 // radius r, the direction d into e = S d; the sphere's outline along e is the circle of radius
 // r about two unit vectors u, v square to e, and mapped back (S^-1: r u becomes h u per axis)
 // the square around that circle becomes the parallelogram around the ellipsoid's outline.
+// The game works this in whole units and scales the sides by (hx hy / r x hz x L / r) >> 12,
+// which is r only for an even box seen straight on; kept here as the geometry at the part
+// data's 16x, its centre within two units of the game's, its sides longer for flatter parts.
 #include <cstdlib>
 
 #include "game/engine/texture/texture.h"

@@ -122,6 +122,28 @@ TEST_F(LineItems, ARotatedLevelItemIsNotScaledByTheNextItemsBytes) {
   EXPECT_NEAR(listed.nearest, 30, 1);
 }
 
+// The pre-pass of a turned platform keeps every item that the line meets, whichever of its axes
+// run backwards: each line of the table meets the wall through the pre-pass exactly when it
+// meets it alone. (The first six run backwards on some axes only: turning the corners of their
+// box instead of their ends would stamp the wall.)
+TEST_F(LineItems, ThePrePassOfATurnedPlatformKeepsWhatTheLineMeets) {
+  region(2, {box_model(0x3, 2, 10, 20, -1)}, {});
+  CBody* wall = platform(0, 2, 0, 50, 0, 0, {0, 512, 0});  // turned an eighth about y
+  const s32 lines[][6] = {{54, -9, 17, 78, -7, -31}, {54, -3, 23, 76, -7, -20}, {40, -2, 14, 49, -6, 3},
+                          {54, -8, -25, 16, -1, 13}, {31, -5, 35, 76, -2, 6},  {48, -2, -18, 21, -4, 40},
+                          {30, -5, -30, 70, -5, 30}, {70, -5, 30, 30, -5, -30}, {62, -5, 30, 58, -5, -30}};
+  int met = 0;
+  for (const auto& l : lines) {
+    SLineInfo alone = line(l[0], l[1], l[2], l[3], l[4], l[5]);
+    at::M3dColij_LineToThisItem(wall, &alone);
+    SLineInfo listed = line(l[0], l[1], l[2], l[3], l[4], l[5]);
+    at::M3dColij_LineToItem(PlatformList, &listed);
+    EXPECT_EQ(listed.hit_item, alone.hit_item) << l[0] << "," << l[2] << " -> " << l[3] << "," << l[5];
+    met += alone.hit_item != nullptr;
+  }
+  EXPECT_GE(met, 5);
+}
+
 TEST_F(LineItems, ALineOfNoLengthOrInAFacesPlaneMeetsNothing) {
   region(2, {one_face(0x1, {{-10, 0, -10}, {10, 0, -10}, {10, 0, 10}, {-10, 0, 10}}, {0, -1, 0})}, {});
   CBody* p = platform(0, 2, 0, 0, 0, 0, {0, 0, 0});

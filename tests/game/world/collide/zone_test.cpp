@@ -77,6 +77,21 @@ TEST_F(ZoneTest, SetUpTurnsIndicesIntoItemsAndRefusesBadGrids) {
   EXPECT_EQ(std::memcmp(before.data(), psx_ptr<u8>(M3dZone_Grids_addr - 1632), before.size()), 0);
 }
 
+// A level item turned a quarter about y collides where it stands turned: it is tested in line
+// space, not through the face boxes of its unturned model.
+TEST_F(ZoneTest, ATurnedLevelItemCollidesWhereItStands) {
+  // A wall 4 thick in x and 40 long in z; turned, 40 long in x and 4 thick in z.
+  region(3, {box_model(0x3, 2, 10, 20, -1)}, {{0, 20, 0, 20, 0, 1024, 0}});
+  environment(0, 3);
+  zone(0, psx_region::zone_chunk(0, 0, 40 * unit, 40 * unit, 1, 1, {{0}}));
+  SLineInfo across = line(20, -5, 0, 20, -5, 40);
+  EXPECT_EQ(at::M3dZone_LineToItemNotSCached(&across, 0), 1);
+  EXPECT_EQ(across.hit_item, item(3, 0));
+  EXPECT_NEAR(across.nearest, 18, 1) << "the turned wall's side at z 18";
+  SLineInfo unturned = line(0, -5, 10, 40, -5, 10);
+  EXPECT_EQ(at::M3dZone_LineToItemNotSCached(&unturned, 0), 0) << "where the unturned wall would stand";
+}
+
 TEST_F(ZoneTest, AVerticalProbeTestsOneCellAlsoOnTheFarEdge) {
   crates(0, 3, {});
   zone(0, psx_region::zone_chunk(0, 0, 40 * unit, 40 * unit, 2, 2, empty_cells(4)));

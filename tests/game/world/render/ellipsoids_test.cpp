@@ -167,6 +167,125 @@ TEST_F(Ellipsoids, AShadowIsThePartsOutlineAlongTheLightProjectedOntoTheGround) 
   }
 }
 
+// The shadow's corners as the game's own integer steps give them, in whole units: the box centre
+// and half extents truncated, r = (hx + hy + hz) / 3, the sides scaled by
+// (hx x hy / r x hz x L / r) >> 12 before S and P map them back, and the projection onto the
+// ground. The outline the renderer builds at 16x follows the exact geometry instead (within the
+// two pixels the test above allows); the game's integers lie within two units of it.
+struct IntOutline {
+  s32 c[3], u[3], v[3];
+};
+IntOutline game_integers(const SModel* part, const MATRIX& p, const s16 (&n)[3], const CVector& ground,
+                         const SVECTOR& dir) {
+  auto apply_p = [&](const s32* a, s32* out) {
+    for (int i = 0; i < 3; ++i)
+      out[i] = static_cast<s32>((s64{p.m[i][0]} * a[0] + s64{p.m[i][1]} * a[1] + s64{p.m[i][2]} * a[2]) >> 12);
+  };
+  const s32 d[3] = {dir.vx, dir.vy, dir.vz};
+  IntOutline o{};
+  s32 centre[3], h[3];
+  for (int i = 0; i < 3; ++i) {
+    centre[i] = (part->box[i][0] + part->box[i][1]) >> 1;
+    h[i] = (part->box[i][0] - part->box[i][1]) >> 1;
+  }
+  h[0] = h[0] * 5 >> 2, h[1] = h[1] * 11 >> 3, h[2] = h[2] * 5 >> 2;
+  apply_p(centre, o.c);
+  for (int i = 0; i < 3; ++i) o.c[i] += p.t[i];
+  const s32 r = (h[0] + h[1] + h[2]) / 3;
+  CVector m{};
+  for (int i = 0; i < 3; ++i)
+    (&m.x)[i] = static_cast<s32>((s64{p.m[0][i]} * d[0] + s64{p.m[1][i]} * d[1] + s64{p.m[2][i]} * d[2]) >> 12);
+  at::M3dUtils_NormaliseVector(&m);
+  s32 e[3];
+  for (int i = 0; i < 3; ++i) e[i] = static_cast<s32>((s64{(&m.x)[i]} * (r * 4096 / h[i])) >> 12);
+  const s32 length = static_cast<s32>(std::lround(std::sqrt(double(e[0]) * e[0] + double(e[1]) * e[1] + double(e[2]) * e[2])));
+  int axis = 0;
+  for (int i = 1; i < 3; ++i)
+    if (std::abs(e[i]) < std::abs(e[axis])) axis = i;
+  const s32 a[3] = {axis == 0 ? 4096 : 0, axis == 1 ? 4096 : 0, axis == 2 ? 4096 : 0};
+  auto cross4 = [](const s32* x, const s32* y, s32* out) {
+    out[0] = (x[1] * y[2] - x[2] * y[1]) >> 12;
+    out[1] = (x[2] * y[0] - x[0] * y[2]) >> 12;
+    out[2] = (x[0] * y[1] - x[1] * y[0]) >> 12;
+  };
+  s32 u[3], v[3];
+  cross4(e, a, u);
+  CVector un{u[0], u[1], u[2]};
+  at::M3dUtils_NormaliseVector(&un);
+  u[0] = un.x, u[1] = un.y, u[2] = un.z;
+  cross4(e, u, v);
+  const s32 k = static_cast<s32>((s64{h[0] * h[1] / r} * h[2] * length / r) >> 12);
+  s32 us[3], vs[3];
+  for (int i = 0; i < 3; ++i) {
+    us[i] = static_cast<s32>((s64{u[i]} * k >> 12) * h[i] / r);
+    vs[i] = static_cast<s32>((s64{v[i]} * k >> 12) * h[i] / r);
+  }
+  apply_p(us, o.u);
+  apply_p(vs, o.v);
+  // Onto the ground along d.
+  const s64 nd = (s64{n[0]} * d[0] + s64{n[1]} * d[1] + s64{n[2]} * d[2]) >> 12;
+  auto along = [&](s32* q, s64 offset) {
+    const s64 t = (offset << 12) / nd;
+    for (int i = 0; i < 3; ++i) q[i] += static_cast<s32>((d[i] * t) >> 12);
+  };
+  const s32 g[3] = {ground.x >> 12, ground.y >> 12, ground.z >> 12};
+  const s32 w[3] = {g[0] - o.c[0], g[1] - o.c[1], g[2] - o.c[2]};
+  auto ndot = [&](const s32* x) { return (s64{n[0]} * x[0] + s64{n[1]} * x[1] + s64{n[2]} * x[2]) >> 12; };
+  along(o.c, ndot(w));
+  along(o.u, -ndot(o.u));
+  along(o.v, -ndot(o.v));
+  return o;
+}
+
+// Kept as the exact geometry, not the game's integers: their centres agree within two units
+// (the half unit of an odd box sum, the truncations along the way), and so do the corners of a
+// part whose shadow extents are nearly equal, lit from straight above. The game's side scale,
+// r x (hx hy hz / r^3) x (L / 4096) where the geometry needs r, draws the sides of a flatter part
+// (or any part under a slanting light) shorter.
+TEST_F(Ellipsoids, TheGamesIntegerShadowAgreesWithTheExactOneForAnEvenPart) {
+  struct Case {
+    s16 n[3];
+    SVECTOR d;
+    const char* what;
+  };
+  const Case cases[] = {{{0, -4096, 0}, {0, -4096, 0, 0}, "straight down"},
+                        {{0, -4096, 0}, {900, -3800, 1300, 0}, "slanting light"},
+                        {{400, -4060, -300}, {-700, -3900, 900, 0}, "sloping ground"}};
+  SModel* flat = part_;
+  SModel* even = box(10, 0, -20, 10);  // shadow extents 12.5, 13.75, 12.5
+  for (SModel* part : {even, flat}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(part == even ? "even" : "flat");
+      const IntOutline o = game_integers(part, p_, c.n, kGround, c.d);
+      const D3 n{double(c.n[0]), double(c.n[1]), double(c.n[2])}, d{double(c.d.vx), double(c.d.vy), double(c.d.vz)};
+      const RefOutline e = reference(part, p_, {1.25, 1.375, 1.25}, d);
+      const D3 g{20, 40, 600};
+      const D3 cp = e.c + d * (dot(n, g - e.c) / dot(n, d));
+      const D3 up = e.u - d * (dot(n, e.u) / dot(n, d)), vp = e.v - d * (dot(n, e.v) / dot(n, d));
+      for (int i = 0; i < 3; ++i) EXPECT_NEAR(o.c[i], cp[i], 2.0) << c.what << " centre " << i;
+      const s32 sign[4][2] = {{-1, -1}, {1, -1}, {-1, 1}, {1, 1}};
+      double longest_game = 0, longest_exact = 0;
+      for (u32 k = 0; k < 4; ++k) {
+        const D3 exact = cp + up * sign[k][0] + vp * sign[k][1];
+        double game2 = 0, exact2 = 0;
+        for (int i = 0; i < 3; ++i) {
+          const double gi = o.c[i] + sign[k][0] * o.u[i] + sign[k][1] * o.v[i];
+          if (part == even && c.d.vx == 0) {
+            EXPECT_NEAR(gi, exact[i], 2.0) << c.what << " corner " << k << " axis " << i;
+          }
+          game2 += (gi - o.c[i]) * (gi - o.c[i]);
+          exact2 += (exact[i] - cp[i]) * (exact[i] - cp[i]);
+        }
+        longest_game = std::max(longest_game, game2);
+        longest_exact = std::max(longest_exact, exact2);
+      }
+      if (part == flat) {
+        EXPECT_LT(std::sqrt(longest_game), 0.8 * std::sqrt(longest_exact)) << c.what;
+      }
+    }
+  }
+}
+
 TEST_F(Ellipsoids, ShadowsNeedALightFromAboveAPartAboveTheGroundAndATexture) {
   const CVector below{20 << 12, -60 << 12, 600 << 12};  // above the part's centre (y -40)
   struct Case {

@@ -36,6 +36,7 @@ struct OpenFile {
   u32 pending_size;
 };
 OpenFile current;
+u32 opened_size = 0;  // the bytes of the file the last open found
 
 void drop_pending() {
   std::free(current.pending);
@@ -123,6 +124,7 @@ int FileIO_Open(const char* name) {
       FileIO_PackData = data;
       FileIO_PackHit = 1;
       FileIO_Busy = 1;
+      opened_size = FileIO_PackSize;
       return static_cast<int>(FileIO_PackSize);
     }
   }
@@ -179,12 +181,14 @@ int FileIO_Open(const char* name) {
   FileIO_Busy = 1;
   FileIO_Sectors = (current.size + 2047) / 2048;
   FileIO_RoundedSize = rounded(current.size);
+  opened_size = current.size;
   trace_line("FileIO_Open(%s) -> %s, %d bytes", name, current.path.c_str(), static_cast<int>(current.size));
   return static_cast<int>(FileIO_RoundedSize);
 }
 PSX_OVERRIDE(0x8004c8a4, "FileIO_Open", FileIO_Open);
 
-u32 fileio_opened_size() { return FileIO_PackHit ? u32(FileIO_PackSize) : current.size; }
+u32 fileio_opened_size() { return opened_size; }
+void fileio_set_opened_size(u32 bytes) { opened_size = bytes; }
 
 int FileIO_Load(void* destination) {
   u8* out = static_cast<u8*>(destination);

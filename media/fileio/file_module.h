@@ -28,8 +28,10 @@ int FileIO_Open(const char* name);
 int FileIO_Load(void* destination);
 int FileIO_Continue();
 void FileIO_Sync();
-// The bytes the file the last FileIO_Open found holds (FileIO_Open gives whole sectors).
+// The bytes the file the last FileIO_Open found holds (FileIO_Open gives whole sectors), kept
+// until the next open. A stand-in for FileIO_Open (a test's) tells it with the setter.
 u32 fileio_opened_size();
+void fileio_set_opened_size(u32 bytes);
 PSX_FN(0x8004c74c, FileIO_Init, void());
 PSX_FN(0x8004c8a4, FileIO_Open, int(const char*));
 PSX_FN(0x8004cb10, FileIO_Load, int(void*));

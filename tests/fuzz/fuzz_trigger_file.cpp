@@ -24,6 +24,7 @@ std::string input;
 
 int fuzz_open(const char* name) {
   if (std::strcmp(name, "FUZZ.trg") != 0) fatal_error("the game asked for %s", name);
+  fileio_set_opened_size(u32(input.size()));
   return int((input.size() + 2047) & ~std::size_t{2047});
 }
 int fuzz_load(void* to) {

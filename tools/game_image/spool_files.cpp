@@ -31,6 +31,12 @@ GAME_DISC_FILE("C_TAXI.PSX", [] { return psx_region::demo_level_file("C_TAXI"); 
 
 // The level's shared region cut after its first sector.
 GAME_DISC_DAMAGE("truncated-level", "ZLEVEL.PSX", [](const std::string& b) { return b.substr(0, 2048); });
+// The level's shared region with its second model at the first's offset.
+GAME_DISC_DAMAGE("overlapping-models", "ZLEVEL.PSX", [](const std::string&) {
+  for (const auto& file : psx_region::demo_level())
+    if (file.name == "ZLEVEL") return psx_region::write_region(file.region, psx_region::Fault::two_models_one_offset);
+  return std::string();
+});
 // The first skater's model with a model offset past the file's end.
 GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX", [](const std::string&) {
   return psx_region::demo_skater_file(equipment(0), psx_region::Fault::offset_past_file);

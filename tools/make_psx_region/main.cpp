@@ -2,8 +2,8 @@
 //
 //   make_psx_region --level FOLDER           every region of the level, as FOLDER/NAME.PSX
 //   make_psx_region --region NAME OUT.psx [--fault KIND]
-//       one region of the level; KIND damages it: face-size-0, index-past-table, no-end-tag,
-//       offset-past-file
+//       one region of the level; KIND damages it (the usage line lists the kinds; psx_region.h
+//       says what each does)
 //   make_psx_region --bmp OUT.bmp [--fault colours]
 //       a 30 x 20 8-bit picture; "colours" says it uses 300 colours
 #include <cstdio>
@@ -24,9 +24,9 @@ bool write_file(const std::string& path, const std::string& bytes) {
 int usage() {
   std::fprintf(stderr,
                "usage: make_psx_region --level FOLDER\n"
-               "       make_psx_region --region NAME OUT.psx [--fault face-size-0|index-past-table|no-end-tag|"
-               "offset-past-file]\n"
-               "       make_psx_region --bmp OUT.bmp [--fault colours]\n");
+               "       make_psx_region --region NAME OUT.psx [--fault %s]\n"
+               "       make_psx_region --bmp OUT.bmp [--fault colours]\n",
+               psx_region::fault_names());
   return 2;
 }
 

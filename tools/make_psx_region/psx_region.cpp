@@ -432,15 +432,53 @@ Chunk precomputed_chunk(const std::vector<PrecomputedAnimation>& anims) {
   return c;
 }
 
+namespace {
+
+constexpr std::pair<const char*, Fault> kFaults[] = {
+    {"face-size-0", Fault::face_size_zero},
+    {"index-past-table", Fault::texture_index_past_table},
+    {"no-end-tag", Fault::no_end_tag},
+    {"offset-past-file", Fault::offset_past_file},
+    {"two-models-one-offset", Fault::two_models_one_offset},
+    {"vertices-over-chunk-list", Fault::vertices_over_chunk_list},
+    {"model-in-texture-records", Fault::model_in_texture_records},
+    {"chunk-list-over-items", Fault::chunk_list_over_items},
+    {"unaligned-model-offset", Fault::unaligned_model_offset},
+    {"unaligned-chunk", Fault::unaligned_chunk},
+    {"model-in-padding", Fault::model_in_padding},
+};
+
+}  // namespace
+
 Fault fault_named(const std::string& name) {
-  if (name == "face-size-0") return Fault::face_size_zero;
-  if (name == "index-past-table") return Fault::texture_index_past_table;
-  if (name == "no-end-tag") return Fault::no_end_tag;
-  if (name == "offset-past-file") return Fault::offset_past_file;
+  for (const auto& [n, fault] : kFaults)
+    if (name == n) return fault;
   return Fault::none;
 }
 
+const char* fault_names() {
+  static const std::string names = [] {
+    std::string all;
+    for (const auto& [n, fault] : kFaults) all += (all.empty() ? "" : "|") + std::string(n);
+    return all;
+  }();
+  return names.c_str();
+}
+
 Bytes write_region(const Region& r, Fault fault) {
+  if (fault == Fault::chunk_list_over_items) {
+    // Enough items (more of the first) to hold the chunk list and the tables behind it.
+    const Bytes plain = write_region(r);
+    u32 chunks;
+    std::memcpy(&chunks, &plain[4], 4);
+    const std::size_t needed = (plain.size() - chunks) / 36 + 2;
+    if (r.items.size() < needed) {
+      if (r.items.empty()) fail("a chunk list over the items needs an item");
+      Region more = r;
+      more.items.resize(needed, r.items[0]);
+      return write_region(more, fault);
+    }
+  }
   Bytes b;
   put16(b, r.version);
   put16(b, 0);
@@ -466,8 +504,34 @@ Bytes write_region(const Region& r, Fault fault) {
     write_model(b, r.models[i], fault, fault_done, u32(r.textures.size()));
   }
   if (fault == Fault::offset_past_file && !r.models.empty()) set32(b, offsets, 0x00100000);
+  if (fault == Fault::two_models_one_offset) {
+    if (r.models.size() < 2) fail("two models at one offset need two models");
+    std::memcpy(&b[offsets + 4], &b[offsets], 4);
+  }
+  if (fault == Fault::vertices_over_chunk_list) {
+    // The last model's vertices end 8 bytes into the chunk list (its faces behind them).
+    if (r.models.empty()) fail("a vertex count needs a model");
+    u32 last;
+    std::memcpy(&last, &b[offsets + 4 * (r.models.size() - 1)], 4);
+    u16 vertices;
+    std::memcpy(&vertices, &b[last + 2], 2);
+    const u32 normals_end = last + 28 + 8 * (vertices + u32(r.models.back().normals.size()));
+    vertices = u16(vertices + (b.size() - normals_end) / 8 + 1);
+    std::memcpy(&b[last + 2], &vertices, 2);
+  }
+  if (fault == Fault::unaligned_model_offset) {
+    if (r.models.empty()) fail("an unaligned model offset needs a model");
+    u32 first;
+    std::memcpy(&first, &b[offsets], 4);
+    set32(b, offsets, first + 2);
+  }
 
   set32(b, 4, u32(b.size()));
+  if (fault == Fault::unaligned_chunk) {
+    put32(b, 0x7f);
+    put32(b, 2);
+    put16(b, 0);
+  }
   for (const Chunk& c : r.chunks) {
     put32(b, c.tag);
     put32(b, u32(c.data.size()));
@@ -501,6 +565,24 @@ Bytes write_region(const Region& r, Fault fault) {
     if (!r.textures[i].record) continue;
     set32(b, record_offsets + 4 * n++, u32(b.size()));
     write_texture_record(b, r.textures[i], u32(i));
+  }
+  if (fault == Fault::model_in_texture_records) {
+    if (r.models.empty() || records == 0) fail("a model among the texture records needs both");
+    std::memcpy(&b[offsets], &b[record_offsets], 4);
+  }
+  if (fault == Fault::model_in_padding) {
+    if (r.models.empty()) fail("a model in the padding needs a model");
+    if (b.size() % 2048 == 0 || 2048 - b.size() % 2048 < 28) b.resize(b.size() + 64, '\0');  // room in the sector
+    set32(b, offsets, u32(b.size()));
+  }
+  if (fault == Fault::chunk_list_over_items) {
+    // The chunk list and every table behind it, copied over the items from item 1 on; the
+    // texture records stay where they are (the table's offsets still name them).
+    u32 chunks;
+    std::memcpy(&chunks, &b[4], 4);
+    const std::size_t tables_end = record_offsets + 4 * records, over = 12 + 36;
+    b.replace(over, tables_end - chunks, b.substr(chunks, tables_end - chunks));
+    set32(b, 4, u32(over));
   }
   return b;
 }

@@ -213,8 +213,23 @@ struct Region {
 };
 
 // Damage the loader must refuse.
-enum class Fault { none, face_size_zero, texture_index_past_table, no_end_tag, offset_past_file };
+enum class Fault {
+  none,
+  face_size_zero,            // the first face's size is 0
+  texture_index_past_table,  // the first textured face names the texture past the table
+  no_end_tag,                // the file ends with its chunks
+  offset_past_file,          // the first model's offset lies far past the file
+  two_models_one_offset,     // the second model's offset is the first's
+  vertices_over_chunk_list,  // the last model's vertex count runs its vertices over the chunk list
+  model_in_texture_records,  // the first model's offset is the first texture record's
+  chunk_list_over_items,     // the chunk list and the tables behind it lie over the items from item 1
+                             // (the first item repeated until they hold them)
+  unaligned_model_offset,    // the first model's offset is 2 more than it should be
+  unaligned_chunk,           // a chunk of 2 bytes in front of the others
+  model_in_padding,          // the first model's offset is the file's end (in its last sector's zeros)
+};
 Fault fault_named(const std::string& name);  // "face-size-0", ...; none for an unknown name
+const char* fault_names();                   // for usage lines
 
 Bytes write_region(const Region& region, Fault fault = Fault::none);
 

@@ -3,7 +3,7 @@
 //
 //   make_trg DESCRIPTION OUT.trg [--fault KIND]   the file a description gives
 //   make_trg --demo OUT.trg [--fault KIND]        the synthetic game's level file
-// KIND damages the file: no-nodes, offset-past-end, odd-offset, link-past-count,
+// KIND damages the file: no-nodes, offset-past-end, offset-in-padding, odd-offset, link-past-count,
 // list-without-end, long-name.
 #include <cstdio>
 #include <cstring>

@@ -228,6 +228,7 @@ Node& File::add(u16 type) {
 Fault fault_named(const std::string& name) {
   if (name == "no-nodes") return Fault::no_nodes;
   if (name == "offset-past-end") return Fault::offset_past_end;
+  if (name == "offset-in-padding") return Fault::offset_in_padding;
   if (name == "odd-offset") return Fault::odd_offset;
   if (name == "link-past-count") return Fault::link_past_count;
   if (name == "list-without-end") return Fault::list_without_end;
@@ -235,7 +236,7 @@ Fault fault_named(const std::string& name) {
   return Fault::none;
 }
 
-const char* fault_names() { return "no-nodes|offset-past-end|odd-offset|link-past-count|list-without-end|long-name"; }
+const char* fault_names() { return "no-nodes|offset-past-end|offset-in-padding|odd-offset|link-past-count|list-without-end|long-name"; }
 
 Written write_file(const File& file, Fault fault) {
   File f = file;
@@ -272,6 +273,7 @@ Written write_file(const File& file, Fault fault) {
     u32 offset = w.node_offsets[i];
     if (i + 1 == count && fault == Fault::offset_past_end) offset = 0xfffffff0u;  // wraps past the address space
     if (i + 1 == count && fault == Fault::odd_offset) offset += 1;
+    if (i + 1 == count && fault == Fault::offset_in_padding) offset = (out.size() + 1) & ~1u;
     out.put_u32_at(table + 4 * i, offset);
   }
   w.bytes = std::move(out.bytes());

@@ -102,6 +102,7 @@ enum class Fault {
   none,
   no_nodes,          // a node count of 0
   offset_past_end,   // the last node's offset lies far past the file (an address beyond 4 GB)
+  offset_in_padding, // the last node's offset lies just behind the file's end (in its last sector)
   odd_offset,        // the last node's offset is odd
   link_past_count,   // a node links to node N
   list_without_end,  // the last node is a start script whose list has no 0xffff

@@ -48,8 +48,15 @@ void for_each_chunk(const u8* file, F&& visit) {
 // Checks every count, offset and size of a region file of `size` bytes that the preparation
 // reads: the items, the models and their faces (sizes, texture indices), the chunk list and its
 // end tag, the texture animation packets, the checksum tables, the palettes and the texture
-// records with their pixels. Null when sound, else what is wrong.
+// records with their pixels; that the structures the preparation reads as words lie at offsets
+// that are multiples of 4; that no two of them share a byte (preparation rewrites them in place);
+// and that no model lies in the part dropped after the upload. Null when sound, else what is
+// wrong.
 const char* psx_file_problem(const u8* file, u32 size);
 
 // The payload size of the heap block that holds a region's data.
 u32 region_block_size(const void* data);
+
+// The bytes of a region's file: as many as its file held when it was loaded (the block holds
+// whole sectors), or the block's size for data that came otherwise.
+u32 region_file_size(s32 region);

@@ -49,7 +49,7 @@ void ProcessNewPSX(s32 region) {
   if (!r || !r->data) return;
   u8* file = psx_ptr<u8>(r->data);
   if (spool_trace_on()) log_line("ProcessNewPSX(%d) pPSX=%08x name=%.9s", region, r->data, r->name);
-  if (const char* problem = psx_file_problem(file, region_block_size(file)))
+  if (const char* problem = psx_file_problem(file, region_file_size(region)))
     fatal_error("%.9s.psx is damaged (%s). Delete Data\\Manifest.txt to extract the game files from the disc again.",
                 r->name, problem);
 

@@ -14,6 +14,9 @@ namespace {
 
 SpoolRequest& current_request() { return SpoolRequests[SpoolReadIndex]; }
 
+// The bytes of each region's file as the file module found it (host state beside the table).
+u32 file_sizes[region_count];
+
 s32 first_free_region() {
   for (u32 i = 0; i < region_count; ++i)
     if (!SpoolRegions[i].name[0]) return s32(i);
@@ -69,7 +72,13 @@ void finish_request() {
 
 }  // namespace
 
+void spool_note_file_size(s32 region, u32 bytes) {
+  if (spool_region(region)) file_sizes[region] = bytes;
+}
+u32 spool_noted_file_size(s32 region) { return spool_region(region) ? file_sizes[region] : 0; }
+
 void Spool_Init() {
+  for (u32& bytes : file_sizes) bytes = 0;
   for (SpoolRequest& q : SpoolRequests) q.in_use = 0;
   SpoolReadIndex = 0;
   SpoolWriteIndex = 0;
@@ -142,6 +151,7 @@ void Spool_Continue() {
       return;
     }
     SpoolRegion& r = SpoolRegions[q.region];
+    spool_note_file_size(q.region, fileio_opened_size());
     void* data = at::Mem_NewX(u32(size), 1, 1);
     r.data = psx_addr(data);
     at::FileIO_Load(data);

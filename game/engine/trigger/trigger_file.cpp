@@ -14,7 +14,7 @@
 
 namespace {
 
-u32 file_end = 0;  // the end of the loaded block
+u32 file_end = 0;  // the end of the bytes of the file that are kept
 
 // A link list at `address`: its count word and indices must lie before `end`.
 const u16* links_at(u32 address, u32 end) {
@@ -200,8 +200,10 @@ void Trig_InitialParseTRGFile(const char* level_name) {
                 LEVEL_NAME_MAX);
   char name[32];
   std::snprintf(name, sizeof name, "%s.trg", level_name);
-  u32 size = u32(at::FileIO_Open(name));
-  u32 file = psx_addr(at::Mem_NewX(size, 0, 1));
+  u32 block = u32(at::FileIO_Open(name));
+  // The block holds whole sectors; the checks go by the bytes the file holds.
+  u32 size = std::min(block, fileio_opened_size());
+  u32 file = psx_addr(at::Mem_NewX(block, 0, 1));
   TrigFile = file;
   at::FileIO_Load(psx_ptr(file));
   at::FileIO_Sync();
@@ -222,11 +224,11 @@ void Trig_InitialParseTRGFile(const char* level_name) {
   }
   // Behind an end node the file holds nothing the game reads: that part goes back to the heap.
   u32 last = psx_ref<u32>(TrigNodes + 4 * (count - 1));
-  u32 kept = size;
-  if (psx_ref<u16>(last) == NODE_END) kept = std::min(size, a4(last + 2 - file));
-  check_file(level_name, file + kept, count);
-  if (kept < size) at::Mem_Shrink(psx_ptr(file), kept);
-  file_end = file + kept;
+  u32 kept = block;
+  if (psx_ref<u16>(last) == NODE_END) kept = std::min(block, a4(last + 2 - file));
+  file_end = file + std::min(kept, size);
+  check_file(level_name, file_end, count);
+  if (kept < block) at::Mem_Shrink(psx_ptr(file), kept);
   trig_runs_reset(TrigNodeCount);
 
   Trig_BuildRestartTables();

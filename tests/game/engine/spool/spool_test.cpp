@@ -7,6 +7,7 @@
 
 #include "game/engine/spool/spool.h"
 #include "game/engine/spool/spool_file.h"
+#include "tests/support/regex_matcher.h"
 #include "tests/support/streaming_fixture.h"
 
 namespace {
@@ -339,10 +340,21 @@ TEST_F(Spool, ABackupHoldsTheWholeFileAndPutsItBack) {
 class SpoolDeathTest : public Spool {};
 
 TEST_F(SpoolDeathTest, EveryKindOfDamageStopsWithWhatToDo) {
-  const std::pair<const char*, const char*> faults[] = {{"face-size-0", "a face has size 0"},
-                                                        {"index-past-table", "a face names a texture past the texture table"},
-                                                        {"no-end-tag", "the chunk list has no end tag"},
-                                                        {"offset-past-file", "a model lies past the file"}};
+  // Structures that overlap would be read after the preparation rewrote them in place; words at
+  // unaligned offsets cannot be read as words; the zeros behind a file's end are not the file's.
+  const std::pair<const char*, const char*> faults[] = {
+      {"face-size-0", "a face has size 0"},
+      {"index-past-table", "a face names a texture past the texture table"},
+      {"no-end-tag", "the chunk list has no end tag"},
+      {"offset-past-file", "a model lies past the file"},
+      {"two-models-one-offset", "model 1 overlaps model 0"},
+      {"vertices-over-chunk-list", "the chunk list overlaps model [0-9]+"},
+      {"model-in-texture-records", "model 0 overlaps texture record 0"},
+      {"chunk-list-over-items", "the chunk list overlaps the items"},
+      {"unaligned-model-offset", "model 0 lies at the unaligned offset [0-9]+"},
+      {"unaligned-chunk", "chunk 0 \\(tag 127\\) is 2 bytes long, not a whole number of words"},
+      {"model-in-padding", "a model lies past the file"},
+  };
   for (auto [fault, reason] : faults) {
     std::string dir = test_temp_dir(std::string("fault-") + fault);
     ProgramRun run = run_program({tool_program("make_psx_region"), "--region", "ZENVA", dir + "/ZENVA.PSX", "--fault", fault});
@@ -354,7 +366,8 @@ TEST_F(SpoolDeathTest, EveryKindOfDamageStopsWithWhatToDo) {
           StreamingTest::SetUp();  // PS1 memory is shared with the earlier children
           load("ZENVA", 1);
         },
-        testing::ExitedWithCode(1), std::string("ZENVA.psx is damaged .") + reason + ".. Delete Data.Manifest.txt")
+        testing::ExitedWithCode(1),
+        contains_regex(std::string("ZENVA.psx is damaged \\(") + reason + "\\). Delete Data.Manifest.txt"))
         << fault;
   }
 }

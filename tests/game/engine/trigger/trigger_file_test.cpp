@@ -281,6 +281,19 @@ TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
                        "\\). Delete Data.Manifest.txt to extract the game files from the disc again."))
         << fault;
   }
+  // A node behind the file's end, in the zeros that fill its last sector, lies outside the file.
+  const std::string padded = trg::demo_file(trg::Fault::offset_in_padding);
+  ASSERT_NE(padded.size() % 2048, 0u);
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        TriggerWorld::SetUp();
+        files()["LEVEL.trg"] = padded;
+        Trig_InitialParseTRGFile("LEVEL");
+      },
+      testing::ExitedWithCode(1),
+      contains_regex("LEVEL.trg is damaged \\(node 33 lies at " + std::to_string((padded.size() + 1) & ~std::size_t{1}) +
+                     ", outside the file's " + std::to_string(padded.size()) + " bytes\\)"));
   EXPECT_EXIT(
       {
         setenv("ZEPT_HEADLESS", "1", 1);

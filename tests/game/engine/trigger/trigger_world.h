@@ -64,8 +64,10 @@ inline int fake_open(const char* name) {
   auto it = files().find(name);
   if (it == files().end()) {
     ADD_FAILURE() << "the game asked for " << name;
+    fileio_set_opened_size(0);
     return 2048;
   }
+  fileio_set_opened_size(u32(it->second.size()));
   return int((it->second.size() + 2047) & ~2047u);
 }
 inline int fake_load(void* destination) {

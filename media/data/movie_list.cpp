@@ -4,6 +4,7 @@
 
 #include "media/data/data_folder.h"
 #include "runtime/log/log.h"
+#include "runtime/startup/exe_tables.h"
 
 ZEPT_HOOK_DEFINE(data_write_playlist, write_playlist);
 
@@ -36,3 +37,10 @@ DataMovieList movie_list_build() {
   }
   return list;
 }
+
+namespace {
+void walk_movies(ExeTableWalk& walk) {
+  for (u32 i = 0; i < MOVIE_TABLE_ENTRIES; ++i) walk.text(MovieTable_addr + i * sizeof(MovieTableEntry));
+}
+}  // namespace
+EXE_TABLE_CHECK("movie table", walk_movies);

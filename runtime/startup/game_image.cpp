@@ -6,6 +6,7 @@
 
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
+#include "runtime/startup/exe_tables.h"
 
 ZEPT_HOOK_DEFINE(startup_load_game_image_from_data, startup_image_from_data);
 ZEPT_HOOK_DEFINE(startup_read_disc_executable, read_disc_executable);
@@ -36,6 +37,10 @@ bool game_image_check(const u8* exe, std::size_t size, const char** why) {
 bool game_image_place(const u8* exe, std::size_t size, const char** why) {
   if (!game_image_check(exe, size, why)) return false;
   std::memcpy(psx_ptr(PSX_IMAGE_BASE), exe + PSX_EXE_HEADER_SIZE, PSX_IMAGE_SIZE);
+  if (const char* problem = exe_tables_problem()) {
+    *why = problem;
+    return false;
+  }
   return true;
 }
 
@@ -90,7 +95,7 @@ void game_image_load_from_disc() {
   if (!zept_call(startup_read_disc_executable, &exe)) fatal_error(kWrongDisc, exe.disc, exe.why);
   const char* why = nullptr;
   if (!game_image_place(exe.bytes.data(), exe.bytes.size(), &why)) {
-    char reason[160];
+    char reason[256];
     std::snprintf(reason, sizeof reason, "its executable %s %s", exe.boot, why);
     fatal_error(kWrongDisc, exe.disc, reason);
   }

@@ -31,7 +31,8 @@ ZEPT_SIZE(PsxExeHeader, 0x38);
 
 // Checks that `exe` is the game's executable. On failure, *why says what is wrong.
 bool game_image_check(const u8* exe, std::size_t size, const char** why);
-// Checks and copies the text to 0x80010000; false (with *why) when a check fails.
+// Checks and copies the text to 0x80010000, then walks its tables (runtime/startup/exe_tables.h);
+// false (with *why) when a check fails.
 bool game_image_place(const u8* exe, std::size_t size, const char** why);
 
 // The name of the boot executable in a SYSTEM.CNF text ("BOOT = cdrom:\NAME;1", spaces, case

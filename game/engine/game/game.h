@@ -215,6 +215,10 @@ void roster_use_game_models_for_missing_frontend_models();
 s32 level_prim_allowance();
 // A string of the executable's tables at a PS1 address; "" for one outside RAM (logged once).
 const char* image_string(u32 address);
+// The text pointers of a roster record at `at` (the roster's rows, the hidden skater's profile),
+// for the walk of the executable's tables (runtime/startup/exe_tables.h).
+class ExeTableWalk;
+void exe_walk_roster_record(ExeTableWalk& walk, u32 at);
 
 // ---- main and frame loop --------------------------------------------------------------------
 

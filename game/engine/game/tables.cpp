@@ -1,4 +1,5 @@
 // The executable's level table and roster, read with their indices checked.
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "media/data/data_index.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -72,3 +74,41 @@ const char* image_string(u32 address) {
   reported = true;
   return "";
 }
+
+void exe_walk_roster_record(ExeTableWalk& walk, u32 at) {
+  for (u32 field : {offsetof(SRosterRecord, model_1p), offsetof(SRosterRecord, model_2p),
+                    offsetof(SRosterRecord, frontend_model), offsetof(SRosterRecord, display_name),
+                    offsetof(SRosterRecord, age), offsetof(SRosterRecord, country), offsetof(SRosterRecord, home_town),
+                    offsetof(SRosterRecord, years_pro), offsetof(SRosterRecord, stance), offsetof(SRosterRecord, height)})
+    walk.text(at + field);
+  for (u32 board = 0; board < u32(ROSTER_BOARDS); ++board) {
+    const u32 b = at + offsetof(SRosterRecord, boards) + board * sizeof(SRosterBoard);
+    walk.text(b + offsetof(SRosterBoard, picture));
+    walk.text(b + offsetof(SRosterBoard, name));
+  }
+}
+
+namespace {
+
+// The rows up to the first without a name (the level select's end); of that row only its name.
+void walk_level_table(ExeTableWalk& walk) {
+  for (u32 row = 0; row < LEVEL_ROWS; ++row) {
+    const u32 at = GLevelTable_addr + row * sizeof(GLevelRecord);
+    walk.text(at + offsetof(GLevelRecord, name));
+    if (!GLevelTable[row].name) return;
+    for (u32 field : {offsetof(GLevelRecord, place), offsetof(GLevelRecord, short_name),
+                      offsetof(GLevelRecord, file_name), offsetof(GLevelRecord, select_picture),
+                      offsetof(GLevelRecord, loading_picture), offsetof(GLevelRecord, loading_background),
+                      offsetof(GLevelRecord, goal_items)})
+      walk.text(at + field);
+  }
+}
+
+void walk_roster(ExeTableWalk& walk) {
+  for (u32 row = 0; row < u32(ROSTER_ROWS); ++row) exe_walk_roster_record(walk, Roster_addr + row * sizeof(SRosterRecord));
+}
+
+}  // namespace
+
+EXE_TABLE_CHECK("level table", walk_level_table);
+EXE_TABLE_CHECK("roster", walk_roster);

@@ -6,6 +6,7 @@
 #include "game/engine/trigger/trigger_internal.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -50,3 +51,12 @@ void trig_command_gap(SCommandPoint* point, u32 end_id, u16 gap) {
     ++count;
   }
 }
+
+namespace {
+void walk_gaps(ExeTableWalk& walk) {
+  const SGap* row = &GapTable;
+  for (u32 i = 0; i < GAP_TABLE_ROWS_MAX && row->id != GAP_TABLE_END; ++i, ++row)
+    walk.text(psx_addr(row) + offsetof(SGap, name));
+}
+}  // namespace
+EXE_TABLE_CHECK("gap table", walk_gaps);

@@ -18,6 +18,7 @@
 #include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -281,3 +282,11 @@ void Front_HorseWordStep(const FrontButtons& b) {
     sound(kSoundAccept);
   }
 }
+
+namespace {
+void walk_front_texts(ExeTableWalk& walk) {
+  for (u32 i = 0; i < FRONT_TEXTS; ++i) walk.text(GFrontText_addr + 4 * i);
+  walk.text(GFrontTextTapeChallenges_addr);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of the in-game menus' texts", walk_front_texts);

@@ -15,6 +15,7 @@
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/log/log.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -262,3 +263,15 @@ void Shell_ResetFileSetState() {
 void* Shell_TakeFile(const char* name) { return ShellResources_Take(&GShellResources, name); }
 
 void Shell_CompactFiles() { ShellResources_Compact(&GShellResources); }
+
+namespace {
+void walk_file_sets(ExeTableWalk& walk) {
+  for (u32 s = 0; s < FILE_SETS; ++s) {
+    const u32 at = GShellFileSets_addr + s * sizeof(SFileSet);
+    const s32 count = psx_ref<s32>(at + offsetof(SFileSet, count));
+    const u32 names = count >= 0 && count <= s32(FILE_SET_NAMES) ? u32(count) : FILE_SET_NAMES;
+    for (u32 i = 0; i < names; ++i) walk.text(at + offsetof(SFileSet, names) + 4 * i);
+  }
+}
+}  // namespace
+EXE_TABLE_CHECK("file-set table", walk_file_sets);

@@ -1,6 +1,7 @@
 // The shell's vertical text menus: the generic runner and its return paths, the main menu and its
 // submenus (career, two players, view videos with its two pages of films).
 #include <cstring>
+#include <utility>
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/shell/shell_frame.h"
 #include "game/play/career/career.h"
 #include "runtime/input/input.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -248,3 +250,15 @@ s32 Shell_MoreCinematicsMenu(s32 path, const s32* counts) {
   const s32 r = Shell_RunMenu(m.texts, disabled, m.count, 25200, &path, nullptr, nullptr, nullptr, 0);
   return r == 25201 ? MENU_BACK : r;
 }
+
+namespace {
+void walk_menu_texts(ExeTableWalk& walk) {
+  const std::pair<u32, u32> tables[] = {
+      {GMainMenuTexts_addr, 6},      {GCareerMenuTexts_addr, 3},    {GTwoPlayerMenuTexts_addr, 3},
+      {GOptionsMenuTexts_addr, 7},   {GViewVideosMenuTexts_addr, 5}, {GSoundLevelsMenuTexts_addr, 3},
+      {GCinematicsMenuTexts_addr, 7}, {GMoreCinematicsMenuTexts_addr, 7}};
+  for (auto [at, count] : tables)
+    for (u32 i = 0; i < count; ++i) walk.text(at + 4 * i);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of the shell menus' texts", walk_menu_texts);

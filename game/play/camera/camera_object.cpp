@@ -10,6 +10,7 @@
 #include "game/play/camera/camera_internal.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/startup/exe_tables.h"
 
 
 using namespace camera;
@@ -162,3 +163,10 @@ void Camera_StaticInit() {
   ShakeFrequencies = {600, 0, 600};
 }
 PSX_STATIC_INIT(Camera_StaticInit);
+
+namespace {
+void walk_presets(ExeTableWalk& walk) {
+  for (u32 i = 0; i < CAMERA_PRESETS; ++i) walk.text(CameraPresets_addr + i * sizeof(SCameraPreset) + offsetof(SCameraPreset, name));
+}
+}  // namespace
+EXE_TABLE_CHECK("table of camera presets", walk_presets);

@@ -9,6 +9,7 @@
 #include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -122,3 +123,10 @@ s32 Career_LevelTapes() {
   if (!level_row(LevelIndex)) return 0;
   return popcount(career_player1_record().levels[LevelIndex] & kTapeBits);
 }
+
+namespace {
+void walk_initials(ExeTableWalk& walk) {
+  for (s32 i = 0; i < initials_count(); ++i) walk.text(GInitialsTable_addr + 4 * u32(i));
+}
+}  // namespace
+EXE_TABLE_CHECK("table of high-score initials", walk_initials);

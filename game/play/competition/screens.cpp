@@ -20,6 +20,7 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "runtime/startup/exe_tables.h"
 
 // ---- the texts of a screen ------------------------------------------------------------------------
 
@@ -423,3 +424,9 @@ void Competition_EndGameLogic(s32& status, s32& accept) {
   }
 }
 
+namespace {
+void walk_unlock_messages(ExeTableWalk& walk) {
+  for (u32 i = 0; i < 9; ++i) walk.text(CompUnlockMessages_addr + 4 * i);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of the competitions' unlock messages", walk_unlock_messages);

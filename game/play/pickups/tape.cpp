@@ -16,6 +16,7 @@
 #include "runtime/log/log.h"
 #include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -207,3 +208,10 @@ void CTape_AI(CTape* self) {
   if (!self->has_model) CTape_CreateBit(self);
 }
 
+namespace {
+void walk_captions(ExeTableWalk& walk) {
+  for (u32 i = 0; i < u32(TAPE_CAPTIONS); ++i)
+    for (u32 l = 0; l < 3; ++l) walk.text(TapeCaptions_addr + i * sizeof(TapeCaption) + offsetof(TapeCaption, lines) + 4 * l);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of the tape award captions", walk_captions);

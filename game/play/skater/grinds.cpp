@@ -11,6 +11,7 @@
 #include "game/play/rails/rails.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/bits/bits.h"
+#include "runtime/startup/exe_tables.h"
 
 using namespace rindo;
 
@@ -439,3 +440,10 @@ void align(CRindo* s) { CRindo_AlignHeadingOnRail(s); }
 ZEPT_FILL_HOOK(skater_hook_handle_stick_to_rail, stick_to_rail);
 ZEPT_FILL_HOOK(skater_hook_on_rail_physics, on_rail);
 ZEPT_FILL_HOOK(skater_hook_align_heading_on_rail, align);
+
+namespace {
+void walk_grind_names(ExeTableWalk& walk) {
+  for (u32 i = 0; i < 11; ++i) walk.text(GrindNames_addr + 4 * i);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of grind names", walk_grind_names);

@@ -7,6 +7,7 @@
 #include "game/world/geom/geom.h"
 #include "game/world/render/render.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/startup/exe_tables.h"
 
 using namespace rindo;
 
@@ -109,3 +110,12 @@ void CRindo_CopyTrickSet(CRindo* self) {
   *trick_record(9) = *trick_record(set.id9);
   *trick_record(10) = *trick_record(set.id10);
 }
+
+namespace {
+// The records of every trick id (the end row behind them holds no name the game reads).
+void walk_tricks(ExeTableWalk& walk) {
+  for (u32 i = 0; i < u32(TRICK_EXTRA_IDS + TRICK_IDS); ++i)
+    walk.text(TrickRecords_addr + i * sizeof(STrick) + offsetof(STrick, name));
+}
+}  // namespace
+EXE_TABLE_CHECK("trick table", walk_tricks);

@@ -6,6 +6,7 @@
 
 #include "game/frontend/cheats/cheats.h"
 #include "game/play/skater/rindo_internal.h"
+#include "runtime/startup/exe_tables.h"
 
 using namespace rindo;
 
@@ -293,3 +294,11 @@ s32 arccos(u32 code) {
 }
 
 ZEPT_FILL_HOOK(cheats_hook_hidden_skater_unlock, arccos);
+
+namespace {
+void walk_hidden_skater(ExeTableWalk& walk) {
+  exe_walk_roster_record(walk, HiddenSkaterProfile_addr);
+  for (u32 i = 0; i < 3; ++i) walk.text(HiddenSkaterTricks_addr + i * sizeof(STrick) + offsetof(STrick, name));
+}
+}  // namespace
+EXE_TABLE_CHECK("hidden skater's profile", walk_hidden_skater);

@@ -11,6 +11,7 @@
 #include "game/play/tips/tips.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/bios/static_constructors.h"
+#include "runtime/startup/exe_tables.h"
 
 namespace {
 
@@ -151,3 +152,13 @@ void TrickTips_Display() {
 void TrickTips_StaticInit() { TrickTipsState.vtable = psx_owned_table("TrickTips"); }
 PSX_OWN_VSLOT("TrickTips", 1, "TrickTips::~TrickTips", TrickTips_Destructor);
 PSX_STATIC_INIT(TrickTips_StaticInit);
+
+namespace {
+void walk_tips(ExeTableWalk& walk) {
+  for (u32 tip = 0; tip < TRICK_TIPS; ++tip)
+    for (u32 l = 0; l < 3; ++l) walk.text(TrickTipTable_addr + tip * sizeof(STrickTip) + offsetof(STrickTip, lines) + 4 * l);
+  walk.text(TrickTipHeaderFirst_addr);
+  walk.text(TrickTipHeaderSecond_addr);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of trick tips", walk_tips);

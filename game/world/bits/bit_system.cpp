@@ -10,6 +10,7 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "runtime/startup/exe_tables.h"
 
 void* CBit_New(u32 size) {
   void* block = at::Mem_NewX(size, 0, 1);
@@ -118,3 +119,10 @@ void Bit_Init() {
   Bit_ButtonsAnim = psx_addr(Spool_FindAnim("Buttons"));
   Bit_ShadowTexture = psx_addr(Spool_FindTextureEntry(BIT_SHADOW_TEXTURE));
 }
+
+namespace {
+void walk_anim_names(ExeTableWalk& walk) {
+  for (u32 i = 0; i < BIT_ANIM_COUNT; ++i) walk.text(Bit_AnimNames_addr + 4 * i);
+}
+}  // namespace
+EXE_TABLE_CHECK("table of the effects' animation names", walk_anim_names);

@@ -171,10 +171,13 @@ int FileIO_Open(const char* name) {
     current.pending_size = size;
     current.size = size;
   } else {
+    // The name may come from a damaged table of the executable: shown printable.
+    char shown[64];
+    printable_name(name, shown, sizeof shown);
     fatal_error(
         "The game asked for %s, which is not in the Data folder. Delete Data\\Manifest.txt to extract the game files "
         "from the disc again.",
-        name);
+        shown);
   }
   FileIO_ReadPosition = 0;
   FileIO_FileName = psx_addr(name);

@@ -89,7 +89,10 @@ void* Mem_NewX(u32 size, s32 heap, s32 fatal) {
     at = header_at(at)->word0;
   }
   if (!at) {
-    if (fatal) Bang(128, 0, 0);
+    if (fatal) {
+      heap_note_shortage(size);
+      Bang(128, 0, 0);
+    }
     return nullptr;
   }
   SBlockHeader* block = header_at(at);
@@ -118,7 +121,10 @@ void* Mem_NewTop(u32 size) {
     prev = at;
     at = header_at(at)->word0;
   }
-  if (!best) Bang(128, 0, 0);
+  if (!best) {
+    heap_note_shortage(size);
+    Bang(128, 0, 0);
+  }
   SBlockHeader* block = header_at(best);
   u32 have = block_size(block);
   if (size + heap_header_size < have) {

@@ -58,6 +58,26 @@ u32 Mem_GetFree(u8 heap);
 void Mem_Copy(void* dst, const void* src, s32 bytes);
 [[noreturn]] void Bang(u8 r, u8 g, u8 b);  // the host's report and fatal error
 
+// What an exhausted heap's report names: the request that found no block (set by the allocators
+// just before their Bang), and the file whose contents the game is making while a scope lives
+// (the trigger file while its nodes are made, a region while it is prepared).
+struct HeapShortage {
+  u32 size;          // bytes asked for, 0 when no allocation failed
+  const char* file;  // null when no scope is open
+};
+HeapShortage heap_shortage();
+void heap_note_shortage(u32 size);
+class HeapFileScope {
+ public:
+  explicit HeapFileScope(const char* file);
+  ~HeapFileScope();
+  HeapFileScope(const HeapFileScope&) = delete;
+  HeapFileScope& operator=(const HeapFileScope&) = delete;
+
+ private:
+  const char* outer_;
+};
+
 PSX_FN(0x8004d068, Mem_NewX, void*(u32, s32, s32));
 PSX_FN(0x8004d3a4, Mem_NewTop, void*(u32));
 PSX_FN(0x8004d5d0, Mem_Delete, void(void*));

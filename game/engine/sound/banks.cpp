@@ -5,6 +5,7 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/trigger/trigger.h"
 #include "media/fileio/file_module.h"
 #include "runtime/log/log.h"
 
@@ -84,6 +85,7 @@ void SFX_LoadMainBank(const char* name) {
 PSX_C(0x8004b09c, "SFX_LoadMainBank", SFX_LoadMainBank);
 
 void SFX_LoadLevelBank(const char* level) {
+  level_name_check(level, "sound bank");
   char name[64];
   std::snprintf(name, sizeof name, "%.59s.VAB", level);
   SfxBankLoaded[1] = at::SFX_LoadVAB(name, &SfxBankHeader[1]);

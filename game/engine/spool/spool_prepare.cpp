@@ -1,5 +1,7 @@
 // Preparation of a loaded region file in place: pointers, texture entries, palettes, video
 // memory, the world renderer's fix-up and the tagged chunks.
+#include <cstdio>
+
 #include "game/engine/heap/heap.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/palette/palette.h"
@@ -49,6 +51,9 @@ void ProcessNewPSX(s32 region) {
   if (!r || !r->data) return;
   u8* file = psx_ptr<u8>(r->data);
   if (spool_trace_on()) log_line("ProcessNewPSX(%d) pPSX=%08x name=%.9s", region, r->data, r->name);
+  char file_name[region_name_size + 5];
+  std::snprintf(file_name, sizeof file_name, "%.9s.psx", r->name);
+  HeapFileScope scope(file_name);  // an exhausted heap names the file
   if (const char* problem = psx_file_problem(file, region_file_size(region)))
     fatal_error("%.9s.psx is damaged (%s). Delete Data\\Manifest.txt to extract the game files from the disc again.",
                 r->name, problem);

@@ -152,6 +152,7 @@ void Spool_Continue() {
     }
     SpoolRegion& r = SpoolRegions[q.region];
     spool_note_file_size(q.region, fileio_opened_size());
+    HeapFileScope scope(file_name);  // an exhausted heap names the file
     void* data = at::Mem_NewX(u32(size), 1, 1);
     r.data = psx_addr(data);
     at::FileIO_Load(data);

@@ -70,6 +70,9 @@ inline constexpr u8 FLAG_LIST_END = 0xff;
 // The longest level name (its file name is built in 32 bytes), region name (a request holds the
 // name and ".psx" in 13 bytes) and restart-point name (the game state keeps it in 53 bytes).
 inline constexpr u32 LEVEL_NAME_MAX = 27;
+// Ends the game when a level name is longer than LEVEL_NAME_MAX: its files (`what`: "trigger
+// file", "sound bank") cannot be named.
+void level_name_check(const char* level_name, const char* what);
 inline constexpr u32 REGION_NAME_MAX = 8;
 inline constexpr u32 RESTART_NAME_MAX = 52;
 
@@ -138,6 +141,8 @@ void Trig_DeleteTrigFile();
 // it (the object scripts read inside it only).
 u32 trig_file_end();
 bool trig_file_holds(u32 address, u32 size);
+// The loaded trigger file's name ("" when none), for the messages that name it.
+const char* trig_file_name();
 const u8* Trig_GetPosition(CVector& out, s32 node);  // behind the position; null without one
 // The node's first `count` data words after its position, false (and zeros) when the node has
 // no position or the file ends before them.

@@ -9,12 +9,14 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
+#include "media/data/data_folder.h"
 #include "media/fileio/file_module.h"
 #include "runtime/log/log.h"
 
 namespace {
 
 u32 file_end = 0;  // the end of the bytes of the file that are kept
+char file_name[32] = "";  // the loaded file's name
 
 // A link list at `address`: its count word and indices must lie before `end`.
 const u16* links_at(u32 address, u32 end) {
@@ -164,6 +166,7 @@ bool node_layout(u32 node, u32 end, NodeLayout& out, const char** problem) {
 }
 
 u32 trig_file_end() { return file_end; }
+const char* trig_file_name() { return TrigFile ? file_name : ""; }
 bool trig_file_holds(u32 address, u32 size) { return TrigFile && address >= TrigFile && fits(address, size, file_end); }
 
 const u8* trig_node(s32 node) {
@@ -194,12 +197,20 @@ NodeLayout trig_layout(s32 node) {
   return layout;
 }
 
+void level_name_check(const char* level_name, const char* what) {
+  if (std::strlen(level_name) <= LEVEL_NAME_MAX) return;
+  char shown[64];
+  printable_name(level_name, shown, sizeof shown);
+  fatal_error("The level name \"%s\" is longer than %u characters; its %s cannot be named.", shown, LEVEL_NAME_MAX,
+              what);
+}
+
 void Trig_InitialParseTRGFile(const char* level_name) {
-  if (std::strlen(level_name) > LEVEL_NAME_MAX)
-    fatal_error("The level name \"%s\" is longer than %u characters; its trigger file cannot be named.", level_name,
-                LEVEL_NAME_MAX);
+  level_name_check(level_name, "trigger file");
   char name[32];
   std::snprintf(name, sizeof name, "%s.trg", level_name);
+  std::memcpy(file_name, name, sizeof name);
+  HeapFileScope scope(file_name);  // an exhausted heap names the file
   u32 block = u32(at::FileIO_Open(name));
   // The block holds whole sectors; the checks go by the bytes the file holds.
   u32 size = std::min(block, fileio_opened_size());

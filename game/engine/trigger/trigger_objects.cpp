@@ -2,6 +2,7 @@
 // points and lights the file asks for; on a pulse the object of an object or pick-up node.
 #include <set>
 
+#include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
@@ -93,6 +94,7 @@ void trig_make_light(s32 node) {
 }
 
 void Trig_ParseTRGFile() {
+  HeapFileScope scope(trig_file_name());
   for (s32 node = 0; node < TrigNodeCount; ++node) {
     const NodeLayout layout = trig_layout(node);
     switch (layout.type) {

@@ -126,6 +126,9 @@ TEST_F(FileModule, AMissingFileStopsTheGameWithWhatToDo) {
   EXPECT_EXIT(FileIO_Open("\\SOUNDS\\NOPE.VAB;1"), testing::ExitedWithCode(1),
               "The game asked for \\\\SOUNDS\\\\NOPE.VAB;1, which is not in the Data folder. Delete "
               "Data.Manifest.txt to extract the game files from the disc again.");
+  // A name from a damaged table of the executable is shown without its control and high bytes.
+  EXPECT_EXIT(FileIO_Open("B0sk\x03\x9b" "bd\x01.bmp"), testing::ExitedWithCode(1),
+              "The game asked for B0sk\\?\\?bd\\?\\.bmp, which is not in the Data folder");
 }
 
 TEST_F(FileModule, DreamcastBanksModelsAndPictures) {

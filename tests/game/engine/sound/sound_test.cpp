@@ -14,6 +14,7 @@
 #include "media/spu/spu.h"
 #include "media/spu/spu_state.h"
 #include "tests/support/psx_redirect.h"
+#include "tests/support/regex_matcher.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/game_image/game_image.h"
 #include "tools/make_vab/vab_writer.h"
@@ -337,6 +338,24 @@ TEST_F(Sound, ReverbSettlesBeforeItsDepthIsSet) {
   EXPECT_EQ(ReverbCountdown, 240);
   SFX_ReverbOff();
   EXPECT_EQ(ReverbCountdown, 0);
+}
+
+// The level bank's file name is built in 32 bytes, as the trigger file's: a level name of 27
+// characters is the longest.
+class SoundDeathTest : public Sound {};
+TEST_F(SoundDeathTest, ALevelNameLongerThanTwentySevenCharactersIsRefused) {
+  const std::string longest(27, 'L');
+  use_data_files({{longest + ".VAB", vab_game_bank("LEV1.VAB")}});
+  SFX_LoadMainBank("skate2.vab");
+  SFX_LoadLevelBank(longest.c_str());
+  EXPECT_EQ(SfxBankLoaded[1], 1);
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        SFX_LoadLevelBank((longest + "L").c_str());
+      },
+      testing::ExitedWithCode(1),
+      contains_regex("The level name \"" + longest + "L\" is longer than 27 characters; its sound bank cannot be named."));
 }
 
 }  // namespace

@@ -302,6 +302,21 @@ TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
       testing::ExitedWithCode(1), contains_regex("longer than 27 characters"));
 }
 
+// Objects that fill the heap end the game naming what ran out and the file that asked for it.
+TEST_F(TrigFileDeathTest, ObjectsThatFillTheHeapNameTheFile) {
+  std::string many;
+  for (int i = 0; i < 800; ++i) many += "node object\nclass 203\nflags 1 2\n";
+  const trg::File file = parse(many);
+  EXPECT_EXIT(
+      {
+        setenv("ZEPT_HEADLESS", "1", 1);
+        load(file);
+      },
+      testing::ExitedWithCode(1),
+      contains_regex("FATAL: Bang\\(128, 0, 0\\): the game heap is full: no free block of 568 bytes is left for what "
+                     "LEVEL.trg asks for"));
+}
+
 TEST_F(TrigFile_, TheLongestLevelNameIsRead) {
   const std::string name(27, 'N');
   files()[name + ".trg"] = trg::write_file(parse("node start\ncmd 105 9\n")).bytes;

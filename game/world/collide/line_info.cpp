@@ -83,15 +83,17 @@ void M3dColij_InitLineInfo(SLineInfo* li) {
       const u32 f = static_cast<u32>(f64);
       const Scaled across = scaled_root(h);
       const s32 q = static_cast<s32>(across.root);
-      const s32 cx = (dx << (across.half + 12)) / q;
-      const s32 cz = (dz << (across.half + 12)) / q;
+      // The roots come from the executable's square-root table: a damaged table can give 0, and
+      // the divisions then give the MIPS results.
+      const s32 cx = mips_div(dx << (across.half + 12), q);
+      const s32 cz = mips_div(dz << (across.half + 12), q);
       MATRIX& yaw = M3dColij_WorkMatrix;
       set_rows(yaw.m, cz, 0, -cx, 0, 4096, 0, cx, 0, cz);
       const Scaled whole = scaled_root(f);
       const s32 q2 = static_cast<s32>(whole.root);
       li->length = (q2 >> whole.half) << halvings;
-      const s32 sy = (dy << (whole.half + 12)) / q2;
-      const s32 ch = (q << 12) / (q2 << (across.half - whole.half));
+      const s32 sy = mips_div(dy << (whole.half + 12), q2);
+      const s32 ch = mips_div(q << 12, q2 << (across.half - whole.half));
       MATRIX pitch{};
       set_rows(pitch.m, 4096, 0, 0, 0, ch, -sy, 0, sy, ch);
       MulMatrix(&pitch, &yaw);

@@ -89,6 +89,16 @@ TEST_F(LineInfo, StampsWrapToOneAndClearTheItems) {
   EXPECT_EQ(line(0, 0, 0, 1, 0, 0).stamp, 1);
 }
 
+// The square roots come from the executable's table: zeros there (a damaged executable) give
+// the MIPS quotients of a division by zero, never a division fault.
+TEST_F(LineInfo, AZeroedSquareRootTableGivesTheMipsQuotients) {
+  std::memset(&SquareRootTable, 0, sizeof SquareRootTable);
+  SLineInfo xy = line(0, 0, 0, 3, 4, 0);
+  EXPECT_EQ(xy.length, 0);
+  EXPECT_EQ(M3dColij_WorkMatrix.m[2][0], -1);  // the yaw's cx and cz: a non-negative by 0
+  EXPECT_EQ(M3dColij_WorkMatrix.m[2][2], -1);
+}
+
 class SphereTest : public CollideTest {
  protected:
   CBody* body(u32 index, s32 x, s32 y, s32 z, u16 radius) {

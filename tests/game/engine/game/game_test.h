@@ -53,6 +53,7 @@ struct TestFiles {
     std::string upper = name;
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     bytes = fnt_game_font(upper);
+    fileio_set_opened_size(u32(bytes.size()));
     return static_cast<int>(bytes.size());
   }
   static int load(void* to) {

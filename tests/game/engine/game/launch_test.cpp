@@ -31,7 +31,10 @@ void clobbering_once() {
 }
 // The level's trigger file, a restart point and a command point, served by the file module.
 trg::Written trigger_file;
-int open_trigger_file(const char*) { return static_cast<int>(trigger_file.bytes.size()); }
+int open_trigger_file(const char*) {
+  fileio_set_opened_size(u32(trigger_file.bytes.size()));
+  return static_cast<int>(trigger_file.bytes.size());
+}
 int load_trigger_file(void* to) {
   std::memcpy(to, trigger_file.bytes.data(), trigger_file.bytes.size());
   return static_cast<int>(trigger_file.bytes.size());

@@ -157,5 +157,20 @@ seed save_files "$work/career.save" career.save
   span "$work/two.mcs" 25216 24064; } >"$work/replay.save"
 seed save_files "$work/replay.save" replay.save
 
+# Region files: the synthetic level's, behind the byte that says how each is loaded (bit 0 keeps
+# the texture data, bit 1 loads it as an environment), and damaged variants of one environment.
+mkdir -p "$work/level"
+"$tools/make_psx_region" --level "$work/level"
+mkdir -p "$seeds/region_file"
+for f in "$work"/level/*.PSX; do
+  name=$(basename "$f" .PSX)
+  case "$name" in ZENV*) how='\x02' ;; ZLEVEL) how='\x01' ;; *) how='\x00' ;; esac
+  { printf "$how"; cat "$f"; } >"$seeds/region_file/$name.psx"
+done
+for fault in two-models-one-offset vertices-over-chunk-list unaligned-chunk; do
+  "$tools/make_psx_region" --region ZENVB "$work/$fault.psx" --fault "$fault"
+  { printf '\x02'; cat "$work/$fault.psx"; } >"$seeds/region_file/$fault.psx"
+done
+
 rm -rf "$work"
 touch "$seeds/.done"

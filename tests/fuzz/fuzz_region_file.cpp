@@ -1,0 +1,111 @@
+// The region file (.psx): loaded through the loader as an ordinary region or as an environment,
+// checked and prepared in place (textures, palettes, video memory, the renderer's fix-up, zone
+// grid, texture animations), looked up, then cleared. The first byte of the input chooses how
+// (bit 0: keep the texture data, bit 1: an environment); the rest is the file.
+//
+// The file's block lies at the very top of the heap, and the bytes behind the file (the zeros
+// that fill its last sector and a guard beyond the heap) are poisoned, so that any read of the
+// game's code past the file is reported. The part of the block that the preparation gives back
+// (Mem_Shrink) is poisoned in place instead of freed, so that a read of it is reported too.
+#include <sanitizer/asan_interface.h>
+
+#include <cstring>
+#include <string>
+
+#include "game/engine/heap/heap.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/palette/palette.h"
+#include "game/engine/spool/spool.h"
+#include "game/engine/texture/texture.h"
+#include "gpu/command/gpu.h"
+#include "media/fileio/file_module.h"
+#include "runtime/bind/psx_bind.h"
+#include "runtime/log/log.h"
+#include "tests/fuzz/fuzz_support.h"
+#include "tests/support/psx_redirect.h"
+
+namespace {
+
+constexpr u32 kHeap = 0x80100000, kHeapSize = 0x300000, kGuard = 0x1000;
+constexpr std::size_t kInputMax = 256 * 1024;
+std::string input;
+
+u32 rounded(std::size_t size) { return u32((size + 2047) & ~std::size_t{2047}); }
+
+int fuzz_open(const char* name) {
+  if (std::strcmp(name, "FUZZ.psx") != 0) fatal_error("the game asked for %s", name);
+  fileio_set_opened_size(u32(input.size()));
+  return int(rounded(input.size()));
+}
+int fuzz_load(void* to) {
+  std::memcpy(to, input.data(), input.size());
+  std::memset(static_cast<u8*>(to) + input.size(), 0, rounded(input.size()) - input.size());
+  return int(rounded(input.size()));
+}
+void fuzz_sync() {}
+
+// What the preparation gives back stays allocated and poisoned: nothing may read it again.
+void fuzz_shrink(void* p, u32 new_size) {
+  const u32 end = psx_addr(p) + block_size(block_of(p));
+  const u32 from = (psx_addr(p) + new_size + 7) & ~7u;
+  if (from < end) ASAN_POISON_MEMORY_REGION(psx_ptr(from), end - from);
+}
+
+void poison_behind(u32 file, std::size_t size) {
+  const u32 from = (file + u32(size) + 7) & ~7u, to = kHeap + kHeapSize + kGuard;
+  if (from < to) ASAN_POISON_MEMORY_REGION(psx_ptr(from), to - from);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
+  static const bool bound = (bindings_install(), true);
+  (void)bound;
+  if (size < 1 || size > kInputMax) return 0;
+  const bool keep = data[0] & 1, environment = data[0] & 2;
+  input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
+
+  ASAN_UNPOISON_MEMORY_REGION(psx_ptr(kHeap), kHeapSize + kGuard);
+  HeapTable[0] = {kHeap, kHeap + 0x10};
+  HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
+  Mem_Init();
+  gpu_reset();
+  PackOptionA = PackOptionB = 0;
+  Pack_Init();
+  Pal_Init();
+  Spool_Init();
+  psx_test_redirect(at::FileIO_Open.address, &fuzz_open);
+  psx_test_redirect(at::FileIO_Load.address, &fuzz_load);
+  psx_test_redirect(at::FileIO_Sync.address, &fuzz_sync);
+  psx_test_redirect(at::Mem_Shrink.address, &fuzz_shrink);
+
+  fuzz_run([&] {
+    // A filler below takes all but the file's block, so the loader's block is the heap's top.
+    const u32 free = Mem_GetFree(1) - 2 * heap_header_size;
+    if (rounded(input.size()) >= free) return;
+    void* filler = Mem_NewX(free - rounded(input.size()), 1, 0);
+    const s32 region = Spool_PSX("FUZZ", environment ? spool_type_environment : spool_type_region, keep);
+    Spool_Continue();  // opened and loaded
+    Mem_Delete(filler);
+    const u32 file = SpoolRegions[region].data;
+    if (file + rounded(input.size()) != kHeap + kHeapSize) __builtin_trap();  // the block is not the top
+    poison_behind(file, input.size());
+    Spool_Sync();
+
+    const SpoolRegion& r = SpoolRegions[region];
+    for (u32 i = 0; i < 8; ++i) {
+      const SModel* model = spool_region_model(&r, i);
+      (void)model;
+      const u32* checksums = psx_ptr<u32>(r.model_checksums);
+      if (model && checksums) {
+        Spool_GetModel(checksums[i], region);
+        Spool_FindEnviroItem(checksums[i]);
+      }
+    }
+    Spool_FindAnim("SHADOW");
+    Spool_FindAnim("Board");
+    Spool_ClearAllPSXs();
+  });
+  ASAN_UNPOISON_MEMORY_REGION(psx_ptr(kHeap), kHeapSize + kGuard);
+  return 0;
+}

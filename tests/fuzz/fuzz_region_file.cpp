@@ -7,17 +7,12 @@
 // that fill its last sector and a guard beyond the heap) are poisoned, so that any read of the
 // game's code past the file is reported. The part of the block that the preparation gives back
 // (Mem_Shrink) is poisoned in place instead of freed, so that a read of it is reported too.
-#include <sanitizer/asan_interface.h>
-
 #include <cstring>
 #include <string>
 
 #include "game/engine/heap/heap.h"
-#include "game/engine/pack/pack.h"
-#include "game/engine/palette/palette.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/texture/texture.h"
-#include "gpu/command/gpu.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
@@ -46,14 +41,7 @@ void fuzz_sync() {}
 
 // What the preparation gives back stays allocated and poisoned: nothing may read it again.
 void fuzz_shrink(void* p, u32 new_size) {
-  const u32 end = psx_addr(p) + block_size(block_of(p));
-  const u32 from = (psx_addr(p) + new_size + 7) & ~7u;
-  if (from < end) ASAN_POISON_MEMORY_REGION(psx_ptr(from), end - from);
-}
-
-void poison_behind(u32 file, std::size_t size) {
-  const u32 from = (file + u32(size) + 7) & ~7u, to = kHeap + kHeapSize + kGuard;
-  if (from < to) ASAN_POISON_MEMORY_REGION(psx_ptr(from), to - from);
+  fuzz_poison(psx_addr(p) + new_size, psx_addr(p) + block_size(block_of(p)));
 }
 
 }  // namespace
@@ -65,14 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   const bool keep = data[0] & 1, environment = data[0] & 2;
   input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
 
-  ASAN_UNPOISON_MEMORY_REGION(psx_ptr(kHeap), kHeapSize + kGuard);
-  HeapTable[0] = {kHeap, kHeap + 0x10};
-  HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
-  Mem_Init();
-  gpu_reset();
-  PackOptionA = PackOptionB = 0;
-  Pack_Init();
-  Pal_Init();
+  fuzz_reset_heap(kHeap, kHeapSize, kGuard);
+  fuzz_reset_video();
   Spool_Init();
   psx_test_redirect(at::FileIO_Open.address, &fuzz_open);
   psx_test_redirect(at::FileIO_Load.address, &fuzz_load);
@@ -89,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
     Mem_Delete(filler);
     const u32 file = SpoolRegions[region].data;
     if (file + rounded(input.size()) != kHeap + kHeapSize) __builtin_trap();  // the block is not the top
-    poison_behind(file, input.size());
+    fuzz_poison(file + u32(input.size()), kHeap + kHeapSize + kGuard);
     Spool_Sync();
 
     const SpoolRegion& r = SpoolRegions[region];
@@ -106,6 +88,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
     Spool_FindAnim("Board");
     Spool_ClearAllPSXs();
   });
-  ASAN_UNPOISON_MEMORY_REGION(psx_ptr(kHeap), kHeapSize + kGuard);
+  fuzz_reset_heap(kHeap, kHeapSize, kGuard);
   return 0;
 }

@@ -7,9 +7,14 @@
 #include <set>
 #include <vector>
 
+#include <sanitizer/asan_interface.h>
+
+#include "game/engine/heap/heap.h"
+#include "game/engine/pack/pack.h"
+#include "game/engine/palette/palette.h"
+#include "gpu/command/gpu.h"
 #include "media/cd/disc_image.h"
 #include "media/cd/sector_check.h"
-
 #include "media/data/data_folder.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -51,6 +56,29 @@ std::string fuzz_write_sealed_image(const char* name, const u8* bytes, std::size
     for (int i = 0; i < 4; ++i) s[code_at + i] = static_cast<u8>(code >> (8 * i));
   }
   return fuzz_write_input(name, image.data(), image.size());
+}
+
+void fuzz_reset_heap(u32 start, u32 size, u32 guard) {
+  fuzz_unpoison(start, start + size + guard);
+  HeapTable[0] = {start, start + 0x10};
+  HeapTable[1] = {start + 0x10, start + size};
+  Mem_Init();
+}
+
+void fuzz_reset_video() {
+  gpu_reset();
+  PackOptionA = PackOptionB = 0;
+  Pack_Init();
+  Pal_Init();
+}
+
+void fuzz_poison(u32 from, u32 to) {
+  from = (from + 7) & ~7u;
+  if (from < to) ASAN_POISON_MEMORY_REGION(psx_ptr(from), to - from);
+}
+
+void fuzz_unpoison(u32 from, u32 to) {
+  if (from < to) ASAN_UNPOISON_MEMORY_REGION(psx_ptr(from), to - from);
 }
 
 void fuzz_reset_data_folder() {

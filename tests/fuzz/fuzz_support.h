@@ -25,6 +25,16 @@ void fuzz_reset_data_folder();
 // far: a reader or extraction that wrote outside the Data folder fails the run.
 void fuzz_check_nothing_written_outside();
 
+// A fresh game heap over [start, start + size): heap 0 its first 16 bytes, heap 1 the rest, all
+// of it and `guard` bytes behind it unpoisoned.
+void fuzz_reset_heap(u32 start, u32 size, u32 guard = 0);
+// Video memory cleared, with its packer and palettes as at a restart.
+void fuzz_reset_video();
+// Poisons [from, to) for AddressSanitizer (from rounded up to its 8-byte granule): any read or
+// write there is reported.
+void fuzz_poison(u32 from, u32 to);
+void fuzz_unpoison(u32 from, u32 to);
+
 struct FuzzStop {};  // thrown by fatal_error inside a fuzz target
 
 // Runs `body`; a fatal error in it ends the body only.

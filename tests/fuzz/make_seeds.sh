@@ -172,5 +172,28 @@ for fault in two-models-one-offset vertices-over-chunk-list unaligned-chunk; do
   { printf '\x02'; cat "$work/$fault.psx"; } >"$seeds/region_file/$fault.psx"
 done
 
+# Fonts: test fonts of 1 and 96 glyphs behind the byte of the loader's settings (0: all -1).
+for glyphs in 1 96; do
+  "$tools/make_fnt" "$work/font$glyphs.fnt" "$glyphs"
+  { printf '\x00'; cat "$work/font$glyphs.fnt"; } >"$work/font$glyphs.seed"
+  seed font_file "$work/font$glyphs.seed" "font$glyphs.fnt"
+done
+{ printf '\x07'; cat "$work/font96.fnt"; } >"$work/font96z.seed"
+seed font_file "$work/font96z.seed" font96-zero-settings.fnt
+
+# Resource packs: two of the fonts and a text, and the synthetic front end's packs.
+printf 'a text\n' >"$work/note.txt"
+"$tools/make_pre" "$work/small.pre" "$work/font1.fnt" "$work/font96.fnt" "$work/note.txt" >/dev/null
+seed pre_pack "$work/small.pre"
+mkdir -p "$work/frontend"
+"$tools/make_pre" --frontend "$work/frontend" >/dev/null
+for f in "$work"/frontend/*.pre "$work"/frontend/*.PRE; do [ -f "$f" ] && seed pre_pack "$f"; done
+
+# The executable's tables: no damage, a file-set name far outside RAM, an effects' name whose
+# text loses its end (patches of {kind, table, word, value}).
+text exe_tables none.bin ''
+text exe_tables file-set.bin '\x00\x00\x02\x00\xff\xff\xff\x7f'
+text exe_tables text-end.bin '\x01\x01\x00\x00\x41\x06\x00\x00'
+
 rm -rf "$work"
 touch "$seeds/.done"

@@ -8,7 +8,7 @@ game/, for each folder below it, and the files least reached. A developer's aid:
 when the share falls.
 
   tools/game_run/coverage.py [--build build-cov] [--no-build] [--no-run] [--files 20]
-                             [--tests REGEX] [--jobs N]
+                             [--tests REGEX] [--jobs N] [--show FILE]...
 
 A line counts when any process of the runs executed it (the test programs and every game_run
 they start write into the same counter files); a file that no run reached counts all its lines.
@@ -132,6 +132,21 @@ def report(lines, files_shown):
         print(f"  {f} {share(r, t):.1f}% ({r} of {t})")
 
 
+def show(lines, path):
+    """The source of one file of game/, each line that counts marked: '#####' not run, '    +' run."""
+    rel = os.path.relpath(os.path.abspath(path), ROOT) if os.path.exists(path) else path
+    seen = lines.get(rel)
+    if seen is None:
+        print(f"coverage: {rel} has no counted lines")
+        return
+    print()
+    print(f"{rel}: {sum(seen.values())} of {len(seen)} lines run")
+    with open(os.path.join(ROOT, rel), encoding="utf-8", errors="replace") as f:
+        for n, text in enumerate(f, 1):
+            mark = "" if n not in seen else ("    +" if seen[n] else "#####")
+            print(f"{mark:>5} {n:5}: {text.rstrip()}")
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("--build", default=os.path.join(ROOT, "build-cov"), help="the coverage build folder")
@@ -140,6 +155,8 @@ def main():
     ap.add_argument("--files", type=int, default=20, help="how many of the least reached files to list")
     ap.add_argument("--tests", default=r"^EndToEnd[./]", help="the ctest regular expression of the runs")
     ap.add_argument("--jobs", type=int, default=os.cpu_count() or 4)
+    ap.add_argument("--show", action="append", default=[], metavar="FILE",
+                    help="also print FILE (a source of game/) with the lines not run marked")
     args = ap.parse_args()
     build = os.path.abspath(args.build)
     if not args.no_build:
@@ -150,7 +167,10 @@ def main():
     notes = game_notes(build)
     if not notes:
         sys.exit(f"coverage: no counter notes under {object_dir(build)}/game (is it a ZEPT_COVERAGE build?)")
-    report(line_counts(build, notes, max(1, min(args.jobs, len(notes)))), args.files)
+    lines = line_counts(build, notes, max(1, min(args.jobs, len(notes))))
+    report(lines, args.files)
+    for path in args.show:
+        show(lines, path)
 
 
 if __name__ == "__main__":

@@ -272,8 +272,10 @@ void start_air_trick(CRindo* s) {
     return;
   }
   s->spin_queue = s->spin_angle = s->half_turns = 0;
+  // The double tap is judged before the sequence starts: starting it clears the earlier tap.
+  const bool fast_plant = s->tap_prev_dir == 1 && now - s->tap_prev_press < 35;
   zept_call(skater_hook_trick_start_sequence, s);
-  if (s->tap_prev_dir == 1 && now - s->tap_prev_press < 35) {
+  if (fast_plant) {
     zept_call(skater_hook_trick_trick, s, s32{65}, "FASTPLANT", s32{250}, s32{0});
     s->velocity.y -= 0x5000;
     CRindo_Debug_RunAnim1(s, 45, 16);

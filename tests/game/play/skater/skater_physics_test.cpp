@@ -329,10 +329,13 @@ TEST_F(SkaterPhysics, AnOllieReleasedJustAfterLeavingTheGroundStillJumps) {
 }
 
 TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
+  // The real sequence start, which clears the earlier tap: the fast plant is judged before it.
+  skater_hook_trick_start_sequence = &CRindo_Trick_StartSequence;
   for (bool twice : {false, true}) {
     hook_log().clear();
     CRindo* s = make_skater();
     place(s, {0, -38, -150}, STATE_GROUND);
+    steps(40);  // the clock well past the taps' windows, so that a cleared tap is seen as old
     steps(5, {OLLIE});
     s->tap_latest_dir = 1;
     s->tap_latest_press = GameTimeTicks - 10;

@@ -38,6 +38,10 @@ const Road kRoads[] = {
     // The films of VIEW VIDEOS (passed over: the disc has none), the music list over its music
     // video, the options' rows and LOAD DATA with no career on the card.
     {"videos"},
+    // The skater in free skate, runs started again with Retry: the grinds of every direction over
+    // the rail gap, flips, grabs held and let go, the trick set's flips, a special earned and
+    // done, a fast plant, and the bails of an unfinished flip and of a grab held into the landing.
+    {"tricks"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -42,6 +42,10 @@ const Road kRoads[] = {
     // the rail gap, flips, grabs held and let go, the trick set's flips, a special earned and
     // done, a fast plant, and the bails of an unfinished flip and of a grab held into the landing.
     {"tricks"},
+    // The pause menu's cheat codes, each typed with L1 held: slow motion on and off, max stats,
+    // big heads, levels unlocked, all tapes, the two skater cheats and the hidden skater's
+    // unlock; the run goes on with the skater cheat's attributes drawn beside the panel.
+    {"cheats"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -1,5 +1,5 @@
 // Test code reached through PS1 addresses, as the game reaches its functions: the real bindings
-// once per process, and a recorder of the calls that reach a set of addresses (a test's own
+// once per process (and again for tables seeded since), and a recorder of the calls that reach a set of addresses (a test's own
 // functions take an address with psx_test_redirect).
 #pragma once
 
@@ -10,15 +10,18 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/memory/psx_memory.h"
 #include "tests/support/psx_redirect.h"
+#include "tools/game_image/game_image.h"
 
-// Writes every binding's jump (once per test process).
+// Writes every binding's jump: once per test process, and once more whenever tables of modules
+// not seeded at the last install have been seeded since (their classes' rows are read then), so
+// that a test binds the same whichever tests ran before it.
 inline void install_bindings_once() {
-  static const bool installed = [] {
-    bindings_index_clear();
-    bindings_install();
-    return true;
-  }();
-  (void)installed;
+  static u32 installed_with = ~0u;
+  const u32 seeded = game_image_seeded_modules();
+  if (seeded == installed_with) return;
+  installed_with = seeded;
+  bindings_index_clear();
+  bindings_install();
 }
 
 // Records, by name, every call that reaches the addresses it is given, in order (the callees

@@ -11,8 +11,10 @@ class SavedHooks {
   void keep(Fn&... hooks) {
     (restorers_.push_back([&hooks, value = hooks] { hooks = value; }), ...);
   }
+  // Latest first: a hook kept twice (a fixture set up again inside its test) gets the value it
+  // had before the first keep.
   void restore() {
-    for (auto& r : restorers_) r();
+    for (auto r = restorers_.rbegin(); r != restorers_.rend(); ++r) (*r)();
     restorers_.clear();
   }
 

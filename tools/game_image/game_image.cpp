@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,11 @@ bool slot_is_clear(u32 slot) {
   return true;
 }
 
+std::set<std::string>& seeded() {
+  static std::set<std::string> s;
+  return s;
+}
+
 }  // namespace
 
 GameImageSeedRegistrar::GameImageSeedRegistrar(const char* module, GameImageSeed seed) { seeds()[module] = seed; }
@@ -41,11 +47,17 @@ void game_image_seed(const char* module) {
   auto it = seeds().find(module);
   if (it == seeds().end()) fatal_error("the synthetic executable has no tables of %s", module);
   it->second();
+  seeded().insert(it->first);
 }
 
 void game_image_seed_all() {
-  for (const auto& [name, seed] : seeds()) seed();
+  for (const auto& [name, seed] : seeds()) {
+    seed();
+    seeded().insert(name);
+  }
 }
+
+u32 game_image_seeded_modules() { return static_cast<u32>(seeded().size()); }
 
 namespace {
 

@@ -27,6 +27,9 @@ struct GameImageSeedRegistrar {
 void game_image_seed(const char* module);
 // Writes every module's tables, in module-name order.
 void game_image_seed_all();
+// How many modules' tables have been written so far (each counted once): the classes' table
+// rows are read when the bindings are installed, so tables seeded later need another install.
+u32 game_image_seeded_modules();
 
 // A code address in the synthetic executable for a method whose address the game's data gives
 // but this project does not know (table rows bound with PSX_VSLOT): the same address for the

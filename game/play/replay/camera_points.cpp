@@ -70,9 +70,14 @@ void apply_point(CCamera* c, const SVideoInfo* p, const CRindo* s) {
   }
 }
 
+bool dropped_said = false;  // the level's points past the tables' room were reported
+
 }  // namespace
 
-void CamPt_Reset() { CamPtCount = 0; }
+void CamPt_Reset() {
+  CamPtCount = 0;
+  dropped_said = false;
+}
 PSX_C(0x8004e1d4, "CamPt_Reset", CamPt_Reset);
 
 void CamPt_Init() {
@@ -80,17 +85,17 @@ void CamPt_Init() {
   CameraPitch = 150;
   CameraHeight = -108;
   CamPtCount = 0;
+  dropped_said = false;
   set_fov(kDefaultFov);
 }
 PSX_C(0x8004e1e0, "CamPt_Init", CamPt_Init);
 
-// The tables hold 70 points: a level's later ones are left out.
+// The tables hold 70 points: a level's later ones are left out (said once per level).
 void CamPt_New(s32 node) {
   if (CamPtCount < 0) CamPtCount = 0;
   if (CamPtCount >= kMaxPoints) {
-    static bool said = false;
-    if (!said) log_line("replay: more than %d camera points, node %d and later ones are left out", kMaxPoints, node);
-    said = true;
+    if (!dropped_said) log_line("replay: more than %d camera points, node %d and later ones are left out", kMaxPoints, node);
+    dropped_said = true;
     return;
   }
   CamPtNodes[CamPtCount] = static_cast<s16>(node);

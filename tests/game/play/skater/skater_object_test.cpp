@@ -164,7 +164,8 @@ TEST_F(SkaterObject, TheAIWaitsForThePauseAndTheCompetitionIntro) {
   step();
   EXPECT_EQ(s->velocity.y, 0) << "paused: no physics";
   GamePaused = 0;
-  static s32 intro = 1;
+  static s32 intro;
+  intro = 1;
   psx_test_redirect(at::CCamera_InCompetitionIntro.address, +[](CCamera*) { return intro; });
   CCamera* camera = psx_ptr<CCamera>(0x80001000);
   std::memset(camera, 0, CAMERA_SIZE);
@@ -261,6 +262,7 @@ TEST_F(SkaterObject, TheBoardPartsAndTheStanceFlips) {
 
 TEST_F(SkaterObject, TheDisplayTransformSpinsTheBoardAboutItsPivot) {
   static std::vector<MATRIX> built;
+  built.clear();
   psx_test_redirect(at::M3d_BuildTransform.address, +[](CSuper* s) { built.push_back(static_cast<CRindo*>(s)->matrix); });
   CRindo* s = make_skater();
   place(s, {10, -38, 20}, STATE_AIR);

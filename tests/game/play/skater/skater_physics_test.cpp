@@ -368,7 +368,8 @@ TEST_F(SkaterPhysics, AutoKickPushesAndKeepsTheSlowSkatersSpeed) {
 }
 
 TEST_F(SkaterPhysics, TheRunEndsWhenTheClockPassesItsTime) {
-  static s32 overs = 0;
+  static s32 overs;
+  overs = 0;
   psx_test_redirect(at::Game_Over.address, +[] { ++overs; });
   GameMode = 1;
   LevelIndex = 3;

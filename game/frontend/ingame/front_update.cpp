@@ -437,7 +437,7 @@ void play_step(const FrontButtons& b) {
   if (!(b.start || pads_lost()) || IdleCountdown == 0) return;
   GamePaused = 1;
   for (CRindo* s : {Skater1, Skater2})
-    if (s) s->pause_time = s->pause_time2 = GameTime;
+    if (s) s->pause_time = s->pause_time2 = GameTimeTicks;
   Mess_DeleteAll();
   Pad_ClearTriggers(&Controls[0]);
   Pad_ClearTriggers(&Controls[1]);
@@ -504,7 +504,7 @@ void run_handler(const FrontButtons& b) {
     case PAUSED_COMPENDGAME: win_lose_step(&Competition_EndGameLogic, b.accept); break;
     case PAUSED_HORSETURN:
       HorseTurnLock = 1;
-      if (Skater1) Skater1->pause_time = GameTime;
+      if (Skater1) Skater1->pause_time = GameTimeTicks;
       if (b.accept) Front_CloseMenus();
       break;
     case PAUSED_HORSEPLAYTO: Front_HorseWordStep(b); break;

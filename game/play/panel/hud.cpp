@@ -182,7 +182,7 @@ void DisplayTime(CRindo* s, s32 x, s32 y) {
   select_font(FontSlotTime);
   const bool own_replay = replay_playing(s == static_cast<CRindo*>(SkaterList) ? 0 : 1);
   if (!own_replay) {
-    const s32 remaining = s->run_end_time - GameTime;
+    const s32 remaining = s->run_end_time - GameTimeTicks;
     const s32 shown = remaining < 0 ? 0 : remaining;
     char text[24];
     std::snprintf(text, sizeof text, "%ld:%02ld", static_cast<long>(shown / kUnitsPerMinute),

@@ -14,6 +14,7 @@
 #include "game/engine/game/players.h"
 #include "game/play/replay/replay.h"
 #include "game/world/render/render.h"
+#include "tests/game/engine/game/pass_frames.h"
 
 using namespace ingame_test;
 
@@ -313,12 +314,16 @@ TEST_F(InGame, ResultScreensSwallowPressesInTheirFirstElevenSteps) {
 TEST_F(InGame, OnlyThePausingPadSteersAndALostPadAsksForItBack) {
   NumPlayers = 2;
   Skater2 = test_record<CRindo>();
-  GameTime = 777;
+  // The pause times are in the skaters' clock, the sixtieths that the frame loop counts.
+  Game_ResetFrameTimes();
+  pass_game_frames(20);
   press(1, PAD_PAUSE);
   Front_Update();
   EXPECT_EQ(PausedStatus, 1);
-  EXPECT_EQ(Skater1->pause_time, 777);
-  EXPECT_EQ(Skater2->pause_time2, 777);
+  for (const CRindo* s : {Skater1, Skater2}) {
+    EXPECT_EQ(s->pause_time, GameTimeTicks);
+    EXPECT_EQ(s->pause_time2, GameTimeTicks);
+  }
   EXPECT_EQ(GStartPad2, 1);
   EXPECT_EQ(PadDisabled1, 1) << "pad 2 paused: pad 1 is cleared";
   EXPECT_EQ(PadDisabled2, 0);
@@ -351,6 +356,20 @@ TEST_F(InGame, OnlyThePausingPadSteersAndALostPadAsksForItBack) {
   press(0, PAD_PAUSE);
   Front_Update();
   EXPECT_EQ(PausedStatus, 0);
+}
+
+TEST_F(InGame, TheHorseTurnScreenHoldsPlayerOnesJumpGuardInTheSkatersClock) {
+  GameMode = GAMEMODE_HORSE;
+  Game_ResetFrameTimes();
+  pass_game_frames(30);
+  PausedStatus = PAUSED_HORSETURN;
+  GamePaused = 1;
+  Front_Update();
+  EXPECT_EQ(HorseTurnLock, 1);
+  EXPECT_EQ(Skater1->pause_time, GameTimeTicks);
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, 0) << "accepted: the menus close";
 }
 
 TEST_F(InGame, TheEndOfARunChoosesTapesResultsOrTheEndRunMenu) {

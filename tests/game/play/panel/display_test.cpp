@@ -65,7 +65,7 @@ TEST_F(Display, TheScoreTextStandsRightAlignedAndAMillionIsYowza) {
   Mess_SetCurrentFontSlot(FontSlotScore);
   EXPECT_EQ(shown.x, 25 + 125 - Mess_TextWidth("9052"));
 
-  GameClock = 7;
+  pass_game_frames(1, 7);
   s->panel.score = 1000000;
   score_frame(s);
   const Shown yowza = this->shown().front();
@@ -106,7 +106,7 @@ TEST_F(Display, ScoreGoalsGiveTheirTapesOnceOnCareerLevels) {
 
 TEST_F(Display, TheSpecialBarShowsTheTimeLeftOrTheMeter) {
   CRindo* s = skater(0);
-  GameClock = 45;  // c = 5 x 6
+  pass_game_frames(1, 45);  // c = 5 x 6
   struct Case {
     s32 meter, time;
     s32 width;
@@ -145,8 +145,9 @@ TEST_F(Display, TheSpecialBarShowsTheTimeLeftOrTheMeter) {
 TEST_F(Display, TheRunTimeBlinksInItsLastSecondsAndHorseHasItsOwnPace) {
   CRindo* s = skater(0);
   GameMode = GAMEMODE_CAREER;
+  // The blink follows the blank counter: frames of one blank bring it to the case's phase.
   struct Case {
-    s32 mode, remaining, clock;
+    s32 mode, remaining, blanks;
     const char* shown;
   } cases[] = {
       {1, 3600, 0, "1:00"}, {1, 7230, 0, "2:00"}, {1, 660, 0, "0:11"},  {1, 659, 29, ""},
@@ -155,14 +156,13 @@ TEST_F(Display, TheRunTimeBlinksInItsLastSecondsAndHorseHasItsOwnPace) {
   };
   for (const Case& c : cases) {
     GameMode = c.mode;
-    GameClock = c.clock;
-    GameTime = 1000;
-    s->run_end_time = 1000 + c.remaining;
+    pass_game_frames((c.blanks - GameClock % 60 + 60) % 60, 1);
+    s->run_end_time = GameTimeTicks + c.remaining;
     PanelBeepThreshold = 600;
     new_frame();
     DisplayTime(s, 256, 48);
-    EXPECT_EQ(shown_text(), c.shown) << c.mode << " " << c.remaining << " " << c.clock;
-    if (*c.shown) {
+    EXPECT_EQ(shown_text(), c.shown) << c.mode << " " << c.remaining << " " << c.blanks;
+    if (*c.shown && !shown().empty()) {
       const Shown t = shown().front();
       EXPECT_EQ((std::vector<int>{t.r, t.g, t.b}), (std::vector<int>{128, 0, 0}));
     }
@@ -175,18 +175,43 @@ TEST_F(Display, TheRunTimeBlinksInItsLastSecondsAndHorseHasItsOwnPace) {
   EXPECT_EQ(shown_text(), "");
 }
 
+// A career run's 7230 sixtieths: two sixtieths pass a frame at 30 frames a second, whatever the
+// frame loop's finer game time.
+TEST_F(Display, TheRunClockCountsDownTwoSixtiethsAFrame) {
+  CRindo* s = skater(0);
+  GameMode = GAMEMODE_CAREER;
+  pass_game_frames(2);  // the first frames after the frame loop's reset measure the reset's blanks too
+  s->run_end_time = GameTimeTicks + 7230;
+  struct Case {
+    s32 frame;
+    const char* shown;
+  } cases[] = {{0, "2:00"}, {15, "2:00"}, {16, "1:59"}, {1815, "1:00"}, {1816, "0:59"},
+               {3285, "0:11"}, {3286, "0:10"}, {3615, "0:00"}};
+  s32 frame = 0;
+  for (const Case& c : cases) {
+    pass_game_frames(c.frame - frame);
+    frame = c.frame;
+    new_frame();
+    DisplayTime(s, 256, 48);
+    EXPECT_EQ(shown_text(), c.shown) << "frame " << c.frame;
+  }
+}
+
 TEST_F(Display, PlayerOnesLastTenSecondsBeepAtFallingThresholds) {
   CRindo* s = skater(0);
   CRindo* other = skater(1);
   GameMode = GAMEMODE_CAREER;
-  GameTime = 0;
-  s->run_end_time = other->run_end_time = 650;
-  for (; GameTime < 660; ++GameTime) {
+  pass_game_frames(2);
+  s->run_end_time = other->run_end_time = GameTimeTicks + 650;
+  for (s32 frame = 0; frame <= 330; ++frame) {
     DisplayTime(other, 256, 48);
     DisplayTime(s, 256, 48);
+    pass_game_frames(1);
   }
+  // Two sixtieths a frame: each beep on the first even time below its threshold (600, 540,
+  // 486, 438, 395 and so on, then every 10 from 99 down).
   std::vector<std::string> expected;
-  for (s32 at : {599, 539, 485, 437, 394, 355, 320, 288, 260, 234, 211, 190, 171, 154, 139, 125, 113, 102, 92, 82, 72,
+  for (s32 at : {598, 538, 484, 436, 394, 354, 320, 288, 260, 234, 210, 190, 170, 154, 138, 124, 112, 102, 92, 82, 72,
                  62, 52, 42, 32, 22, 12, 2})
     expected.push_back("beep 22 8192 0 at " + std::to_string(at));
   EXPECT_EQ(hooks(), expected);

@@ -17,7 +17,7 @@ namespace {
 
 void record_beep(s32 sound, s32 volume, s32 variation) {
   hook_log().push_back("beep " + std::to_string(sound) + " " + std::to_string(volume) + " " + std::to_string(variation) +
-                       " at " + std::to_string(psx_ptr<CRindo>(kSkaters)->run_end_time - GameTime));
+                        " at " + std::to_string(psx_ptr<CRindo>(kSkaters)->run_end_time - GameTimeTicks));
 }
 
 }  // namespace
@@ -48,7 +48,8 @@ void PanelTest::SetUp() {
   LevelIndex = 0;
   GamePaused = InMenu = 0;
   GameClock = 0;
-  GameTime = 0;
+  GameTime = GameTimeTicks = 0;
+  Game_ResetFrameTimes();
   GCheatMaxStats = 0;
   GScorePanelSprite = GSpecialBarSprite = 0;
   PausedStatus = 0;

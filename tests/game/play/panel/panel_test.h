@@ -16,6 +16,7 @@
 #include "game/play/panel/panel.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/rindo.h"
+#include "tests/game/engine/game/pass_frames.h"
 #include "tests/game/engine/text/text_test.h"
 #include "tests/support/message_queue.h"
 #include "tests/support/psx_redirect.h"

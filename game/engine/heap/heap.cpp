@@ -1,6 +1,7 @@
 // The game heap's free lists, allocation and freeing.
 #include "game/engine/heap/heap.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "runtime/bind/psx_bind.h"
@@ -193,6 +194,13 @@ u32 Mem_GetFree(u8 heap) {
   return HeapTable[heap].end - HeapTable[heap].start - static_cast<u32>(HeapUsed[heap]);
 }
 PSX_C(0x8004d878, "Mem_GetFree(unsigned char)", Mem_GetFree);
+
+u32 Mem_LargestFree(u8 heap) {
+  if (heap >= heap_count) return 0;
+  u32 largest = 0;
+  for (u32 at = FreeLists[heap]; at; at = header_at(at)->word0) largest = std::max(largest, block_size(header_at(at)));
+  return largest;
+}
 
 void Mem_Copy(void* dst, const void* src, s32 bytes) {
   if (bytes <= 0) return;

@@ -55,6 +55,9 @@ void Mem_Shrink(void* p, u32 new_size);
 void* Mem_IsValidBlock(void* p);
 void* Mem_CheckHandle(SMemHandle* ref);
 u32 Mem_GetFree(u8 heap);
+// The payload size of the largest free block of a heap (0 for none): the largest request it can
+// still serve at once (a heap-0 request is served from heap 1's blocks).
+u32 Mem_LargestFree(u8 heap);
 void Mem_Copy(void* dst, const void* src, s32 bytes);
 [[noreturn]] void Bang(u8 r, u8 g, u8 b);  // the host's report and fatal error
 

@@ -132,7 +132,7 @@ void closing_film(s32 film, s32& status, s32 next) {
     Pad_ActuatorOff(static_cast<u8>(pad), 1);
   }
   Mess_DeleteAll();
-  at::CdControlB(CdlPause, nullptr, nullptr);
+  at::CdControlB(CdlStop, nullptr, nullptr);
   Pause(10);
   Db_FreePrimBlock();
   at::GameFMV_PlayMovie(film);

@@ -1,5 +1,7 @@
 // Script-only objects: invisible script runners with a smoke jet, a rain of streaks round the
 // skater and a positional sound of their own.
+#include <algorithm>
+
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
@@ -83,29 +85,49 @@ void place_tail(const SRainStreak& s) {
 constexpr u32 kGouraudLine = 0x50000000;
 constexpr u32 rgb(u32 r, u32 g, u32 b) { return kGouraudLine | b << 16 | g << 8 | r; }
 
+// The rain's count comes from the level's trigger file, and its records, lines and points come
+// from heap 0, whose exhaustion ends the game: a rain takes no more streaks than leave the heap
+// its reserve, each needing its record and, at its turn, a free block that holds its line with
+// the line's point beside it.
+constexpr u32 kRainReserve = 10000;
+constexpr u32 kLineBlocks = sizeof(CGPolyLine) + heap_header_size + sizeof(SPolyPoint);
+constexpr u32 kStreakCost = sizeof(SRainStreak) + kLineBlocks + heap_header_size;
+
+u32 rain_room(u32 n) {
+  const u32 free = at::Mem_GetFree(1), spare = kRainReserve + heap_header_size;
+  const u32 by_total = free > spare ? (free - spare) / kStreakCost : 0;
+  return std::min({n, by_total, Mem_LargestFree(1) / u32(sizeof(SRainStreak))});
+}
+
+bool line_fits() { return at::Mem_GetFree(1) >= kRainReserve && Mem_LargestFree(1) >= kLineBlocks; }
+
+// Said at each cut rain: a script starts its rain once, and a cut one means a heap near its end.
+void report_short_rain(u32 asked, u32 falls) {
+  log_line("objects: a rain of %u streaks is more than the game heap holds; %u fall", asked, falls);
+}
+
 // A new rain of n streaks round the first skater in place of any old one (whose lines would
 // otherwise keep falling for good).
-void start_rain(CScriptOnlyBaddy* self, u16 n) {
+void start_rain(CScriptOnlyBaddy* self, u16 asked) {
   delete_rain(self);
-  if (!SkaterList || n == 0) return;
-  auto* s = static_cast<SRainStreak*>(at::Mem_NewX(u32(n) * sizeof(SRainStreak), 0, 0));
-  if (!s) {
-    static bool reported = false;
-    if (!reported) log_line("objects: no room for a rain of %u streaks; it does not fall", unsigned(n));
-    reported = true;
-    return;
-  }
+  if (!SkaterList || asked == 0) return;
+  const u32 n = rain_room(asked);
+  if (n == 0) return report_short_rain(asked, 0);
+  auto* s = static_cast<SRainStreak*>(at::Mem_NewX(n * sizeof(SRainStreak), 0, 0));
   self->rain = psx_addr(s);
-  self->rain_count = n;
+  self->rain_count = static_cast<u16>(n);
   const CVector p = item_position(SkaterList);
   Bit_CreationFlag = 0;
   for (u32 i = 0; i < n; ++i) {
+    if (!line_fits()) {
+      self->rain_count = static_cast<u16>(i);
+      break;
+    }
     const CVector start = above(p);
     const s32 x = Redbook_Rnd(16) - 8, y = Redbook_Rnd(48) + 48, z = Redbook_Rnd(16) - 8;
     s[i].fall = {x * 4096, y * 4096, z * 4096};
     auto* line = static_cast<CGPolyLine*>(at::CBit_New(sizeof(CGPolyLine)));
     s[i].line = psx_addr(line);
-    if (!line) continue;
     CGPolyLine_CGPolyLine(line, 1);
     line->persistent = 1;
     line->start = start;
@@ -115,6 +137,7 @@ void start_rain(CScriptOnlyBaddy* self, u16 n) {
     CGPolyLine_SetSemiTransparent(line);
   }
   Bit_CreationFlag = 1;
+  if (self->rain_count < asked) report_short_rain(asked, self->rain_count);
 }
 
 // Each streak falls; one that passes below the skater's shadow starts again above the skater.

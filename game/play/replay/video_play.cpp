@@ -130,14 +130,15 @@ void GetDataChunk(CRindo* s, s32 mode) {
   // 1: position.
   s32 r[3];
   get_residuals(info, VideoPosWidths, r);
-  const bool had_path = info->prev_pos[0] != 0 || info->prev_pos[1] != 0 || info->prev_pos[2] != 0;
-  const CVector last{info->last_pos[0] << 12, info->last_pos[1] << 12, info->last_pos[2] << 12};
   s32 now[3];
   for (int i = 0; i < 3; ++i) {
     now[i] = r[i] + (2 * info->last_pos[i] - info->prev_pos[i]);
     info->prev_pos[i] = info->last_pos[i];
     info->last_pos[i] = now[i];
   }
+  // The path runs from the previous record, once there is one (the first record has none).
+  const bool had_path = info->prev_pos[0] != 0 || info->prev_pos[1] != 0 || info->prev_pos[2] != 0;
+  const CVector last{info->prev_pos[0] << 12, info->prev_pos[1] << 12, info->prev_pos[2] << 12};
   item_position(s) = {now[0] << 12, now[1] << 12, now[2] << 12};
   s->velocity = item_position(s) - before;
 

@@ -216,13 +216,12 @@ void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count) {
   Bit_SparkTrajectory = {-1024, 0, 0};
   Bit_SparkCone = hook == 1 ? CSVector{1600, 1600, 0} : CSVector{1200, 800, 0};
   Bit_SparkRGB[0] = 72, Bit_SparkRGB[1] = Bit_SparkRGB[2] = 0;
-  Bit_SparkFadeRGB[0] = 1, Bit_SparkFadeRGB[1] = Bit_SparkFadeRGB[2] = 0;
+  Bit_SparkFadeRGB[0] = Bit_SparkFadeRGB[1] = Bit_SparkFadeRGB[2] = 0;
   CVector p{};
   CRindo_GetHookPosition(self, &p, hook);
   SLineInfo line{};
   const bool hit = query(line, p - CVector{0, 40 * ONE, 0}, p + CVector{0, 800 * ONE, 0});
-  const s32 floor = (hit ? line.hit_point.y : p.y) - 4 * ONE;
-  (void)floor;  // the sparks' floor level: the effects' spark record keeps no such field yet
+  const s32 floor = (hit ? line.hit_point.y : p.y) - 4 * ONE;  // the sparks settle 4 units above it
   p.y -= 30 * ONE;
   const s32 room = kSparksMax - Bit_LiveCount;
   const s32 n = count < room ? count : room;
@@ -232,8 +231,11 @@ void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count) {
     if (at::Mem_GetFree(1) < kSparkHeapFree) break;
     const u32 size = static_cast<u32>((i & 1) + 1);
     Bit_SparkSize = size | (size << 16);
-    if (CBit* spark = zept_call(skater_hook_new_spark, &p, (i >> 2) + 14, i * 256 + 0x2800, (i & 7) + 50))
+    CBit* bit = zept_call(skater_hook_new_spark, &p, (i >> 2) + 14, i * 256 + 0x2800, (i & 7) + 50);
+    if (auto* spark = static_cast<CSpark*>(bit)) {
       spark->velocity += self->velocity;
+      spark->floor = floor;
+    }
   }
   Bit_CreationFlag = 1;
   Bit_SparkSemiTrans = 1;

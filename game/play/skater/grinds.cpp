@@ -76,7 +76,7 @@ void hand_plant(CRindo* s, s32 special) {
   CRindo_StateTransition(s, STATE_HAND_PLANT);
   play(38);
   item_position(s) = s->rail_point;
-  item_position(s).y += 30;
+  item_position(s).y -= 30;  // raised (y grows downwards) by 30 in the raw fixed point
   CRindo_TrickObRail(s);
   s->velocity.x = s->velocity.z = 0;
   s->velocity.y = -s->velocity.y;
@@ -240,8 +240,13 @@ s32 rindo_grind_drift(const CRindo* self, s32 drift) {
 
 void CRindo_HandleStickToRail(CRindo* self) {
   CRindo* s = self;
-  // (The jump's pause guard, +784, is left to the jump handler, which clears it on its own.)
-  if (!held(s, PAD_GRIND) || s->bailing || (s->physics_state == STATE_VERT && s->velocity.y > 0) || s->pause_time2) drop_offer(s);
+  // A released grind button also ends the jump's pause guard.
+  if (!held(s, PAD_GRIND)) {
+    s->pause_time = 0;
+    drop_offer(s);
+  } else if (s->bailing || (s->physics_state == STATE_VERT && s->velocity.y > 0) || s->pause_time2) {
+    drop_offer(s);
+  }
   if (s->rail_jump_cooldown > 0 && --s->rail_jump_cooldown > 0) {
     s->grinding = 0;
     drop_offer(s);

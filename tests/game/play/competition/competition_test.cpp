@@ -14,6 +14,7 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/ingame/ingame.h"
+#include "media/cd/cd_library.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
 #include "game/play/pickups/pickups.h"
@@ -29,7 +30,7 @@ namespace {
 
 constexpr s32 kArena = 3;
 
-std::vector<s32> sounds, films;
+std::vector<s32> sounds, films, cd_commands;
 
 // A medal object as made: its type, the side it stands on (-1, 0, 1), scale and hover amplitude.
 struct Made {
@@ -57,7 +58,11 @@ class Competition : public EngineTest {
       films.push_back(film);
       return 0;
     });
-    psx_test_redirect(at::CdControlB.address, +[](u8, u8*, u8*) -> int { return 1; });
+    cd_commands.clear();
+    psx_test_redirect(at::CdControlB.address, +[](u8 command, u8*, u8*) -> int {
+      cd_commands.push_back(command);
+      return 1;
+    });
     GameMode = GAMEMODE_CAREER;
     LevelIndex = kArena;
     Player1Skater = 4;
@@ -531,6 +536,7 @@ TEST_F(Competition, TheThirdMedalFadesIntoTheFilmAndTheClosingScreen) {
   for (s32 f = 0; f < 40 && status == PAUSED_WINLOSE; ++f) Competition_WinLoseLogic(status, accept);
   EXPECT_EQ(status, PAUSED_COMPENDGAME);
   EXPECT_EQ(films, std::vector<s32>{-11});
+  EXPECT_EQ(cd_commands, std::vector<s32>{CdlStop}) << "the level's music stops before the film";
   EXPECT_EQ(C().fading, 0);
   EXPECT_EQ(C().medal[0], 0u);
   EXPECT_NE(DisplayBuffers[0].prim_start, 0u);
@@ -578,6 +584,7 @@ TEST_F(Competition, AllGoldsEndWithTheSkatersFilm) {
   for (s32 f = 0; f < 40 && status == PAUSED_COMPENDGAME; ++f) Competition_EndGameLogic(status, accept);
   EXPECT_EQ(status, PAUSED_SAVECAREER);
   EXPECT_EQ(films, std::vector<s32>{-12 - 4});
+  EXPECT_EQ(cd_commands, std::vector<s32>{CdlStop});
 }
 
 TEST_F(Competition, TheMarqueeNamesTheLevelAndHeatAndScrolls) {

@@ -140,4 +140,28 @@ TEST_F(ScriptOnly, RainFallsPastTheShadowAndReappearsAboveTheSkaterASecondRainRe
   CameraList = nullptr;
 }
 
+// A count from the trigger file that the game heap cannot hold: the rain is cut to what leaves
+// the heap its 10,000-byte reserve, said once, and the game goes on.
+TEST_F(ScriptOnly, ARainTheHeapCannotHoldIsCutToWhatItHolds) {
+  CRindo* skater = make_skater();
+  item_position(skater) = units(100, -50, 200);
+  CScriptOnlyBaddy* b = make_runner({0x4503, 0xffff, 0x4281});
+  testing::internal::CaptureStderr();
+  frames(b, 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  const u32 free = at::Mem_GetFree(1);
+  constexpr u32 kStreak = 16 + (100 + 8) + (16 + 8);  // record, line and point blocks
+  ASSERT_GT(b->rain_count, 0);
+  EXPECT_LT(b->rain_count, 0xffff);
+  EXPECT_EQ(count_bits(GPolyLineBitList), b->rain_count);
+  EXPECT_GE(free, 10000u) << "the reserve is kept";
+  EXPECT_LT(free, 10000u + kStreak) << "no room was left for one streak more";
+  EXPECT_NE(log.find("objects: a rain of 65535 streaks is more than the game heap holds; " +
+                     std::to_string(b->rain_count) + " fall"),
+            std::string::npos)
+      << log;
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  EXPECT_EQ(GPolyLineBitList, nullptr);
+}
+
 }  // namespace

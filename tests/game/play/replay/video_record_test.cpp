@@ -85,6 +85,39 @@ TEST_F(VideoRecord, StillSkaterFillsTheStreamAfter6851Frames) {
   EXPECT_EQ(played, 6852);  // the last call finds no frames left and stops
 }
 
+// Playback and the unseen advance sweep the path of every recorded step, the first one too: from
+// the previous record to this one (records at x = 10, 20, 30, 40 sweep 10-20, 20-30, 30-40).
+namespace {
+std::vector<std::array<s32, 2>> sweeps;
+s32 note_sweep(SLineInfo* line, s32) {
+  sweeps.push_back({line->start.x >> 12, line->end.x >> 12});
+  return 0;
+}
+}  // namespace
+
+TEST_F(VideoRecord, PlaybackSweepsEachStepFromThePreviousRecord) {
+  CRindo* s = make_skater();
+  Video_Start(s, VIDEO_RECORD, 1, WHOLE_REPLAY);
+  for (s32 x : {10, 20, 30, 40}) {
+    item_position(s) = {x * unit, 0, 0};
+    record(s);
+  }
+  Video_Stop(s);
+  psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &note_sweep);
+  const std::vector<std::array<s32, 2>> expected = {{10, 20}, {20, 30}, {30, 40}};
+  sweeps.clear();
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  while (VideoInfo[0].mode == VIDEO_PLAYBACK) {
+    GameClock += 2;
+    Video_Playback(s);
+  }
+  EXPECT_EQ(sweeps, expected) << "played";
+  sweeps.clear();
+  Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
+  Video_SyncObs(4);
+  EXPECT_EQ(sweeps, expected) << "advanced unseen";
+}
+
 // The first word of a known record, put together bit by bit from the field table.
 TEST_F(VideoRecord, OneRecordAssembledByHand) {
   CRindo* s = make_skater();

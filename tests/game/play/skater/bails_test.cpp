@@ -3,6 +3,7 @@
 // blood sparks' limits and the grunt.
 #include "game/engine/heap/heap.h"
 #include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tests/support/psx_redirect.h"
 
@@ -21,6 +22,13 @@ s32 sparks() {
   s32 n = 0;
   for (const std::string& c : hook_log()) n += c.rfind("CSpark(", 0) == 0;
   return n;
+}
+
+// Real sparks, as the effects make them.
+CBit* real_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
+  auto* spark = static_cast<CSpark*>(at::CBit_New(sizeof(CSpark)));
+  CSpark_CSpark(spark, position, speed, gravity, lifetime);
+  return spark;
 }
 
 u32 heap_free_calls = 0, heap_free_from = 0;
@@ -291,6 +299,38 @@ TEST_F(Bails, BloodSparksStopAtTwoHundredBitsOrTenThousandFreeBytes) {
     }
   }
   Bit_LiveCount = 0;
+}
+
+// The blood falls to the floor under the skater and settles 4 units above it, red to the end.
+TEST_F(Bails, BloodSparksSettleAboveTheFloorBelowAndKeepTheirRed) {
+  skater_hook_new_spark = &real_spark;
+  Bit_LiveCount = 0;
+  PixelBitList = nullptr;
+  query_log().clear();
+  CRindo_BloodSplat(s, 0, 8);
+  // The floor as the world answers the splat's query, from 40 units above the hook to 800 below.
+  ASSERT_EQ(query_log().size(), 1u);
+  const SLineInfo& line = query_log().front();
+  EXPECT_EQ(line.end.y - line.start.y, 840 * unit);
+  EXPECT_NEAR(line.hit_point.y, park::floor_y * unit, unit) << "the park's floor";
+  const s32 floor = line.hit_point.y - 4 * unit;
+  std::vector<CSpark*> made;
+  for (CBit* b = PixelBitList; b; b = next_bit(b)) made.push_back(static_cast<CSpark*>(b));
+  ASSERT_EQ(made.size(), 8u);
+  for (CSpark* spark : made) {
+    EXPECT_EQ(spark->floor, floor);
+    EXPECT_EQ((std::vector<int>{spark->fade[0], spark->fade[1], spark->fade[2]}), (std::vector<int>{0, 0, 0}));
+  }
+  for (int step = 0; step < 60; ++step) {
+    for (CSpark* spark : made) {
+      CSpark_Move(spark);
+      EXPECT_LE(spark->position.y, floor) << "step " << step;
+    }
+  }
+  for (CSpark* spark : made) {
+    EXPECT_EQ(spark->position.y, floor) << "every spark has landed";
+    EXPECT_EQ(spark->colour & 0xFFFFFF, 72u) << "still (72, 0, 0)";
+  }
 }
 
 }  // namespace skater_test

@@ -158,17 +158,20 @@ TEST_F(Grinds, AnOfferIsTakenWithTheGrindButtonInAnOpenSequenceUnlessMidTrick) {
     u16 word;
     bool sequence;
     s32 in_trick, may_chain, frame, spin_rate, spin_angle;
+    s32 pause2;  // the second pause time: a rail is refused while it is set
     s32 state;
+    s32 guard;  // the jump's pause guard after the frame: a released grind button clears it
   };
   // A pending IMPOSSIBLE (id 2, 10 frames, grace 6): touching a rail from frame 4 does not bail.
   const Case cases[] = {
-      {"no grind button", 0, true, 0, 0, 0, 0, 0, STATE_AIR},
-      {"no sequence", GRIND, false, 0, 0, 0, 0, 0, STATE_AIR},
-      {"mid-trick", GRIND, true, 1, 0, 3, 0, 0, STATE_AIR},
-      {"past the grace frame", GRIND, true, 1, 0, 4, 0, 0, STATE_GRIND},
-      {"may chain", GRIND, true, 1, 1, 0, 0, 0, STATE_GRIND},
-      {"spin short of its turn", GRIND, true, 0, 0, 0, 120, 3795, STATE_AIR},
-      {"spin within 300", GRIND, true, 0, 0, 0, 120, 3796, STATE_GRIND},
+      {"no grind button", 0, true, 0, 0, 0, 0, 0, 0, STATE_AIR, 0},
+      {"no sequence", GRIND, false, 0, 0, 0, 0, 0, 0, STATE_AIR, 7},
+      {"mid-trick", GRIND, true, 1, 0, 3, 0, 0, 0, STATE_AIR, 7},
+      {"past the grace frame", GRIND, true, 1, 0, 4, 0, 0, 0, STATE_GRIND, 7},
+      {"may chain", GRIND, true, 1, 1, 0, 0, 0, 0, STATE_GRIND, 7},
+      {"spin short of its turn", GRIND, true, 0, 0, 0, 120, 3795, 0, STATE_AIR, 7},
+      {"spin within 300", GRIND, true, 0, 0, 0, 120, 3796, 0, STATE_GRIND, 7},
+      {"just paused", GRIND, true, 0, 0, 0, 0, 0, 7, STATE_AIR, 7},
   };
   for (const Case& c : cases) {
     take_off();
@@ -183,11 +186,14 @@ TEST_F(Grinds, AnOfferIsTakenWithTheGrindButtonInAnOpenSequenceUnlessMidTrick) {
     s->board_spins = c.spin_rate ? 1 : 0;
     s->board_spin_rate = c.spin_rate;
     s->board_spin_angle = c.spin_angle;
+    s->pause_time = 7;
+    s->pause_time2 = c.pause2;
     offer();
     with_pad(c.word);
     CRindo_HandleStickToRail(s);
     EXPECT_EQ(s->physics_state, c.state) << c.what;
     EXPECT_EQ(s->rail_offered, 0) << c.what;
+    EXPECT_EQ(s->pause_time, c.guard) << c.what;
     const bool bailed = std::string(c.what) == "mid-trick" || std::string(c.what) == "spin short of its turn";
     EXPECT_EQ(s->bailing, bailed ? 1 : 0) << c.what;
     if (std::string(c.what) == "past the grace frame") {
@@ -218,7 +224,7 @@ TEST_F(Grinds, AHandPlantNeedsUpwardMotionASteepLipAndUpHeld) {
     EXPECT_EQ(s->anim, 34);
     EXPECT_EQ(s->frame, 8);
     EXPECT_EQ(s->velocity, (CVector{0, -c.vy, 0}));
-    EXPECT_EQ(item_position(s), (units(0, -90, 200) + CVector{0, 30, 0}));
+    EXPECT_EQ(item_position(s), (units(0, -90, 200) - CVector{0, 30, 0})) << "raised: y grows downwards";
   }
 }
 

@@ -182,15 +182,29 @@ TEST_F(SkaterObject, ThePauseTimesAreForgottenOnceOld) {
   CRindo* s = make_skater();
   place(s, {0, -38, -150}, STATE_GROUND);
   s->pause_time = s->pause_time2 = 4;
-  // Held, the jump button keeps the guard (its release clears it).
-  steps(7, {OLLIE});  // clock 14: 10 old
+  // Held with the grind button, the jump button keeps the guard until it is 10 ticks old.
+  steps(7, {OLLIE | GRIND});  // clock 14: 10 old
   EXPECT_EQ(s->pause_time, 4);
   EXPECT_EQ(s->pause_time2, 4);
   EXPECT_EQ(s->jump_charging, 0) << "no charging on the ground under the guard";
-  steps(1, {OLLIE});  // 16: 12
+  steps(1, {OLLIE | GRIND});  // 16: 12
   EXPECT_EQ(s->pause_time, 0);
   EXPECT_EQ(s->pause_time2, 0);
-  steps(1, {OLLIE});
+  steps(1, {OLLIE | GRIND});
+  EXPECT_EQ(s->jump_charging, 1);
+}
+
+// The rail handler runs after the jump: without the grind button it ends the jump's guard at the
+// end of the first frame (the rail block, the second time, stays until it is old).
+TEST_F(SkaterObject, AReleasedGrindButtonEndsTheJumpsPauseGuard) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  s->pause_time = s->pause_time2 = 4;
+  step({OLLIE});
+  EXPECT_EQ(s->jump_charging, 0) << "the guard held this frame's jump";
+  EXPECT_EQ(s->pause_time, 0);
+  EXPECT_EQ(s->pause_time2, 4);
+  step({OLLIE});
   EXPECT_EQ(s->jump_charging, 1);
 }
 

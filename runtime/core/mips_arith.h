@@ -31,3 +31,5 @@ inline s32 mips_add(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) 
 inline s32 mips_sub(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) - static_cast<u32>(b)); }
 inline s32 mips_mul(s32 a, s32 b) { return static_cast<s32>(static_cast<u32>(a) * static_cast<u32>(b)); }
 inline s32 mips_neg(s32 a) { return static_cast<s32>(0u - static_cast<u32>(a)); }
+// The magnitude as the game's negate-if-negative gives it (-2^31 stays -2^31).
+inline s32 mips_abs(s32 a) { return a < 0 ? mips_neg(a) : a; }

@@ -71,12 +71,12 @@ void seed_roster() {
   }
 }
 
-void set_view(SViewport& v, s16 left, s16 top, s16 right, s16 bottom, s16 projection) {
+void set_view(SViewport& v, s16 left, s16 top, s16 right, s16 bottom, s16 fov_factor) {
   v = {};
   v.left = left, v.top = top, v.right = right, v.bottom = bottom;
   v.near_z = 10;
   v.far_z = 30000;
-  v.projection = projection;
+  v.fov_factor = fov_factor;
 }
 
 void seed_views() {

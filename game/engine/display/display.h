@@ -110,17 +110,18 @@ PSX_FN(0x8006b1c8, Screen_ResetView, SViewport*());
 // ---- frame display and views ----------------------------------------------------------------
 
 // The renderer's view record: the rectangle in screen pixels (right and bottom exclusive), the
-// depth range and projection, and three values the renderer's view set-up computes.
+// depth range and the field-of-view factor, and three values the renderer's view set-up
+// computes from them (the projection distance and the centre).
 struct SViewport {
   s16 right, bottom, left, top;  // +0
   s16 near_z;                    // +8 (10)
   s16 far_z;                     // +10 (30000; rewritten by the view set-up)
-  s16 projection;                // +12 projection distance
-  s16 half_width_scale;          // +14 computed by the view set-up
+  s16 fov_factor;                // +12 field-of-view factor, 4.12 (3413 or 2275 by layout; never 0)
+  s16 projection_distance;       // +14 H, computed by the view set-up from the factor
   s16 centre_x, centre_y;        // +16
 };
 ZEPT_OFFSET(SViewport, near_z, 8);
-ZEPT_OFFSET(SViewport, projection, 12);
+ZEPT_OFFSET(SViewport, fov_factor, 12);
 ZEPT_OFFSET(SViewport, centre_y, 18);
 ZEPT_SIZE(SViewport, 20);
 

@@ -96,7 +96,7 @@ void Screen_FlipFullOT() { flip_from(DB_OT_ENTRIES - 1); }
 PSX_C(0x8006b374, "Screen_FlipFullOT(void)", Screen_FlipFullOT);
 
 SViewport* Screen_ResetView() {
-  FrontEndViewport.projection = 3413;
+  FrontEndViewport.fov_factor = 3413;
   SCamera& camera = SCameras[0];
   above::M3dAsm_SetIdentity(&camera.view);
   camera.position[0] = 0;

@@ -27,7 +27,7 @@ PSX_FN_ABOVE(0x8007ef30, M3dColij_ResetCache, void());
 
 namespace {
 
-constexpr s32 kProjectionWide = 3413, kProjectionNarrow = 2275;
+constexpr s32 kFovWide = 3413, kFovNarrow = 2275;
 
 bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
 
@@ -106,10 +106,10 @@ void Game_SetupPlayers() {
   const int players = NumPlayers == 2 ? 2 : 1;
   for (int p = 0; p < players; ++p) replace_board(p);
   for (int p = 0; p < players; ++p) replace_wheels(p);
-  ViewSingle.projection = kProjectionWide;
-  ViewsAboveBelow[0].projection = ViewsAboveBelow[1].projection = kProjectionWide;
-  ViewsSideBySide[0].projection = ViewsSideBySide[1].projection = kProjectionNarrow;
-  ViewsQuarters[0].projection = ViewsQuarters[1].projection = kProjectionNarrow;
+  ViewSingle.fov_factor = kFovWide;
+  ViewsAboveBelow[0].fov_factor = ViewsAboveBelow[1].fov_factor = kFovWide;
+  ViewsSideBySide[0].fov_factor = ViewsSideBySide[1].fov_factor = kFovNarrow;
+  ViewsQuarters[0].fov_factor = ViewsQuarters[1].fov_factor = kFovNarrow;
   RunOver = 0;
   VblankCount = 0;
   GameClock = 0;

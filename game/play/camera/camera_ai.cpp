@@ -226,7 +226,7 @@ void CCamera_AI(CCamera* self) {
     --self->zoom_steps;
     self->zoom += self->zoom_step;
   }
-  if (SViewport* viewport = M3d_CurrentViewport) viewport->half_width_scale = static_cast<s16>(self->zoom);
+  if (SViewport* viewport = M3d_CurrentViewport) viewport->projection_distance = static_cast<s16>(self->zoom);
   Utils_CalcAim(item_angles(self), item_position(self), self->focus);
 
   CRindo* skater = tripod_skater(self);

@@ -47,8 +47,6 @@ constexpr s32 NEAR_UNITS = 499;     // collisions are tested within this
 constexpr s32 HORN_UNITS = 1999;
 constexpr s32 GROW_UNITS = 20;
 
-bool replay_playing() { return VideoInfo[0].mode == VIDEO_PLAYBACK || VideoInfo[1].mode == VIDEO_PLAYBACK; }
-
 CRindo* first_skater() { return static_cast<CRindo*>(SkaterList); }
 CRindo* second_skater() { return SkaterList ? static_cast<CRindo*>(next_body(SkaterList)) : nullptr; }
 
@@ -67,14 +65,13 @@ bool path_point(s32 node, CVector& out) {
   return true;
 }
 
-s32 magnitude(s32 v) { return v < 0 ? s32(0u - u32(v)) : v; }
 s32 scaled(s32 d, s32 s) { return s32(u32(d) * u32(s)) >> 12; }
 CVector along(const CVector& dir, s32 s) { return {scaled(dir.x, s), scaled(dir.y, s), scaled(dir.z, s)}; }
 s32 component(const CVector& v, int axis) { return (&v.x)[axis]; }
 
 // The axis of dir's largest magnitude (ties: x over y and z, y over z).
 int main_axis(const CVector& dir) {
-  const s32 ax = magnitude(dir.x), ay = magnitude(dir.y), az = magnitude(dir.z);
+  const s32 ax = mips_abs(dir.x), ay = mips_abs(dir.y), az = mips_abs(dir.z);
   if (ax >= ay && ax >= az) return 0;
   return ay >= az ? 1 : 2;
 }
@@ -251,7 +248,7 @@ void car_plant(CCar* self, CRindo* skater) {
 void knock(CCar* self, CRindo* skater) {
   const CVector& v = self->velocity;
   if (Redbook_Rnd(16) / 8 == 0) {
-    const bool along_x = magnitude(v.x) > magnitude(v.z);
+    const bool along_x = mips_abs(v.x) > mips_abs(v.z);
     const s32 c = mips_mul(along_x ? v.x : v.z, 3) / 2;
     const s32 spread = c / 4 + Redbook_Rnd(c / 2);
     const s32 side = (along_x ? v.z : v.x) + (Redbook_Rnd(2) ? spread : -spread);

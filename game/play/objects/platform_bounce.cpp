@@ -13,6 +13,7 @@
 #include "game/world/collide/collide.h"
 #include "game/world/geom/geom.h"
 #include "game/world/render/render.h"
+#include "runtime/core/mips_arith.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {
@@ -25,7 +26,6 @@ constexpr s32 SKATER_GROW = 0x14000;
 
 void play(s32 sound) { at::SFX_PlayX(sound, SOUND_VOLUME, 0); }
 s32 either(s32 a) { return a + Redbook_Rnd(2); }  // a or a + 1
-s32 magnitude(s32 v) { return v < 0 ? -v : v; }
 s32 horizontal_length(const CVector& v) {
   const CVector h{v.x, 0, v.z};
   return CVector_Length(&h);
@@ -76,8 +76,8 @@ void settle(CPlatform* self) {
 s32 half_height(const CPlatform* self) {
   MATRIX m{};
   at::M3dAsm_RotMatrix(reinterpret_cast<const SVECTOR*>(self->angles), &m);
-  const s32 d = magnitude(m.m[1][0]) * self->extents[0] + magnitude(m.m[1][1]) * self->extents[1] +
-                magnitude(m.m[1][2]) * self->extents[2];
+  const s32 d = mips_abs(m.m[1][0]) * self->extents[0] + mips_abs(m.m[1][1]) * self->extents[1] +
+                mips_abs(m.m[1][2]) * self->extents[2];
   return d / 2;
 }
 
@@ -150,7 +150,7 @@ void CPlatform_BouncyAI(CPlatform* self) {
     const s32 left = self->target_angles[i] - self->angles[i];
     s32 w = left >> 5;
     if (w >= -1 && w <= 1) w = 0;
-    if (magnitude(w) < 40 && magnitude(left) > 40) w = left < 0 ? -40 : 40;
+    if (mips_abs(w) < 40 && mips_abs(left) > 40) w = left < 0 ? -40 : 40;
     (&self->angular_velocity.x)[i] = s16(w);
     self->angles[i] = wrap12(self->angles[i] + w);
   }
@@ -178,7 +178,7 @@ void CPlatform_BouncyAI(CPlatform* self) {
     v.x -= Mips_FixMul(2 * along, n.x);
     v.y -= Mips_FixMul(2 * along, n.y);
     v.z -= Mips_FixMul(2 * along, n.z);
-    if (magnitude(v.y) > 0xbfff) {
+    if (mips_abs(v.y) > 0xbfff) {
       self->target_angles[1] = s16(Redbook_Rnd(4096));
       if (self->bounces == 1) {
         first_bounce_targets(self);

@@ -14,7 +14,6 @@ namespace {
 
 constexpr s32 kTrickWord12 = 18;
 constexpr s32 kValidStatusMax = 2;
-constexpr s32 kFreeSkate = 2;
 constexpr s32 kCountDelay = 40;  // frames after a landing before the score counts up
 constexpr int kStatusReports = 8;
 
@@ -91,7 +90,7 @@ void CPanelData_Land(CPanelData* self) {
     }
     self->trick_count = 0;
     self->count_delay = score_display_on() ? kCountDelay : 0;
-    if (GameMode == kFreeSkate && base != 0) self->score = 0;
+    if (GameMode == GAMEMODE_FREE_SKATE && base != 0) self->score = 0;
   }
   Video_HighlightEnd(self->owner, self->points_to_count);
 }

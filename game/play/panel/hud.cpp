@@ -21,7 +21,6 @@ using namespace panel;
 
 namespace {
 
-constexpr s32 kFreeSkate = 2;
 constexpr s32 kSpecialFull = 750, kSpecialBarWidth = 120, kMeterPerPixel = 25;
 constexpr s32 kYowza = 999999;
 constexpr s32 kUnitsPerSecond = 60, kUnitsPerMinute = 3600;
@@ -178,7 +177,7 @@ void DisplayScore(CRindo* s, s32 x, s32 y) {
 
 void DisplayTime(CRindo* s, s32 x, s32 y) {
   const bool horse = GameMode == GAMEMODE_HORSE;
-  if (GameMode == kFreeSkate || (horse && s->run_end_time == 0)) return;
+  if (GameMode == GAMEMODE_FREE_SKATE || (horse && s->run_end_time == 0)) return;
   select_font(FontSlotTime);
   const bool own_replay = replay_playing(s == static_cast<CRindo*>(SkaterList) ? 0 : 1);
   if (!own_replay) {
@@ -223,7 +222,7 @@ void DisplayTapesSkate() {
 void Panel_ReplayInstructions() {
   const SVideoInfo& v = VideoInfo[0];
   if (!replay_playing(0) || IdleCountdown == 0) return;
-  if (PausedStatus >= 20 && PausedStatus <= 22) return;
+  if (competition_screen_up()) return;
   const bool first_frames = v.highlight == 0 && v.frame_count - v.frames_left <= 89;
   if (v.highlight != 1 && !first_frames) return;
   Mess_SetScale(kTextScale);

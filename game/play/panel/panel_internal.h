@@ -6,6 +6,7 @@
 #include "game/engine/game/players.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo.h"
 
 namespace panel {
@@ -14,8 +15,6 @@ inline constexpr s32 kScaleOne = 256;    // text scale 1.0
 inline constexpr s32 kTextScale = 188;   // the trick text's resting scale
 inline constexpr u8 kGrey = 128;         // neutral text colour
 
-// Player `p`'s replay is playing back.
-inline bool replay_playing(s32 p) { return VideoInfo[p].mode == VIDEO_PLAYBACK; }
 // The career block's score-display preference.
 inline bool score_display_on() { return CareerData.score_display != 0; }
 // One view on the screen (layout 0).

@@ -68,6 +68,8 @@ s32 TrickOb_NodeIsType14(s32 node);
 // 1: no trick object; 0: refused; 3: handled.
 s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score);
 void TrickOb_DarkenNode(s32 node);
+// A tagged trick object's level item, darkened: the colour override on, its colour (32, 32, 32).
+void trickob_darken(Item* item);
 void TrickOb_Update();
 
 void CRail_CRail(CRail* self, s32 first_node);

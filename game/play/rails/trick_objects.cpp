@@ -19,14 +19,8 @@
 namespace {
 
 constexpr u32 kTaggedColour = 0x202020;
-constexpr u16 kColourOverride = 0x400;
 constexpr s32 kCareerDarkenSound = 20, kTagSound = 24, kStealSound = 25;
 constexpr u16 kTagScoreMost = 0xffff;
-
-void darken(Item* item) {
-  item->colour = kTaggedColour;
-  item->flags |= kColourOverride;
-}
 
 s32 player_of(const CRindo* skater) { return skater == Skater1 ? 1 : 2; }
 
@@ -41,6 +35,11 @@ void record_tag(CTrickOb* t, s32 player, s32 index, s32 score, Item* item) {
 }
 
 }  // namespace
+
+void trickob_darken(Item* item) {
+  item->colour = kTaggedColour;
+  item->flags |= ITEM_COLOUR_OVERRIDE;
+}
 
 void CTrickOb_CTrickOb(CTrickOb* self, u16 node) {
   self->vtable = CTrickOb_vtable_addr;
@@ -107,7 +106,7 @@ s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
 
   if (GameMode == GAMEMODE_CAREER && type14) {
     at::SFX_PlayX(kCareerDarkenSound, 0x2000, 0);
-    darken(item);
+    trickob_darken(item);
     record_tag(t, p, index, score, item);
     return 3;
   }
@@ -115,7 +114,7 @@ s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
   if (t->score > score) return 3;
   // A tag's score beyond what the record holds is kept at its most.
   t->score = score > kTagScoreMost ? kTagScoreMost : static_cast<u16>(score);
-  darken(item);
+  trickob_darken(item);
   ++skater->graffiti_count;
   at::SFX_PlayX(kTagSound, 0x2000, 0);
   if (t->tagged) {
@@ -138,7 +137,7 @@ void TrickOb_DarkenNode(s32 node) {
     t->score = static_cast<u16>(LastTagScore);
     if (Item* item = Spool_FindEnviroItem(t->checksum)) {
       t->item = item;
-      darken(item);
+      trickob_darken(item);
     }
     return;
   }

@@ -41,7 +41,7 @@ CVector point_position(s32 i) {
 }
 
 void set_fov(s32 fov) {
-  if (SViewport* v = M3d_CurrentViewport) v->projection = static_cast<s16>(fov);
+  if (SViewport* v = M3d_CurrentViewport) v->fov_factor = static_cast<s16>(fov);
 }
 
 // The view a point gives, every frame it is the current one.

@@ -10,12 +10,20 @@
 // level's camera points that playback cuts between.
 #pragma once
 
+#include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
+
+// Whether a player's replay (0 or 1) plays back; whether either player's does.
+inline bool replay_playing(s32 player) { return VideoInfo[player].mode == VIDEO_PLAYBACK; }
+inline bool replay_playing() { return replay_playing(0) || replay_playing(1); }
+// The competition's judges and standings screens are up (menu codes 20 to 22): the replay loops
+// behind them.
+inline bool competition_screen_up() { return PausedStatus >= 20 && PausedStatus <= 22; }
 
 PSX_FN(0x80069670, Video_Cleanup, void());
 PSX_FN(0x8006ac84, Video_HandleStepping, void());

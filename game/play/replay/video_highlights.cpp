@@ -19,7 +19,6 @@ constexpr s32 kAfterLanding = 8, kAfterBail = 30;
 constexpr s32 kLastFrame = 3599;      // what a saved highlight may reach
 constexpr s32 kMergeGap = 15;
 // Competition screens during which a replay plays behind the standings: no stepping.
-constexpr s32 kCompetitionScreenFirst = 20, kCompetitionScreenLast = 22;
 constexpr s32 kSlowStep = 6, kFastStep = 1;  // frames held back between steps (buttons 2, 0)
 
 }  // namespace
@@ -161,7 +160,7 @@ void Video_HandleStepping() {
     return;
   }
   if (VideoInfo[0].mode != VIDEO_PLAYBACK) return;
-  if (PausedStatus >= kCompetitionScreenFirst && PausedStatus <= kCompetitionScreenLast) return;
+  if (competition_screen_up()) return;
   step_replay();
 }
 PSX_C(0x8006ac84, "Video_HandleStepping", Video_HandleStepping);

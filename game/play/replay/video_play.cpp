@@ -31,10 +31,7 @@ constexpr s32 kLongestWait = 5;  // blanks
 constexpr s32 kGrindSparks = 9;
 constexpr s32 kSparksAcross = 40000;  // sideways speed below which a grind throws sparks
 constexpr u32 kSmithAnim = 58;        // throws sparks at any speed
-constexpr u16 ITEM_TAGGED = 0x400;
-constexpr u32 kTaggedColour = 0x202020;
 // The competition's judges and standings screens, behind which the whole replay loops.
-constexpr s32 kCompetitionScreenFirst = 20, kCompetitionScreenLast = 22;
 
 s32 get_changed(SVideoInfo* info, s32 last, s32 n) { return GetBit(info) ? static_cast<s32>(GetNBitsUnsigned(info, n)) : last; }
 
@@ -77,8 +74,7 @@ void replay_tag(const CRindo* s, s32 index) {
     return;
   }
   ob->item = item;
-  item->flags |= ITEM_TAGGED;
-  item->colour = kTaggedColour;
+  trickob_darken(item);
   ob->tagged = 1;
   ob->owner = s == SkaterList ? 1 : 2;
   LastTagOwner = ob->owner;
@@ -220,7 +216,7 @@ void Video_Playback(CRindo* s) {
   CamPt_SetClosestCamera(s);
   // A replay that claims more than its buffer holds ends where the buffer does.
   if (video_stream_overrun(info)) info->frames_left = 0;
-  if (info->frames_left <= 0 && PausedStatus >= kCompetitionScreenFirst && PausedStatus <= kCompetitionScreenLast) {
+  if (info->frames_left <= 0 && competition_screen_up()) {
     zept_call(video_hook_restart_comp_frig);
     at::Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
     return;

@@ -23,7 +23,6 @@ constexpr s32 kRaise = 25 * ONE;   // the skater rides this far above the rail
 constexpr s32 kBoardslideDot = 2866;
 constexpr s32 kBalanceLimit = 4000;
 constexpr u32 kGrindWord = 0x80001000u;
-constexpr s32 kStick = 40;
 constexpr s32 kNoGrace = 10000;
 
 enum : s32 {
@@ -31,11 +30,6 @@ enum : s32 {
   GRIND_SMITH = 7, GRIND_CROOKED = 8,
 };
 enum : s32 { KIND_ALONG = 0, KIND_BACKSIDE = 1, KIND_FRONTSIDE = 2 };
-
-bool left_held(const CRindo* s) { return held(s, PAD_LEFT) || s->stick_x < -kStick; }
-bool right_held(const CRindo* s) { return held(s, PAD_RIGHT) || s->stick_x > kStick; }
-
-s32 special_base(const CRindo* s) { return roster_row(s->roster_row).special_trick_base; }
 
 // The next rail node of a node (-1 at the rail's end).
 s32 next_node(s32 node) {

@@ -12,7 +12,6 @@ using namespace rindo;
 
 namespace {
 
-constexpr s32 kGameModeFreeSkate = 2;
 constexpr s32 kSpinBit = 0x1000;  // a board spin is used each time this bit of its angle changes
 
 void count_timers(CRindo* s) {
@@ -23,7 +22,7 @@ void count_timers(CRindo* s) {
 }
 
 void keep_up_hold(CRindo* s) {
-  const bool up = held(s, PAD_UP) || s->stick_y <= -41;
+  const bool up = up_held(s);
   if (!up || held(s, PAD_LEFT) || held(s, PAD_RIGHT) || s->stick_x != 0) s->up_hold_time = 0;
   else if (s->up_hold_time == 0) s->up_hold_time = clock();
 }
@@ -208,7 +207,7 @@ void CRindo_DoPhysics(CRindo* self) {
   M3dColij_PhysicsQuery = 1;
   M3dColij_InAirQuery = 0;
   zept_call(skater_hook_trick_player_init, self, s32{0});
-  if (GameMode != kGameModeFreeSkate && clock() > self->run_end_time && !RunOver) {
+  if (GameMode != GAMEMODE_FREE_SKATE && clock() > self->run_end_time && !RunOver) {
     if (competition_run()) play(160);
     at::Game_Over();
   }

@@ -11,7 +11,6 @@ namespace {
 constexpr s32 kHalfTurn = 2048;
 
 s32 scaled(s32 v) { return mips_div(mips_mul(v, FrameScale), 256); }
-s32 magnitude(s32 v) { return v < 0 ? -v : v; }
 
 bool take_press(CRindo* s, int b) {
   SButton& button = s->control->button[b];
@@ -134,7 +133,7 @@ void lean(CRindo* s, s32 r, s32 max) {
     else if (anim == 9 || anim == 10) CRindo_Debug_RunAnim3(s, 8, 19, 26, 19);
     return;
   }
-  const s32 size = magnitude(r);
+  const s32 size = mips_abs(r);
   if (!s->crouched) {
     u32 want = r < 0 ? 6 : 7;
     if (switch_stance(s)) want = want == 6 ? 7 : 6;
@@ -344,7 +343,7 @@ void charge(CRindo* s) {
     case STATE_GROUND:
       if (s->pause_time) return;
       s->jump_charging = 1;
-      if (!s->crouched && magnitude(s->steer_rate) < 0xA000) {
+      if (!s->crouched && mips_abs(s->steer_rate) < 0xA000) {
         s->steer_rate = 0;
         s->rate = ANIM_SPEED_1;
         CRindo_Debug_RunAnim3(s, 8, 0, 26, 19);

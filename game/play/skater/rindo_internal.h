@@ -73,12 +73,18 @@ inline u16 face_collision(const SLineInfo& line) { return psx_ref<u16>(line.hit_
 // The skater's controller.
 inline const SButton& button(const CRindo* s, int b) { return s->control->button[b]; }
 inline bool held(const CRindo* s, int b) { return s->control->button[b].held != 0; }
-inline bool up_held(const CRindo* s) { return held(s, PAD_UP) || s->stick_y < -40; }
-inline bool down_held(const CRindo* s) { return held(s, PAD_DOWN) || s->stick_y > 40; }
+// The analog stick counts as a direction beyond this deflection either way.
+inline constexpr s32 STICK_THRESHOLD = 40;
+inline bool up_held(const CRindo* s) { return held(s, PAD_UP) || s->stick_y < -STICK_THRESHOLD; }
+inline bool down_held(const CRindo* s) { return held(s, PAD_DOWN) || s->stick_y > STICK_THRESHOLD; }
+inline bool left_held(const CRindo* s) { return held(s, PAD_LEFT) || s->stick_x < -STICK_THRESHOLD; }
+inline bool right_held(const CRindo* s) { return held(s, PAD_RIGHT) || s->stick_x > STICK_THRESHOLD; }
 // Up held alone for more than 4 frames.
 inline bool up_held_long(const CRindo* s) { return s->up_hold_time != 0 && clock() - s->up_hold_time > 4; }
 
 inline bool switch_stance(const CRindo* s) { return (s->display_flags & RINDO_REGULAR_STANCE) != 0; }
+// The special-trick base of the skater's roster slot (k x 0x1000 for slot k).
+inline s32 special_base(const CRindo* s) { return roster_row(s->roster_row).special_trick_base; }
 inline void run_anim(CRindo* s, u32 anim, s32 rate = ANIM_SPEED_1) {
   s->rate = rate;
   CRindo_Debug_RunAnim(s, anim);

@@ -3,6 +3,7 @@
 // to the velocity, the display transform, the trick table and the trick-set copy.
 #include "game/engine/pad/pad.h"
 #include "game/play/career/career.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/geom/geom.h"
 #include "game/world/render/render.h"
@@ -27,7 +28,7 @@ s32 rindo_auto_kick(const CRindo* self) { return CareerData.auto_kick[controller
 
 void CRindo_Vibrate(CRindo* self, s32 frames, s32 motor, s32 level) {
   const s32 pad = controller_of(self) & 1;
-  if (!CareerData.vibration[pad] || VideoInfo[0].mode == VIDEO_PLAYBACK || VideoInfo[1].mode == VIDEO_PLAYBACK) return;
+  if (!CareerData.vibration[pad] || replay_playing()) return;
   Pad_ActuatorOn(static_cast<u8>(pad), static_cast<u16>(frames), static_cast<u8>(motor), static_cast<u8>(level));
 }
 

@@ -16,21 +16,16 @@ constexpr s32 kHistory = 10;
 constexpr s32 kDirectionKeep = 20;   // frames a direction waits for a trick button, and back
 constexpr s32 kTapHold = 19;         // a tap is released at most this long after its press
 constexpr s32 kTapGap = 30;          // the next press comes sooner than this after the release
-constexpr s32 kStick = 40;
 constexpr s32 kEndAnim = 14;
 
 enum : s32 { DIR_UP = 1, DIR_DOWN = 2, DIR_LEFT = 4, DIR_RIGHT = 8 };
 
 s32 direction_mask(const CRindo* s) {
   s32 mask = 0;
-  if (held(s, PAD_UP)) mask |= DIR_UP;
-  if (held(s, PAD_DOWN)) mask |= DIR_DOWN;
-  if (held(s, PAD_LEFT)) mask |= DIR_LEFT;
-  if (held(s, PAD_RIGHT)) mask |= DIR_RIGHT;
-  if (s->stick_y < -kStick) mask |= DIR_UP;
-  if (s->stick_y > kStick) mask |= DIR_DOWN;
-  if (s->stick_x < -kStick) mask |= DIR_LEFT;
-  if (s->stick_x > kStick) mask |= DIR_RIGHT;
+  if (up_held(s)) mask |= DIR_UP;
+  if (down_held(s)) mask |= DIR_DOWN;
+  if (left_held(s)) mask |= DIR_LEFT;
+  if (right_held(s)) mask |= DIR_RIGHT;
   return mask;
 }
 
@@ -103,8 +98,6 @@ void read_buttons(CRindo* s) {
   if (clock() - s->history_dir_times[w] <= kDirectionKeep) examine_slot(s);
   else s->history_dirs[w] = 0;
 }
-
-s32 special_base(const CRindo* s) { return roster_row(s->roster_row).special_trick_base; }
 
 // The trick starts: its animation in its mode, the pending word, the trick flags.
 void start_trick(CRindo* s, s32 id, bool flip) {

@@ -12,7 +12,6 @@ using namespace rindo;
 
 namespace {
 
-constexpr s32 kGameModeFreeSkate = 2;
 constexpr s32 kSpinOllieTrick = 74;
 constexpr s32 kSpinOllieMax = 7;
 constexpr s32 kHalfTurnSpin = 1500;
@@ -57,7 +56,7 @@ void CRindo_Trick_StartSequence(CRindo* self) {
   self->spins_locked = self->half_turns_uncounted = 0;
   zept_call(skater_hook_panel_trick_start, self, s32{0});
   for (s32& c : self->combo_trick_counts) c = 0;
-  if (GameMode == kGameModeFreeSkate)
+  if (GameMode == GAMEMODE_FREE_SKATE)
     for (s32& c : self->run_trick_counts) c = 0;
 }
 

@@ -50,9 +50,6 @@ PSX_VAR(STrickTips, TrickTipsState, 0x800d38c8);
 PSX_VAR(u32, TrickTipHeaderFirst, 0x800d1fa0);   // char* "TIP: "
 PSX_VAR(u32, TrickTipHeaderSecond, 0x800d1fa4);  // char* "REMEMBER: "
 
-// Career block words of the tips: seen, shown twice (bit n = tip n), tips on.
-inline constexpr u32 CAREER_TIPS_SEEN = 2420, CAREER_TIPS_TWICE = 2428, CAREER_TIPS_ON = 2484;
-
 void TrickTips_Init();
 void TrickTips_Update();
 void TrickTips_Tick(STrickTips* tips);

@@ -7,6 +7,7 @@
 #include "game/engine/text/text.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo.h"
 #include "game/play/tips/tips.h"
 #include "runtime/bind/psx_vslot.h"
@@ -18,8 +19,7 @@ namespace {
 constexpr s32 kSpacing = 600, kShowFrames = 200, kUpHoldFrames = 150;
 constexpr u32 kGrindTip = 8;
 
-u32& career_word(u32 offset) { return psx_ref<u32>(CareerData_addr + offset); }
-bool tips_on() { return career_word(CAREER_TIPS_ON) != 0; }
+bool tips_on() { return CareerData.trick_tips != 0; }
 bool offered(u32 tip) { return tips_on() && !(current_level().tips_off & (1u << tip)); }
 
 // The slot of a watched skater counter in the largest-value and rise arrays: its offset in the
@@ -38,10 +38,10 @@ void trigger(STrickTips* t, u32 tip) {
   t->last_attempt = t->frames;
   if (!offered(tip)) return;
   const u32 bit = 1u << tip;
-  const bool seen_before = career_word(CAREER_TIPS_SEEN) & bit;
-  career_word(CAREER_TIPS_SEEN) |= bit;
-  if (career_word(CAREER_TIPS_TWICE) & bit) return;
-  if (seen_before) career_word(CAREER_TIPS_TWICE) |= bit;
+  const bool seen_before = CareerData.tips_seen & bit;
+  CareerData.tips_seen |= bit;
+  if (CareerData.tips_twice & bit) return;
+  if (seen_before) CareerData.tips_twice |= bit;
   show(t, seen_before ? TrickTipHeaderSecond : TrickTipHeaderFirst, tip);
 }
 
@@ -64,17 +64,15 @@ void watch_counter(STrickTips* t, u32 offset, s32 value, s32 limit, u32 tip) {
 
 void start_of_run_tip(STrickTips* t) {
   for (u32 tip = 0; tip < TRICK_TIPS; ++tip) {
-    if (TrickTipTable[tip].kind != 0 || (career_word(CAREER_TIPS_SEEN) & (1u << tip))) continue;
+    if (TrickTipTable[tip].kind != 0 || (CareerData.tips_seen & (1u << tip))) continue;
     t->last_attempt = 0;
     if (offered(tip)) {
-      career_word(CAREER_TIPS_SEEN) |= 1u << tip;
-      if (!(career_word(CAREER_TIPS_TWICE) & (1u << tip))) show(t, TrickTipHeaderFirst, tip);
+      CareerData.tips_seen |= 1u << tip;
+      if (!(CareerData.tips_twice & (1u << tip))) show(t, TrickTipHeaderFirst, tip);
     }
     return;
   }
 }
-
-bool replay_playing() { return VideoInfo[0].mode == VIDEO_PLAYBACK || VideoInfo[1].mode == VIDEO_PLAYBACK; }
 
 void TrickTips_Destructor(STrickTips*, s32) {}
 
@@ -101,8 +99,8 @@ void TrickTips_Tick(STrickTips* t) {
   if (!s) return;
 
   if (rose(t, kGrindsWatch, s->grinds_in_air)) {
-    career_word(CAREER_TIPS_SEEN) |= 1u << kGrindTip;
-    career_word(CAREER_TIPS_TWICE) |= 1u << kGrindTip;
+    CareerData.tips_seen |= 1u << kGrindTip;
+    CareerData.tips_twice |= 1u << kGrindTip;
   }
   if (Controls[0].button[PAD_UP].held || Controls[1].button[PAD_UP].held) {
     if (++t->up_held > kUpHoldFrames) {

@@ -211,7 +211,7 @@ void Bit_DisplayAll() {
   view.camera[2] = camera.position[2];
   view.near_z = viewport->near_z;
   view.far_z = viewport->far_z;
-  view.h = viewport->half_width_scale;
+  view.h = viewport->projection_distance;
   view.centre_x = viewport->centre_x;
   view.centre_y = viewport->centre_y;
   view.ot = psx_ptr<u32>(CurDispBuf->view_ot);

@@ -126,7 +126,7 @@ s32 lod_threshold(s32 h, s32 d, bool negative_rule) {
 
 // The model drawn at view depth vz, or null when the chain ends before it.
 SModel* pick_detail(const ListPass& pass, const Item* item, const SpoolRegion* region, SModel* model, s32 vz) {
-  const s32 h = pass.viewport->half_width_scale;
+  const s32 h = pass.viewport->projection_distance;
   const bool negative_rule = model->lod_distance < 0;
   const u32 links = psx_ptr<u32>(region->models)[-1];
   s32 t = lod_threshold(h, model->lod_distance, negative_rule);

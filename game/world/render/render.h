@@ -133,8 +133,8 @@ PSX_FN(0x800821f8, M3dInit_ParsePSX, void(s32));
 // ---- per-view set-up (render_setup.cpp) ---------------------------------------------------
 
 // Of a view's SViewport the set-up reads the rectangle, the near distance and the
-// field-of-view factor (`projection`, 4.12, never 0), and writes the far distance, the
-// projection distance H (`half_width_scale`) and the screen centre. The reflection map is the
+// field-of-view factor (4.12, never 0), and writes the far distance, the
+// projection distance H and the screen centre. The reflection map is the
 // texture of checksum texture_checksum_reflection (game/engine/texture/texture.h).
 
 // A view plane: p of camera space is inside when normal . p / 4096 + distance >= 0.

@@ -45,7 +45,7 @@ void set_plane(u32 index, s32 nx, s32 ny, s32 nz, s32 distance) {
 // Planes 0-9 from the viewport (its H already computed). `width` is the viewport's width with
 // the widescreen margins when it spans the screen.
 void build_view_planes(const SViewport* vp, s32 width) {
-  const s32 h_proj = vp->half_width_scale;
+  const s32 h_proj = vp->projection_distance;
   set_plane(PLANE_FAR, 0, 0, -4096, vp->far_z);
   set_plane(PLANE_NEAR, 0, 0, 4096, -vp->near_z);
 
@@ -135,7 +135,7 @@ void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot) {
   // A zero field-of-view factor (the engine always sets one) gives the MIPS quotient, not a trap.
   SViewport& vp = *viewport;
   const s32 half_width = (vp.right - vp.left) >> 1;
-  vp.half_width_scale = static_cast<s16>(mips_div(mips_div(half_width * 4096, vp.projection) * 4096, M3d_AspectX));
+  vp.projection_distance = static_cast<s16>(mips_div(mips_div(half_width * 4096, vp.fov_factor) * 4096, M3d_AspectX));
   vp.centre_x = static_cast<s16>((vp.right + vp.left) >> 1);
   vp.centre_y = static_cast<s16>((vp.top + vp.bottom) >> 1);
 
@@ -144,7 +144,7 @@ void M3d_RenderSetup(SCamera* camera, SViewport* viewport, u32* ot) {
   build_view_planes(&vp, width);
   build_world_planes(camera);
 
-  SetGeomScreen(vp.half_width_scale);
+  SetGeomScreen(vp.projection_distance);
   SetGeomOffset(vp.centre_x, vp.centre_y);
   build_view_matrices(camera);
   find_reflection_map();

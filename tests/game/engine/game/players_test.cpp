@@ -102,7 +102,7 @@ TEST_F(Players, ChoicesOutsideTheirTablesTakeTheFirstEntry) {
 }
 
 TEST_F(Players, SetUpClearsTheRunAndLoadsItsFonts) {
-  ViewsQuarters[1].projection = 1;
+  ViewsQuarters[1].fov_factor = 1;
   VblankCount = 500;
   GameClock = 400;
   LogicTick = 7;
@@ -111,10 +111,10 @@ TEST_F(Players, SetUpClearsTheRunAndLoadsItsFonts) {
   RunClearedByte = 3;
   Controls[0].button[PAD_OLLIE].held = 1;
   Game_SetupPlayers();
-  EXPECT_EQ(ViewSingle.projection, 3413);
-  EXPECT_EQ(ViewsAboveBelow[1].projection, 3413);
-  EXPECT_EQ(ViewsSideBySide[0].projection, 2275);
-  EXPECT_EQ(ViewsQuarters[1].projection, 2275);
+  EXPECT_EQ(ViewSingle.fov_factor, 3413);
+  EXPECT_EQ(ViewsAboveBelow[1].fov_factor, 3413);
+  EXPECT_EQ(ViewsSideBySide[0].fov_factor, 2275);
+  EXPECT_EQ(ViewsQuarters[1].fov_factor, 2275);
   EXPECT_EQ(VblankCount, 0u);
   EXPECT_EQ(GameClock, 0);
   EXPECT_EQ(LogicTick, 0);

@@ -113,7 +113,7 @@ TEST_F(CameraObject, TriggerSettersAndZoomSteps) {
     seen.push_back(c->zoom);
   }
   EXPECT_EQ(seen, (std::vector<s32>{386, 372, 358, 344, 330, 316, 302, 302, 302}));
-  EXPECT_EQ(viewport.half_width_scale, 302);  // handed to the view's projection distance
+  EXPECT_EQ(viewport.projection_distance, 302);
 }
 
 TEST_F(CameraObject, ShakeOfEachTypeFromTheStaticInitialiserThatMainRuns) {

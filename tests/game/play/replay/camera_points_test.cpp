@@ -76,14 +76,14 @@ class CamPt : public CameraWorld {
 TEST_F(CamPt, WithoutPointsNothingChanges) {
   load_points({});
   CameraDistance = 111;
-  viewport_->projection = 1234;
+  viewport_->fov_factor = 1234;
   camera_->mode = CAMERA_NORMAL;
   camera_->orbit = 77;
   const CVector tripod = camera_->tripod;
   for (int i = 0; i < 5; ++i) frame();
   EXPECT_EQ(current(), -1);
   EXPECT_EQ(CameraDistance, 111);
-  EXPECT_EQ(viewport_->projection, 1234);
+  EXPECT_EQ(viewport_->fov_factor, 1234);
   EXPECT_EQ(camera_->orbit, 77);
   EXPECT_EQ(camera_->mode, CAMERA_NORMAL);
   EXPECT_EQ(camera_->tripod, tripod);
@@ -103,7 +103,7 @@ TEST_F(CamPt, FollowPointsTakeTheirPresetsView) {
     load_points({{0, -100, 200, kFollow, c.preset}});
     restart();
     CameraDistance = 111, CameraPitch = 22, CameraHeight = -33;
-    viewport_->projection = 1234;
+    viewport_->fov_factor = 1234;
     camera_->orbit = 99;
     frame();
     ASSERT_EQ(current(), 0) << c.preset;
@@ -118,7 +118,7 @@ TEST_F(CamPt, FollowPointsTakeTheirPresetsView) {
     EXPECT_EQ(CameraDistance, c.distance) << c.preset;
     EXPECT_EQ(CameraPitch, c.pitch) << c.preset;
     EXPECT_EQ(CameraHeight, c.height) << c.preset;
-    EXPECT_EQ(viewport_->projection, c.fov) << c.preset;
+    EXPECT_EQ(viewport_->fov_factor, c.fov) << c.preset;
     EXPECT_EQ(camera_->orbit, c.yaw) << c.preset;
   }
 }
@@ -140,7 +140,7 @@ TEST_F(CamPt, FixedPointsFieldOfView) {
 
   CamPtFlags[0] = 0x400 | 0x200 | 60;
   frame();
-  EXPECT_EQ(viewport_->projection, 2860 - 600);
+  EXPECT_EQ(viewport_->fov_factor, 2860 - 600);
   struct Case {
     s32 z;     // where the skater is along z
     s32 used;  // the distance the field of view takes (0: the distance itself)
@@ -157,7 +157,7 @@ TEST_F(CamPt, FixedPointsFieldOfView) {
     if (c.used == 0) {
       EXPECT_TRUE(d > 450 && d < 2400) << d;
     }
-    EXPECT_EQ(viewport_->projection, 70 * 34130 / (c.used ? c.used : d)) << c.z;
+    EXPECT_EQ(viewport_->fov_factor, 70 * 34130 / (c.used ? c.used : d)) << c.z;
   }
 }
 

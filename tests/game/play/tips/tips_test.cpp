@@ -17,8 +17,6 @@
 
 namespace {
 
-u32& career(u32 offset) { return psx_ref<u32>(CareerData_addr + offset); }
-
 class TrickTips : public EngineTest {
  protected:
   void SetUp() override {
@@ -26,7 +24,7 @@ class TrickTips : public EngineTest {
     GameMode = GAMEMODE_CAREER;
     LevelIndex = 0;
     IdleCountdown = 1000;
-    career(CAREER_TIPS_ON) = 1;
+    CareerData.trick_tips = 1;
     skater = test_record<CRindo>();
     SkaterList = skater;
     TrickTips_Init();
@@ -51,13 +49,13 @@ class TrickTips : public EngineTest {
 };
 
 TEST_F(TrickTips, TheStartOfARunShowsTheFirstGeneralTipNotSeen) {
-  career(CAREER_TIPS_SEEN) = 1u << 0;
+  CareerData.tips_seen = 1u << 0;
   tick();
   EXPECT_EQ(header(), "TIP: ");
   EXPECT_EQ(line(1), "TIP 8 LINE 1");
   EXPECT_EQ(line(3), "TIP 8 LINE 3");
   EXPECT_EQ(TrickTipsState.frames_left, 200);
-  EXPECT_EQ(career(CAREER_TIPS_SEEN), 1u << 0 | 1u << 8);
+  EXPECT_EQ(CareerData.tips_seen, 1u << 0 | 1u << 8);
   EXPECT_EQ(TrickTipsState.frames, 1);
   // A tip the level leaves out is marked nowhere and shown by nobody; the next run's tip is 11.
   TrickTips_Init();
@@ -65,7 +63,7 @@ TEST_F(TrickTips, TheStartOfARunShowsTheFirstGeneralTipNotSeen) {
   for (u32& l : TrickTipsState.shown) l = 0;
   tick();
   EXPECT_EQ(header(), "");
-  EXPECT_EQ(career(CAREER_TIPS_SEEN), 1u << 0 | 1u << 8);
+  EXPECT_EQ(CareerData.tips_seen, 1u << 0 | 1u << 8);
 }
 
 TEST_F(TrickTips, ASituationalTipIsATipThenAReminderThenNothing) {
@@ -81,20 +79,20 @@ TEST_F(TrickTips, ASituationalTipIsATipThenAReminderThenNothing) {
     for (u32& l : TrickTipsState.shown) l = 0;
     tick(600);
   }
-  EXPECT_TRUE(career(CAREER_TIPS_SEEN) & 1u << 3);
-  EXPECT_TRUE(career(CAREER_TIPS_TWICE) & 1u << 3);
+  EXPECT_TRUE(CareerData.tips_seen & 1u << 3);
+  EXPECT_TRUE(CareerData.tips_twice & 1u << 3);
 }
 
 TEST_F(TrickTips, TipsOffShowNothingButTheCountersAndTheSpacingGoOn) {
-  career(CAREER_TIPS_ON) = 0;
+  CareerData.trick_tips = 0;
   tick(600);
   bail_three_times();
   EXPECT_EQ(header(), "");
-  EXPECT_EQ(career(CAREER_TIPS_SEEN), 0u);
+  EXPECT_EQ(CareerData.tips_seen, 0u);
   EXPECT_EQ(TrickTipsState.rises[0], 0);  // reset by the refused trigger
   EXPECT_EQ(TrickTipsState.last_attempt, 603);
   // Tips back on: the spacing counts from the refused attempt.
-  career(CAREER_TIPS_ON) = 1;
+  CareerData.trick_tips = 1;
   tick(590);
   bail_three_times();
   EXPECT_EQ(header(), "");
@@ -112,7 +110,7 @@ TEST_F(TrickTips, OfTwoTriggersInAFrameTheFirstWinsAndBothCountersRestart) {
     tick();
   }
   EXPECT_EQ(line(1), "TIP 3 LINE 1");
-  EXPECT_EQ(career(CAREER_TIPS_SEEN) & (1u << 2 | 1u << 3), 1u << 3);
+  EXPECT_EQ(CareerData.tips_seen & (1u << 2 | 1u << 3), 1u << 3);
   EXPECT_EQ(TrickTipsState.rises[0], 0);
   EXPECT_EQ(TrickTipsState.rises[1], 0);
 }
@@ -139,8 +137,8 @@ TEST_F(TrickTips, HoldingUpShortJumpsAndGrinds) {
   // A grind is enough: the grind tip is never offered again.
   ++skater->grinds_in_air;
   tick();
-  EXPECT_EQ(career(CAREER_TIPS_SEEN) & 1u << 8, 1u << 8);
-  EXPECT_EQ(career(CAREER_TIPS_TWICE) & 1u << 8, 1u << 8);
+  EXPECT_EQ(CareerData.tips_seen & 1u << 8, 1u << 8);
+  EXPECT_EQ(CareerData.tips_twice & 1u << 8, 1u << 8);
 }
 
 TEST_F(TrickTips, NothingHappensInCompetitionsReplaysTheDemoOrOtherModes) {

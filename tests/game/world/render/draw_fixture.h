@@ -124,7 +124,7 @@ class DrawTest : public ::testing::Test {
     for (u32 i = 0; i < 3; ++i) p[i] = (c.view.m[0][i] * rel[0] + c.view.m[1][i] * rel[1] + c.view.m[2][i] * rel[2]) / 4096.0;
     p[0] *= M3d_AspectX / 4096.0;
     p[1] *= M3d_AspectY / 4096.0;
-    const double h = ViewSingle.half_width_scale;
+    const double h = ViewSingle.projection_distance;
     *sx = h * p[0] / p[2] + ViewSingle.centre_x;
     *sy = h * p[1] / p[2] + ViewSingle.centre_y;
     if (vz) *vz = p[2];

@@ -83,7 +83,7 @@ TEST_F(RegionToView, AGeneratedRegionLoadedFixedUpAndAViewSetUp) {
   PrimPtr = 0x801f8000;
   psx_test_clear(kOt, 16);
   at::M3d_RenderSetup(&SCameras[0], &view, psx_ptr<u32>(kOt));
-  EXPECT_EQ(view.half_width_scale, 191);
+  EXPECT_EQ(view.projection_distance, 191);
   EXPECT_EQ(M3d_ReflectClut, u32{reflection->clut} << 16);
   EXPECT_EQ(M3d_ReflectPage, u32{reflection->tpage} << 16);
   EXPECT_EQ(M3d_ReflectUV, u32{reflection->v0} << 8 | reflection->u0);

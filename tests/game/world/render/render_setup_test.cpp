@@ -92,7 +92,7 @@ void expect_plane(u32 index, const Plane& p) {
 
 TEST_F(RenderSetup, FullScreenViewProjectionPlanesAndGte) {
   setup(full());
-  EXPECT_EQ(viewport_.half_width_scale, 191) << "256 x 4096 / 3413 = 307, then 307 x 4096 / 6553";
+  EXPECT_EQ(viewport_.projection_distance, 191) << "256 x 4096 / 3413 = 307, then 307 x 4096 / 6553";
   EXPECT_EQ(viewport_.centre_x, 256);
   EXPECT_EQ(viewport_.centre_y, 120);
   EXPECT_EQ(viewport_.far_z, 8048) << "the fog end at the default draw distance";
@@ -127,18 +127,18 @@ TEST_F(RenderSetup, FullScreenViewProjectionPlanesAndGte) {
   expect_plane(PLANE_SCREEN_RIGHT, {-2103, 0, 3523, 0});
   expect_plane(PLANE_WORLD_TOP, {0, 2452, 3287, 0});
   expect_plane(PLANE_SCREEN_TOP, {0, 3477, 2184, 0});
-  EXPECT_EQ(viewport_.half_width_scale, 191);
+  EXPECT_EQ(viewport_.projection_distance, 191);
 
   // A split-screen view gets none.
   setup({254, 240, 0, 0, 10, 30000, 2275, 0, 0, 0});
-  EXPECT_EQ(viewport_.half_width_scale, 142);
+  EXPECT_EQ(viewport_.projection_distance, 142);
   EXPECT_EQ(viewport_.centre_x, 127);
   const u32 a = 254 * 2048, b = 142 * 6553, l = at::M3dAsm_SquareRoot((a >> 12) * (a >> 12) + (b >> 12) * (b >> 12));
   expect_plane(PLANE_WORLD_LEFT, {static_cast<s16>(b / l), 0, static_cast<s16>(a / l), 0});
 
   // A zero field-of-view factor is the MIPS quotient, not a trap.
   setup(full(0));
-  EXPECT_EQ(viewport_.half_width_scale, 0);
+  EXPECT_EQ(viewport_.projection_distance, 0);
 
   video_settings().draw_distance = 200;
   setup(full());

@@ -2,11 +2,16 @@
 // trigger file, as the level objects run them.
 #include <functional>
 
+#include "game/engine/game/game.h"
+#include "game/engine/movie/movie.h"
 #include "tests/game/play/script/script_fixture.h"
 
 using namespace trigger_test;
 
 namespace {
+
+void rec_add_screen(const CVector* p) { note("AddScreen(" + join({p->x >> 12, p->y >> 12, p->z >> 12}) + ")"); }
+void rec_start_fmv(s32 allocate) { note("StartFMV(" + std::to_string(allocate) + ")"); }
 
 struct Case {
   const char* name;
@@ -109,6 +114,26 @@ const Case kCases[] = {
        EXPECT_EQ(b->user_vars[0], 7);
        EXPECT_EQ(b->running, 0);
      }},
+    {"the flag if-forms: every bit of the mask set, or none of it",
+     {0x4227, 1, 0x4115, 2, 0x2120, 0, 1, 0x4120, 0x4115, 3, 0x2120, 1, 1, 0x4120, 0x4116, 1, 0x2120, 2, 1, 0x4120,
+      0x4116, 3, 0x2120, 3, 1, 0x4120, 0x4100},
+     1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->user_vars[0], 1) << "bit 1 set: mask 2 holds";
+       EXPECT_EQ(b->user_vars[1], 0) << "bit 0 of mask 3 is clear";
+       EXPECT_EQ(b->user_vars[2], 1) << "bit 0 clear: mask 1 holds";
+       EXPECT_EQ(b->user_vars[3], 0) << "bit 1 of mask 3 is set";
+     }},
+    {"the position in whole units, set from signed 16-bit values",
+     {0x2140, 0xfffe, 0x2142, 0x8000, 0x2120, 0, 0x2140, 0x2120, 1, 0x2141, 0x2120, 2, 0x2142, 0x4100}, 1,
+     [](CBaddy* b, const Log&) {
+       EXPECT_EQ(b->pos[0], -2 * 4096);
+       EXPECT_EQ(b->pos[1], 2 * 4096) << "the node's y stays";
+       EXPECT_EQ(b->pos[2], -0x8000 * 4096);
+       EXPECT_EQ(b->user_vars[0], 0xfffe);
+       EXPECT_EQ(b->user_vars[1], 2);
+       EXPECT_EQ(b->user_vars[2], 0x8000);
+     }},
     {"adding to a variable whose setter reads more than its getter: zeros behind the value",
      {0x2125, 5, 7, 0x4110, 0x2125, 5, 0x2120, 0, 1, 0x4100}, 1,
      [](CBaddy* b, const Log&) {
@@ -124,6 +149,104 @@ TEST_F(Script, TokenStreams) {
     for (int i = 0; i < c.frames; ++i) frame(b);
     c.check(b, take_log());
   }
+}
+
+// The skater's variables read the first skater on the skater list; the object stands at the
+// node's (1, 2, 3).
+TEST_F(Script, TheSkatersDistanceSightAndPositionAndNoneWithoutOne) {
+  const std::vector<u16> read = {0x2120, 0, 0x2132, 0x2120, 1, 0x2133, 0x2120, 2, 0x2150,
+                                 0x2120, 3, 0x2151, 0x2120, 4, 0x2152, 0x4100};
+  CBaddy* alone = make(read);
+  frame(alone);
+  EXPECT_EQ(alone->user_vars[0], 8191);
+  EXPECT_EQ(alone->user_vars[1], 0);
+  for (int v = 2; v < 5; ++v) EXPECT_EQ(alone->user_vars[v], 0) << v;
+
+  auto* skater = static_cast<CBody*>(at::CItem_New(sizeof(CBody)));
+  std::memset(skater, 0, sizeof(CBody));
+  SkaterList = skater;
+  struct Place {
+    CVector at;
+    u16 distance, x, y, z;
+  };
+  const Place places[] = {
+      {{(1 + 3000) * 4096, 2 * 4096, 3 * 4096}, 3000, 3001, 2, 3},
+      // whole units toward minus infinity
+      {{-5 * 4096 - 100, -6 * 4096 + 1, 3 * 4096}, 6, 0xfffa, 0xfffa, 3},
+      {{(1 + 8192) * 4096, 0, 3 * 4096}, 8191, 8193, 0, 3},
+      {{(1 + 8191) * 4096, 0, 3 * 4096}, 8191, 8192, 0, 3},
+  };
+  for (const Place& p : places) {
+    SCOPED_TRACE(p.distance);
+    item_position(skater) = p.at;
+    CBaddy* b = make(read);
+    frame(b);
+    EXPECT_EQ(b->user_vars[0], p.distance);
+    EXPECT_EQ(b->user_vars[1], 1) << "nothing between";
+    EXPECT_EQ(b->user_vars[2], p.x);
+    EXPECT_EQ(b->user_vars[3], p.y);
+    EXPECT_EQ(b->user_vars[4], p.z);
+  }
+  SkaterList = nullptr;
+}
+
+// The water height goes to both players without an owner, to player 1's with the first skater
+// on the list as owner, else to player 2's.
+TEST_F(Script, TheWaterHeightGoesToTheOwnersPlayer) {
+  auto* first = static_cast<CBody*>(at::CItem_New(sizeof(CBody)));
+  auto* second = static_cast<CBody*>(at::CItem_New(sizeof(CBody)));
+  SkaterList = first;
+  struct Owner {
+    CBody* owner;
+    s32 one, two;
+  };
+  const s32 none = 0x7fffffff, y = 2 * 4096;
+  for (const Owner& o : {Owner{nullptr, y, y}, Owner{first, y, none}, Owner{second, none, y}}) {
+    WaterLevels[0] = WaterLevels[1] = none;
+    CBaddy* b = make({0x429e, 0x4100});
+    b->owner = reinterpret_cast<CRindo*>(o.owner);
+    frame(b);
+    EXPECT_EQ(WaterLevels[0], o.one);
+    EXPECT_EQ(WaterLevels[1], o.two);
+  }
+  SkaterList = nullptr;
+}
+
+// The in-game movie's screens are the object's position and its node's links (node 1 at the
+// origin); the film starts outside HORSE, asking to allocate only with one view on a level with a
+// movie screen. The stop command adds the screen and asks for the stop.
+TEST_F(Script, TheMovieCommandsAddTheScreensAndStartOrStop) {
+  psx_test_redirect(at::GameFMV_AddScreen.address, &rec_add_screen);
+  psx_test_redirect(at::GameFMV_StartFMV.address, &rec_start_fmv);
+  const s32 kept_level = LevelIndex, kept_screen = current_level().movie_screen;
+  struct Run {
+    s32 mode, players, screen;
+    Log log;
+  };
+  const Log screens = {"AddScreen(1,2,3)", "AddScreen(0,0,0)"};
+  auto with = [&](const char* start) {
+    Log l = screens;
+    if (start) l.push_back(start);
+    return l;
+  };
+  const Run runs[] = {{GAMEMODE_CAREER, 1, 1, with("StartFMV(1)")},
+                      {GAMEMODE_CAREER, 2, 1, with("StartFMV(0)")},
+                      {GAMEMODE_CAREER, 1, 0, with("StartFMV(0)")},
+                      {GAMEMODE_HORSE, 1, 1, with(nullptr)}};
+  LevelIndex = 0;
+  for (const Run& r : runs) {
+    SCOPED_TRACE(r.mode * 100 + r.players * 10 + r.screen);
+    GameMode = r.mode, NumPlayers = r.players;
+    current_level().movie_screen = r.screen;
+    frame(make({0x4294, 0x4100}));
+    EXPECT_EQ(take_log(), r.log);
+  }
+  current_level().movie_screen = kept_screen;
+  LevelIndex = kept_level;
+  FmvStopRequest = 0;
+  frame(make({0x429d, 0x4100}));
+  EXPECT_EQ(take_log(), (Log{"AddScreen(1,2,3)"}));
+  EXPECT_EQ(FmvStopRequest, 1u);
 }
 
 TEST_F(Script, ASignalWaitRetriesUntilTheFrameAfterTheSignal) {

@@ -70,6 +70,21 @@ TEST_F(CameraFollow, TurnRateFollowsWhatTheSkaterDoes) {
   EXPECT_TRUE(turned_by(c, 311));
 }
 
+// The slow turn in the air waits for the camera's eighteenth frame.
+TEST_F(CameraFollow, InTheAirTheTurnSlowsFromTheCamerasEighteenthFrame) {
+  CRindo* s = make_skater(units(0, -10, 0));
+  CCamera* c = make_camera(s);
+  skate(s, 10, 16);
+  ASSERT_EQ(c->frames, 16u);
+  ASSERT_GT(c->speed_term, 3u);
+  s->physics_state = STATE_AIR;
+  for (const s32 rate : {311, 151}) {
+    camera::assign(c->current, QFromYRot(600) * QFromXRot(300));
+    skate(s, 10, 1);
+    EXPECT_TRUE(turned_by(c, rate)) << "frame " << c->frames;
+  }
+}
+
 TEST_F(CameraFollow, SpeedTermOfTheLastSixGroundFrames) {
   CRindo* s = make_skater(units(0, -10, 0));
   CCamera* c = make_camera(s);

@@ -192,6 +192,17 @@ TEST_F(CameraProbes, HoldNeedsGroundBelowAndCreepsTowardsTheDesiredOrientation) 
     EXPECT_EQ(c->desired.y, expected.y);
     camera::assign(c->current, c->held);
   }
+  // A turn still averaged in from behind (the last cycle's) stops the creep: the held
+  // orientation stays.
+  for (int t = 0; t < 4; ++t) c->turn[t] = c->turn_prev[t] = 0;
+  c->turn_prev[TURN_BACK] = 200;
+  camera::set_identity(c->desired);
+  const CQuat kept = c->held;
+  c->probe_phase = 0;
+  CCamera_ReactToCollision(c);
+  EXPECT_EQ(c->held.y, kept.y);
+  EXPECT_EQ(c->held.w, kept.w);
+  camera::assign(c->current, c->held);
   // No ground within 3000 units: an active hold ends and none can start.
   item_position(c) = units(kFloorHalf + 100, -80, 0);
   probe(c, 1);

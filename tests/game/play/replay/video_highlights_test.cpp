@@ -73,6 +73,9 @@ TEST_F(VideoHighlights, SortAndMergeInTimeOrder) {
       // Ends past the recording are cut to its last frame; a chain merges from the back.
       {{{{900, 1200, 1}}, {{880, 890, 2}}, {{860, 870, 4}}, {{0, 0, 0}}, {{10, 20, 8}}},
        {{{10, 20, 8}}, {{860, 999, 7}}, {{0, 0, 0}}, {{0, 0, 0}}, {{0, 0, 0}}}},
+      // Fifteen frames after the end still merges; sixteen does not.
+      {{{{616, 700, 2}}, {{100, 200, 5}}, {{215, 300, 3}}, {{500, 600, 7}}, {{0, 0, 0}}},
+       {{{100, 300, 8}}, {{500, 600, 7}}, {{616, 700, 2}}, {{0, 0, 0}}, {{0, 0, 0}}}},
   };
   for (const Case& c : cases) {
     for (int i = 0; i < 5; ++i)

@@ -188,6 +188,12 @@ TEST_F(Competition, BailsAndDislikesTakeMarksDownToZeroNeverToTheTop) {
   EXPECT_EQ(C().judge_score[1], 895 - r8[1] - 200);
   EXPECT_EQ(C().judge_score[2], 895 - r8[2] - 10);
   EXPECT_EQ(C().judge_score[3], 895 - r8[3]);
+  // Thirty-one bails cost at least 310 from each judge: the penalty stops at 300.
+  r8 = stumbles(7);
+  run(12500, 31);
+  C().judge_frames = 0;
+  Competition_JudgeLogic();
+  EXPECT_EQ(C().judge_score[3], 895 - 300 - r8[3]);
 
   // A run of nothing is nothing from every judge, whatever they like.
   run(0);

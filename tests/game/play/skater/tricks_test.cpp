@@ -303,14 +303,21 @@ TEST_F(Tricks, LandedCombosFillTheMeterAndStartAndFeedTheSpecial) {
   }
 }
 
+// In free skate each sequence forgets the run's repeats.
 TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
   struct Case {
-    s32 state, run_end;
+    s32 state, run_end, mode;
     bool opens, buffers_reset;
   };
-  const Case cases[] = {{STATE_AIR, 1000, true, true}, {STATE_VERT, 1000, true, false},
-                        {STATE_WALL_RIDE, 1000, false, false}, {STATE_AIR, 0, false, false}};
+  const Case cases[] = {{STATE_AIR, 1000, GAMEMODE_SINGLE_SESSION, true, true},
+                        {STATE_VERT, 1000, GAMEMODE_SINGLE_SESSION, true, false},
+                        {STATE_WALL_RIDE, 1000, GAMEMODE_SINGLE_SESSION, false, false},
+                        {STATE_AIR, 0, GAMEMODE_SINGLE_SESSION, false, false},
+                        {STATE_AIR, 1000, GAMEMODE_FREE_SKATE, true, true},
+                        {STATE_AIR, 0, GAMEMODE_FREE_SKATE, false, false}};
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.state << " " << c.run_end << " " << c.mode);
+    GameMode = c.mode;
     s->sequence_open = 0;
     s->physics_state = c.state;
     s->run_end_time = c.run_end;
@@ -318,6 +325,7 @@ TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
     s->fall_line_frames = 0;
     s->history_write = 3;
     s->combo_trick_counts[4] = 2;
+    s->run_trick_counts[4] = 3;
     hook_log().clear();
     CRindo_Trick_StartSequence(s);
     EXPECT_EQ(s->sequence_open, c.opens ? 1 : 0);
@@ -325,7 +333,40 @@ TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
     EXPECT_EQ(s->fall_line_frames, c.opens ? 15 : 0);
     EXPECT_EQ(s->history_write, c.buffers_reset ? 0 : 3);
     EXPECT_EQ(s->combo_trick_counts[4], c.opens ? 0 : 2);
+    EXPECT_EQ(s->run_trick_counts[4], c.opens && c.mode == GAMEMODE_FREE_SKATE ? 0 : 3);
     EXPECT_EQ(panel_calls().size(), c.opens ? 1u : 0u);
+  }
+}
+
+// A HORSE turn ends at the first trick, at a scored landing and at a bail: the run end time
+// goes to 0. A landing with nothing scored leaves it; other modes never touch it.
+TEST_F(Tricks, InHorseATrickAScoredLandingOrABailEndsTheTurn) {
+  struct Case {
+    const char* what;
+    void (*act)(CRindo*);
+    bool ends;
+  };
+  const Case cases[] = {
+      {"a trick", [](CRindo* r) { CRindo_Trick_Trick(r, 4, "KICKFLIP", 100, 0); }, true},
+      {"a scored landing",
+       [](CRindo* r) {
+         r->scored = 1;
+         CRindo_Trick_Land(r);
+       },
+       true},
+      {"a landing of nothing", [](CRindo* r) { CRindo_Trick_Land(r); }, false},
+      {"a bail", [](CRindo* r) { CRindo_Trick_Bail(r); }, true},
+  };
+  for (const s32 mode : {GAMEMODE_HORSE, GAMEMODE_CAREER}) {
+    GameMode = mode;
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << " in mode " << mode);
+      take_off();
+      s->scored = 0;
+      s->half_turns = s->spin_angle = 0;
+      c.act(s);
+      EXPECT_EQ(s->run_end_time, c.ends && mode == GAMEMODE_HORSE ? 0 : 100000);
+    }
   }
 }
 

@@ -187,6 +187,27 @@ TEST_F(Tricks, TrickSetOneDoesSexChangeWhichSwitchesAtTheNextAnimation) {
   EXPECT_NE(s->display_flags & RINDO_REGULAR_STANCE, stance);
 }
 
+// The roster's trick set fills ids 6, 9 and 10 from the six records before id 0; a set past 4
+// copies nothing.
+TEST_F(Tricks, EachTrickSetCopiesItsRecordsIntoIdsSixNineAndTen) {
+  struct Case {
+    s32 set, id6, id9, id10;
+  };
+  const Case cases[] = {{0, -6, -5, -4}, {1, -3, -2, -1}, {2, -3, -6, -4}, {3, -6, -5, -1},
+                        {4, -6, -5, -1}, {5, 0, 0, 0},    {-1, 0, 0, 0}};
+  STrick* records = &TrickRecords[TRICK_EXTRA_IDS];  // id 0
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.set);
+    for (s32 id = -TRICK_EXTRA_IDS; id < 0; ++id) records[id].score = 1000 + id;
+    for (s32 id : {6, 9, 10}) records[id].score = 0;
+    roster_row(s->roster_row).trick_set = c.set;
+    CRindo_CopyTrickSet(s);
+    EXPECT_EQ(records[6].score, c.id6 ? 1000 + c.id6 : 0);
+    EXPECT_EQ(records[9].score, c.id9 ? 1000 + c.id9 : 0);
+    EXPECT_EQ(records[10].score, c.id10 ? 1000 + c.id10 : 0);
+  }
+}
+
 TEST_F(Tricks, AGrabInAnAirWithoutASequenceAddsNoHoldBonus) {
   s->sequence_open = 0;  // as in HORSE after the first trick
   s->panel.out_of_bounds_effect.bottom = 1234;

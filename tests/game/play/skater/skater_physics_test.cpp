@@ -225,17 +225,44 @@ TEST_F(SkaterPhysics, TheGrindButtonAtTheOverhangBails) {
   EXPECT_NE(s->physics_state, STATE_WALL_RIDE);
 }
 
+// The grind button counts while held or released fewer than 20 frames before; a wall ride needs
+// more than 40 ticks since the last one, else the skater bails. The first case, the button held,
+// finds the step of the contact the others are timed to.
 TEST_F(SkaterPhysics, TheWallRideWallWithTheGrindButton) {
-  CRindo* s = make_skater();
-  face(s, 1024 - 256);  // towards +x and a little +z: not head on
-  place(s, {160, -60, 700}, STATE_AIR, {6 * unit, 0, 4 * unit});
-  GameTimeTicks = GameTime = 1000 << 8;
-  s32 guard = 0;
-  while (s->physics_state == STATE_AIR && ++guard < 20) step({GRIND});
-  EXPECT_EQ(s->physics_state, STATE_WALL_RIDE);
-  EXPECT_EQ(s->wall_ride_time, GameTimeTicks);
-  EXPECT_TRUE(s->anim == 35 || s->anim == 36);
-  EXPECT_EQ(s->up.x, -4096) << "standing on the wall";
+  struct Case {
+    s32 since_last_ride;  // ticks at the contact
+    s32 released;         // frames since the button's release at the contact; 0: held
+    bool rides, bails;
+  };
+  const Case cases[] = {{1000, 0, true, false}, {41, 0, true, false}, {40, 0, false, true},
+                        {1000, 19, true, false}, {1000, 20, false, false}};
+  s32 contact = 0;  // steps from the start to the contact
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.since_last_ride << " " << c.released);
+    if (c.released) {
+      step({GRIND});  // the pads alone: no skater yet
+      steps(c.released - contact, {});
+    }
+    CRindo* s = make_skater();
+    face(s, 1024 - 256);  // towards +x and a little +z: not head on
+    place(s, {160, -60, 700}, STATE_AIR, {6 * unit, 0, 4 * unit});
+    const PadStep pad{c.released ? u16{0} : GRIND};
+    hook_log().clear();
+    s->wall_ride_time = GameTimeTicks + 2 * contact - c.since_last_ride;
+    if (!contact) {
+      while (s->physics_state == STATE_AIR && ++contact < 20) step(pad);
+      ASSERT_EQ(s->physics_state, STATE_WALL_RIDE);
+      ASSERT_LE(contact, 19);
+      EXPECT_EQ(s->wall_ride_time, GameTimeTicks);
+      EXPECT_TRUE(s->anim == 35 || s->anim == 36);
+      EXPECT_EQ(s->up.x, -4096) << "standing on the wall";
+    } else {
+      steps(contact, pad);
+    }
+    EXPECT_EQ(s->physics_state == STATE_WALL_RIDE, c.rides);
+    EXPECT_EQ(logged("Bail(0,0)"), c.bails);
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
 }
 
 TEST_F(SkaterPhysics, AWallMetHeadOnStumbles) {
@@ -406,6 +433,23 @@ TEST_F(SkaterPhysics, AtRestTheDivisionsBySpeedAddNothing) {
   const s16 n[3] = {0, -4096, 0};
   CVectorRotateToPlane(&v, n, &out);
   EXPECT_EQ(out, v);
+}
+
+// A landing adds a frame of boost for each hundred points of the combo, twenty from 2100 up.
+TEST_F(SkaterPhysics, ALandingBoostsAFrameAHundredPointsUpToTwenty) {
+  record_panel();
+  CRindo* s = make_skater();
+  for (const auto& [total, boost] : {std::pair{99, 0}, {1999, 19}, {2150, 20}, {9000, 20}}) {
+    place(s, {0, -38, -150}, STATE_GROUND);
+    s->prev_state = STATE_AIR;
+    s->tricks_allowed = 1;
+    s->boost_frames = 0;
+    s->panel.trick_count = 1;
+    s->panel.tricks[0].score = total;
+    CRindo_HandleJump(s);
+    EXPECT_EQ(s->boost_frames, boost) << total;
+    EXPECT_EQ(s->decay_timer[0], 30);
+  }
 }
 
 TEST_F(SkaterPhysics, AWallNormalLongerThanAUnitLeavesTheMatrixInRange) {

@@ -182,7 +182,7 @@ TEST_F(ItemList, LevelOfDetailChainsAndTheirBounds) {
 // The threshold of a distance D is H x D / 191; a negative D is a fraction of the fog end in
 // 1024ths: -((s16)(H x D / 191) x fog end >> 10). Each holds at its threshold and not one unit on.
 TEST_F(ItemList, LevelOfDetailThresholdsOfBothSignsHoldToTheUnit) {
-  ViewSingle.projection = 1310;  // H 500
+  ViewSingle.fov_factor = 1310;  // H 500
   ModelSpec& plus = add_quad(level(), 0x100, kQuad, 0x0000ff);
   plus.lod_distance = 115;  // 500 x 115 / 191 = 301
   ModelSpec& minus = add_quad(level(), 0x101, kQuad, 0x00ff00);
@@ -193,7 +193,7 @@ TEST_F(ItemList, LevelOfDetailThresholdsOfBothSignsHoldToTheUnit) {
   level().add_item(1, 0, 0, 780);
   Item* list = build();
   setup();
-  ASSERT_EQ(ViewSingle.half_width_scale, 500);
+  ASSERT_EQ(ViewSingle.projection_distance, 500);
   ASSERT_EQ(M3d_FogEnd, 8048);
   at::M3d_Render(list);
   const auto t = walk();

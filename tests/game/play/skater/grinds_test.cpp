@@ -266,6 +266,55 @@ TEST_F(Grinds, TheRailIsFollowedScoredEveryThirtyUnitsAndLeftAtASharpBendOrItsEn
   EXPECT_LT(left_at[2], left_at[1]) << "the 60-degree bend is left";
 }
 
+// A grind scores a fifth of its score each time the skater is more than 30 units from the last
+// grind point.
+TEST_F(Grinds, AGrindPointComesPastThirtyUnits) {
+  load_rail({{0, -90, 400}, {0, -90, -400}});
+  for (const auto& [away, calls] : {std::pair{30 * unit, 0u}, {31 * unit, 1u}}) {
+    take_off();
+    offer(3);
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    ASSERT_EQ(s->physics_state, STATE_GRIND);
+    hook_log().clear();
+    s->grind_point = item_position(s) + CVector{0, 0, away};
+    const CVector at = item_position(s);
+    CRindo_DoOnRailPhysics(s);
+    EXPECT_EQ(panel_calls().size(), calls) << away;
+    if (calls) EXPECT_EQ(panel_calls()[0], "Panel_AddToLastTrick(20)");
+    EXPECT_EQ(s->grind_point, calls ? at : (at + CVector{0, 0, away}));
+  }
+}
+
+// A special grind takes both buttons with the last direction pressed fewer than 35 ticks ago and
+// the one before at most 44 ticks ago: roster slot 4's {ONE FOOT 5-0 THUMPIN} is right, down,
+// both.
+TEST_F(Grinds, ASpecialGrindNeedsItsDirectionsWithinTheirWindows) {
+  CRindo_Destructor(s, 1);
+  s = make_skater(0, 4);
+  load_rail({{0, -90, 400}, {0, -90, -400}});
+  struct Case {
+    s32 latest_age, prev_age;
+    const char* call;
+  };
+  const Case cases[] = {{34, 44, "Panel_Trick({ONE FOOT 5-0 THUMPIN},750)"},
+                        {35, 44, "Panel_Trick(50 50 GRIND,100)"},
+                        {34, 45, "Panel_Trick(50 50 GRIND,100)"}};
+  for (const Case& c : cases) {
+    take_off();
+    offer(3);
+    s->special_time = 100;
+    s->tap_prev_dir = 8;  // right, then down
+    s->tap_latest_dir = 2;
+    s->tap_latest_press = GameTimeTicks - c.latest_age;
+    s->tap_prev_press = GameTimeTicks - c.prev_age;
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    EXPECT_EQ(s->physics_state, STATE_GRIND);
+    EXPECT_EQ(panel_calls(), (std::vector<std::string>{c.call})) << c.latest_age << " " << c.prev_age;
+  }
+}
+
 TEST_F(Grinds, RailsWhoseNodesCoincideOrCycleEndTheFrame) {
   // Two nodes at one position, then a rail whose last node links back to the first.
   load_rail({{0, -90, 200}, {0, -90, 200}, {0, -90, 199}});

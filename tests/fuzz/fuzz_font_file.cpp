@@ -34,6 +34,10 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   const u32 bytes = u32(size - 1), block = (bytes + 3) & ~3u;
 
   fuzz_reset_heap(kHeap, kHeapSize, kGuard);
+  // Heap-0 blocks come from the top: the file's block, taken first, ends at the heap's end (the
+  // video memory's packer and palettes, made next, take their records below it).
+  char* image = static_cast<char*>(Mem_NewTop(block ? block : 4));
+  if (psx_addr(image) + (block ? block : 4) != kHeap + kHeapSize) __builtin_trap();
   fuzz_reset_video();
   std::memset(&FontSlots[0], 0, sizeof(FontSlot) * FONT_SLOTS);
   FontSlotsUsed = 0;
@@ -46,9 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   PrimLimit = kPrimsEnd;
 
   fuzz_run([&] {
-    // Heap-0 blocks come from the top: the file's block is the first, so it ends at the heap's end.
-    char* image = static_cast<char*>(Mem_NewTop(block ? block : 4));
-    if (psx_addr(image) + (block ? block : 4) != kHeap + kHeapSize) __builtin_trap();
     std::memcpy(image, data + 1, bytes);
     fuzz_poison(psx_addr(image) + bytes, kHeap + kHeapSize + kGuard);
     char name[] = "FUZZ.FNT";

@@ -21,7 +21,8 @@
 
 namespace {
 
-constexpr u32 kHeap = 0x80100000, kHeapSize = 0x300000, kGuard = 0x1000;
+// The heap and its guard lie in the 2 MB of RAM (video memory takes its uploads from there only).
+constexpr u32 kHeap = 0x80100000, kHeapSize = 0xF0000, kGuard = 0x1000;
 constexpr std::size_t kInputMax = 256 * 1024;
 std::string input;
 
@@ -44,6 +45,13 @@ void fuzz_shrink(void* p, u32 new_size) {
   fuzz_poison(psx_addr(p) + new_size, psx_addr(p) + block_size(block_of(p)));
 }
 
+// A block given back may be handed out again: all its bytes (the file's padding and a tail that
+// fuzz_shrink kept among them) are no longer poisoned.
+void fuzz_delete(void* p) {
+  if (p && block_kind(block_of(p)) < heap_count) fuzz_unpoison(psx_addr(p), psx_addr(p) + block_size(block_of(p)));
+  Mem_Delete(p);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
@@ -54,18 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   input.assign(reinterpret_cast<const char*>(data + 1), size - 1);
 
   fuzz_reset_heap(kHeap, kHeapSize, kGuard);
+  // The heap's last bytes are kept for the file's block before the video memory's packer and
+  // palettes take their records (from the top, below the kept place).
+  void* place = Mem_NewTop(rounded(input.size()));
   fuzz_reset_video();
   Spool_Init();
   psx_test_redirect(at::FileIO_Open.address, &fuzz_open);
   psx_test_redirect(at::FileIO_Load.address, &fuzz_load);
   psx_test_redirect(at::FileIO_Sync.address, &fuzz_sync);
   psx_test_redirect(at::Mem_Shrink.address, &fuzz_shrink);
+  psx_test_redirect(at::Mem_Delete.address, &fuzz_delete);
 
   fuzz_run([&] {
-    // A filler below takes all but the file's block, so the loader's block is the heap's top.
-    const u32 free = Mem_GetFree(1) - 2 * heap_header_size;
-    if (rounded(input.size()) >= free) return;
-    void* filler = Mem_NewX(free - rounded(input.size()), 1, 0);
+    // A filler takes the one free block below, and the kept place is given back: the only free
+    // block, the loader's, is the heap's top.
+    void* filler = Mem_NewX(block_size(psx_ptr<SBlockHeader>(FreeLists[1])), 1, 0);
+    Mem_Delete(place);
     const s32 region = Spool_PSX("FUZZ", environment ? spool_type_environment : spool_type_region, keep);
     Spool_Continue();  // opened and loaded
     Mem_Delete(filler);

@@ -23,7 +23,8 @@ const char* image_fault(const u8* image, u32 size) {
   if (size < 4) return "no glyph count";
   const u32 n = psx_ref<u32>(psx_addr(image));
   if (n == 0) return "no glyphs";
-  if (n > (size - 4 - FNT_PALETTE_BYTES) / sizeof(FntGlyphHeader)) return "more glyphs than the file holds";
+  if (size < 4 + FNT_PALETTE_BYTES || n > (size - 4 - FNT_PALETTE_BYTES) / sizeof(FntGlyphHeader))
+    return "more glyphs than the file holds";
   const FntGlyphHeader* g = reinterpret_cast<const FntGlyphHeader*>(image + 4);
   u32 at = 4 + n * sizeof(FntGlyphHeader) + FNT_PALETTE_BYTES;
   for (u32 i = 0; i < n; ++i) {

@@ -1,5 +1,7 @@
 // .fnt fonts: their glyphs and palette in video memory, the slot table, advances, shadows and
 // gaps, characters to glyphs, widths, and the fonts that are refused.
+#include <cstring>
+
 #include "game/engine/pack/pack.h"
 #include "game/engine/palette/palette.h"
 #include "gpu/command/gpu.h"
@@ -235,6 +237,17 @@ TEST_F(Fonts, DamagedFontsAreRefused) {
     EXPECT_EQ(Mem_GetFree(1), free_before);
     EXPECT_EQ(FontSlotsUsed, 0);
   }
+  // A pack hands a font over in a block of its own size: one shorter than a palette holds no
+  // glyph header, whatever its count says (the heap's next bytes are not the font's).
+  const u32 free_before = Mem_GetFree(1);
+  char* image = static_cast<char*>(Mem_NewX(8, 1, 1));
+  const u32 count_and_half_a_header[2] = {1, 0x00100010};
+  std::memcpy(image, count_and_half_a_header, 8);
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(Mess_LoadFont(const_cast<char*>("short.fnt"), image, -1, -1, -1), -1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_NE(log.find("text: font short.fnt is damaged (more glyphs than the file holds)"), std::string::npos) << log;
+  EXPECT_EQ(Mem_GetFree(1), free_before);
 }
 
 // A file set that no longer holds a font hands the loader no image: it is refused, unless a font

@@ -1,7 +1,7 @@
 // The world the level-streaming tests run in: the game heap, the bindings (calls go through
 // PS1 addresses), an empty video memory with the packer and the palettes set up as at a
-// restart, an empty region table, a Data folder for region files, and the world renderer's
-// fix-up of a region as far as the loader relies on it (items linked, part count).
+// restart, an empty region table, a Data folder for region files, and a stand-in at the world
+// renderer's fix-up of a region, as far as the loader relies on it (items linked, part count).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ namespace streaming_test {
 
 inline constexpr u32 heap0_start = 0x80100000, heap1_start = 0x80100010, heap1_end = 0x801F0000;
 inline constexpr u32 stop_fmv_address = 0x800233d0;
+inline constexpr u32 parse_psx_address = 0x800821f8;  // the world renderer's M3dInit_ParsePSX
 
 // A PS1 address answered by a native function (for callees that tests stand in for).
 inline void jump(u32 address, void* target) { bindings_redirect(address, target); }
@@ -65,8 +66,7 @@ class StreamingTest : public testing::Test {
     Mem_Init();
     gpu_reset();
     jump(stop_fmv_address, reinterpret_cast<void*>(&no_movie));
-    saved_parse_ = spool_hook_parse_psx;
-    spool_hook_parse_psx = &fake_parse_psx;
+    jump(parse_psx_address, reinterpret_cast<void*>(&fake_parse_psx));
     PackOptionA = PackOptionB = 0;
     Pack_Init();
     Pal_Init();
@@ -75,7 +75,7 @@ class StreamingTest : public testing::Test {
     FileIO_Init();
   }
   void TearDown() override {
-    spool_hook_parse_psx = saved_parse_;
+    use_world_fix_up();
     if (!data_dir_.empty()) {
       unsetenv("ZEPT_DATA_DIR");
       data_folder_forget();
@@ -109,7 +109,8 @@ class StreamingTest : public testing::Test {
   static u32 heap_free() { return Mem_GetFree(1); }
 
   std::string data_dir_;
-  spool_hook_parse_psx_fn saved_parse_ = nullptr;
+  // The world renderer's own fix-up of a prepared region, in place of the stand-in.
+  static void use_world_fix_up() { jump(parse_psx_address, bindings_find(parse_psx_address)); }
 };
 
 }  // namespace streaming_test

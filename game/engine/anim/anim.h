@@ -12,7 +12,6 @@
 
 #include "game/engine/object/object.h"
 #include "gpu/geom/geom_types.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 
 // The transform of one part of a model, as the renderer reads it.
@@ -24,15 +23,10 @@ ZEPT_OFFSET(PartTransform, t, 18);
 ZEPT_SIZE(PartTransform, 24);
 
 inline constexpr u32 anim_channels = 6;
-inline constexpr u32 anim_in_between_parts = 30;  // the world's in-between buffer holds 30 parts
-
-// ---- what the decompression calls in the world's geometry -------------------------------------
-
-// M3dAsm_RotMatrix (angles x, y, z, out): the rotation part of out; its translation untouched.
-ZEPT_HOOK(void, anim_hook_rot_matrix, const SVECTOR* angles, MATRIX* out);
-// M3dUtils_InBetween (object): the interpolated part transforms of its frame; returns the
-// world's in-between buffer that holds them.
-ZEPT_HOOK(PartTransform*, anim_hook_in_between, CSuper* obj);
+// The world's in-between buffer (M3dUtils_InBetweenBuffer), where M3dUtils_InBetween leaves an
+// object's interpolated part transforms: 30 parts.
+inline constexpr u32 anim_in_between_buffer = 0x800c4b3c;
+inline constexpr u32 anim_in_between_parts = 30;
 
 u8* DecompressStream(u8* data, s16* out, s32 stride, s32 count);
 PartTransform* Decomp_GetAnimTransform(CSuper* obj);

@@ -5,10 +5,13 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/spool/spool.h"
 #include "gpu/gte/gte.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(anim_hook_rot_matrix, rot_matrix_at_its_address);
-ZEPT_HOOK_DEFINE(anim_hook_in_between, in_between_at_its_address);
+// The world's geometry, at its addresses: the rotation part of a matrix from three angles, and
+// the interpolation of an object's part transforms into the world's in-between buffer.
+PSX_FN_ABOVE(0x8008b3d4, M3dAsm_RotMatrix, void(const SVECTOR*, MATRIX*));
+PSX_FN_ABOVE(0x80081448, M3dUtils_InBetween, void(CSuper*));
 
 namespace {
 
@@ -60,7 +63,7 @@ bool build_order(const u16* parent, u32 parts, u16* order, u16* root_out) {
 
 void rotate(const s16* angles, PartTransform* out) {
   SVECTOR v{angles[0], angles[1], angles[2], 0};
-  zept_call(anim_hook_rot_matrix, &v, reinterpret_cast<MATRIX*>(out));
+  above::M3dAsm_RotMatrix(&v, reinterpret_cast<MATRIX*>(out));
 }
 
 // (parent rotation x translation) >> 12 through the GTE, plus the parent's translation.
@@ -92,9 +95,12 @@ PartTransform* precomputed(CSuper* obj, const SpoolRegion& r, u32 set) {
   if (frame >= frames) frame = frames - 1;
   if (frame < 0) frame = 0;
   if (e.in_between) {
-    if (parts <= anim_in_between_parts)
-      if (PartTransform* t = zept_call(anim_hook_in_between, obj)) return t;
-    frame -= frame % (e.in_between + 1);  // the key at or before the frame
+    if (parts <= anim_in_between_parts) {
+      above::M3dUtils_InBetween(obj);
+      return psx_ptr<PartTransform>(anim_in_between_buffer);
+    }
+    // More parts than the buffer holds: the key at or before the frame.
+    frame -= frame % (e.in_between + 1);
   }
   u64 end = u64(e.word0) + (u64(frame) + 1) * parts * sizeof(PartTransform);
   if (end > chunk_size_of(set)) {

@@ -6,10 +6,9 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
+#include "game/engine/spool/spool.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
-
-ZEPT_HOOK_DEFINE(object_find_region, Spool_FindRegion);
 
 namespace {
 
@@ -57,7 +56,7 @@ PSX_C(0x80043584, "CItem::~CItem_Game", CItem_Destructor);
 // A region that is not loaded gives slot -1, kept as 0xff: past the region table, so the
 // object has no animations (see the animation table's lookup). Said once per name.
 void CItem_InitItem(CItem* self, const char* region_name) {
-  s32 slot = object_find_region ? object_find_region(region_name) : -1;  // no streaming: nothing loaded
+  s32 slot = Spool_FindRegion(region_name);
   self->region = static_cast<u8>(slot);
   self->model = 0;
   if (spool_region(self->region)) return;

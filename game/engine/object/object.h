@@ -368,6 +368,3 @@ PSX_FN(0x80044620, Ob_QuickAI, void(CBody**));
 PSX_FN(0x800446d4, Ob_MaybeUnSuspendOrCull, void());
 PSX_FN(0x800447ac, Ob_StaticInit, void());
 
-// The region slot of a loaded region by name, -1 when none is loaded (filled by the streaming
-// module).
-ZEPT_HOOK(s32, object_find_region, const char* name);

@@ -198,15 +198,6 @@ PSX_VAR(u32[2], EnvModelChecksums, 0x800d1f0c);  // u32* model checksums of each
 PSX_VAR(u32, WorldItemList, 0x800d1eec);         // Item*: environment items, newest first
 PSX_VAR(u32[region_count], PSXBackups, 0x800c09a8);  // heap block per region, 0 = none
 
-// ---- what the loader calls in the world renderer ---------------------------------------------
-
-// M3dInit_ParsePSX (region): fixes up the models and items of a prepared region.
-ZEPT_HOOK(void, spool_hook_parse_psx, s32 region);
-// M3dZone_SetZone (slot, chunk data): installs an environment slot's zone grid.
-ZEPT_HOOK(void, spool_hook_set_zone, s32 slot, const u32* chunk);
-// M3dZone_ClearZone (slot): clears it.
-ZEPT_HOOK(void, spool_hook_clear_zone, s32 slot);
-
 // ---- the game's functions -------------------------------------------------------------------
 
 void Spool_Init();

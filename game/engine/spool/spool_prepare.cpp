@@ -13,10 +13,6 @@
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(spool_hook_parse_psx, parse_psx_at_its_address);
-ZEPT_HOOK_DEFINE(spool_hook_set_zone, set_zone);
-ZEPT_HOOK_DEFINE(spool_hook_clear_zone, clear_zone);
-
 namespace {
 
 // Points every textured face's texture index at its entry of the texture table.
@@ -97,7 +93,7 @@ void ProcessNewPSX(s32 region) {
     r->texture_data = 0;
   }
 
-  zept_call(spool_hook_parse_psx, region);
+  above::M3dInit_ParsePSX(region);
 
   // Every chunk pointer comes from this file alone: a reused record must not keep the last
   // file's hierarchy or colour table, which would now point into this file's block.
@@ -114,7 +110,7 @@ void ProcessNewPSX(s32 region) {
       case chunk_zone:
         // A zone grid belongs to an environment slot; outside one there is nothing to install.
         if (s32 slot = Spool_GetEnvIndex(region); slot >= 0)
-          zept_call(spool_hook_set_zone, slot, reinterpret_cast<const u32*>(data));
+          above::M3dZone_SetZone(slot, reinterpret_cast<const u32*>(data));
         break;
       case chunk_anims_precomputed:
       case chunk_anims:

@@ -78,7 +78,7 @@ void ClearRegion(s32 region, s32 remove_unused, s32 keep_record) {
     std::memset(r->name, 0, region_name_size);
     r->texture_data = r->keep = 0;
     if (s32 slot = Spool_GetEnvIndex(region); slot >= 0) {
-      zept_call(spool_hook_clear_zone, slot);
+      above::M3dZone_ClearZone(slot);
       DetachOldEnviro(u8(slot));
       EnvRegion[slot] = -1;
       EnvModelChecksums[slot] = 0;

@@ -182,4 +182,3 @@ void Spool_Sync() {
   }
 }
 
-ZEPT_FILL_HOOK(object_find_region, Spool_FindRegion);

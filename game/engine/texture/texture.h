@@ -96,13 +96,6 @@ PSX_VAR(s32, TextureWalkBucket, 0x800d23c4);
 PSX_VAR(u32, TextureWalkNext, 0x800d23c8);   // Texture*
 PSX_VAR(u32, AnimPacketList, 0x800d1efc);    // AnimPacketNode*
 
-// ---- what the textures call in the Dreamcast asset adaptation ---------------------------------
-
-// dc_texture_find (id) -> registry number, 0 when not registered.
-ZEPT_HOOK(u32, texture_hook_dc_find, u32 id);
-// dc_texture_ref (number, delta).
-ZEPT_HOOK(void, texture_hook_dc_ref, u32 number, s32 delta);
-
 // ---- the game's functions -------------------------------------------------------------------
 
 Texture* NewTextureEntry(u32 checksum);

@@ -6,6 +6,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/spool/spool_file.h"
 #include "game/engine/texture/texture.h"
+#include "media/dreamcast/dreamcast.h"
 
 namespace {
 
@@ -71,7 +72,7 @@ void Spool_RemoveUnusedTextures() {
   while (Texture* t = NextTexture()) {
     if ((t->state & texture_state_mask) != texture_in_vram || t->usage != 0) continue;
     if (texture_is_dreamcast(t)) {
-      zept_call(texture_hook_dc_ref, u32(t->clut), -1);
+      dc_texture_ref(t->clut, -1);
     } else {
       if (tag_S_Pal* p = texture_palette(t)) p->usage -= 1;
       Pack_Unpack(t->x, t->y);

@@ -5,18 +5,17 @@
 #include "game/engine/spool/spool_file.h"
 #include "game/engine/texture/texture.h"
 #include "gpu/libgpu/libgpu.h"
+#include "media/dreamcast/dreamcast.h"
 #include "runtime/log/log.h"
 
-ZEPT_HOOK_DEFINE(texture_hook_dc_find, find_dc_texture);
-ZEPT_HOOK_DEFINE(texture_hook_dc_ref, count_dc_texture);
 
 namespace {
 
 ReportedSites<16> reported_kinds;
 
 void place_dreamcast(Texture* t) {
-  u32 number = zept_call(texture_hook_dc_find, t->checksum);
-  zept_call(texture_hook_dc_ref, number, 1);
+  const int number = dc_texture_find(t->checksum);
+  dc_texture_ref(number, 1);
   t->palette = 0;
   t->clut = u16(number);
   t->tpage = tpage_mode_mask;

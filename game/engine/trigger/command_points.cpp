@@ -57,8 +57,6 @@ void Trig_HitCommandPoint(u32 id) {
   }
 }
 
-// A line query that crosses a trigger face fires the command point of its model.
-ZEPT_FILL_HOOK(collide_hook_hit_command_point, Trig_HitCommandPoint);
 
 void Trig_ResetCPCollisionFlags(u8 player_bit) {
   for_each_point([player_bit](SCommandPoint* point) { point->touched &= u8(~player_bit); });

@@ -4,8 +4,8 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/pad/pad.h"
+#include "game/play/skater/skater.h"
 
-ZEPT_HOOK_DEFINE(cheats_hook_hidden_skater_unlock, arccos);
 
 namespace {
 
@@ -27,7 +27,7 @@ void apply(CheatAction action) {
 void frug(u32 value) {
   const u32 h = cheat_mix(GCheatHash, value);
   GCheatHash = h;
-  GCheatHash = GCheatHash + u32(zept_call(cheats_hook_hidden_skater_unlock, h));
+  GCheatHash = GCheatHash + u32(arccos(h));
 }
 
 s32 Shell_DoCheatProcessing() {

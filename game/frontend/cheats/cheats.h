@@ -63,5 +63,3 @@ inline constexpr u32 kHiddenSkaterCode = cheat_sequence_hash(kHiddenSkaterSequen
 // 1 when a cheat's switch changed this frame.
 s32 Shell_DoCheatProcessing();
 void frug(u32 value);
-// The hidden-skater unlock (filled by the skater module): sees every hash, gives 0.
-ZEPT_HOOK(s32, cheats_hook_hidden_skater_unlock, u32 hash);

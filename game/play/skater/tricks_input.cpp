@@ -286,8 +286,6 @@ s32 arccos(u32 code) {
   return 0;
 }
 
-ZEPT_FILL_HOOK(cheats_hook_hidden_skater_unlock, arccos);
-
 namespace {
 void walk_hidden_skater(ExeTableWalk& walk) {
   exe_walk_roster_record(walk, HiddenSkaterProfile_addr);

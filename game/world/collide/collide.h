@@ -217,8 +217,3 @@ void M3dColij_LineToThisItemCached(Item* item, SLineInfo* li, SColCache* record)
 PSX_FN(0x8007ef68, M3dColij_LineToThisItemCached, void(Item*, SLineInfo*, SColCache*));
 void M3dAsm_CullItemsForLineZoned(Item** cell, s32 ignored, SLineInfo* li, u16 stamp);
 PSX_FN(0x8008a948, M3dAsm_CullItemsForLineZoned, void(Item**, s32, SLineInfo*, u16));
-
-// ---- what the collision calls in the trigger scripts -------------------------------------
-
-// Trig_HitCommandPoint (u32 id): a crossed trigger face's command point, by its model's checksum.
-ZEPT_HOOK(void, collide_hook_hit_command_point, u32 id);

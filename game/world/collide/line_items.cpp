@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "game/engine/spool/spool.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/world/collide/collide_internal.h"
 #include "game/world/geom/geom.h"
 #include "game/world/geom/m3d_gte.h"
@@ -146,7 +147,7 @@ void fire_command_point(const Item* item, s32 model) {
   const u32 normal = M3dColij_HitNormal, face = M3dColij_HitFace;
   const u32 exclude = M3dColij_FaceExclude, require_not = M3dColij_FaceRequireNot;
   const s32 trigger = M3dColij_TriggerModel;
-  zept_call(collide_hook_hit_command_point, id);
+  Trig_HitCommandPoint(id);
   gte_state = gte;
   M3dColij_WorkMatrix = work;
   M3dColij_HitNormal = normal;
@@ -160,7 +161,6 @@ void fire_command_point(const Item* item, s32 model) {
 
 using namespace collide;
 
-ZEPT_HOOK_DEFINE(collide_hook_hit_command_point, Trig_HitCommandPoint);
 
 void M3dAsm_CullItemsForLine(Item* list, s32, SLineInfo* li, u16 stamp) {
   const LineBox box = line_box(li);

@@ -102,11 +102,6 @@ PSX_C(0x800827ac, "M3dZone_ClearAll", M3dZone_ClearAll);
 
 namespace {
 
-void set_zone(s32 slot, const u32* chunk) { at::M3dZone_SetZone(slot, chunk); }
-void clear_zone(s32 slot) { at::M3dZone_ClearZone(slot); }
-ZEPT_FILL_HOOK(spool_hook_set_zone, set_zone);
-ZEPT_FILL_HOOK(spool_hook_clear_zone, clear_zone);
-
 // A point of the ground projection: x and z, 20.12.
 struct Ground {
   s32 x, z;

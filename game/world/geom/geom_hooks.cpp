@@ -164,13 +164,3 @@ void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table
   }
 }
 PSX_C(0x800814b0, "M3dUtils_InterpolateVectors", M3dUtils_InterpolateVectors);
-
-namespace {
-void rot_matrix_at_its_address(const SVECTOR* angles, MATRIX* out) { at::M3dAsm_RotMatrix(angles, out); }
-PartTransform* in_between_at_its_address(CSuper* obj) {
-  at::M3dUtils_InBetween(obj);
-  return M3dUtils_InBetweenBuffer;
-}
-}  // namespace
-ZEPT_FILL_HOOK(anim_hook_rot_matrix, rot_matrix_at_its_address);
-ZEPT_FILL_HOOK(anim_hook_in_between, in_between_at_its_address);

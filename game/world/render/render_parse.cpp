@@ -151,8 +151,3 @@ void M3dInit_ParsePSX(s32 region) {
   }
 }
 PSX_C(0x800821f8, "M3dInit_ParsePSX", M3dInit_ParsePSX);
-
-namespace {
-void parse_psx_at_its_address(s32 region) { at::M3dInit_ParsePSX(region); }
-}  // namespace
-ZEPT_FILL_HOOK(spool_hook_parse_psx, parse_psx_at_its_address);

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "game/engine/texture/texture.h"
 #include "media/dreamcast/dreamcast.h"
 #include "tools/make_dc_model/dc_model_writer.h"
 
@@ -193,13 +192,9 @@ TEST(DcTextures, RegistryFindsDecodesAndLogsTheFirstEightFailures) {
   dc_texture_ref(0, 1);
   dc_texture_ref(99, 1);
   EXPECT_EQ(dc_texture_get(1)->references, 2);
-  // The level textures reach the registry through their hooks.
-  ASSERT_NE(texture_hook_dc_find, nullptr);
-  ASSERT_NE(texture_hook_dc_ref, nullptr);
-  EXPECT_EQ(texture_hook_dc_find(other), 2u);
-  texture_hook_dc_ref(1, -1);
+  dc_texture_ref(1, -1);
   EXPECT_EQ(dc_texture_get(1)->references, 1);
-  texture_hook_dc_ref(0xFFFFFFFF, 1);
+  dc_texture_ref(-1, 1);
   dc_texture_ref(1, -5);
   EXPECT_EQ(dc_texture_get(1)->references, 0);
   dc_textures_forget();

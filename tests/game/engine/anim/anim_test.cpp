@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "game/engine/anim/anim.h"
+#include "game/world/geom/geom.h"
 #include "gpu/gte/gte.h"
 #include "tests/gpu/geom/geom_test_tables.h"
 #include "tests/support/streaming_fixture.h"
@@ -148,20 +149,14 @@ class Animated : public streaming_test::StreamingTest {
     StreamingTest::SetUp();
     write_geom_tables();
     gte_reset();
-    saved_rot_ = anim_hook_rot_matrix;
-    saved_in_between_ = anim_hook_in_between;
-    anim_hook_rot_matrix = &fake_rot_matrix;
-    anim_hook_in_between = nullptr;  // the key frames themselves
+    streaming_test::jump(at::M3dAsm_RotMatrix.address, reinterpret_cast<void*>(&fake_rot_matrix));
     obj_ = psx_ptr<CSuper>(0x801F1000);
     std::memset(obj_, 0, sizeof(CSuper));
   }
   void TearDown() override {
-    anim_hook_rot_matrix = saved_rot_;
-    anim_hook_in_between = saved_in_between_;
+    bindings_write_jumps();
     StreamingTest::TearDown();
   }
-  anim_hook_rot_matrix_fn saved_rot_ = nullptr;
-  anim_hook_in_between_fn saved_in_between_ = nullptr;
   s32 load_model(const std::vector<u16>& parents, const std::vector<Animation>& anims) {
     Region r;
     for (std::size_t i = 0; i < parents.size(); ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
@@ -175,7 +170,9 @@ class Animated : public streaming_test::StreamingTest {
   CSuper* obj_ = nullptr;
 };
 
-::PartTransform in_between_buffer[30];
+// The world's interpolation as the tests stand in for it: the object it was asked for.
+CSuper* interpolated = nullptr;
+void note_in_between(CSuper* obj) { interpolated = obj; }
 
 Channel keys(u8 n, std::vector<s16> k) { return Channel{n, std::move(k)}; }
 Channel still(s16 v) { return Channel{0, {v}}; }
@@ -309,32 +306,43 @@ TEST_F(Animated, APrecomputedTableLongerThanItsChunkLeavesThePartsAtRest) {
   }
 }
 
-TEST_F(Animated, PrecomputedTransformsAreReadInPlace) {
+// Precomputed frames: an animation of four and one of six with two in-between frames each.
+Region precomputed_region(int parts) {
   Region r;
-  for (int i = 0; i < 2; ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
+  for (int i = 0; i < parts; ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
   PrecomputedAnimation a{4, 0, {}};
   PrecomputedAnimation keyed{6, 2, {}};
   for (int f = 0; f < 6; ++f)
-    for (int p = 0; p < 2; ++p) {
+    for (int p = 0; p < parts; ++p) {
       psx_region::PartTransform t{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {s16(f), s16(p), 7}};
       if (f < 4) a.transforms.push_back(t);
       keyed.transforms.push_back(t);
     }
   r.chunks.push_back(precomputed_chunk({a, keyed}));
-  use_region_files({{"PRE", r}});
+  return r;
+}
+
+TEST_F(Animated, PrecomputedTransformsAreReadInPlace) {
+  use_region_files({{"PRE", precomputed_region(2)}, {"BIG", precomputed_region(anim_in_between_parts + 1)}});
+  streaming_test::jump(at::M3dUtils_InBetween.address, reinterpret_cast<void*>(&note_in_between));
+  interpolated = nullptr;
   obj_->region = u8(load("PRE"));
   obj_->frame = 2;
   EXPECT_EQ(Decomp_GetAnimTransform(obj_)[1].t[0], 2);
   EXPECT_EQ(Decomp_GetAnimTransform(obj_)[1].t[1], 1);
   obj_->frame = 9;
   EXPECT_EQ(Decomp_GetAnimTransform(obj_)[0].t[0], 3);  // the last frame
-  // With in-between frames and no interpolation at hand, the key at or before the frame.
+  EXPECT_EQ(interpolated, nullptr);
+  // With in-between frames the world interpolates the object's parts into its buffer.
   obj_->anim = 1;
   obj_->frame = 5;
+  EXPECT_EQ(Decomp_GetAnimTransform(obj_), psx_ptr<::PartTransform>(anim_in_between_buffer));
+  EXPECT_EQ(interpolated, obj_);
+  // More parts than the buffer holds: the key at or before the frame, read in place.
+  interpolated = nullptr;
+  obj_->region = u8(load("BIG"));
   EXPECT_EQ(Decomp_GetAnimTransform(obj_)[0].t[0], 3);
-  // With the world's interpolation, its buffer.
-  anim_hook_in_between = [](CSuper*) { return in_between_buffer; };
-  EXPECT_EQ(Decomp_GetAnimTransform(obj_), in_between_buffer);
+  EXPECT_EQ(interpolated, nullptr);
 }
 
 }  // namespace

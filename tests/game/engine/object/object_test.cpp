@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "game/engine/spool/spool.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -359,7 +361,8 @@ TEST_F(Animation, NoTableOrAnUnloadedRegionPlaysNothing) {
 }
 
 TEST_F(Objects, InitItemTakesTheRegionSlotAndSaysOnceWhenItIsNotLoaded) {
-  object_find_region = [](const char* name) { return Utils_CompareStrings(name, "skater", 0xFFFFFFFF) ? 7 : -1; };
+  std::memset(&SpoolRegions[0], 0, sizeof(SpoolRegion) * region_count);
+  std::strcpy(SpoolRegions[7].name, "skater");  // a loaded region of that name
   CBody* body = make_body(nullptr, {});
   body->model = 9;
   at::CItem_InitItem(body, "SKATER");
@@ -369,11 +372,11 @@ TEST_F(Objects, InitItemTakesTheRegionSlotAndSaysOnceWhenItIsNotLoaded) {
   at::CItem_InitItem(body, "nowhere");
   at::CItem_InitItem(body, "nowhere");
   std::string out = testing::internal::GetCapturedStderr();
-  object_find_region = nullptr;
   EXPECT_EQ(body->region, 0xff);
   EXPECT_EQ(out, "object: region \"nowhere\" is not loaded; its objects have no animations\n");
+  SpoolRegions[7].name[0] = 0;
   body->region = 0;
-  at::CItem_InitItem(body, "SKATER");  // without the streaming module nothing is loaded
+  at::CItem_InitItem(body, "SKATER");  // cleared: nothing of that name is loaded
   EXPECT_EQ(body->region, 0xff);
 }
 

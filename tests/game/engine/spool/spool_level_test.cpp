@@ -9,6 +9,7 @@
 
 #include "game/engine/anim/anim.h"
 #include "game/engine/spool/spool_file.h"
+#include "game/world/geom/geom.h"
 #include "tests/support/streaming_fixture.h"
 
 namespace {
@@ -19,7 +20,7 @@ class StreamedLevel : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    spool_hook_parse_psx = saved_parse_;  // the world renderer's own fix-up
+    use_world_fix_up();  // the world renderer's own fix-up
     level_ = demo_level();
     use_region_files(level_);
     for (const LevelFile& f : level_) by_name_[f.name] = &f.region;
@@ -123,8 +124,7 @@ TEST_F(StreamedLevel, LoadsSwapsAnimatesAndClears) {
   EXPECT_EQ(EnvModelChecksums[0], SpoolRegions[Spool_FindRegion("ZENVA")].model_checksums);
 
   // The animated model moves from frame to frame.
-  anim_hook_rot_matrix_fn saved_rot = anim_hook_rot_matrix;
-  anim_hook_rot_matrix = &fake_rot_matrix;
+  streaming_test::jump(at::M3dAsm_RotMatrix.address, reinterpret_cast<void*>(&fake_rot_matrix));
   CSuper* skater = psx_ptr<CSuper>(0x801F1000);
   std::memset(skater, 0, sizeof(CSuper));
   skater->region = u8(Spool_FindRegion("ZANIM"));
@@ -136,7 +136,7 @@ TEST_F(StreamedLevel, LoadsSwapsAnimatesAndClears) {
     poses.insert(std::vector<s16>(t, t + 36));
   }
   EXPECT_EQ(poses.size(), 12u);
-  anim_hook_rot_matrix = saved_rot;
+  streaming_test::jump(at::M3dAsm_RotMatrix.address, bindings_find(at::M3dAsm_RotMatrix.address));
 
   // Crossing into the third environment replaces the first.
   EnvReplaceSlot = 0;

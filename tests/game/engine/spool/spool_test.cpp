@@ -7,6 +7,7 @@
 
 #include "game/engine/spool/spool.h"
 #include "game/engine/spool/spool_file.h"
+#include "game/world/collide/collide.h"
 #include "tests/support/regex_matcher.h"
 #include "tests/support/streaming_fixture.h"
 
@@ -251,10 +252,8 @@ TEST_F(Spool, ZoneGridsBelongToEnvironmentSlots) {
   use_region_files({{"ENV", env}, {"PLAIN", plain}});
   zones.clear();
   cleared_zones.clear();
-  spool_hook_set_zone_fn saved_set = spool_hook_set_zone;
-  spool_hook_clear_zone_fn saved_clear = spool_hook_clear_zone;
-  spool_hook_set_zone = &record_zone;
-  spool_hook_clear_zone = &record_clear;
+  streaming_test::jump(at::M3dZone_SetZone.address, reinterpret_cast<void*>(&record_zone));
+  streaming_test::jump(at::M3dZone_ClearZone.address, reinterpret_cast<void*>(&record_clear));
   load("ENV");  // not as an environment: its grid is not installed
   EXPECT_EQ(zones, (std::vector<std::pair<s32, u32>>{}));
   load("PLAIN", 1);
@@ -264,8 +263,7 @@ TEST_F(Spool, ZoneGridsBelongToEnvironmentSlots) {
   EXPECT_EQ(zones, (std::vector<std::pair<s32, u32>>{{0, u32(-8192)}, {0, u32(-4096)}}));
   Spool_ClearEnvironmentRegions();
   EXPECT_EQ(cleared_zones, (std::vector<s32>{0, 0}));
-  spool_hook_set_zone = saved_set;
-  spool_hook_clear_zone = saved_clear;
+  bindings_write_jumps();
 }
 
 TEST_F(Spool, TheBitsRegionPacksWithBothOptions) {

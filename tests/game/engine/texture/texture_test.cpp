@@ -7,6 +7,7 @@
 
 #include "game/engine/texture/texture.h"
 #include "gpu/libgpu/libgpu.h"
+#include "media/dreamcast/dreamcast.h"
 #include "tests/support/streaming_fixture.h"
 
 namespace {
@@ -181,23 +182,21 @@ TEST_F(Textures, ARecordNamingAnEntryPastTheTableIsSkipped) {
   EXPECT_EQ(Spool_FindTextureEntry(0x1)->state & texture_state_mask, 0);
 }
 
-u32 dc_found = 0;
-std::vector<std::pair<u32, s32>> dc_refs;
-u32 fake_dc_find(u32 id) { return dc_found = id == 0xDC ? 42 : 0; }
-void fake_dc_ref(u32 number, s32 delta) { dc_refs.emplace_back(number, delta); }
-
+// A Dreamcast texture of the registry takes its number as its palette word; the registry counts
+// the region's use of it while the region is loaded.
 TEST_F(Textures, DreamcastTexturesAreCountedNotPlaced) {
-  texture_hook_dc_find_fn saved_find = texture_hook_dc_find;
-  texture_hook_dc_ref_fn saved_ref = texture_hook_dc_ref;
-  texture_hook_dc_find = &fake_dc_find;
-  texture_hook_dc_ref = &fake_dc_ref;
-  dc_refs.clear();
+  dc_textures_forget();
+  const std::vector<u8> pixels(64 * 64 * 2, 0);
+  dc_texture_register(0x0C, 8, 8, 0, 1, pixels.data(), 8 * 8 * 2);  // another before it
+  const int number = dc_texture_register(0xDC, 64, 64, 0, 1, pixels.data(), static_cast<u32>(pixels.size()));
+  ASSERT_EQ(number, 2);
   psx_region::Texture dc{0xDC, kind_dreamcast, 0, 64, 64, {}, 0, true};
   use_region_files({{"DC", one_model_region({dc}, {})}});
   u32 rects = used_rects();
   s32 region = load("DC");
   ::Texture* t = Spool_FindTextureEntry(0xDC);
-  EXPECT_EQ(t->clut, 42);
+  EXPECT_EQ(t->clut, number);
+  EXPECT_EQ(dc_texture_get(number)->references, 1);
   EXPECT_EQ(t->tpage, 0x180);
   EXPECT_TRUE(texture_is_dreamcast(t));
   EXPECT_EQ(t->palette, 0u);
@@ -206,9 +205,8 @@ TEST_F(Textures, DreamcastTexturesAreCountedNotPlaced) {
   EXPECT_EQ(t->state & texture_state_mask, texture_in_vram);
   EXPECT_EQ(used_rects(), rects);
   ClearRegion(region, 1, 0);
-  EXPECT_EQ(dc_refs, (std::vector<std::pair<u32, s32>>{{42, 1}, {42, -1}}));
-  texture_hook_dc_find = saved_find;
-  texture_hook_dc_ref = saved_ref;
+  EXPECT_EQ(dc_texture_get(number)->references, 0) << "the region's use ends with it";
+  dc_textures_forget();
 }
 
 TEST_F(Textures, AnimationPacketsNameTheirTexturesAndAreFoundByName) {

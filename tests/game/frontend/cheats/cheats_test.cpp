@@ -10,6 +10,7 @@
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/widgets/widgets.h"
+#include "game/play/skater/skater.h"
 #include "tests/game/engine/engine_test.h"
 
 namespace {
@@ -22,10 +23,6 @@ class Cheats : public EngineTest {
     GCheatHash = 0;
     SlowMotion = GCheatMaxStats = GCheatBigHead = GLevelsUnlocked = GCheatSkipToRestart = 0;
     GCheatAllTapes = GCheatSkaterOverride = 0;
-  }
-  void TearDown() override {
-    cheats_hook_hidden_skater_unlock = nullptr;
-    EngineTest::TearDown();
   }
   // The sequence's presses, one a frame; the result of the last.
   static s32 enter(const CheatSequence& s) {
@@ -72,27 +69,25 @@ TEST_F(Cheats, EachSequenceChangesItsSwitch) {
       EXPECT_NE(cheat_sequence_hash(kCheatSequences[a]), cheat_sequence_hash(kCheatSequences[b]));
 }
 
-TEST_F(Cheats, TwoButtonsInOneFrameCountAsTheEarlierAndTheUnlockSeesEveryHash) {
-  static std::vector<u32> seen;
-  seen.clear();
-  cheats_hook_hidden_skater_unlock = +[](u32 hash) -> s32 {
-    seen.push_back(hash);
-    return 0;
-  };
+// Two buttons of one frame count as the earlier; the hidden skater's sequence, and only it,
+// copies the hidden profile into the skater's roster row at its last press.
+TEST_F(Cheats, TwoButtonsInOneFrameCountAsTheEarlierAndTheHiddenSkatersSequenceUnlocksIt) {
   Controls[0].button[PAD_OLLIE].pressed = 1;
   Controls[0].button[PAD_RIGHT].pressed = 1;
   EXPECT_EQ(Shell_DoCheatProcessing(), 0);
   EXPECT_EQ(GCheatHash, cheat_mix(0, kCheatButtonValues[CHEAT_RIGHT]));
   std::memset(Controls, 0, sizeof(SControl));
   EXPECT_EQ(Shell_DoCheatProcessing(), 0) << "nothing pressed";
-  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(GCheatHash, cheat_mix(0, kCheatButtonValues[CHEAT_RIGHT]));
 
-  seen.clear();
+  std::memset(&HiddenSkaterProfile, 0x5A, sizeof HiddenSkaterProfile);
+  SRosterRecord& row = Roster[HIDDEN_SKATER_ROW];
+  std::memset(&row, 0, sizeof row);
+  enter(kCheatSequences[0]);
+  EXPECT_NE(std::memcmp(&row, &HiddenSkaterProfile, sizeof row), 0) << "another cheat's sequence";
   enter(kHiddenSkaterSequence);
-  ASSERT_EQ(seen.size(), size_t(CHEAT_PRESSES));
-  u32 h = 0;
-  for (u32 i = 0; i < CHEAT_PRESSES; ++i) EXPECT_EQ(seen[i], h = cheat_mix(h, kCheatButtonValues[kHiddenSkaterSequence.presses[i]]));
-  EXPECT_EQ(seen.back(), kHiddenSkaterCode);
+  EXPECT_EQ(GCheatHash, kHiddenSkaterCode);
+  EXPECT_EQ(std::memcmp(&row, &HiddenSkaterProfile, sizeof row), 0);
 }
 
 TEST_F(Cheats, InThePauseMenuL1EntersCheatsAndReleasingItStartsAnew) {

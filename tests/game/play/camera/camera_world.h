@@ -72,7 +72,7 @@ class CameraWorld : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    spool_hook_parse_psx = saved_parse_;
+    use_world_fix_up();
     for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "render", "collide", "game", "camera"})
       game_image_seed(module);
     bindings_install();

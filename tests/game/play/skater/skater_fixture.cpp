@@ -137,7 +137,7 @@ void SkaterTest::SetUp() {
   psx_test_clear(game_data_start, game_data_end - game_data_start);
   game_image_seed_all();
   StreamingTest::SetUp();
-  spool_hook_parse_psx = saved_parse_;  // the renderer's own fix-up
+  use_world_fix_up();  // the renderer's own fix-up
   install_geometry();
   gte_reset();
   setenv("ZEPT_NOGAMEPAD", "1", 1);

@@ -1,6 +1,7 @@
 // What the collision tests start from: the geometry and collision tables of the executable,
-// the bindings (calls go through PS1 addresses), no regions, no grids, an empty cache, and a
-// recorder on the command-point call. Regions are laid out with the region builder from models
+// the bindings (calls go through PS1 addresses), no regions, no grids, an empty cache, and the
+// command points of the trigger faces' models, each of whose lists plays a sound that a recorder
+// takes as that command point fired. Regions are laid out with the region builder from models
 // made by the region writer, then fixed up by the renderer; platforms are objects in PS1 memory.
 #pragma once
 
@@ -8,14 +9,18 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "game/engine/object/object.h"
+#include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/world/collide/collide.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
 #include "tests/game/world/geom/geom_fixture.h"
+#include "tests/support/psx_redirect.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/region_builder.h"
 #include "tools/make_psx_region/psx_region.h"
@@ -27,6 +32,7 @@ inline constexpr s32 unit = 4096;
 inline constexpr u32 region_area = 0x80100000, region_stride = 0x20000;
 inline constexpr u32 object_area = 0x801c0000, object_stride = 0x200;
 inline constexpr u32 chunk_area = 0x801d0000;
+inline constexpr u32 command_point_area = chunk_area + 0xF800;  // the last 2 KB of the chunks' area
 
 // The model of the region writer in the builder's layout (the writer's box and radius).
 inline void add_model(RegionBuilder& r, const psx_region::Model& m) {
@@ -82,18 +88,44 @@ class CollideTest : public testing::Test {
     M3dColij_FaceRequireNot = 0xFFFFFFFFu;
     at::M3dZone_ClearAll();
     at::M3dColij_ResetCache();
-    saved_hook_ = collide_hook_hit_command_point;
-    collide_hook_hit_command_point = &record_command_point;
+    make_command_points();
+    psx_test_redirect(at::SFX_PlayX.address, &record_command_point);
     fired().clear();
     next_chunk_ = chunk_area;
   }
-  void TearDown() override { collide_hook_hit_command_point = saved_hook_; }
+  void TearDown() override { bindings_write_jumps(); }
 
   static std::vector<u32>& fired() {
     static std::vector<u32> ids;
     return ids;
   }
-  static void record_command_point(u32 id) { fired().push_back(id); }
+  // The models whose trigger faces the tests cross, each with its command point: its list plays
+  // the sound of its place here.
+  static constexpr u32 kTriggerModels[] = {0xC0FFEE, 0xBEEF};
+  static void make_command_points() {
+    for (u32& bucket : CommandPointHash) bucket = 0;
+    CommandPoints = 0;
+    u32 at = command_point_area;
+    for (u16 i = 0; i < std::size(kTriggerModels); ++i) {
+      auto* point = psx_ptr<SCommandPoint>(at);
+      u16* list = psx_ptr<u16>(at + sizeof(SCommandPoint));
+      at += sizeof(SCommandPoint) + 8;
+      list[0] = 105;  // play a sound
+      list[1] = i;
+      list[2] = 0xffff;
+      std::memset(point, 0, sizeof *point);
+      point->list = psx_addr(list);
+      point->node = NO_NODE;
+      point->id = kTriggerModels[i];
+      u32& bucket = CommandPointHash[point->id & 0xff];
+      point->next_in_bucket = bucket;
+      bucket = psx_addr(point);
+    }
+  }
+  static u32 record_command_point(s32 sound, s32, s32) {
+    if (sound >= 0 && sound < s32(std::size(kTriggerModels))) fired().push_back(kTriggerModels[sound]);
+    return 0;
+  }
 
   // A region of these models and items in slot `slot`, fixed up by the renderer.
   SpoolRegion* region(s32 slot, const std::vector<psx_region::Model>& models, const std::vector<Placed>& items) {
@@ -162,7 +194,6 @@ class CollideTest : public testing::Test {
   }
 
   std::vector<u32>* fired_ = &fired();
-  collide_hook_hit_command_point_fn saved_hook_ = nullptr;
   u32 next_chunk_ = chunk_area;
 };
 

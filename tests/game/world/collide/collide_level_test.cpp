@@ -111,7 +111,7 @@ class LevelCollision : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    spool_hook_parse_psx = saved_parse_;
+    use_world_fix_up();
     install_geometry();
     game_image_seed("render");
     game_image_seed("collide");

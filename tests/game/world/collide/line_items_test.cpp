@@ -210,7 +210,7 @@ TEST_F(CommandPoints, ACrossedTriggerFaceFiresItsModelsCommandPoint) {
 
 // A command list that runs a query of its own.
 s32 inner_hits = 0;
-void nested_query(u32) {
+u32 nested_query(s32, s32, s32) {
   SLineInfo inner{};
   inner.start = {500 * unit, -20 * unit, 0};
   inner.end = {500 * unit, 20 * unit, 0};
@@ -218,10 +218,11 @@ void nested_query(u32) {
   M3dColij_CameraQuery = 0;
   at::M3dColij_LineToThisItem(psx_ptr<Item>(SpoolRegions[5].data + 12), &inner);
   inner_hits += inner.hit_item != nullptr;
+  return 0;
 }
 
 TEST_F(CommandPoints, ANestedQueryLeavesTheOuterAnswer) {
-  collide_hook_hit_command_point = &nested_query;
+  psx_test_redirect(at::SFX_PlayX.address, &nested_query);  // what the command point's list plays
   inner_hits = 0;
   // A box on the line in front of the trigger wall.
   region(3, {box_model(0xB0B, 5, 10, 5, -1)}, {});

@@ -19,7 +19,7 @@ class RegionToView : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    spool_hook_parse_psx = saved_parse_;  // the renderer's own fix-up
+    use_world_fix_up();  // the renderer's own fix-up
     install_geometry();
     game_image_seed("render");
     at::M3dInit_Init();

@@ -3,7 +3,6 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
-#include "game/frontend/shell/shell.h"
 #include "gpu/geom/geom.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
@@ -15,6 +14,7 @@ void (*ScreenRestoreHook)() = nullptr;
 PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
 PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
 PSX_FN_ABOVE(0x8008b238, M3dAsm_SetIdentity, void(MATRIX*));
+PSX_FN_ABOVE(0x80059018, Shell_WaitFieldFlip, void());
 
 namespace {
 
@@ -86,7 +86,7 @@ void Screen_Flip() { flip_from(kFlipEntry); }
 PSX_C(0x8006b2f4, "Screen_Flip(void)", Screen_Flip);
 
 void Screen_FlipWithHook() {
-  at::Shell_WaitFieldFlip();
+  above::Shell_WaitFieldFlip();
   if (ScreenRestoreHook) ScreenRestoreHook();
   flip_from(kFlipEntry);
 }

@@ -31,6 +31,7 @@ PSX_VAR(s32, EndCode, 0x800d16e0);
 PSX_VAR(s32, GameClock, 0x800d1a24);       // blanks counted while neither paused nor in a menu
 PSX_VAR(s32, GamePaused, 0x800d140c);
 PSX_VAR(s32, InMenu, 0x800d16fc);
+PSX_VAR(s32, VideoStepping, 0x800d1734);  // a replay steps a frame at a time (set by the replay)
 PSX_VAR(s32, PausedStatus, 0x800d13e8);    // the in-game menu code (GPausedStatus)
 PSX_VAR(s32, NumPlayers, 0x800d1780);
 PSX_VAR(s32, GameMode, 0x800d16a4);

@@ -6,11 +6,14 @@
 
 #include "game/engine/object/object.h"
 #include "game/engine/utils/utils.h"
-#include "game/world/geom/geom.h"
 #include "gpu/geom/geom.h"
 #include "gpu/geom/geom_tables.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/core/mips_arith.h"
+
+// The world's geometry, at its address: the integer square root.
+PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));
 
 namespace {
 
@@ -48,7 +51,7 @@ CQuat QFromZRot(s16 angle) {
 
 CQuat QFromV(const CVector& rotation) {
   u32 sum = static_cast<u32>(mul(rotation.x, rotation.x) + mul(rotation.y, rotation.y) + mul(rotation.z, rotation.z));
-  s32 length = static_cast<s32>(at::M3dAsm_SquareRoot(sum));
+  s32 length = static_cast<s32>(above::M3dAsm_SquareRoot(sum));
   if (length == 0) return make(0, 0, 0, 4096);
   VECTOR in{rotation.x, rotation.y, rotation.z, 0}, n{};
   at::VectorNormal(&in, &n);

@@ -1,10 +1,13 @@
 // CVector and CSVector operators.
 #include "game/engine/math/vector.h"
 
-#include "runtime/core/mips_arith.h"
-#include "game/world/geom/geom.h"
 #include "gpu/gte/gte.h"
+#include "runtime/bind/psx_call.h"
+#include "runtime/core/mips_arith.h"
 #include "runtime/memory/psx_memory.h"
+
+// The world's geometry, at its address: the integer square root.
+PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));
 
 namespace {
 
@@ -70,7 +73,7 @@ s32 CVector_Length(const CVector* self) {
   gte_mtc2(11, static_cast<u32>(self->z >> 12));
   gte_command(0x00A00428);  // SQR, sf 0, lm 1
   u32 sum = gte_mfc2(25) + gte_mfc2(26) + gte_mfc2(27);
-  return static_cast<s32>(at::M3dAsm_SquareRoot(sum));
+  return static_cast<s32>(above::M3dAsm_SquareRoot(sum));
 }
 
 void CVector_Normalize(CVector* self) {

@@ -7,13 +7,16 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/str/str_vlc.h"
-#include "game/frontend/shell/shell.h"
 #include "gpu/libgpu/libgpu.h"
 #include "media/cd/cd_library.h"
 #include "media/filmplay/film_playback.h"
 #include "media/mdec/mdec.h"
 #include "media/stream/stream_ring.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/clock/vsync.h"
+
+// The front end's screen clear, at its address.
+PSX_FN_ABOVE(0x80017148, Front_ClearScreen, void());
 
 namespace {
 
@@ -117,7 +120,7 @@ s32 GameFMV_PlayMovie(s32 movie) {
   }
   at::DecDCTvlcBuild3();
   StreamPlaying = 1;
-  at::Front_ClearScreen();
+  above::Front_ClearScreen();
   show(HALF, false);
   const u8 level = cd_level(movie);
   u8 mix[4] = {level, level, 0, 0};  // the CD's left channel to both outputs
@@ -138,7 +141,7 @@ s32 GameFMV_PlayMovie(s32 movie) {
 
   Pad_ClearTriggers(&Controls[0]);
   StreamPlaying = 0;
-  at::Front_ClearScreen();
+  above::Front_ClearScreen();
   display().isrgb24 = 0;
   display().disp.w = 512;
   display().screen.w = screen_width;

@@ -11,7 +11,6 @@
 #include "game/engine/str/str_vlc.h"
 #include "game/engine/texture/texture.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/replay/replay.h"
 #include "gpu/libgpu/libgpu.h"
 #include "media/cd/cd_library.h"
 #include "media/mdec/mdec.h"

@@ -3,9 +3,12 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/sound/spatial.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/replay/replay.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/mips_arith.h"
 #include "runtime/log/log.h"
+
+// The replay's sound queue, at its address: a sound played is also recorded for playback.
+PSX_FN_ABOVE(0x80068e8c, Video_SFXPlay, void(s32, s32, s32));
 
 namespace {
 
@@ -124,7 +127,7 @@ u32 SFX_PlayX(s32 sound, s32 volume, s32 variation) {
   const Level l = level_of(*e);
   const s32 effect = l.base * GSfxVolume / 100;
   const s32 v = static_cast<s16>(volume < VOLUME_MAX ? volume : VOLUME_MAX);
-  if (!(e->word0 & SFX_HELD)) at::Video_SFXPlay(sound, v, variation);
+  if (!(e->word0 & SFX_HELD)) above::Video_SFXPlay(sound, v, variation);
   const s32 level = scaled(effect, v);
   return at::playSFX(e->word0, l.note, level, level, variation);
 }

@@ -6,7 +6,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
-#include "game/world/collide/collide.h"
 
 namespace {
 

@@ -1,9 +1,8 @@
-// What the trigger scripts call in the gameplay and effect modules whose functions have no PS1
-// address: the constructors of the objects a node makes and the operations its commands ask of
-// objects, pick-ups, rails, camera points, lights, the camera, the skater and the panel. Each
-// of those modules fills its hooks with its own functions (ZEPT_FILL_HOOK(trig_hook_platform,
-// CPlatform_CPlatform)); an empty hook does nothing, and an object whose constructor is not
-// there is not made.
+// What the trigger scripts call in the gameplay and effect modules above them whose functions
+// have no PS1 address: the constructors of the objects a node makes and the operations its
+// commands ask of objects, pick-ups, rails, camera points, lights, the camera, the skater and
+// the panel. Each of those modules fills its hooks with its own functions
+// (ZEPT_FILL_HOOK(trig_hook_platform, CPlatform_CPlatform)); start-up checks that all are filled.
 #pragma once
 
 #include "game/engine/math/vector.h"

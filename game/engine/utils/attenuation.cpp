@@ -1,7 +1,6 @@
 // The volume and pan of a sound at a position, as heard by the current view's camera.
 #include "game/engine/display/display.h"
 #include "game/engine/utils/utils.h"
-#include "game/world/render/render.h"
 #include "gpu/geom/geom.h"
 #include "gpu/geom/geom_tables.h"
 #include "gpu/gte/gte.h"

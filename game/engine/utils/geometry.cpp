@@ -3,9 +3,12 @@
 #include <utility>
 
 #include "game/engine/utils/utils.h"
-#include "game/world/geom/geom.h"
 #include "gpu/geom/geom.h"
 #include "gpu/geom/geom_tables.h"
+#include "runtime/bind/psx_call.h"
+
+// The world's geometry, at its address: the integer square root.
+PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));
 
 namespace {
 
@@ -25,12 +28,12 @@ s32 wrapped(s16 d) {
 
 s32 Utils_Dist(const CVector& a, const CVector& b) {
   s32 dx = (a.x - b.x) >> 12, dy = (a.y - b.y) >> 12, dz = (a.z - b.z) >> 12;
-  return static_cast<s32>(at::M3dAsm_SquareRoot(square(dx) + square(dy) + square(dz)));
+  return static_cast<s32>(above::M3dAsm_SquareRoot(square(dx) + square(dy) + square(dz)));
 }
 
 s32 Utils_XZDist(const CVector& a, const CVector& b) {
   s32 dx = (a.x - b.x) >> 12, dz = (a.z - b.z) >> 12;
-  return static_cast<s32>(at::M3dAsm_SquareRoot(square(dx) + square(dz)));
+  return static_cast<s32>(above::M3dAsm_SquareRoot(square(dx) + square(dz)));
 }
 
 s32 Utils_CrapDist(const CVector& a, const CVector& b) {
@@ -83,7 +86,7 @@ void Utils_CalcAim(CSVector& out, const CVector& from, const CVector& to) {
   if (z == 0) heading = x <= 0 ? 1024 : -1024;
   else if (z > 0) heading = 2048 - at::catan((d.x & ~0xFFF) / -z);
   else heading = at::catan((d.x & ~0xFFF) / z);
-  u32 h = at::M3dAsm_SquareRoot(square(x) + square(z));
+  u32 h = above::M3dAsm_SquareRoot(square(x) + square(z));
   s32 pitch;
   if (h == 0) pitch = y <= 0 ? -1024 : 1024;
   else if (y > 0) pitch = at::catan(static_cast<s32>(static_cast<u32>(d.y & ~0xFFF) / h));

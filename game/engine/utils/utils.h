@@ -38,10 +38,6 @@ void Utils_CalcUnit(CVector& out, const CVector& in);
 void Utils_CalcAim(CSVector& out, const CVector& from, const CVector& to);
 void Utils_TurnTowards(CSVector current, CSVector& rest, CSVector& rate, CSVector target, s32 factor);
 
-// ---- world queries -------------------------------------------------------------------------------
-s32 Utils_LineOfSight(const CVector& a, const CVector& b);  // 1 when nothing is in the way
-s32 Utils_GetGroundHeight(const CVector& p, s32 up, s32 down);  // floor y (20.12) or -1
-
 // ---- box queries ---------------------------------------------------------------------------------
 s32 Utils_KillObjectsInBox(const CVector& min, const CVector& max, CBody* first, bool die);
 s32 Utils_KillEverythingInBox(const CVector& min, const CVector& max);

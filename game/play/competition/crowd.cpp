@@ -6,7 +6,6 @@
 #include "game/engine/utils/utils.h"
 #include "game/play/competition/competition.h"
 #include "game/play/skater/skater.h"
-#include "runtime/core/hook.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
 
@@ -103,8 +102,3 @@ void Crowd_Bail(s32 value) {
     play(kGroan, 4096);
   }
 }
-
-// The skater's scoring reports landings and bails to the crowd.
-ZEPT_FILL_HOOK(skater_hook_crowd_trick_landed, Crowd_TrickLanded);
-ZEPT_FILL_HOOK(skater_hook_crowd_cheer, Crowd_Cheer);
-ZEPT_FILL_HOOK(skater_hook_crowd_bail, Crowd_Bail);

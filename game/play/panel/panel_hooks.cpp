@@ -12,7 +12,6 @@ s32 sum_scores(CPanelData* panel) { return Panel_SumTrickScores(panel); }
 
 ZEPT_FILL_HOOK(text_hook_panel_add_prim, Panel_addPrim);
 ZEPT_FILL_HOOK(skater_hook_panel_sum_scores, sum_scores);
-ZEPT_FILL_HOOK(skater_hook_panel_player_init, Panel_PlayerInit);
 ZEPT_FILL_HOOK(skater_hook_panel_trick_start, Panel_TrickStart);
 ZEPT_FILL_HOOK(skater_hook_panel_trick, Panel_Trick);
 ZEPT_FILL_HOOK(skater_hook_panel_add_to_last_trick, Panel_AddToLastTrick);

@@ -14,6 +14,7 @@
 #include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
+#include "game/world/collide/collide.h"
 #include "game/world/effects/effects.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_vslot.h"
@@ -343,5 +344,3 @@ void CPowerUp_TakeEffect(CPowerUp* self, CRindo* skater) {
   }
   pulse_node(self);
 }
-void skater_takes(CBody* pickup, CRindo* skater) { CPowerUp_TakeEffect(static_cast<CPowerUp*>(pickup), skater); }
-ZEPT_FILL_HOOK(skater_hook_powerup_take_effect, skater_takes);

@@ -10,6 +10,7 @@
 #include "game/engine/utils/utils.h"
 #include "game/play/camera/camera.h"
 #include "game/play/replay/replay_internal.h"
+#include "game/world/collide/collide.h"
 #include "game/world/render/render.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"

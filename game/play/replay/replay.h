@@ -45,7 +45,6 @@ PSX_VAR(s32[7], VideoSpinWidths, 0x800bf4d0);
 PSX_VAR(s32[7], VideoPrefixCodes, 0x800bf4ec);
 PSX_VAR(s32[7], VideoPrefixLengths, 0x800bf508);
 PSX_VAR(s32, VideoMuted, 0x800d1de4);
-PSX_VAR(s32, VideoStepping, 0x800d1734);  // single-frame stepping of a replay is on
 PSX_FN(0x80068e8c, Video_SFXPlay, void(s32, s32, s32));  // queues the sound for the replay
 
 // The queue of sound commands a recording takes one of per frame (ESoundCmdType).
@@ -147,7 +146,7 @@ void CamPt_Init();
 void CamPt_New(s32 node);                // a camera-point node of the level's trigger file
 void CamPt_SetClosestCamera(CRindo* skater);  // each played frame: the point that views it
 
-// What playback calls in modules written later: the in-game menus' video screen and the
-// competition's restart behind its screens.
+// What playback calls in the front end above it (functions without a PS1 address): the in-game
+// menus' video screen and the competition's restart behind its screens.
 ZEPT_HOOK(void, video_hook_switch_on_video_screen);
 ZEPT_HOOK(void, video_hook_restart_comp_frig);

@@ -197,7 +197,7 @@ void GetDataChunk(CRindo* s, s32 mode) {
 
   // 10: events.
   if (GetBit(info)) {
-    if (GetBit(info)) zept_call(skater_hook_blood_splat, s, static_cast<s32>(GetNBitsUnsigned(info, SPLAT_BITS)), kSplatCount);
+    if (GetBit(info)) CRindo_BloodSplat(s, static_cast<s32>(GetNBitsUnsigned(info, SPLAT_BITS)), kSplatCount);
     if (GetBit(info)) replay_tag(s, static_cast<s32>(GetNBitsUnsigned(info, TRICKOB_BITS)));
   }
 

@@ -7,6 +7,7 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/script/script_internal.h"
+#include "game/world/collide/collide.h"
 #include "runtime/bind/psx_vslot.h"
 
 using namespace script;

@@ -250,19 +250,15 @@ void SFX_Grunt(CRindo* self) {
 namespace {
 
 void bail(CRindo* s, s32 kind, s32 limit) { CRindo_Bail(s, kind, limit); }
-void bail_step(CRindo* s) { CRindo_BailStep(s); }
 void on_landing(CRindo* s, s32 unused) { CRindo_HandleBailOnLanding(s, unused); }
 void perpendicular(CRindo* s, const s16* n) { CRindo_HandleBailPerpendicular(s, n); }
 void air_contact(CRindo* s, const s16* n) { CRindo_AirContactBail(s, n); }
-void blood(CRindo* s, s32 hook, s32 count) { CRindo_BloodSplat(s, hook, count); }
 void grunt(CRindo* s) { SFX_Grunt(s); }
 
 }  // namespace
 
 ZEPT_FILL_HOOK(skater_hook_bail, bail);
-ZEPT_FILL_HOOK(skater_hook_bail_step, bail_step);
 ZEPT_FILL_HOOK(skater_hook_bail_on_landing, on_landing);
 ZEPT_FILL_HOOK(skater_hook_bail_perpendicular, perpendicular);
 ZEPT_FILL_HOOK(skater_hook_air_contact_bail, air_contact);
-ZEPT_FILL_HOOK(skater_hook_blood_splat, blood);
 ZEPT_FILL_HOOK(skater_hook_grunt, grunt);

@@ -11,6 +11,7 @@
 #include "game/play/rails/rails.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "runtime/startup/exe_tables.h"
 
 using namespace rindo;
@@ -363,7 +364,7 @@ void CRindo_DoOnRailPhysics(CRindo* self) {
   if (s->grind_kind == KIND_ALONG && (!special_anim || (base != 0x2000 && base != 0x5000 && base != 0x6000)) &&
       Bit_LiveCount < 200) {
     const CVector offset{0, kRaise, 0};
-    zept_call(skater_hook_new_grind_sparks, s, &offset);
+    CGrindSpark_Burst(s, &item_angles(s), &offset, 9, false);  // nine from the board, along its angles
   }
   s->acceleration = {0, 0, 0};
   if (speed_of(item_position(s) - s->grind_point) > 30 * ONE) {
@@ -427,18 +428,6 @@ void CRindo_TrickObRail(CRindo* self) {
     return;
   }
 }
-
-namespace {
-
-void stick_to_rail(CRindo* s) { CRindo_HandleStickToRail(s); }
-void on_rail(CRindo* s) { CRindo_DoOnRailPhysics(s); }
-void align(CRindo* s) { CRindo_AlignHeadingOnRail(s); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(skater_hook_handle_stick_to_rail, stick_to_rail);
-ZEPT_FILL_HOOK(skater_hook_on_rail_physics, on_rail);
-ZEPT_FILL_HOOK(skater_hook_align_heading_on_rail, align);
 
 namespace {
 void walk_grind_names(ExeTableWalk& walk) {

@@ -139,17 +139,17 @@ void run_state(CRindo* s) {
       break;
     case STATE_GRIND:
       score_rail_gap(s);
-      zept_call(skater_hook_on_rail_physics, s);
+      CRindo_DoOnRailPhysics(s);
       break;
     case STATE_WALL_RIDE:
-      zept_call(skater_hook_wall_ride_physics, s);
+      CRindo_DoWallRidePhysics(s);
       break;
     case STATE_STOPPED:
       CRindo_DoOnGroundPhysics(s);
       item_position(s) = s->pos_before;
       break;
     case STATE_HAND_PLANT:
-      zept_call(skater_hook_hand_plant_physics, s);
+      CRindo_DoHandPlantPhysics(s);
       break;
     default:
       break;
@@ -206,7 +206,7 @@ void CRindo_DoPhysics(CRindo* self) {
   self->start_velocity = self->velocity;
   M3dColij_PhysicsQuery = 1;
   M3dColij_InAirQuery = 0;
-  zept_call(skater_hook_trick_player_init, self, s32{0});
+  CRindo_Trick_PlayerInit(self, 0);
   if (GameMode != GAMEMODE_FREE_SKATE && clock() > self->run_end_time && !RunOver) {
     if (competition_run()) play(160);
     at::Game_Over();
@@ -221,7 +221,7 @@ void CRindo_DoPhysics(CRindo* self) {
   CRindo_HandleJump(self);
   if ((self->anim == 35 || self->anim == 36) && self->finished && self->physics_state != STATE_WALL_RIDE)
     run_anim(self, self->physics_state == STATE_GROUND ? 0 : 14);
-  zept_call(skater_hook_handle_tricks, self);
+  CRindo_HandleTricksNew(self);
   stop_or_brake(self);
   if ((self->anim == 11 || self->anim == 12) && self->finished) {
     if (self->crouched) CRindo_Debug_RunAnim3(self, 8, 19, 26, 19);
@@ -243,15 +243,15 @@ void CRindo_DoPhysics(CRindo* self) {
   UberFrig(self, &item_position(self));
   self->safe_pos = item_position(self);
   if (!self->bailing) CRindo_BoardOn(self);
-  if (self->physics_state != STATE_HAND_PLANT) zept_call(skater_hook_handle_stick_to_rail, self);
+  if (self->physics_state != STATE_HAND_PLANT) CRindo_HandleStickToRail(self);
   if (self->bailing && self->anim == 46) {
     const u32 slot = static_cast<u32>(self->roster_row) < ROSTER_ROWS ? static_cast<u32>(self->roster_row) : 0;
-    if (self->frame == BailBloodFrames[slot]) zept_call(skater_hook_blood_splat, self, s32{0}, s32{50});
+    if (self->frame == BailBloodFrames[slot]) CRindo_BloodSplat(self, 0, 50);
   }
 
   ++self->rail_time;
   run_state(self);
-  if (self->bailing) zept_call(skater_hook_bail_step, self);
+  if (self->bailing) CRindo_BailStep(self);
   CRindo_CollideWithOtherSkater(self);
   if (SkaterPhysicsRan == 0) SkaterPhysicsRan = 1;
   cast_movement_line(self);

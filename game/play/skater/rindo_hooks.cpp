@@ -1,30 +1,19 @@
-// The skater's hooks into modules written later (declared in skater.h).
+// The skater's hooks into the other gameplay and effect modules (declared in skater.h).
 #include "game/play/skater/skater.h"
 
-ZEPT_HOOK_DEFINE(skater_hook_handle_tricks, handle_tricks);
-ZEPT_HOOK_DEFINE(skater_hook_trick_player_init, player_init);
 ZEPT_HOOK_DEFINE(skater_hook_trick_start_sequence, start_sequence);
 ZEPT_HOOK_DEFINE(skater_hook_trick_trick, trick);
 ZEPT_HOOK_DEFINE(skater_hook_trick_land, land);
-ZEPT_HOOK_DEFINE(skater_hook_handle_stick_to_rail, stick_to_rail);
-ZEPT_HOOK_DEFINE(skater_hook_on_rail_physics, on_rail);
-ZEPT_HOOK_DEFINE(skater_hook_align_heading_on_rail, align);
-ZEPT_HOOK_DEFINE(skater_hook_wall_ride_physics, wall_ride);
-ZEPT_HOOK_DEFINE(skater_hook_hand_plant_physics, hand_plant);
 ZEPT_HOOK_DEFINE(skater_hook_bail, bail);
-ZEPT_HOOK_DEFINE(skater_hook_bail_step, bail_step);
 ZEPT_HOOK_DEFINE(skater_hook_bail_on_landing, on_landing);
 ZEPT_HOOK_DEFINE(skater_hook_bail_perpendicular, perpendicular);
 ZEPT_HOOK_DEFINE(skater_hook_air_contact_bail, air_contact);
-ZEPT_HOOK_DEFINE(skater_hook_blood_splat, blood);
 ZEPT_HOOK_DEFINE(skater_hook_grunt, grunt);
 ZEPT_HOOK_DEFINE(skater_hook_video_record, Video_Record);
 ZEPT_HOOK_DEFINE(skater_hook_video_playback, Video_Playback);
-ZEPT_HOOK_DEFINE(skater_hook_powerup_take_effect, skater_takes);
 ZEPT_HOOK_DEFINE(skater_hook_platform_bounce, Platform_HandleBounce);
 ZEPT_HOOK_DEFINE(skater_hook_trickob_hit, skater_hits_trick_object);
 ZEPT_HOOK_DEFINE(skater_hook_panel_sum_scores, sum_scores);
-ZEPT_HOOK_DEFINE(skater_hook_panel_player_init, Panel_PlayerInit);
 ZEPT_HOOK_DEFINE(skater_hook_panel_trick_start, Panel_TrickStart);
 ZEPT_HOOK_DEFINE(skater_hook_panel_trick, Panel_Trick);
 ZEPT_HOOK_DEFINE(skater_hook_panel_add_to_last_trick, Panel_AddToLastTrick);
@@ -32,7 +21,3 @@ ZEPT_HOOK_DEFINE(skater_hook_panel_land, Panel_Land);
 ZEPT_HOOK_DEFINE(skater_hook_panel_bail, Panel_Bail);
 ZEPT_HOOK_DEFINE(skater_hook_new_spark, new_spark);
 ZEPT_HOOK_DEFINE(skater_hook_new_ripple, new_ripple);
-ZEPT_HOOK_DEFINE(skater_hook_crowd_trick_landed, Crowd_TrickLanded);
-ZEPT_HOOK_DEFINE(skater_hook_crowd_cheer, Crowd_Cheer);
-ZEPT_HOOK_DEFINE(skater_hook_crowd_bail, Crowd_Bail);
-ZEPT_HOOK_DEFINE(skater_hook_new_grind_sparks, grind_sparks_for_skater);

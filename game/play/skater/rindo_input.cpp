@@ -241,7 +241,7 @@ void jump_off_rail(CRindo* s) {
   s->rail_offered = 0;
   s->in_trick = 0;
   s->forward = s->rail_direction;
-  zept_call(skater_hook_align_heading_on_rail, s);
+  CRindo_AlignHeadingOnRail(s);
   const CVector& d = s->rail_direction;
   const s32 along = dot(d, s->velocity);
   s->velocity = {fixmul(d.x, along), fixmul(d.y, along), fixmul(d.z, along)};

@@ -11,6 +11,7 @@
 #include "game/frontend/select/roster.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
+#include "game/play/pickups/pickups.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/collide/collide.h"
 #include "game/world/geom/geom.h"
@@ -167,7 +168,7 @@ void forget_pause(s32& time) {
 void touch_pickups(CRindo* self) {
   CVector hit{};
   CBody* taken = at::M3dColij_LineToSphere(&self->pos_before, &item_position(self), &hit, PowerUpList, nullptr, 0);
-  if (taken) zept_call(skater_hook_powerup_take_effect, taken, self);
+  if (taken) CPowerUp_TakeEffect(static_cast<CPowerUp*>(taken), self);
 }
 
 void show_attributes(CRindo* self) {

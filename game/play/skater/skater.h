@@ -266,49 +266,30 @@ void CRindo_DoHandPlantPhysics(CRindo* self);
 // The balance drift of a grind start: ((100 - 15 E3) x drift / 100) x (rail time + 60) / 80.
 s32 rindo_grind_drift(const CRindo* self, s32 drift);
 
-// ---- what the skater calls in modules written later ------------------------------------------
+// ---- what the skater calls in other gameplay and effect modules -------------------------------
 // Tricks and scoring.
-ZEPT_HOOK(void, skater_hook_handle_tricks, CRindo* self);
-ZEPT_HOOK(void, skater_hook_trick_player_init, CRindo* self, s32 player);
 ZEPT_HOOK(void, skater_hook_trick_start_sequence, CRindo* self);
 ZEPT_HOOK(void, skater_hook_trick_trick, CRindo* self, s32 trick, const char* name, s32 score, s32 flags);
 ZEPT_HOOK(void, skater_hook_trick_land, CRindo* self);
-// Grinds, wall rides and hand plants.
-ZEPT_HOOK(void, skater_hook_handle_stick_to_rail, CRindo* self);
-ZEPT_HOOK(void, skater_hook_on_rail_physics, CRindo* self);
-ZEPT_HOOK(void, skater_hook_align_heading_on_rail, CRindo* self);
-ZEPT_HOOK(void, skater_hook_wall_ride_physics, CRindo* self);
-ZEPT_HOOK(void, skater_hook_hand_plant_physics, CRindo* self);
 // Bails.
 ZEPT_HOOK(void, skater_hook_bail, CRindo* self, s32 kind, s32 limit);
-ZEPT_HOOK(void, skater_hook_bail_step, CRindo* self);
 ZEPT_HOOK(void, skater_hook_bail_on_landing, CRindo* self, s32 unused);
 ZEPT_HOOK(void, skater_hook_bail_perpendicular, CRindo* self, const s16* normal);
 ZEPT_HOOK(void, skater_hook_air_contact_bail, CRindo* self, const s16* normal);
-ZEPT_HOOK(void, skater_hook_blood_splat, CRindo* self, s32 hook, s32 count);
 ZEPT_HOOK(void, skater_hook_grunt, CRindo* self);
-// Replays, pick-ups, platforms, trick objects, the heads-up display.
+// Replays, platforms, trick objects, the heads-up display.
 ZEPT_HOOK(void, skater_hook_video_record, CRindo* self);
 ZEPT_HOOK(void, skater_hook_video_playback, CRindo* self);
-ZEPT_HOOK(void, skater_hook_powerup_take_effect, CBody* powerup, CRindo* self);
 ZEPT_HOOK(void, skater_hook_platform_bounce);
 ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
 ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
-// The combo panel's entry points, for the trick code: the panel's index, a trick sequence
-// starts, a trick joins the combo, points join its last trick, the skater lands or bails.
-ZEPT_HOOK(void, skater_hook_panel_player_init, s32 player, CRindo* self);
+// The combo panel's entry points, for the trick code: a trick sequence starts, a trick joins
+// the combo, points join its last trick, the skater lands or bails.
 ZEPT_HOOK(void, skater_hook_panel_trick_start, CRindo* self, s32 status);
 ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 score, s32 flags);
 ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
 ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
 ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);
-// The crowd.
-ZEPT_HOOK(void, skater_hook_crowd_trick_landed, s32 total);
-ZEPT_HOOK(void, skater_hook_crowd_cheer, s32 speed);
-ZEPT_HOOK(void, skater_hook_crowd_bail, s32 value);
-// The nine grind sparks of a grinding step (the effects' CGrindSpark), at an offset from the
-// skater, with the trajectory of its angles and the cone (450, 900).
-ZEPT_HOOK(void, skater_hook_new_grind_sparks, CRindo* self, const CVector* offset);
 // Sparks (the effects' CSpark).
 ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
 // Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points

@@ -4,6 +4,7 @@
 // reset. The engine's gap and restart commands and the skater's own handlers reach it through
 // their hooks.
 #include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/competition/competition.h"
 #include "game/play/panel/panel.h"
 #include "game/play/skater/rindo_internal.h"
 #include "runtime/bios/libc_replacements.h"
@@ -93,7 +94,7 @@ void CRindo_Trick_AddToLastTrick(CRindo* self, s32 points) {
   zept_call(skater_hook_panel_add_to_last_trick, self, points);
 }
 
-void CRindo_Trick_PlayerInit(CRindo* self, s32 player) { zept_call(skater_hook_panel_player_init, player, self); }
+void CRindo_Trick_PlayerInit(CRindo* self, s32 player) { Panel_PlayerInit(player, self); }
 
 void CRindo_Trick_Land(CRindo* self) {
   static constexpr const char* kSpinOllies[kSpinOllieMax] = {"180 OLLIE", "360 OLLIE",  "540 OLLIE", "720 OLLIE",
@@ -123,7 +124,7 @@ void CRindo_Trick_Land(CRindo* self) {
       self->run_end_time = 0;
     }
   }
-  zept_call(skater_hook_crowd_trick_landed, total);
+  Crowd_TrickLanded(total);
   if (self->scored) {
     if (self->special_time == 0) {
       const s32 meter = self->special_meter + total;
@@ -153,8 +154,8 @@ void CRindo_Trick_Bail(CRindo* self) {
   self->spins_locked = self->half_turns_uncounted = 0;
   self->special_meter = self->special_time = 0;
   const s32 value = rindo_combo_value(self, 0);  // n x S: the half turns are already cleared
-  if (value == 0) zept_call(skater_hook_crowd_cheer, speed(self) >> 12);
-  else zept_call(skater_hook_crowd_bail, value);
+  if (value == 0) Crowd_Cheer(speed(self) >> 12);
+  else Crowd_Bail(value);
   for (s32 id = 0; id < TRICK_IDS_COUNTED; ++id) {
     self->run_trick_counts[id] -= self->combo_trick_counts[id];
     self->combo_trick_counts[id] = 0;
@@ -182,8 +183,6 @@ namespace {
 void trick(CRindo* s, s32 id, const char* name, s32 score, s32 flags) { CRindo_Trick_Trick(s, id, name, score, flags); }
 void start_sequence(CRindo* s) { CRindo_Trick_StartSequence(s); }
 void land(CRindo* s) { CRindo_Trick_Land(s); }
-void player_init(CRindo* s, s32 player) { CRindo_Trick_PlayerInit(s, player); }
-void handle_tricks(CRindo* s) { CRindo_HandleTricksNew(s); }
 void trick_bail(CRindo* s) { CRindo_Trick_Bail(s); }
 void reset_buffers(CRindo* s) { CRindo_ResetTrickBuffers(s); }
 
@@ -192,8 +191,6 @@ void reset_buffers(CRindo* s) { CRindo_ResetTrickBuffers(s); }
 ZEPT_FILL_HOOK(skater_hook_trick_trick, trick);
 ZEPT_FILL_HOOK(skater_hook_trick_start_sequence, start_sequence);
 ZEPT_FILL_HOOK(skater_hook_trick_land, land);
-ZEPT_FILL_HOOK(skater_hook_trick_player_init, player_init);
-ZEPT_FILL_HOOK(skater_hook_handle_tricks, handle_tricks);
 ZEPT_FILL_HOOK(trig_hook_trick, trick);
 ZEPT_FILL_HOOK(trig_hook_bail, trick_bail);
 ZEPT_FILL_HOOK(trig_hook_reset_trick_buffers, reset_buffers);

@@ -130,13 +130,3 @@ void CRindo_DoHandPlantPhysics(CRindo* self) {
     CRindo_Debug_RunAnim(self, 0);
   }
 }
-
-namespace {
-
-void wall_ride(CRindo* s) { CRindo_DoWallRidePhysics(s); }
-void hand_plant(CRindo* s) { CRindo_DoHandPlantPhysics(s); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(skater_hook_wall_ride_physics, wall_ride);
-ZEPT_FILL_HOOK(skater_hook_hand_plant_physics, hand_plant);

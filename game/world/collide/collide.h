@@ -208,6 +208,10 @@ PSX_FN(0x800827ac, M3dZone_ClearAll, void());
 s32 M3dZone_LineToItemNotSCached(SLineInfo* li, s32 with_platforms);
 PSX_FN(0x800827d4, M3dZone_LineToItemNotSCached, s32(SLineInfo*, s32));
 
+// world_queries.cpp: one line query each, platforms included.
+s32 Utils_LineOfSight(const CVector& a, const CVector& b);  // 1 when nothing is in the way
+s32 Utils_GetGroundHeight(const CVector& p, s32 up, s32 down);  // floor y (20.12) or -1
+
 // collision_cache.cpp
 void M3dColij_ResetCache();
 PSX_FN(0x8007ef30, M3dColij_ResetCache, void());

@@ -4,7 +4,6 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
@@ -93,14 +92,3 @@ void CGrindSpark_Burst(CBody* body, const CSVector* angles, const CVector* offse
       CGrindSpark_CGrindSpark(static_cast<CGrindSpark*>(spark), body, offset, -40, 0x1000, 5);
   if (clear_creation_flag) Bit_CreationFlag = 1;
 }
-
-namespace {
-
-// The rail physics' sparks: nine from the board, along the skater's own angles (the rail
-// physics tests the live-bit limit before it asks).
-void grind_sparks_for_skater(CRindo* skater, const CVector* offset) {
-  CGrindSpark_Burst(skater, &item_angles(skater), offset, 9, false);
-}
-
-}  // namespace
-ZEPT_FILL_HOOK(skater_hook_new_grind_sparks, grind_sparks_for_skater);

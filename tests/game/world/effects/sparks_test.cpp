@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/heap/heap.h"
-#include "game/play/skater/skater.h"
 #include "gpu/geom/geom_tables.h"
 #include "tests/game/world/effects/effects_fixture.h"
 
@@ -339,13 +338,12 @@ TEST_F(Sparks, AWobblyGlowSwingsEachRadiusOnItsOwnSine) {
 }
 
 TEST_F(Sparks, TheRailPhysicsSparksAreNineFromTheBoardAndLeaveTheCreationFlagAlone) {
-  ASSERT_NE(skater_hook_new_grind_sparks, nullptr);
   CBody* body = body_at(units(100, -25, 1000));
   const CVector offset = units(0, 25, 0);
   const s32 live = Bit_LiveCount;
   Bit_CreationFlag = 0;
-  // The hook reads only the item's position and angles of the skater it is given.
-  skater_hook_new_grind_sparks(reinterpret_cast<CRindo*>(body), &offset);
+  // As the rail physics asks: nine from the board, along the body's own angles.
+  CGrindSpark_Burst(body, &item_angles(body), &offset, 9, false);
   EXPECT_EQ(Bit_LiveCount, live + 9);
   EXPECT_EQ(Bit_CreationFlag, 0);
   s32 sparks = 0;

@@ -1,5 +1,4 @@
 // Line-of-sight and ground-height queries: one world line query each, platforms included.
-#include "game/engine/utils/utils.h"
 #include "game/world/collide/collide.h"
 
 namespace {

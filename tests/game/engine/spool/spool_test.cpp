@@ -169,7 +169,6 @@ TEST_F(Spool, AReusedRegionKeepsNoChunkPointerOfTheLastFile) {
       EXPECT_EQ(SpoolRegions[0].hierarchy, 0u);
       EXPECT_EQ(SpoolRegions[0].vertex_colours, 0u);
     } else {
-      spool_hook_parse_psx = saved_parse_;
       SetUp();  // a new heap and a fresh region table, the records' pointers left as they were
     }
     ASSERT_EQ(load("PLAIN"), 0);

@@ -147,6 +147,12 @@ s32 board_resting_item(const BoardPlayer& p, s32 column) {
   return c.slots[p.step < 0 ? 1 - upper : upper].item;
 }
 
+void board_store_choices(const BoardPlayer& p, s32 player) {
+  CareerData.deck[player] = u8(p.deck);
+  CareerData.trucks[player] = u8(board_resting_item(p, BOARD_TRUCKS));
+  CareerData.wheels[player] = u8(board_resting_item(p, BOARD_WHEELS));
+}
+
 bool board_turn_back(BoardPlayer& p) {
   if (p.focus != BOARD_DECK || p.mode != BoardMode::scroll || p.counter <= 0 || p.step == 0) return false;
   p.counter = BOARD_SCROLL_FRAMES - p.counter;

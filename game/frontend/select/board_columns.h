@@ -70,6 +70,10 @@ void board_banner_hold(BoardBanner& b);
 void board_banner_place(BoardBanner& b, s32 base_y, s32 start_x, s32 target_x);
 // The item a column shows once its running scroll (if any) has ended.
 s32 board_resting_item(const BoardPlayer& p, s32 column);
+// Accept's choices into a player's career bytes: the deck choice (the deck whose lock was
+// checked, whatever a running scroll already shows) and the trucks and wheels their columns
+// come to rest on.
+void board_store_choices(const BoardPlayer& p, s32 player);
 // Turns a running deck scroll back to the deck it began on (the banner's slide-out lasts until
 // it has); false when the deck column is not scrolling.
 bool board_turn_back(BoardPlayer& p);

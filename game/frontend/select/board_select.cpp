@@ -250,12 +250,11 @@ s32 Shell_BoardSelect(s32 skater) {
       shell_clear_presses();
       const SRosterBoard& level = board(s, s.unlocked);
       for (s32 k = 0; k < 4; ++k) Player1Attributes[k] = u8(level.attributes[k]);
-      Player1Attributes[4] = u8(Roster_TruckTurn(GTruckTurn1P, u8(s.p.trucks)));
+      // The trucks whose turn value is recorded are the ones stored: where a running scroll ends.
+      Player1Attributes[4] = u8(Roster_TruckTurn(GTruckTurn1P, u8(board_resting_item(s.p, BOARD_TRUCKS))));
       if (!Roster_BoardLocked(s.skater, s.p.deck)) {
         shell_sound(SOUND_ACCEPT);
-        CareerData.deck[0] = u8(board_visible_item(s.p.columns[BOARD_DECK]));
-        CareerData.trucks[0] = u8(board_visible_item(s.p.columns[BOARD_TRUCKS]));
-        CareerData.wheels[0] = u8(board_visible_item(s.p.columns[BOARD_WHEELS]));
+        board_store_choices(s.p, 0);
         result = 1;
         break;
       }

@@ -164,9 +164,7 @@ void accept(Player& pl, s32 p) {
     shell_sound(SOUND_REFUSED);
     return;
   }
-  CareerData.deck[p] = u8(b.deck);
-  CareerData.trucks[p] = trucks;
-  CareerData.wheels[p] = u8(board_resting_item(b, BOARD_WHEELS));
+  board_store_choices(b, p);
   if (pl.accepted != CHOOSING) return;
   shell_sound(SOUND_ACCEPT);
   pl.accepted = 1;

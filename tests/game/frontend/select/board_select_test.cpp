@@ -1,7 +1,7 @@
 // The one-player board select on the synthetic roster (board j needs 3 j tapes and adds j + k to
 // attribute k): the pictures' load order around the stored choices, stored choices past their
 // columns, locked decks and the banner's texts, the columns' wraps, accept's attribute record,
-// the banner's states and hold, and presses queued during a scroll.
+// the banner's states and hold, presses queued during a scroll, and what accept during a scroll stores.
 #include <algorithm>
 #include <cstring>
 
@@ -9,6 +9,7 @@
 #include "game/frontend/select/roster.h"
 #include "tests/game/frontend/select/select_test.h"
 #include "tools/game_image/game_tables.h"
+#include "tools/game_image/select_tables.h"
 #include "tools/game_image/skater_tables.h"
 
 namespace {
@@ -169,6 +170,54 @@ TEST_F(BoardSelect, PressesDuringAScrollAreTakenOneAtATime) {
     if (decks.empty() || decks.back() != v.deck) decks.push_back(v.deck);
   EXPECT_EQ(decks, (std::vector<s32>{0, 1, 2, 3}));
   EXPECT_EQ(CareerData.deck[0], 3);
+}
+
+TEST_F(BoardSelect, AcceptDuringAScrollStoresTheCheckedDeckAndTheTrucksWhereTheyRest) {
+  // A deck scroll shows the incoming deck at once, but the deck whose lock is checked (and the
+  // banner's) changes only when the scroll ends: that one is stored. With no tapes Up from deck
+  // 0 shows the locked deck 7 while accept still finds deck 0.
+  struct Case {
+    s32 tapes;
+    u8 deck;
+    u32 button;
+    u32 after;  // blanks from the press to accept
+  };
+  for (const Case& c : {Case{0, 0, kUp, 6}, Case{0, 0, kUp, 8}, Case{0, 0, kDown, 6}, Case{30, 3, kUp, 8},
+                        Case{30, 3, kDown, 8}}) {
+    SCOPED_TRACE(testing::Message() << c.tapes << " tapes, deck " << int(c.deck) << ", " << (c.button == kUp ? "up" : "down") << " +"
+                                    << c.after);
+    Career_Init();
+    CareerData.records[0].tapes = c.tapes;
+    CareerData.deck[0] = c.deck;
+    views.clear();
+    sounds().clear();
+    Shell_FreeFileSet();
+    Shell_ResetFileSetState();
+    script({{20, c.button}, {24, 0}, {20 + c.after, kCross}, {24 + c.after, 0}, {120, kTriangle}, {124, 0}});
+    EXPECT_EQ(Shell_BoardSelect(0), 1);
+    ASSERT_FALSE(views.empty());
+    if (c.button == kUp) {
+      EXPECT_NE(views.back().visible[BOARD_DECK], c.deck) << "accept came while the scroll showed the next deck";
+    }
+    EXPECT_EQ(views.back().deck, c.deck);
+    EXPECT_EQ(sounds(), (std::vector<s32>{149, SOUND_ACCEPT}));
+    EXPECT_EQ(CareerData.deck[0], c.deck);
+  }
+  // The trucks are stored where their scroll comes to rest, and their turn value is that one's.
+  for (u32 button : {kDown, kUp}) {
+    SCOPED_TRACE(button == kUp ? "up" : "down");
+    Career_Init();
+    views.clear();
+    Shell_FreeFileSet();
+    Shell_ResetFileSetState();
+    script({{20, kRight}, {24, 0}, {40, button}, {44, 0}, {48, kCross}, {52, 0}});
+    EXPECT_EQ(Shell_BoardSelect(0), 1);
+    const u8 ends_on = button == kDown ? TRUCKS_TIGHT : TRUCKS_LOOSE;
+    ASSERT_FALSE(views.empty());
+    EXPECT_EQ(views.back().trucks, TRUCKS_MEDIUM) << "accept came before the scroll ended";
+    EXPECT_EQ(CareerData.trucks[0], ends_on);
+    EXPECT_EQ(Player1Attributes[4], u8(kSyntheticTruckTurns[ends_on]));
+  }
 }
 
 TEST_F(BoardSelect, ASlotWithoutItsPictureDrawsNothing) {

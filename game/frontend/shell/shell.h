@@ -67,8 +67,6 @@ PSX_VAR(s32, GEndGameCredits, 0x800d13d8);  // the game credits follow the level
 // The loading screen's background strip positions: career, career competition, the others.
 PSX_VAR(s32[3], GLoadScreenBackX, 0x800bf0d4);
 PSX_VAR(s32[3], GLoadScreenBackY, 0x800bf0e0);
-// The memory-card load screens' buffer.
-PSX_VAR(u32, GShellLoadBuffer, 0x800bf31c);
 
 // The menus' texts in the executable (the port adds "QUIT" to the main menu and "GRAPHICS" to
 // the options).

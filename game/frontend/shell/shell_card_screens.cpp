@@ -4,6 +4,7 @@
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/text/text.h"
@@ -34,7 +35,9 @@ s32 run_card_screen(s32 action) {
   Pack_DefragmentFully();
   Front_InitMemCardMenus(640, 15, CARD_LEFT);
   at::Front_SetLoadAction(action);
-  GShellLoadBuffer = psx_addr(at::Mem_NewX(640, 0, 1));
+  // The screens load into player 1's replay buffer; the level's went with its heap, so the
+  // shell gives them a block of a replay header's size in its place while they run.
+  VideoInfo[0].buffer = psx_addr(at::Mem_NewX(IMAGE_DATA_AT, 0, 1));
   ReplayPlayers = 0;
   s32 r = 0;
   do {
@@ -63,8 +66,8 @@ s32 run_card_screen(s32 action) {
   at::DrawSync(0);
   Front_DeleteMemCardItems();
   if (GLoadMenu) Front_DeleteMemCardMenus();
-  at::Mem_Delete(psx_ptr<void>(GShellLoadBuffer));
-  GShellLoadBuffer = 0;
+  at::Mem_Delete(psx_ptr<void>(VideoInfo[0].buffer));
+  VideoInfo[0].buffer = 0;
   return r;
 }
 

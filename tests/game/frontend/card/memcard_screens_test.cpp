@@ -4,6 +4,7 @@
 // load states, and the shell screen's erase steps.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,7 @@
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
+#include "game/play/replay/replay.h"
 #include "runtime/saves/saves.h"
 #include "tests/game/frontend/frontend_test.h"
 #include "tests/support/run_program.h"
@@ -103,7 +105,6 @@ class MemCardScreens : public FrontEndTest {
   static void start_load(s32 action) {
     Front_InitMemCardMenus(640, 15, 39);
     Front_SetLoadAction(action);
-    GShellLoadBuffer = VideoInfo[0].buffer;
     step_until_change();
     step_until_change();
   }
@@ -368,6 +369,48 @@ TEST_F(MemCardScreens, TheShellScreenErasesOverThreeSteps) {
   GHiResShown = 15;
   show();
   EXPECT_EQ(GHiResShown, 19);
+}
+
+// The shell's replay load after a level: the heap reset that ended the level freed its replay
+// buffers, and a block of the front end's (a file it loaded) now holds that memory. The shell's
+// load screen puts a buffer of its own in player 1's replay buffer word for the header; that
+// block keeps its bytes.
+TEST_F(MemCardScreens, TheShellLoadsAReplayHeaderIntoItsOwnBuffer) {
+  use_scripted_pad();
+  ReplayImageSpec spec;
+  spec.frames = 77;
+  spec.skater[0] = 4;
+  spec.level = 2;
+  put_replay("DEMO B", spec);
+  // The level's start as the launch makes it: a fresh heap, the level's display, menus and
+  // replay buffers.
+  Mess_UnloadAllFonts();
+  Init_Restart(0, 16);
+  Init_Once();
+  const u32 level_buffer = VideoInfo[0].buffer;
+  ASSERT_NE(level_buffer, 0u);
+  // Its end: the front end's display over a fresh heap, as the launch gives it back.
+  Init_Restart(0, 16);
+  Db_Init();
+  Init_Restart(PACK_INIT_640, 16);
+  Screen_Init(1);
+  Front_CreateMenus();
+  constexpr u32 kFile = 512 * 1024;
+  u8* file = static_cast<u8*>(Mem_NewX(kFile, 1, 1));
+  ASSERT_LE(psx_addr(file), level_buffer);
+  ASSERT_GE(psx_addr(file) + kFile, level_buffer + IMAGE_DATA_AT) << "the freed buffer lies in the file's block";
+  std::memset(file, 0x5A, kFile);
+  Mess_LoadFont(const_cast<char*>("mainf.fnt"), static_cast<char*>(heap_copy(fnt_build(fnt_test_font(60)))), -1,
+                -1, -1);
+  // The list comes up with DEMO B on its first line; accept.
+  script({{40, 0x4000}, {44, 0}});
+  EXPECT_EQ(Shell_LoadReplayScreen(), 1553);
+  EXPECT_EQ(ReplayPlayers, 1);
+  EXPECT_EQ(ReplaySetup[0], 4);
+  EXPECT_EQ(ReplaySetup[2], 2);
+  EXPECT_EQ(VideoInfo[0].frame_count, 77);
+  EXPECT_EQ(std::count(file, file + kFile, 0x5A), s32(kFile)) << "nothing written where the level's buffer was";
+  EXPECT_EQ(VideoInfo[0].buffer, 0u) << "the shell's buffer is given back";
 }
 
 // A career and a two-player replay saved from the in-game screens; a second process finds the

@@ -366,8 +366,9 @@ void Front_PrintGoBackSelect() { go_back_select(); }
 void Front_PrintCentredPrompt(const char* text) { prompt(227, text, Icon::accept, 192); }
 
 void Front_PrintDemo() {
+  // From 48 down to 1: hidden the last 12 frames of every 48.
   s32 n = GDemoBlink - 1;
-  const bool restarted = n < 0;
+  const bool restarted = n <= 0;
   if (restarted) n = 48;
   GDemoBlink = n;
   if (n <= 12 && !restarted) return;

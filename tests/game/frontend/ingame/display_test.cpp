@@ -1,6 +1,6 @@
 // What the in-game screens draw, read back from the glyphs and quads of a frame: the blinking
-// reinsert request, the sliding statistics columns, names cut at their first space, the HORSE
-// loss line, the graffiti statistics and the prompts' button icons.
+// reinsert request and demo caption, the sliding statistics columns, names cut at their first
+// space, the HORSE loss line, the graffiti statistics and the prompts' button icons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,6 +52,29 @@ TEST_F(InGameDisplay, TheReinsertRequestBlinksEveryTenSteps) {
     seen += row_with(drawn(), "PLEASEREINSERTCONTROLLER") ? '1' : '0';
   }
   EXPECT_EQ(seen, std::string(10, '0') + std::string(10, '1') + std::string(10, '0') + std::string(10, '1'));
+}
+
+TEST_F(InGameDisplay, TheDemoCaptionHidesTwelveFramesInEvery48) {
+  // One caption centred with one player, one over each half with two; from the first frame on
+  // it shows 36 frames and hides 12.
+  for (s32 players : {1, 2}) {
+    SCOPED_TRACE(players);
+    NumPlayers = players;
+    GDemoBlink = 0;
+    std::string seen, expected;
+    for (s32 f = 0; f < 3 * 48; ++f) {
+      frame();
+      Front_PrintDemo();
+      const auto rows = text_test::shown_rows(linked_at(TextOTLayer), kWordGap);
+      const text_test::ShownRow* caption = row_with(rows, "DEMOMODE");
+      seen += caption ? '1' : '0';
+      expected += f % 48 < 36 ? '1' : '0';
+      if (caption && f == 0) {
+        EXPECT_EQ(caption->text, players == 1 ? "DEMOMODE" : "DEMOMODE DEMOMODE");
+      }
+    }
+    EXPECT_EQ(seen, expected);
+  }
 }
 
 TEST_F(InGameDisplay, StatisticsColumnsSlideInBy30ToTheirColumns) {

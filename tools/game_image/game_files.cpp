@@ -59,3 +59,15 @@ std::vector<std::string> game_disc_damages() {
   for (const auto& entry : damages()) names.push_back(entry.first);
   return names;
 }
+
+std::vector<std::string> game_disc_file_names() {
+  std::vector<std::string> names;
+  for (const auto& entry : writers()) names.push_back(entry.first);
+  return names;
+}
+
+std::string game_disc_file(const std::string& name) {
+  auto found = writers().find(name);
+  if (found == writers().end()) fatal_error("the synthetic game has no file %s", name.c_str());
+  return found->second();
+}

@@ -38,3 +38,7 @@ struct GameFileDamageRegistrar {
 std::vector<std::pair<std::string, std::string>> game_disc_files(const std::string& damage = "");
 // The names of the registered damages, in order.
 std::vector<std::string> game_disc_damages();
+// The names of every registered file, in name order, and one of them made now (fatal for a name
+// nobody registered): for tests that want some of the game's files without making the others.
+std::vector<std::string> game_disc_file_names();
+std::string game_disc_file(const std::string& name);

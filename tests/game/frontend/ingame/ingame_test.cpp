@@ -12,8 +12,10 @@
 #include <vector>
 
 #include "game/engine/game/players.h"
+#include "game/frontend/card/card.h"
 #include "game/play/replay/replay.h"
 #include "game/world/render/render.h"
+#include "runtime/saves/saves.h"
 #include "tests/game/engine/game/pass_frames.h"
 
 using namespace ingame_test;
@@ -576,6 +578,80 @@ TEST_F(InGame, TheHorseWordShortensToThreeLettersAndGrowsPastItsEnd) {
   EXPECT_EQ(GPrefHorseLength, 4);
   EXPECT_EQ(HorseGameStarted, 1);
   EXPECT_EQ(HorseStartMenu, 0);
+}
+
+TEST_F(InGame, AHeldUpOrDownChangesALetterAtOnceThenFrom16StepsOnEveryFourth) {
+  // The three letter editors, each on a letter "M": the HORSE word, the high-score initials and
+  // the name of a replay save.
+  const std::string saves = test_temp_dir("updown_saves");
+  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
+  saves_forget();
+  struct Editor {
+    const char* name;
+    void (*enter)();
+    char (*letter)();
+  };
+  const Editor editors[] = {
+      {"HORSE word",
+       [] {
+         std::memcpy(CareerData.horse_word, "MMM\0\0\0\0\0\0\0", 10);
+         CareerData.horse_length = 3;
+         GHorseEditCursor = 0;
+         PausedStatus = PAUSED_HORSEPLAYTO;
+       },
+       [] { return CareerData.horse_word[0]; }},
+      {"initials",
+       [] {
+         LevelIndex = 0;
+         GHighScoreEntry = 0;
+         GHighScoreCursor = 0;
+         std::memcpy(CareerData.high_scores[0][0].initials, "MMM", 4);
+         PausedStatus = PAUSED_HIGHSCORES;
+         GMenuIgnoreFrames = 11;
+       },
+       [] { return CareerData.high_scores[0][0].initials[0]; }},
+      {"save name",
+       [] {
+         std::memcpy(GReplayDefaultName, "MMMMMMMMMM", 10);
+         Front_SetSaveAction(SAVE_ACTION_REPLAY);
+         Front_InitMemCardMenus(512, 0, PAUSED_VIDEO);
+         PausedStatus = PAUSED_MEMCARD;
+         for (s32 i = 0; i < 4 && GMemCardState != 2; ++i) Front_Update();
+         EXPECT_EQ(GMemCardState, 2);
+       },
+       [] { return GNameEntry[0]; }},
+  };
+  struct Hold {
+    bool pad1_up, pad2_down;
+    char first;  // the letter after the first step
+  };
+  for (const Editor& e : editors) {
+    for (const Hold& h : {Hold{true, false, 'N'}, Hold{false, true, 'L'}, Hold{true, true, 'N'}}) {
+      SCOPED_TRACE(testing::Message() << e.name << (h.pad1_up ? " pad 1 up" : "") << (h.pad2_down ? " pad 2 down" : ""));
+      e.enter();
+      auto held = [&](bool on) {
+        hold(0, PAD_MENU_UP, on && h.pad1_up);
+        hold(1, PAD_MENU_DOWN, on && h.pad2_down);
+      };
+      // Held 40 steps, let go one, held again one.
+      std::vector<s32> changed;
+      char last = e.letter();
+      for (s32 step = 0; step < 42; ++step) {
+        held(step != 40);
+        Front_Update();
+        if (step == 0) {
+          EXPECT_EQ(e.letter(), h.first);
+        }
+        if (e.letter() != last) changed.push_back(step);
+        last = e.letter();
+      }
+      held(false);
+      Front_Update();
+      EXPECT_EQ(changed, (std::vector<s32>{0, 16, 20, 24, 28, 32, 36, 41}));
+    }
+  }
+  unsetenv("ZEPT_SAVE_DIR");
+  saves_forget();
 }
 
 TEST_F(InGame, AHorseTurnWithoutHorseRestartPointsKeepsIndexZero) {

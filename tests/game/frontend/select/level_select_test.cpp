@@ -54,11 +54,15 @@ TEST_F(LevelSelect, LevelsOpenByModeCareerAndMedals) {
   EXPECT_EQ(open_levels(), (std::vector<s32>{0, 1, 2, 4}));
   EXPECT_EQ(level_select_medals(0), 1);
   EXPECT_EQ(std::memcmp(&before, &CareerData.records[0], sizeof before), 0) << "the medal totals stay as they are";
-  // Two-player modes open the first five whatever the career.
-  Career_Init();
-  GameMode = 5;
-  level_select_unlock(0);
-  EXPECT_EQ(open_levels(), (std::vector<s32>{0, 1, 2, 3, 4}));
+  // Two-player modes open the first five whatever the career: from a new career, with nothing
+  // opened since the program started.
+  for (s32 mode : {5, 6, 7, 8}) {
+    Career_Init();
+    std::memset(GLevelUnlockedEver, 0, sizeof GLevelUnlockedEver);
+    GameMode = mode;
+    level_select_unlock(0);
+    EXPECT_EQ(open_levels(), (std::vector<s32>{0, 1, 2, 3, 4})) << mode;
+  }
   // Other modes open what any roster skater opened, and it stays open after a new career.
   GameMode = 2;
   Career_Init();

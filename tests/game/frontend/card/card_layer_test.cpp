@@ -107,6 +107,13 @@ TEST_F(CardLayer, SaveNamesBecomeShiftJisAndBack) {
   EXPECT_EQ(std::string(back), "AXXXXXXXXX");
 }
 
+// A title's bytes from their hexadecimal digits, with the terminating zero unit.
+std::string sjis_bytes(const std::string& hex) {
+  std::string b;
+  for (size_t i = 0; i + 1 < hex.size(); i += 2) b += char(std::stoi(hex.substr(i, 2), nullptr, 16));
+  return b + std::string(2, '\0');
+}
+
 TEST_F(CardLayer, ChecksumsAndCardFileLetters) {
   std::vector<u8> zeros(2560, 0);
   EXPECT_EQ(CalcChecksum(zeros.data(), 2560), 2560);
@@ -122,6 +129,11 @@ TEST_F(CardLayer, ChecksumsAndCardFileLetters) {
       {std::string("\x82\x60\x00\x00", 4), "DA"},          // d = 0x60
       {std::string("\x82\x60\x82\x61\x00\x00", 6), "PB"},  // d = (0x60 << 2) ^ 0x61 = 0x1e1
       {std::string("\x81\x1a\x00\x00", 4), "A0"},          // 26 and on become digits
+      // Whole titles, where d >> 10 adds in from the third unit on: "ＺＥＰＴ　ＣＡＲＥＥＲ　ー　ＡＢＣ"
+      // gives d = 0xf845 (0x5ce6 without that term), "ＺＥＰＴ　ＶＩＤＥＯ　ー　ＶＩＤＥＯ　Ａ"
+      // d = 0x89a0 (0x8d80).
+      {sjis_bytes("82798264826f827381408262826082718264826482718140815b8140826082618262"), "CF"},
+      {sjis_bytes("82798264826f827381408275826882638264826e8140815b81408275826882638264826e81408260"), "NA"},
   };
   for (const Case& c : cases) {
     char out[3] = {};

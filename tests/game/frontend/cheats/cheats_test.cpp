@@ -38,20 +38,31 @@ class Cheats : public EngineTest {
 };
 
 TEST_F(Cheats, EachSequenceChangesItsSwitch) {
+  // Each sequence's hash worked out by hand from the buttons' values: per press h = h ^ value,
+  // turned left by one bit, times 0x9e3779b1 (modulo 2^32).
   struct Row {
     CheatAction action;
     s32* flag;
     s32 first, second;  // after entering it once and twice
+    u32 hash;
   };
   const Row rows[] = {
-      {CheatAction::slow_motion, &SlowMotion, 1, 0},     {CheatAction::max_stats, &GCheatMaxStats, 1, 0},
-      {CheatAction::big_head, &GCheatBigHead, 1, 0},     {CheatAction::levels, &GLevelsUnlocked, 1, 0},
-      {CheatAction::skip_to_restart, &GCheatSkipToRestart, 1, 0}, {CheatAction::all_tapes, &GCheatAllTapes, 1, 1},
-      {CheatAction::skater_10, &GCheatSkaterOverride, 10, 0}, {CheatAction::skater_13, &GCheatSkaterOverride, 13, 0},
+      {CheatAction::slow_motion, &SlowMotion, 1, 0, 0xe0d1d74au},
+      {CheatAction::max_stats, &GCheatMaxStats, 1, 0, 0xe83d09c6u},
+      {CheatAction::big_head, &GCheatBigHead, 1, 0, 0xc9f61bfau},
+      {CheatAction::levels, &GLevelsUnlocked, 1, 0, 0x325a2759u},
+      {CheatAction::skip_to_restart, &GCheatSkipToRestart, 1, 0, 0xd8dca020u},
+      {CheatAction::all_tapes, &GCheatAllTapes, 1, 1, 0xcbd53b18u},
+      {CheatAction::skater_10, &GCheatSkaterOverride, 10, 0, 0xca3b1533u},
+      {CheatAction::skater_13, &GCheatSkaterOverride, 13, 0, 0x40b399dfu},
   };
   for (const Row& r : rows) {
     const CheatSequence& s = kCheatSequences[u32(r.action)];
     ASSERT_EQ(s.action, r.action);
+    EXPECT_EQ(cheat_sequence_hash(s), r.hash) << int(r.action);
+    GCheatHash = 0;
+    for (u8 p : s.presses) frug(kCheatButtonValues[p]);
+    EXPECT_EQ(GCheatHash, r.hash) << int(r.action);
     EXPECT_EQ(enter(s), 1);
     EXPECT_EQ(*r.flag, r.first) << int(r.action);
     EXPECT_EQ(enter(s), 1);
@@ -75,7 +86,7 @@ TEST_F(Cheats, TwoButtonsInOneFrameCountAsTheEarlierAndTheHiddenSkatersSequenceU
   Controls[0].button[PAD_OLLIE].pressed = 1;
   Controls[0].button[PAD_RIGHT].pressed = 1;
   EXPECT_EQ(Shell_DoCheatProcessing(), 0);
-  EXPECT_EQ(GCheatHash, cheat_mix(0, kCheatButtonValues[CHEAT_RIGHT]));
+  EXPECT_EQ(GCheatHash, 0xc38567e5u) << "right: 0xa54ff53a turned left is 0x4a9fea75, times 0x9e3779b1";
   std::memset(Controls, 0, sizeof(SControl));
   EXPECT_EQ(Shell_DoCheatProcessing(), 0) << "nothing pressed";
   EXPECT_EQ(GCheatHash, cheat_mix(0, kCheatButtonValues[CHEAT_RIGHT]));
@@ -85,8 +96,19 @@ TEST_F(Cheats, TwoButtonsInOneFrameCountAsTheEarlierAndTheHiddenSkatersSequenceU
   std::memset(&row, 0, sizeof row);
   enter(kCheatSequences[0]);
   EXPECT_NE(std::memcmp(&row, &HiddenSkaterProfile, sizeof row), 0) << "another cheat's sequence";
-  enter(kHiddenSkaterSequence);
-  EXPECT_EQ(GCheatHash, kHiddenSkaterCode);
+  // The hash after each press of the hidden skater's sequence, worked out by hand.
+  GCheatHash = 0;
+  std::vector<u32> seen;
+  for (u8 p : kHiddenSkaterSequence.presses) {
+    Controls[0].button[kCheatButtons[p]].pressed = 1;
+    Shell_DoCheatProcessing();
+    Controls[0].button[kCheatButtons[p]].pressed = 0;
+    seen.push_back(GCheatHash);
+  }
+  ASSERT_EQ(seen.size(), size_t(CHEAT_PRESSES));
+  EXPECT_EQ(seen, (std::vector<u32>{0xd4ae6349u, 0x4e30b147u, 0x12d3d0bau, 0xf28c9b82u, 0xcdf90a70u, 0xd29db275u,
+                                     0x709dc509u, 0x4cd505d9u}));
+  EXPECT_EQ(kHiddenSkaterCode, 0x4cd505d9u);
   EXPECT_EQ(std::memcmp(&row, &HiddenSkaterProfile, sizeof row), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
@@ -32,8 +33,6 @@ constexpr s32 kSaveDelay = 4, kBlinkSteps = 16, kLetters = 26;
 constexpr s32 kSoundBack = 2, kSoundAccept = 5, kSoundLetter = 17;
 constexpr s32 kShellAccept = 145, kShellBack = 147;
 
-void sound(s32 id) { at::SFX_PlayX(id, 8192, 0); }
-
 bool saving_career() { return GSaveAction == SAVE_ACTION_CAREER; }
 s32 save_type() { return saving_career() ? FILE_TYPE_CAREER : FILE_TYPE_REPLAY; }
 char* default_name() { return saving_career() ? GCareerDefaultName : GReplayDefaultName; }
@@ -41,16 +40,6 @@ char* default_name() { return saving_career() ? GCareerDefaultName : GReplayDefa
 void copy_name(char* to, const char* from) {
   std::memcpy(to, from, CARD_NAME_CHARS);
   to[CARD_NAME_CHARS] = 0;
-}
-
-// A press of a menu direction on either pad, consumed.
-bool take_press(s32 button) {
-  bool pressed = false;
-  for (SControl& c : Controls) {
-    pressed = pressed || c.button[button].pressed;
-    c.button[button].pressed = 0;
-  }
-  return pressed;
 }
 
 void saving_in(s32 steps) {
@@ -97,22 +86,22 @@ s32 name_entry(const FrontButtons& b) {
   if (const s32 direction = GetUpDown()) {
     c = next_letter(c, direction);
     GTextCursorBlink = kBlinkSteps;
-    sound(kSoundLetter);
+    front_sound(kSoundLetter);
   }
-  const bool left = take_press(PAD_MENU_LEFT), right = take_press(PAD_MENU_RIGHT);
+  const bool left = front_take_press(PAD_MENU_LEFT), right = front_take_press(PAD_MENU_RIGHT);
   if (left || right) {
     const s32 cursor = GNameCursor >= 0 && GNameCursor < CARD_NAME_CHARS ? GNameCursor : 0;
     GNameCursor = (cursor + (left ? CARD_NAME_CHARS - 1 : 1)) % CARD_NAME_CHARS;
     GTextCursorBlink = kBlinkSteps;
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
   }
   copy_name(default_name(), GNameEntry);
   if (b.back) {
-    sound(kSoundBack);
+    front_sound(kSoundBack);
     return SaveReturnState();
   }
   if (!b.accept) return RESULT_ACTIVE;
-  sound(kSoundAccept);
+  front_sound(kSoundAccept);
   if (Front_NameIsBlank()) {
     // Default names until one is free; with every letter taken the last is offered for overwriting.
     for (s32 tries = 0; tries < kLetters; ++tries) {
@@ -135,14 +124,14 @@ s32 overwrite_question(const FrontButtons& b) {
   if (menu) CMenu_Update(menu);
   if (b.accept) {
     if (menu && CMenu_ChoiceIs(menu, Front_Text(TEXT_YES))) {
-      sound(kSoundAccept);
+      front_sound(kSoundAccept);
       saving_in(kSaveDelay);
     } else {
-      sound(kSoundBack);
+      front_sound(kSoundBack);
       back_to_name_entry();
     }
   } else if (b.back) {
-    sound(kSoundBack);
+    front_sound(kSoundBack);
     back_to_name_entry();
   }
   return RESULT_ACTIVE;
@@ -178,6 +167,9 @@ void title_name(const SCardHead& head, char* out) {
   out[n] = 0;
 }
 
+// Every save of a listing has its place in the load list.
+static_assert(SAVES_LISTED <= LOAD_LIST_MAX);
+
 void list_loads() {
   if (GCardStatus != 1) return;
   const s32 kind = loading_career() ? SAVE_CAREER : SAVE_REPLAY;
@@ -208,7 +200,7 @@ s32 choose_load(const FrontButtons& b) {
   GLoadScrolled = 0;
   VerticalMenu* menu = load_menu();
   const s32 selected = menu ? VerticalMenu_getSelected(menu) : 0;
-  if (take_press(PAD_MENU_UP)) {
+  if (front_take_press(PAD_MENU_UP)) {
     if (selected > 0) {
       VerticalMenu_up(menu);
     } else if (GLoadScroll > 0) {
@@ -216,7 +208,7 @@ s32 choose_load(const FrontButtons& b) {
       GLoadScrolled = 1;
     }
   }
-  if (take_press(PAD_MENU_DOWN)) {
+  if (front_take_press(PAD_MENU_DOWN)) {
     if (GLoadScroll < GLoadCount - LOAD_LINES) {
       GLoadScroll = GLoadScroll + 1;
       GLoadScrolled = 1;
@@ -225,14 +217,14 @@ s32 choose_load(const FrontButtons& b) {
     }
   }
   if (b.back) {
-    sound(kShellBack);
+    front_sound(kShellBack);
     return GMemCardReturn;
   }
   if (b.accept) {
     const s32 index = (menu ? VerticalMenu_getSelected(menu) : 0) + GLoadScroll;
     if (index < 0 || index >= GLoadCount) return RESULT_ACTIVE;
     Card_SetSelectedFile(GSaveList + GLoadSlots[index] * SAVE_LIST_ENTRY);
-    sound(kShellAccept);
+    front_sound(kShellAccept);
     GMemCardState = MC_LOADING;
   }
   return RESULT_ACTIVE;
@@ -297,7 +289,7 @@ void load_chosen() {
 // Any button ends a message of the shell's load screens.
 bool any_button_sound(const FrontButtons& b) {
   if (!b.any) return false;
-  sound(b.back ? kShellBack : kShellAccept);
+  front_sound(b.back ? kShellBack : kShellAccept);
   return true;
 }
 
@@ -355,7 +347,7 @@ s32 Front_MemCardUpdate() {
     case MC_SAVE_FAILED:
     case MC_SAVED:
       if (b.accept) {
-        sound(kSoundAccept);
+        front_sound(kSoundAccept);
         return SaveReturnState();
       }
       break;

@@ -11,6 +11,7 @@
 #include "game/engine/text/text.h"
 #include "game/frontend/credits/credits.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bios/static_constructors.h"
@@ -127,7 +128,7 @@ void Credits_Run(s32 kind, s32 flag) {
     if (leave) {
       Pad_ClearTriggers(&Controls[0]);
       Pad_ClearTriggers(&Controls[1]);
-      at::SFX_PlayX(SOUND_ACCEPT, SHELL_SOUND_VOLUME, 0);
+      front_sound(SOUND_ACCEPT);
       break;
     }
   }

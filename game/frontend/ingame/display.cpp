@@ -11,6 +11,7 @@
 #include "game/frontend/ingame/display_text.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
@@ -97,7 +98,7 @@ void tape_award() {
   // The counter also counts a tape given twice: five objects at most, the title keeps n.
   const s32 objects = n < 0 ? 0 : n > 5 ? 5 : n;
   if (objects > 0 && GTapeAwardObjects[0] == 0) {
-    at::SFX_PlayX(19, 8192, 0);
+    front_sound(19);
     for (s32 i = 0; i < objects; ++i) {
       const s32* a = kRows[objects - 1][i];
       GTapeAwardObjects[i] = psx_addr(Tape_Create(a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]));

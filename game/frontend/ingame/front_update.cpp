@@ -15,6 +15,7 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
 #include "game/play/pickups/pickups.h"
@@ -28,13 +29,11 @@
 
 namespace {
 
-constexpr s32 kLoud = 4096, kSoft = 8192;  // the pause menu's volume, everything else's
+constexpr s32 kLoud = 4096;  // the pause menu's volume (everything else plays at the menus' own)
 constexpr u32 kQuitHoldBlanks = 120;
 constexpr s32 kIgnoreSteps = 10;
 
 enum : s32 { SOUND_BACK = 2, SOUND_ACCEPT = 5, SOUND_TAPES = 19, SOUND_HURRY = 52 };
-
-void sound(s32 id, s32 volume = kSoft) { at::SFX_PlayX(id, volume, 0); }
 
 bool connected(int pad) { return Controls[pad].connection != 0; }
 bool pads_lost() { return !connected(0) || (NumPlayers != 1 && !connected(1)); }
@@ -114,7 +113,7 @@ void pause_menu(const FrontButtons& b) {
         Competition_Init();
         Front_CloseMenus();
       } else {
-        sound(SOUND_ACCEPT, kLoud);
+        front_sound(SOUND_ACCEPT, kLoud);
         if (choice(GPauseMenu, TEXT_END_RUN)) {
           at::Game_Over();
           RunOver = 1;
@@ -135,7 +134,7 @@ void pause_menu(const FrontButtons& b) {
         }
       }
     } else if (b.start || b.back) {
-      sound(SOUND_ACCEPT, kLoud);
+      front_sound(SOUND_ACCEPT, kLoud);
       Front_CloseMenus();
     }
   }
@@ -153,12 +152,12 @@ void restart_points(const FrontButtons& b) {
     Trig_SetRestart(menu->lines[menu->selected % CMENU_LINES].text);
     Front_DestroyMenu(&GRestartMenu);
     EndCode = ENDCODE_TWEAKJUMP;
-    sound(SOUND_ACCEPT);
+    front_sound(SOUND_ACCEPT);
     Front_CloseMenus();
   } else if (b.back) {
     Front_DestroyMenu(&GRestartMenu);
     leave_for(PAUSED_MENU);
-    sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
   }
 }
 
@@ -167,16 +166,16 @@ void yes_no(const FrontButtons& b, bool fade, s32 memcard_return_code, s32 on_no
   if (CMenu* menu = Front_Menu(GYesNoMenu)) CMenu_Update(menu);
   if (b.accept) {
     const bool yes = choice(GYesNoMenu, TEXT_YES);
-    if (yes || !no_is_back_sound) sound(SOUND_ACCEPT);
+    if (yes || !no_is_back_sound) front_sound(SOUND_ACCEPT);
     if (fade) Flash_Fade(32, 1);
     if (yes) {
       ask_save(memcard_return_code);
     } else {
-      if (no_is_back_sound) sound(SOUND_BACK);
+      if (no_is_back_sound) front_sound(SOUND_BACK);
       leave_for(on_no);
     }
   } else if (b.back && on_back >= 0) {
-    sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     leave_for(on_back);
   }
 }
@@ -185,7 +184,7 @@ void tape_award(const FrontButtons& b) {
   if (waiting_for_input()) return;
   if (!b.accept) return;
   if (!CTape_DisplayContinueButton(psx_ptr<CTape>(GTapeAwardObjects[0]))) return;
-  sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   // Only the objects that were made are there to destroy.
   for (u32& tape : GTapeAwardObjects) {
     if (tape) vdelete<VTABLE_AT_GAME_OBJECT>(psx_ptr<void>(tape));
@@ -218,7 +217,7 @@ void results(const FrontButtons& b) {
     }
   }
   if (!accept) return;
-  sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   GHorseSoundDone = 0;
   if (GameMode == GAMEMODE_HORSE) {
     if (GHorseNextTurn[0] == 2) {
@@ -257,7 +256,7 @@ void end_run(const FrontButtons& b) {
   if (!menu) return;
   CMenu_Update(menu);
   if (!b.accept) return;
-  sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   Flash_Fade(16, 1);
   if (choice(GEndRunMenu, TEXT_QUIT)) {
     const bool offer_save = !current_level().competition && CMenu_IsEntryOn(menu, Front_Text(TEXT_SAVE_CAREER)) &&
@@ -293,7 +292,7 @@ void replay_menu(const FrontButtons& b, u32 menu_slot, s32 back_code) {
   if (CMenu* menu = Front_Menu(menu_slot)) CMenu_Update(menu);
   if (b.accept) {
     HighlightIndex = 0;
-    sound(SOUND_ACCEPT);
+    front_sound(SOUND_ACCEPT);
     Flash_Fade(32, 1);
     if (replay_choice(menu_slot)) return;
     if (choice(menu_slot, TEXT_EXIT)) {
@@ -307,7 +306,7 @@ void replay_menu(const FrontButtons& b, u32 menu_slot, s32 back_code) {
       leave_for(PAUSED_MEMCARD);
     }
   } else if (b.back) {
-    sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     if (back_code == PAUSED_FADEQUIT) at::Video_Cleanup();
     if (back_code == PAUSED_COMPMENU)
       comp_menu_next_heat();
@@ -322,13 +321,13 @@ void are_you_sure(const FrontButtons& b) {
   if (b.accept) {
     if (choice(GYesNoMenu, TEXT_YES)) {
       leave_for(PAUSED_FADEQUIT);
-      sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       return;
     }
     back = true;
   }
   if (!back) return;
-  sound(SOUND_BACK);
+  front_sound(SOUND_BACK);
   if (InCompetition() && Competition_IsOver() != 1)
     comp_menu_next_heat();
   else
@@ -340,10 +339,10 @@ void judges(const FrontButtons& b) {
   if (waiting_for_input() || !b.accept) return;
   if (!Competition_JudgeFullyDisplayed()) {
     Competition_SetJudgeTimer();
-    sound(SOUND_HURRY);
+    front_sound(SOUND_HURRY);
     return;
   }
-  sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   leave_for(PAUSED_LADDER);
   HighlightIndex = -1;
   RestartCompFrig();
@@ -371,7 +370,7 @@ void ladder(const FrontButtons& b) {
   if (!b.accept) return;
   if (!Competition_LadderFullyDisplayed()) {
     Competition_SetLadderTimer();
-    sound(SOUND_HURRY);
+    front_sound(SOUND_HURRY);
     return;
   }
   Video_Stop(Skater1);
@@ -393,7 +392,7 @@ void comp_menu(const FrontButtons& b) {
   if (waiting_for_input()) return;
   if (CMenu* menu = Front_Menu(GCompMenu)) CMenu_Update(menu);
   if (!b.accept) return;
-  sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   Flash_Fade(32, 1);
   if (choice(GCompMenu, TEXT_QUIT)) {
     leave_for(PAUSED_AREYOUSURE);
@@ -413,7 +412,7 @@ void sound_levels(const FrontButtons& b) {
   const bool leave = b.back || (b.accept && menu && choice(GSoundMenu, TEXT_BACK));
   if (b.accept && menu && choice(GSoundMenu, TEXT_SKIP_TRACK)) at::GameFMV_Restart();
   if (!leave) return;
-  sound(SOUND_BACK);
+  front_sound(SOUND_BACK);
   leave_for(PAUSED_MENU);
   GMusicVolume = CareerData.music_level * VOLUME_PER_LEVEL;
   at::StSetMask(1, 0, u32(-1));
@@ -443,7 +442,7 @@ void play_step(const FrontButtons& b) {
   Pad_ClearTriggers(&Controls[1]);
   GCheatWobble = 0;
   at::SFX_Pause();
-  sound(SOUND_BACK, kLoud);
+  front_sound(SOUND_BACK, kLoud);
   Pad_ActuatorOff(0, 0);
   Pad_ActuatorOff(0, 1);
   Front_BuildPauseMenu();
@@ -576,7 +575,7 @@ void switch_on_common(bool reset_ignore) {
   Pad_ActuatorOff(0, 0);
   Pad_ActuatorOff(0, 1);
   at::SFX_Pause();
-  sound(SOUND_BACK, kLoud);
+  front_sound(SOUND_BACK, kLoud);
   if (reset_ignore) GMenuIgnoreFrames = 0;
 }
 }  // namespace
@@ -590,7 +589,7 @@ void Front_SwitchOnEndLevelMenu() {
   if (Skater2 && video_info_of(Skater2)->mode != 0) Video_Stop(Skater2);
   if (Skater1 && Skater1->tapes_given != 0 && NumPlayers == 1) {
     PausedStatus = PAUSED_TAPES;
-    sound(SOUND_TAPES);
+    front_sound(SOUND_TAPES);
   } else {
     PausedStatus = GameMode == 2 ? PAUSED_ENDRUN : PAUSED_RESULTS;
   }

@@ -9,6 +9,7 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/frontend/ingame/display_text.h"
 #include "game/frontend/ingame/ingame.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
@@ -21,7 +22,7 @@ namespace {
 enum : s32 { NEXT_PHASE = 0, NEXT_PLAYER = 1, NEXT_TARGET = 2, NEXT_START = 3, NEXT_LETTERS = 4 };
 enum : s32 { PHASE_SET = 0, PHASE_MATCH = 1, PHASE_LOST = 2 };
 constexpr s32 kGrow = 32, kLargest = 512, kLetterLineLargest = 384, kSettleSteps = 45;
-constexpr s32 kLetterSound = 42, kVolume = 8192;
+constexpr s32 kLetterSound = 42;
 constexpr Rgb kFirstPlayer{80, 80, 128}, kSecondPlayer{128, 80, 80}, kLost{255, 48, 48};
 
 Rgb player_colour() { return HorseTurn == 0 ? kFirstPlayer : kSecondPlayer; }
@@ -41,7 +42,7 @@ void scaled_at(s32 y, const char* text, s32 scale) {
 void falling_lines(const char* first, s32 first_scale, const char* second) {
   FallingTextEffect* effect = &GHorseFallingText;
   if (!GHorseSoundDone) {
-    at::SFX_PlayX(kLetterSound, kVolume, 0);
+    front_sound(kLetterSound);
     GHorseSoundDone = 1;
   }
   FallingTextEffect_Update(effect);

@@ -13,6 +13,7 @@
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
 #include "game/play/skater/rindo.h"
@@ -23,9 +24,7 @@
 namespace {
 
 enum : s32 { kSoundAccept = 5, kSoundLetter = 17, kSoundInitials = 18 };
-constexpr s32 kVolume = 8192, kCursorBlink = 16;
-
-void sound(s32 id) { at::SFX_PlayX(id, kVolume, 0); }
+constexpr s32 kCursorBlink = 16;
 
 CMenu* new_menu(s32 spacing = 22) {
   auto* menu = static_cast<CMenu*>(at::CClass_New(sizeof(CMenu)));
@@ -40,16 +39,6 @@ u32 finish(CMenu* menu, bool centre = true) {
 }
 
 void off(CMenu* menu, u32 text) { CMenu_EntryOff(menu, Front_Text(text)); }
-
-// Pressed this step on either pad, and consumed.
-bool take_press(int button) {
-  bool any = false;
-  for (SControl& c : Controls) {
-    any = any || c.button[button].pressed;
-    c.button[button].pressed = 0;
-  }
-  return any;
-}
 
 // Shown 0-10 from stored 0-12, and back.
 s32 shown_level(s32 stored) { return 10 * (stored + 1) / 12; }
@@ -183,7 +172,7 @@ void Front_SoundLevelsStep() {
   CMenu_Update(menu);
   const bool on_music = CMenu_ChoiceIs(menu, GMusicLine) || CMenu_ChoiceIs(menu, Front_Text(TEXT_SKIP_TRACK));
   if (on_music) GMusicVolume = GPrefMusicLevel * VOLUME_PER_LEVEL;
-  const s32 step = take_press(PAD_MENU_LEFT) ? -1 : take_press(PAD_MENU_RIGHT) ? 1 : 0;
+  const s32 step = front_take_press(PAD_MENU_LEFT) ? -1 : front_take_press(PAD_MENU_RIGHT) ? 1 : 0;
   if (step == 0) return;
   const bool sfx = menu->selected == 0, music = menu->selected == 1;
   if (!sfx && !music) return;
@@ -195,7 +184,7 @@ void Front_SoundLevelsStep() {
     CareerData.sfx_level = GPrefSfxLevel = stored;
     std::snprintf(GSfxLine, sizeof GSfxLine, Front_Text(TEXT_SFX_LEVEL), s32(shown));
     GSfxVolume = CareerData.sfx_level * VOLUME_PER_LEVEL;
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
   } else {
     CareerData.music_level = GPrefMusicLevel = stored;
     std::snprintf(GMusicLine, sizeof GMusicLine, Front_Text(TEXT_MUSIC_LEVEL), s32(shown));
@@ -216,19 +205,19 @@ void Front_InitialsStep(const FrontButtons& b) {
     else
       c = blank(c) ? 'Z' : c == 'A' ? ' ' : char(c - 1);
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundLetter);
+    front_sound(kSoundLetter);
   }
-  if (take_press(PAD_MENU_LEFT)) {
+  if (front_take_press(PAD_MENU_LEFT)) {
     GHighScoreCursor = cursor == 0 ? 2 : cursor - 1;
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundAccept);
-  } else if (take_press(PAD_MENU_RIGHT)) {
+    front_sound(kSoundAccept);
+  } else if (front_take_press(PAD_MENU_RIGHT)) {
     GHighScoreCursor = cursor == 2 ? 0 : cursor + 1;
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
   }
   if (b.accept) {
-    sound(kSoundInitials);
+    front_sound(kSoundInitials);
     std::memcpy(CareerData.default_initials, entry.initials, 4);
     GHighScoreEntry = -1;
     PausedStatus = PAUSED_ENDRUN;
@@ -248,7 +237,7 @@ void Front_HorseWordStep(const FrontButtons& b) {
     else
       c = blank(c) ? 'Z' : c == 'A' ? (may_shorten ? ' ' : 'Z') : char(c - 1);
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundLetter);
+    front_sound(kSoundLetter);
   }
   length = 10;
   for (s32 i = 0; i < 10; ++i)
@@ -257,14 +246,14 @@ void Front_HorseWordStep(const FrontButtons& b) {
       break;
     }
   CareerData.horse_length = length;
-  if (take_press(PAD_MENU_LEFT)) {
+  if (front_take_press(PAD_MENU_LEFT)) {
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
     cursor = cursor == 0 ? length : cursor - 1;
     if (cursor > 9) cursor = 9;
-  } else if (take_press(PAD_MENU_RIGHT)) {
+  } else if (front_take_press(PAD_MENU_RIGHT)) {
     GTextCursorBlink = kCursorBlink;
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
     cursor = cursor + 1 > length || cursor + 1 > 9 ? 0 : cursor + 1;
   }
   GHorseEditCursor = cursor;
@@ -279,7 +268,7 @@ void Front_HorseWordStep(const FrontButtons& b) {
     GPrefHorseLength = length;
     HorseGameStarted = 1;  // the word is chosen
     HorseStartMenu = 0;    // the level loop opens the turn screen
-    sound(kSoundAccept);
+    front_sound(kSoundAccept);
   }
 }
 

@@ -73,7 +73,7 @@ void left_right(ControlsState& s, bool right) {
     case ROW_ACTION: s.slot = right ? 1 : 0; break;
     default: return;
   }
-  shell_sound(SOUND_MOVE);
+  front_sound(SOUND_MOVE);
 }
 
 // Accept on the selected row; true when the screen is left.
@@ -82,29 +82,29 @@ bool accept(ControlsState& s) {
   switch (row.kind) {
     case ROW_DEVICE:
       if (s.player == 0) s.device ^= 1;
-      shell_sound(SOUND_MOVE);
+      front_sound(SOUND_MOVE);
       break;
     case ROW_AUTOKICK:
     case ROW_VIBRATION: {
       s32& word = switch_word(s, row.kind);
       word = word ? 0 : 1;
-      shell_sound(SOUND_MOVE);
+      front_sound(SOUND_MOVE);
       break;
     }
     case ROW_ACTION:
       if (s.device == 1 && !input_gamepad_present(s.player)) {
-        shell_sound(SOUND_BACK);
+        front_sound(SOUND_BACK);
       } else {
-        shell_sound(SOUND_ACCEPT);
+        front_sound(SOUND_ACCEPT);
         s.capture = CONTROLS_CAPTURE_FRAMES;
       }
       break;
     case ROW_RESET:
       input_reset_bindings(s.player, s.device != 0);
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       s.changed = true;
       break;
-    case ROW_BACK: shell_sound(SOUND_BACK); return true;
+    case ROW_BACK: front_sound(SOUND_BACK); return true;
     default: break;
   }
   return false;
@@ -118,10 +118,10 @@ bool controls_input(ControlsState& s) {
   if (s.capture > 0) {
     const int k = input_first_new_press(s.player, s.device != 0);
     if (k < 0) {
-      if (--s.capture == 0) shell_sound(SOUND_BACK);
+      if (--s.capture == 0) front_sound(SOUND_BACK);
     } else {
       input_set_binding(s.player, s.device != 0, row.action, s.slot, k);
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       s.capture = 0;
       s.changed = true;
       s.latch = true;
@@ -136,11 +136,11 @@ bool controls_input(ControlsState& s) {
   }
   if (Shell_ButtonRepeat(&pad.button[PAD_MENU_UP])) {
     s.row = controls_step_row(s.row, -1);
-    shell_sound(SOUND_MOVE);
+    front_sound(SOUND_MOVE);
   }
   if (Shell_ButtonRepeat(&pad.button[PAD_MENU_DOWN])) {
     s.row = controls_step_row(s.row, 1);
-    shell_sound(SOUND_MOVE);
+    front_sound(SOUND_MOVE);
   }
   if (pad.button[PAD_MENU_LEFT].pressed) left_right(s, false);
   if (pad.button[PAD_MENU_RIGHT].pressed) left_right(s, true);
@@ -150,11 +150,11 @@ bool controls_input(ControlsState& s) {
   if (!leave && now.kind == ROW_ACTION && s.capture == 0 && input_clear_requested(s.player) &&
       input_get_binding(s.player, s.device != 0, now.action, s.slot) >= 0) {
     input_set_binding(s.player, s.device != 0, now.action, s.slot, -1);
-    shell_sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     s.changed = true;
   }
   if (!leave && pad.button[PAD_BACK].pressed) {
-    shell_sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     leave = true;
   }
   shell_clear_presses();

@@ -31,10 +31,10 @@ s32 wrap3(s32 value) { return ((value % 3) + 3) % 3; }
 
 void step_resolution(VideoSettings& v, s32 delta) {
   if (v.mode == VIDEO_BORDERLESS) {
-    shell_sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     return;
   }
-  shell_sound(SOUND_MOVE);
+  front_sound(SOUND_MOVE);
   const s32 count = video_list_display_modes(v.mode);
   // Without a listed size there is nothing to step to; the size stays.
   if (count <= 0) return;
@@ -61,7 +61,7 @@ void change_row(GraphicsState& s, s32 delta) {
     case ROW_FOG: v.fog = wrap3(v.fog + delta + 3); break;
     default: return;
   }
-  shell_sound(SOUND_MOVE);
+  front_sound(SOUND_MOVE);
 }
 
 bool same_display(const VideoSettings& a, const VideoSettings& b) {
@@ -72,16 +72,16 @@ bool same_display(const VideoSettings& a, const VideoSettings& b) {
 
 void apply(GraphicsState& s) {
   if (Shell_SameVideoSettings(&s.edited, &s.current)) {
-    shell_sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
   } else if (same_display(s.edited, s.current)) {
     video_apply_settings(&s.edited);
     s.current = s.edited;
     video_save_settings();
-    shell_sound(SOUND_ACCEPT);
+    front_sound(SOUND_ACCEPT);
   } else {
     s.backup = s.current;
     video_apply_settings(&s.edited);
-    shell_sound(SOUND_ACCEPT);
+    front_sound(SOUND_ACCEPT);
     s.countdown = GRAPHICS_KEEP_FRAMES;
   }
 }
@@ -101,21 +101,21 @@ bool graphics_input(GraphicsState& s) {
     if (accept) {
       s.current = s.edited;
       video_save_settings();
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       s.countdown = 0;
     } else if (back || --s.countdown == 0) {
       undo(s);
-      shell_sound(SOUND_BACK);
+      front_sound(SOUND_BACK);
     }
     return false;
   }
   if (Shell_ButtonRepeat(&pad.button[PAD_MENU_UP])) {
     s.row = (s.row + GRAPHICS_ROWS - 1) % GRAPHICS_ROWS;
-    shell_sound(SOUND_MOVE);
+    front_sound(SOUND_MOVE);
   }
   if (Shell_ButtonRepeat(&pad.button[PAD_MENU_DOWN])) {
     s.row = (s.row + 1) % GRAPHICS_ROWS;
-    shell_sound(SOUND_MOVE);
+    front_sound(SOUND_MOVE);
   }
   const s32 delta = accept && s.row <= ROW_FOG
                         ? 1
@@ -123,7 +123,7 @@ bool graphics_input(GraphicsState& s) {
   if (delta != 0) change_row(s, delta);
   if (accept && s.row == ROW_APPLY) apply(s);
   if ((accept && s.row == ROW_BACK_TO_OPTIONS) || back) {
-    shell_sound(SOUND_BACK);
+    front_sound(SOUND_BACK);
     return true;
   }
   return false;

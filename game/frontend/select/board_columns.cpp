@@ -43,15 +43,13 @@ void draw_slot(BoardPlayer& p, s32 column, BoardSlot& s, bool immediate) {
   // A trucks or wheels slot whose picture is not loaded yet shows nothing this frame.
 }
 
-s32 wrap(s32 v, s32 n) { return n > 0 ? ((v % n) + n) % n : 0; }
-
 }  // namespace
 
 s32 board_visible(const BoardColumn& c) { return c.slots[1].y < c.slots[0].y ? 1 : 0; }
 
 void board_column_start(BoardColumn& c, s32 item) {
   c.slots[0] = {item, c.x, c.y, nullptr};
-  c.slots[1] = {wrap(item + 1, c.count), c.x, c.y + c.h, nullptr};
+  c.slots[1] = {wrap_index(item + 1, c.count), c.x, c.y + c.h, nullptr};
 }
 
 s32 board_stored_choice(u8 stored, s32 count, s32 fallback) { return stored < count ? stored : fallback; }
@@ -78,7 +76,7 @@ s32 board_column_step(BoardPlayer& p) {
   if (p.mode == BoardMode::change) {
     --p.counter;
     if (p.counter == BOARD_CHANGE_FRAMES - 1 && p.direction) {
-      p.focus = wrap(p.focus + p.direction, BOARD_COLUMNS);
+      p.focus = wrap_index(p.focus + p.direction, BOARD_COLUMNS);
       board_banner_hold(p.banner);
     }
     if (p.counter <= 0) p.mode = BoardMode::idle;
@@ -94,7 +92,7 @@ s32 board_column_step(BoardPlayer& p) {
   const s32 by = p.step < 0 ? 1 : -1;
   if (p.step < 0) {
     up.y = c.y + c.h;
-    up.item = wrap(up.item + 2, c.count);
+    up.item = wrap_index(up.item + 2, c.count);
     release(up);
     low.y = c.y;
   } else {
@@ -102,8 +100,8 @@ s32 board_column_step(BoardPlayer& p) {
     low.y = c.y + c.h;
   }
   if (!p.keep_choice) {
-    if (p.focus == BOARD_DECK) p.deck = wrap(p.deck + by, c.count);
-    if (p.focus == BOARD_TRUCKS) p.trucks = wrap(p.trucks + by, c.count);
+    if (p.focus == BOARD_DECK) p.deck = wrap_index(p.deck + by, c.count);
+    if (p.focus == BOARD_TRUCKS) p.trucks = wrap_index(p.trucks + by, c.count);
   }
   p.keep_choice = false;
   p.mode = BoardMode::idle;
@@ -112,7 +110,7 @@ s32 board_column_step(BoardPlayer& p) {
 
 bool board_take_press(BoardPlayer& p, u32 press) {
   if (press == PRESS_LEFT || press == PRESS_RIGHT) {
-    shell_sound(SOUND_MOVE);
+    front_sound(SOUND_MOVE);
     p.mode = BoardMode::change;
     p.direction = press == PRESS_LEFT ? -1 : 1;
     p.counter = BOARD_CHANGE_FRAMES;
@@ -120,12 +118,12 @@ bool board_take_press(BoardPlayer& p, u32 press) {
   }
   if (press != PRESS_UP && press != PRESS_DOWN) return false;
   BoardColumn& c = p.columns[p.focus];
-  shell_sound(SOUND_SCROLL_DECK + p.focus);
+  front_sound(SOUND_SCROLL_DECK + p.focus);
   if (press == PRESS_UP) {
     p.step = c.h / BOARD_SCROLL_FRAMES;
     BoardSlot& hidden = c.slots[1 - board_visible(c)];
     hidden.y = c.y - c.h;
-    hidden.item = wrap(hidden.item - 2, c.count);
+    hidden.item = wrap_index(hidden.item - 2, c.count);
     release(hidden);
   } else {
     p.step = -(c.h / BOARD_SCROLL_FRAMES);
@@ -183,6 +181,17 @@ void board_view(const BoardPlayer& p, BoardSelectView* out) {
   out->rows_drawn = p.rows_count != 0;
   out->accepted = 0;
   out->chosen_shown = false;
+}
+
+s32 board_draw_bar(Sprite* bar, s32 x, s32 y, s32 value, bool faded) {
+  constexpr s32 kSegment = 15, kMaxSegments = 12;
+  for (s32 n = value < 0 ? 0 : value > kMaxSegments ? kMaxSegments : value; n > 0; --n, x += kSegment) {
+    if (faded)
+      Sprite_drawFaded(bar, x, y, 0, 64, 64, 64);
+    else
+      Sprite_draw(bar, x, y, 0, -1, -1, -1);
+  }
+  return x;
 }
 
 void board_new_bars(Sprite* (&bars)[5]) {
@@ -313,7 +322,7 @@ bool board_request(BoardLoad& l, s32& column, s32& item, u32& buffer) {
     }
     l.step[c] = next;
     column = c;
-    item = wrap(next + l.base[c], l.count[c]);
+    item = wrap_index(next + l.base[c], l.count[c]);
     const char* name = l.names[c][item];
     const s32 size = at::FileIO_Open(name);
     if (size < 1) {

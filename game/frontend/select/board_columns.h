@@ -7,12 +7,19 @@
 #include "game/frontend/widgets/widgets.h"
 
 inline constexpr s32 BOARD_COLUMNS = 3, BOARD_DECK = 0, BOARD_TRUCKS = 1, BOARD_WHEELS = 2;
+inline constexpr s32 BOARD_ROWS = 5;
 inline constexpr s32 BOARD_SCROLL_FRAMES = 10, BOARD_CHANGE_FRAMES = 4, BOARD_PRESS_DELAY = 3;
 
 struct BoardSlot {
   s32 item;
   s32 x, y;
   SlicedImage* picture;
+};
+
+// Where a column's window stands (its x is the screen's own), its slots' picture offset and the
+// frame capture's slice height.
+struct BoardGeometry {
+  s32 y, w, h, pic_x, pic_y, slice_h;
 };
 
 struct BoardColumn {
@@ -82,6 +89,9 @@ bool board_turn_back(BoardPlayer& p);
 void board_player_begin(BoardPlayer& p);
 // What a player's columns and banner show (the accepted fields are left to the caller).
 void board_view(const BoardPlayer& p, BoardSelectView* out);
+// Draws a value of an attribute row as segments of a bar image from x, 15 pixels apart and at
+// most 12 (faded: at colour 64, 64, 64); returns the x after them.
+s32 board_draw_bar(Sprite* bar, s32 x, s32 y, s32 value, bool faded = false);
 // The attribute rows' bar images: "bar1.bmp" .. "bar4.bmp" and the semi-transparent "bar9.bmp".
 void board_new_bars(Sprite* (&bars)[5]);
 // Releases the slots' pictures (they stay loaded) and clears them.

@@ -19,31 +19,27 @@
 namespace {
 
 constexpr s32 MODE_CAREER = 1;
-constexpr s32 kRows = 5, kRowX = 398, kRowY = 116, kRowStep = 24, kSegment = 15, kMaxSegments = 12;
+constexpr s32 kRowX = 398, kRowY = 116, kRowStep = 24;
 constexpr s32 kBannerY = 71, kBannerTarget = 117;
 constexpr const char* kLockName = "b1lock01.bmp";
 
-struct Geometry {
-  s32 x, y, w, h, pic_x, pic_y, slice_h;
-};
-constexpr Geometry kColumns[BOARD_COLUMNS] = {
-    {144, 117, 127, 280, 31, 12, 96}, {289, 261, 155, 134, 13, 17, 62}, {429, 273, 118, 110, 27, 23, 62}};
+constexpr s32 kColumnX[BOARD_COLUMNS] = {144, 289, 429};
+constexpr BoardGeometry kColumns[BOARD_COLUMNS] = {
+    {117, 127, 280, 31, 12, 96}, {261, 155, 134, 13, 17, 62}, {273, 118, 110, 27, 23, 62}};
 
 BoardLoad load_1p() {
   return {GBoardColumnCount, GBoardColumnBase, GBoardColumnStep, GBoardColumnDone, GBoardFileNames, GBoardPictures};
 }
-
-s32 clamp_segments(s32 n) { return n < 0 ? 0 : n > kMaxSegments ? kMaxSegments : n; }
 
 struct Screen {
   BoardPlayer p{};
   s32 skater = 0;
   s32 unlocked = 0;  // the skater's unlocked board level
   Sprite* bars[5]{};
-  Sprite* row_under[kRows]{};
+  Sprite* row_under[BOARD_ROWS]{};
   Sprite* banner_under = nullptr;
   PadBuffer* pad = nullptr;
-  s32 base[kRows]{}, bonus[kRows]{}, extra[kRows]{};
+  s32 base[BOARD_ROWS]{}, bonus[BOARD_ROWS]{}, extra[BOARD_ROWS]{};
 };
 
 Screen* running = nullptr;
@@ -82,15 +78,13 @@ void recompute_rows(Screen& s) {
 }
 
 void draw_rows(Screen& s) {
-  for (s32 i = 0; i < kRows; ++i) {
+  for (s32 i = 0; i < BOARD_ROWS; ++i) {
     const s32 y = kRowY + kRowStep * i;
     if (s.row_under[i]) Sprite_draw(s.row_under[i], kRowX, y, 0, -1, -1, -1);
     s32 x = kRowX;
-    if (i < 4)
-      for (s32 n = clamp_segments(s.base[i]); n > 0; --n, x += kSegment) Sprite_draw(s.bars[i], x, y, 0, -1, -1, -1);
-    for (s32 n = clamp_segments(s.bonus[i]); n > 0; --n, x += kSegment) Sprite_draw(s.bars[4], x, y, 0, -1, -1, -1);
-    if (s.p.deck > s.unlocked)
-      for (s32 n = clamp_segments(s.extra[i]); n > 0; --n, x += kSegment) Sprite_drawFaded(s.bars[4], x, y, 0, 64, 64, 64);
+    if (i < 4) x = board_draw_bar(s.bars[i], x, y, s.base[i]);
+    x = board_draw_bar(s.bars[4], x, y, s.bonus[i]);
+    if (s.p.deck > s.unlocked) board_draw_bar(s.bars[4], x, y, s.extra[i], true);
   }
 }
 
@@ -107,16 +101,17 @@ void set_up(Screen& s, s32 skater) {
   s.unlocked = Roster_UnlockedBoardLevel(skater);
   BoardPlayer& p = s.p;
   for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
-    const Geometry& g = kColumns[c];
+    const BoardGeometry& g = kColumns[c];
+    const s32 x = kColumnX[c];
     BoardColumn& col = p.columns[c];
-    col = BoardColumn{g.x, g.y, g.w, g.h, g.pic_x, g.pic_y, 0, GBoardPictures[c], {}, nullptr, nullptr};
-    col.frame = Sprite_NewCapture(g.x, g.y, g.w, g.h, 0, 64, g.slice_h);
+    col = BoardColumn{x, g.y, g.w, g.h, g.pic_x, g.pic_y, 0, GBoardPictures[c], {}, nullptr, nullptr};
+    col.frame = Sprite_NewCapture(x, g.y, g.w, g.h, 0, 64, g.slice_h);
     char name[16];
     std::snprintf(name, sizeof name, "Box1_0%d.bmp", c + 1);
     col.highlight = Sprite_New(name, 1, 64, 128);
   }
   board_new_bars(s.bars);
-  for (s32 i = 0; i < kRows; ++i) s.row_under[i] = Sprite_NewCapture(kRowX, kRowY + kRowStep * i, 200, 20, 1, 64, 64);
+  for (s32 i = 0; i < BOARD_ROWS; ++i) s.row_under[i] = Sprite_NewCapture(kRowX, kRowY + kRowStep * i, 200, 20, 1, 64, 64);
   s.banner_under = Sprite_NewCapture(0, 49, 585, 43, 1, 64, 64);
   s.pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(at::CClass_New(sizeof(PadBuffer))), -1);
   Shell_StartFileSet(3);
@@ -246,22 +241,22 @@ s32 Shell_BoardSelect(s32 skater) {
     at::Screen_FlipWithHook();
     PadBuffer_update(s.pad);
     frame_input(s);
-    if (shell_pressed(PAD_ACCEPT)) {
+    if (front_pressed(PAD_ACCEPT)) {
       shell_clear_presses();
       const SRosterBoard& level = board(s, s.unlocked);
       for (s32 k = 0; k < 4; ++k) Player1Attributes[k] = u8(level.attributes[k]);
       // The trucks whose turn value is recorded are the ones stored: where a running scroll ends.
       Player1Attributes[4] = u8(Roster_TruckTurn(GTruckTurn1P, u8(board_resting_item(s.p, BOARD_TRUCKS))));
       if (!Roster_BoardLocked(s.skater, s.p.deck)) {
-        shell_sound(SOUND_ACCEPT);
+        front_sound(SOUND_ACCEPT);
         board_store_choices(s.p, 0);
         result = 1;
         break;
       }
-      shell_sound(SOUND_REFUSED);
+      front_sound(SOUND_REFUSED);
     }
-    if (shell_pressed(PAD_BACK)) {
-      shell_sound(SOUND_BACK);
+    if (front_pressed(PAD_BACK)) {
+      front_sound(SOUND_BACK);
       shell_clear_presses();
       result = -1;
       break;

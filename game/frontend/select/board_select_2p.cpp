@@ -23,17 +23,14 @@ namespace {
 constexpr const char* kFont = "mainf.fnt";
 constexpr const char* kLockName = "b2lock01.bmp";
 constexpr u32 kTextScale = 200, kChosenScale = 150;
-constexpr s32 kRows = 5, kRowY = 294, kRowStep = 22, kSegment = 15, kMaxSegments = 12;
+constexpr s32 kRowY = 294, kRowStep = 22;
 constexpr s32 kBannerY = 75, kBannerEraseY = 49, kBannerEraseH = 43, kScreenW = 640;
 constexpr s32 kChosenY[2] = {180, 200}, kChosenEraseY = 150, kChosenEraseSize = 80;
 constexpr u8 kTwoPlayerAttribute = 3;
 // The accepted counter: 0 choosing, 1..3 accepting, 4 "board chosen" shown, 5 taking it back.
 constexpr s32 CHOOSING = 0, CHOSEN_SHOWN = 4, TAKING_BACK = 5;
 
-struct Geometry {
-  s32 y, w, h, pic_x, pic_y, slice_h;
-};
-constexpr Geometry kColumns[BOARD_COLUMNS] = {
+constexpr BoardGeometry kColumns[BOARD_COLUMNS] = {
     {119, 74, 146, 21, 9, 96}, {190, 76, 64, 8, 8, 62}, {209, 64, 56, 16, 12, 62}};
 
 s32 column_x(s32 player, s32 column) {
@@ -45,8 +42,6 @@ BoardLoad load_2p(s32 p) {
   return {GBoard2PColumnCount, GBoard2PColumnBase[p], GBoard2PColumnStep[p], GBoard2PColumnDone[p],
           GBoard2PFileNames[p], GBoard2PPictures[p]};
 }
-
-s32 clamp_segments(s32 n) { return n < 0 ? 0 : n > kMaxSegments ? kMaxSegments : n; }
 
 struct Player {
   BoardPlayer b{};
@@ -61,7 +56,7 @@ struct Screen {
   Sprite* frames[BOARD_COLUMNS]{};
   Sprite* highlights[BOARD_COLUMNS]{};
   Sprite* bars[5]{};
-  Sprite* row_under[kRows]{};
+  Sprite* row_under[BOARD_ROWS]{};
   Sprite* banner_under[2]{};
 };
 
@@ -86,14 +81,13 @@ void draw_rows(Screen& s, s32 p) {
   const Player& pl = s.players[p];
   const SRosterRecord& r = roster_row(pl.skater);
   const s32 x0 = GBoard2PRowsX[p];
-  for (s32 i = 0; i < kRows; ++i) {
+  for (s32 i = 0; i < BOARD_ROWS; ++i) {
     const s32 y = kRowY + kRowStep * i;
     if (s.row_under[i]) Sprite_draw(s.row_under[i], x0, y, 0, -1, -1, -1);
-    const bool turn = i == kRows - 1;
+    const bool turn = i == BOARD_ROWS - 1;
     Sprite* bar = turn ? s.bars[4] : s.bars[i];
     const s32 n = turn ? Roster_TruckTurn(GTruckTurn2P, u8(pl.b.trucks)) : r.attributes[i];
-    s32 x = x0;
-    for (s32 k = clamp_segments(n); k > 0; --k, x += kSegment) Sprite_draw(bar, x, y, 0, -1, -1, -1);
+    board_draw_bar(bar, x0, y, n);
   }
 }
 
@@ -161,12 +155,12 @@ void accept(Player& pl, s32 p) {
   for (s32 k = 0; k < ROSTER_ATTRIBUTES; ++k) attributes[k] = kTwoPlayerAttribute;
   attributes[4] = u8(Roster_TruckTurn(GTruckTurn2P, trucks));
   if (locked) {
-    shell_sound(SOUND_REFUSED);
+    front_sound(SOUND_REFUSED);
     return;
   }
   board_store_choices(b, p);
   if (pl.accepted != CHOOSING) return;
-  shell_sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   pl.accepted = 1;
 }
 
@@ -179,10 +173,10 @@ s32 read_buttons(Screen& s) {
     if (!back.pressed) continue;
     back.pressed = 0;
     if (pl.accepted == CHOSEN_SHOWN) {
-      shell_sound(SOUND_BACK);
+      front_sound(SOUND_BACK);
       pl.accepted = TAKING_BACK;
     } else if (pl.accepted == CHOOSING && s.players[1 - p].accepted == CHOOSING) {
-      shell_sound(SOUND_BACK);
+      front_sound(SOUND_BACK);
       return -1;
     }
   }
@@ -203,14 +197,14 @@ void set_up(Screen& s, s32 skater) {
   GBoard2PSkater[1] = Player2Skater;
   // The frames' and rows' captures are made at the first player's places and drawn at either's.
   for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
-    const Geometry& g = kColumns[c];
+    const BoardGeometry& g = kColumns[c];
     s.frames[c] = Sprite_NewCapture(column_x(0, c), g.y, g.w, g.h, 0, 64, g.slice_h);
     char name[16];
     std::snprintf(name, sizeof name, "Box2_0%d.bmp", c + 1);
     s.highlights[c] = Sprite_New(name, 1, 64, 128);
   }
   board_new_bars(s.bars);
-  for (s32 i = 0; i < kRows; ++i)
+  for (s32 i = 0; i < BOARD_ROWS; ++i)
     s.row_under[i] = Sprite_NewCapture(GBoard2PRowsX[0], kRowY + kRowStep * i, 200, 20, 1, 64, 64);
   for (s32 p = 0; p < 2; ++p)
     s.banner_under[p] = Sprite_NewCapture(GBoard2PBannerEraseX[p], kBannerEraseY, GBoard2PBannerEraseW[p], kBannerEraseH, 1, 64, 64);
@@ -222,7 +216,7 @@ void set_up(Screen& s, s32 skater) {
     pl.skater = GBoard2PSkater[p];
     BoardPlayer& b = pl.b;
     for (s32 c = 0; c < BOARD_COLUMNS; ++c) {
-      const Geometry& g = kColumns[c];
+      const BoardGeometry& g = kColumns[c];
       BoardColumn& col = b.columns[c];
       col = BoardColumn{column_x(p, c), g.y, g.w, g.h, g.pic_x, g.pic_y, GBoard2PColumnCount[c], GBoard2PPictures[p][c],
                         {}, s.highlights[c], s.frames[c]};

@@ -28,12 +28,10 @@ constexpr s32 kLockX = 357;
 constexpr const char* kCompetitions[3] = {"Skate Park", "Burnside", "Roswell"};
 constexpr const char* kUnknown = "unknown";
 
-s32 wrap(s32 level) {
-  const s32 n = GLevelSelectCount;
-  return n > 0 ? ((level % n) + n) % n : 0;
-}
+// A level index counted round the table.
+s32 wrap_level(s32 level) { return wrap_index(level, GLevelSelectCount); }
 
-const GLevelRecord& level_record(s32 level) { return GLevelTable[wrap(level)]; }
+const GLevelRecord& level_record(s32 level) { return GLevelTable[wrap_level(level)]; }
 const char* level_name(s32 level) { return image_string(level_record(level).name); }
 
 s32 skater_slot(s32 skater) {
@@ -74,7 +72,7 @@ struct Texts {
 
 void measure(Texts& t, s32 level) {
   Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
-  const bool unknown = !std::strcmp(level_name(level), "Roswell") && !GLevelUnlockedNow[wrap(level)];
+  const bool unknown = !std::strcmp(level_name(level), "Roswell") && !GLevelUnlockedNow[wrap_level(level)];
   t.name = unknown ? kUnknown : level_name(level);
   t.place = unknown ? kUnknown : image_string(level_record(level).place);
   t.w1 = Mess_TextWidth(t.name);
@@ -245,13 +243,13 @@ void move_slots(Screen& s) {
     if (s.scroll_step < 0 && x < LEVEL_SLOT_LEFT_LIMIT) {
       slot.x = x + LEVEL_SLOT_WRAP;
       change_level(s, i, s.right_tracker);
-      s.right_tracker = wrap(s.right_tracker + 1);
-      s.left_tracker = wrap(s.left_tracker + 1);
+      s.right_tracker = wrap_level(s.right_tracker + 1);
+      s.left_tracker = wrap_level(s.left_tracker + 1);
     } else if (s.scroll_step > 0 && x >= LEVEL_SLOT_RIGHT_X) {
       slot.x = x - LEVEL_SLOT_WRAP;
       change_level(s, i, s.left_tracker);
-      s.right_tracker = wrap(s.right_tracker - 1);
-      s.left_tracker = wrap(s.left_tracker - 1);
+      s.right_tracker = wrap_level(s.right_tracker - 1);
+      s.left_tracker = wrap_level(s.left_tracker - 1);
     } else {
       slot.x = x;
     }
@@ -290,11 +288,11 @@ void take_press(Screen& s) {
   const u32 press = PadBuffer_getPress(s.pad);
   if (press != PRESS_LEFT && press != PRESS_RIGHT) return;
   const bool left = press == PRESS_LEFT;
-  s.cursor = wrap(s.cursor + (left ? -1 : 1));
+  s.cursor = wrap_level(s.cursor + (left ? -1 : 1));
   s.flash[left ? 0 : 1] = kFlashFrames;
   s.scroll_step = left ? LEVEL_SCROLL_STEP : -LEVEL_SCROLL_STEP;
   GLevelSelectPressDelay = 0;
-  shell_sound(SOUND_MOVE);
+  front_sound(SOUND_MOVE);
   EraseSprite_restore(s.under_marker);
   at::DrawSync(0);
   Shell_SwitchLevelArena(-1);
@@ -350,10 +348,10 @@ void set_up(Screen& s) {
 
   Shell_SwitchLevelArena(0);
   s.slots[0] = {LEVEL_SLOT_SHOWN_X, s.cursor, nullptr};
-  s.slots[1] = {LEVEL_SLOT_RIGHT_X, wrap(s.cursor + 1), nullptr};
+  s.slots[1] = {LEVEL_SLOT_RIGHT_X, wrap_level(s.cursor + 1), nullptr};
   Shell_LevelPreviewReset(s.cursor);
-  s.right_tracker = wrap(s.cursor + 2);
-  s.left_tracker = wrap(s.cursor - 1);
+  s.right_tracker = wrap_level(s.cursor + 2);
+  s.left_tracker = wrap_level(s.cursor - 1);
 
   s.pad = PadBuffer_PadBuffer(static_cast<PadBuffer*>(at::CClass_New(sizeof(PadBuffer))), -1);
   shell_clear_presses();
@@ -374,10 +372,7 @@ void tear_down(Screen& s) {
     GLevelPreviewImage[i] = GLevelPreviewFile[i] = 0;
   }
   Shell_FreeLevelPreviewArenas();
-  for (const char* font : {"goalf.fnt", "tapes1.fnt", "stats1.fnt"}) {
-    Mess_SetCurrentFont(const_cast<char*>(font));
-    Mess_UnloadFont();
-  }
+  for (const char* font : {"goalf.fnt", "tapes1.fnt", "stats1.fnt"}) front_unload_font(font);
   select_unload_pack("Level.pre");
   for (Sprite*& sp : s.arrows) vdelete<VTABLE_AT_FRONT_END>(sp);
   for (Sprite*& sp : s.medals) vdelete<VTABLE_AT_FRONT_END>(sp);
@@ -494,22 +489,22 @@ void Shell_LevelSelectScreen() {
     Pad_Update();
     Shell_IdleTimeout();
     if (GAttractFlag) break;
-    if (shell_pressed(PAD_ACCEPT)) {
+    if (front_pressed(PAD_ACCEPT)) {
       shell_clear_presses();
       GLevelSelectResult = s.cursor;
       if (GLevelUnlockedNow[s.cursor]) {
-        shell_sound(SOUND_ACCEPT);
+        front_sound(SOUND_ACCEPT);
         CareerData.level_cursor = u8(s.cursor);
         break;
       }
-      shell_sound(SOUND_REFUSED);
+      front_sound(SOUND_REFUSED);
       if (GLevelsUnlocked) {
         CareerData.level_cursor = u8(s.cursor);
         break;
       }
     }
-    if (shell_pressed(PAD_BACK)) {
-      shell_sound(SOUND_BACK);
+    if (front_pressed(PAD_BACK)) {
+      front_sound(SOUND_BACK);
       shell_clear_presses();
       GLevelSelectResult = -1;
       break;

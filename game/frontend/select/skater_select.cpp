@@ -97,7 +97,7 @@ void show_preview(Screen& s, s32 x) {
 }
 
 void start_move(Screen& s, u32 press, bool reset_blink) {
-  at::SFX_PlayX(SOUND_SLIDE, SHELL_SOUND_VOLUME, 0);
+  front_sound(SOUND_SLIDE);
   s.direction = press == PRESS_RIGHT ? 1 : -1;
   (press == PRESS_RIGHT ? s.arrow_right : s.arrow_left) = kArrowFrames;
   s.banner = kBannerOut;
@@ -382,11 +382,6 @@ void set_up(Screen& s) {
   Shell_SwitchVRAMArena(ARENA_PREVIEW);
 }
 
-void unload_font(const char* name) {
-  Mess_SetCurrentFont(const_cast<char*>(name));
-  Mess_UnloadFont();
-}
-
 void leave(Screen& s) {
   at::Screen_ClearScreen();
   at::FileIO_Sync();
@@ -403,8 +398,8 @@ void leave(Screen& s) {
   drop(s.pad);
   PREManager_unloadPRE(psx_ptr<PREManager>(GPREManager), "Player1.pre");
   Pack_DefragmentFully();
-  unload_font(kTapesFont);
-  unload_font(kStatsFont);
+  front_unload_font(kTapesFont);
+  front_unload_font(kStatsFont);
   Mess_SetCurrentFont(const_cast<char*>(kBannerFont));
 }
 
@@ -468,9 +463,9 @@ s32 Shell_SkaterSelect() {
     at::SetClippingBox(kWindowLeft, 92, 183, 222);
     Shell_AddFullDrawArea2();
     at::Screen_Flip();
-    if (shell_pressed(PAD_ACCEPT)) {
+    if (front_pressed(PAD_ACCEPT)) {
       shell_clear_presses();
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       if (GSkaterCursor != CareerData.skater[0]) {
         Roster_ResetEquipment(0);
         CareerData.level_cursor = 0;
@@ -479,9 +474,9 @@ s32 Shell_SkaterSelect() {
       result = GSkaterCursor;
       break;
     }
-    if (shell_pressed(PAD_BACK)) {
-      shell_unpress(PAD_BACK);
-      shell_sound(SOUND_BACK);
+    if (front_pressed(PAD_BACK)) {
+      front_unpress(PAD_BACK);
+      front_sound(SOUND_BACK);
       result = -1;
       break;
     }

@@ -141,7 +141,7 @@ CRindo* create_preview(const Player& pl, s32 p, s32 x) {
 bool is_move(u32 press) { return press == PRESS_LEFT || press == PRESS_RIGHT; }
 
 void start_move(Player& pl, u32 press) {
-  at::SFX_PlayX(SOUND_SLIDE, SHELL_SOUND_VOLUME, 0);
+  front_sound(SOUND_SLIDE);
   pl.banner = kBannerOut;
   if (press == PRESS_RIGHT) {
     pl.arrow_right = kArrowFrames;
@@ -373,10 +373,10 @@ s32 read_buttons(Screen& sc) {
       accept.pressed = 0;
       if (!accepted(pl) && shown(p)) {
         if (same_slot() && accepted(other)) {
-          shell_sound(SOUND_REFUSED);
+          front_sound(SOUND_REFUSED);
         } else {
           pl.state = Carousel::accepted;
-          shell_sound(SOUND_ACCEPT);
+          front_sound(SOUND_ACCEPT);
         }
       }
     }
@@ -384,10 +384,10 @@ s32 read_buttons(Screen& sc) {
     if (back.pressed) {
       back.pressed = 0;
       if (accepted(pl)) {
-        shell_sound(SOUND_BACK);
+        front_sound(SOUND_BACK);
         pl.state = Carousel::idle;
       } else if (!accepted(other)) {
-        shell_sound(SOUND_BACK);
+        front_sound(SOUND_BACK);
         return -1;
       }
     }

@@ -50,7 +50,7 @@ void file_set_screen(s32 set) {
 }
 
 void ready_to_wait() {
-  shell_unpress(PAD_ACCEPT);
+  front_unpress(PAD_ACCEPT);
   GLoadScreenWaiting = 0;
   GLoadScreenRedraw = 0;
   Pack_DefragmentFully();
@@ -144,19 +144,19 @@ void wait_press(bool career) {
       delete_wait_sprites(career);
       return;
     }
-    if (shell_pressed(PAD_ACCEPT)) {
-      at::SFX_PlayX(SOUND_LOAD_ACCEPT, SHELL_SOUND_VOLUME, 0);
+    if (front_pressed(PAD_ACCEPT)) {
+      front_sound(SOUND_LOAD_ACCEPT);
       shell_clear_presses();
       StrobeCountdown = kStrobeBlanks;
       if (career) GCareerPresent = 1;
       delete_wait_sprites(career);
       return;
     }
-    if (shell_pressed(PAD_BACK)) {
-      at::SFX_PlayX(SOUND_LOAD_BACK, SHELL_SOUND_VOLUME, 0);
+    if (front_pressed(PAD_BACK)) {
+      front_sound(SOUND_LOAD_BACK);
       Pause(20);
       if (career)
-        shell_unpress(PAD_BACK);
+        front_unpress(PAD_BACK);
       else
         shell_clear_presses();
       LoadCancelled = 1;
@@ -175,8 +175,8 @@ void wait_replay() {
   Pad_Update();
   if (Pad_AnyButton()) Controls[0].button[PAD_ACCEPT].pressed = 1;
   const bool demo = IdleCountdown == 0;
-  if (demo && shell_pressed(PAD_ACCEPT)) {
-    at::SFX_PlayX(SOUND_LOAD_BACK, SHELL_SOUND_VOLUME, 0);
+  if (demo && front_pressed(PAD_ACCEPT)) {
+    front_sound(SOUND_LOAD_BACK);
     Pause(20);
     shell_clear_presses();
     LoadCancelled = 1;

@@ -92,7 +92,6 @@ inline constexpr s32 MENU_BACK = -1, MENU_RESET = 1638, MENU_IDLE = 128;
 // Sounds of the shell.
 inline constexpr s32 SOUND_MOVE = 144, SOUND_ACCEPT = 145, SOUND_REFUSED = 146, SOUND_BACK = 147,
                      SOUND_MENU_MUSIC = 157;
-inline constexpr s32 SHELL_SOUND_VOLUME = 0x2000;
 
 // ---- the shell loop, its music and the reset ------------------------------------------------
 // The loop's states, and what the next one needs.

@@ -54,7 +54,7 @@ s32 run_card_screen(s32 action) {
   // A career that was not loaded stays as it was.
   if (action == LOAD_ACTION_CAREER && r != CARD_CAREER_LOADED) CareerData.magic = magic;
   shell_clear_presses();
-  shell_sound(SOUND_ACCEPT);
+  front_sound(SOUND_ACCEPT);
   Mess_SetFontScale(font_scale);
   for (int i = 0; i < 2; ++i) {
     at::Screen_ClearOT();
@@ -125,9 +125,9 @@ s32 Shell_MessageBox(const char** lines, s32 count, s32 frames) {
     at::Gfx2D_ResetDepth();
     vcall<VTABLE_AT_FRONT_END, VSLOT_DRAW>(box);
     at::Screen_FlipWithHook();
-    if (shell_pressed(PAD_ACCEPT) || shell_pressed(PAD_BACK)) {
+    if (front_pressed(PAD_ACCEPT) || front_pressed(PAD_BACK)) {
       shell_clear_presses();
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       break;
     }
     if (frames != -1 && --frames < 0) break;

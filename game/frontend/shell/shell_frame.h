@@ -1,11 +1,12 @@
-// What the shell's screens share: both pads' presses, the shell's sounds, files loaded whole and
-// the sprites kept in PS1 words.
+// What the shell's screens share besides the front end's helpers: both pads' presses cleared,
+// files loaded whole and the sprites kept in PS1 words.
 #pragma once
 
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/frontend/shell/shell.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "runtime/vcall/psx_vcall.h"
 
@@ -13,10 +14,6 @@ inline void shell_clear_presses() {
   Pad_ClearTriggers(&Controls[0]);
   Pad_ClearTriggers(&Controls[1]);
 }
-// The button's press began on either pad.
-inline bool shell_pressed(int button) { return Controls[0].button[button].pressed || Controls[1].button[button].pressed; }
-inline void shell_unpress(int button) { Controls[0].button[button].pressed = Controls[1].button[button].pressed = 0; }
-inline void shell_sound(s32 sound) { at::SFX_PlayX(sound, SHELL_SOUND_VOLUME, 0); }
 inline bool pad2_present() { return Controls[1].connection != 0; }
 
 // A sprite kept in a PS1 word.

@@ -37,11 +37,6 @@ ShellNext launch(s32 level, s32 kind, s32 skater, s32 players) {
 ShellNext movie(s32 n, s32 path) { return ShellNext{ShellStep::movie, path, 0, 1, 0, n, 0}; }
 ShellNext credits(s32 kind) { return ShellNext{ShellStep::credits, 0, 0, 1, 0, kind, 0}; }
 
-void unload_font(const char* name) {
-  Mess_SetCurrentFont(const_cast<char*>(name));
-  Mess_UnloadFont();
-}
-
 ShellNext restart() {
   if (GAttractFlag) {
     Mess_UnloadAllFonts();
@@ -73,7 +68,7 @@ ShellNext title(bool keep_return) {
   Shell_FreeFileSet();
   Shell_TitleScreen();
   if (GAttractFlag) return step(ShellStep::restart);
-  unload_font("Start_1.fnt");
+  front_unload_font("Start_1.fnt");
   return IdleCountdown == 0 ? step(ShellStep::attract_demo) : main_menu(0);
 }
 
@@ -121,7 +116,7 @@ ShellNext run_selection(ShellNext s) {
     if (s.stage == 0) {
       if (two) {
         r = Shell_SkaterSelect2P();
-        unload_font("stats2.fnt");
+        front_unload_font("stats2.fnt");
         Mess_SetCurrentFont(const_cast<char*>("mainf.fnt"));
       } else {
         Shell_SetPlayers(1);
@@ -143,7 +138,7 @@ ShellNext run_selection(ShellNext s) {
     if (GAttractFlag) return step(ShellStep::restart);
     s.stage = r == MENU_BACK ? s.stage - 1 : s.stage + 1;
   }
-  unload_font("mainf.fnt");
+  front_unload_font("mainf.fnt");
   PREMgr_Delete();
   return launch(level, s.kind, s.skater, s.players);
 }
@@ -261,7 +256,7 @@ ShellNext shell_return_dispatch() {
       return main_menu(code == RETURN_VIEW_VIDEOS ? kPathViewVideos : 0);
     case RETURN_RELAUNCH:
       Shell_SetPlayers(1);
-      unload_font("mainf.fnt");
+      front_unload_font("mainf.fnt");
       PREMgr_Delete();
       return launch(LevelIndex, g.kind, skater, g.players);
     default: return step(ShellStep::title);

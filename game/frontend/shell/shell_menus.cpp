@@ -113,10 +113,10 @@ s32 Shell_RunMenu(const char** texts, const s32* disabled, s32 count, s32 base, 
     at::Gfx2D_ResetDepth();
     const u32 press = PadBuffer_getPress(pad);
     if (press == PRESS_UP) {
-      shell_sound(SOUND_MOVE);
+      front_sound(SOUND_MOVE);
       VerticalMenu_up(menu);
     } else if (press == PRESS_DOWN) {
-      shell_sound(SOUND_MOVE);
+      front_sound(SOUND_MOVE);
       VerticalMenu_down(menu);
     }
     if (press) IdleCountdown = ATTRACT_IDLE_FRAMES;
@@ -125,14 +125,14 @@ s32 Shell_RunMenu(const char** texts, const s32* disabled, s32 count, s32 base, 
     shell_selected_entry = VerticalMenu_getSelected(menu);
     vcall<VTABLE_AT_FRONT_END, VSLOT_DRAW>(menu);
     at::Screen_FlipWithHook();
-    if (shell_pressed(PAD_ACCEPT)) {
+    if (front_pressed(PAD_ACCEPT)) {
       shell_clear_presses();
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       result = base + VerticalMenu_getSelected(menu) + 1;
     }
-    if (shell_pressed(PAD_BACK)) {
+    if (front_pressed(PAD_BACK)) {
       shell_clear_presses();
-      shell_sound(SOUND_BACK);
+      front_sound(SOUND_BACK);
       result = MENU_BACK;
     }
   }

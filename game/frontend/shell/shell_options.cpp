@@ -27,14 +27,14 @@ void draw_background(s32 set, const char* picture) {
 
 // Left gives 1, right 0; -1 without either.
 s32 left_right_value() {
-  if (shell_pressed(PAD_MENU_LEFT)) return 1;
-  if (shell_pressed(PAD_MENU_RIGHT)) return 0;
+  if (front_pressed(PAD_MENU_LEFT)) return 1;
+  if (front_pressed(PAD_MENU_RIGHT)) return 0;
   return -1;
 }
 
 void flag_entry(VerticalMenu* menu, s32 entry, s32& flag, s32 value, s32 label) {
   if (VerticalMenu_getSelected(menu) != entry) return;
-  if (flag != value) shell_sound(SOUND_MOVE);
+  if (flag != value) front_sound(SOUND_MOVE);
   flag = value;
   char* line = options_lines[entry - 3];
   shell_flag_line(line, kOptionsLineSize, label, flag);
@@ -75,7 +75,7 @@ void Shell_OptionsCallback(VerticalMenu* menu) {
     flag_entry(menu, 4, GPrefScoreDisplay, value, TEXT_SCORE_DISPLAY);
   }
   const s32 selected = VerticalMenu_getSelected(menu);
-  if (shell_pressed(PAD_ACCEPT) && (selected == 3 || selected == 4)) shell_clear_presses();
+  if (front_pressed(PAD_ACCEPT) && (selected == 3 || selected == 4)) shell_clear_presses();
 }
 
 s32 Shell_OptionsMenu(s32 path) {
@@ -112,21 +112,21 @@ void Shell_SoundLevelsCallback(VerticalMenu* menu) {
   GMusicVolume = selected == 1 ? GPrefMusicLevel * kLevelStep : 0;
   GSfxVolume = GPrefSfxLevel * kLevelStep;
   at::GameFMV_Update(0);
-  const bool left = shell_pressed(PAD_MENU_LEFT);
-  if (left || shell_pressed(PAD_MENU_RIGHT)) {
+  const bool left = front_pressed(PAD_MENU_LEFT);
+  if (left || front_pressed(PAD_MENU_RIGHT)) {
     shell_clear_presses();
     if (selected == 0) {
       step_level(GPrefSfxLevel, left ? -1 : 1);
       GSfxVolume = GPrefSfxLevel * kLevelStep;
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
     } else if (selected == 1) {
       step_level(GPrefMusicLevel, left ? -1 : 1);
     }
   }
-  if (shell_pressed(PAD_ACCEPT) && (selected == 0 || selected == 1)) {
+  if (front_pressed(PAD_ACCEPT) && (selected == 0 || selected == 1)) {
     shell_clear_presses();
     if (selected == 0) {
-      shell_sound(SOUND_ACCEPT);
+      front_sound(SOUND_ACCEPT);
     } else {
       // The sample starts again from its beginning, on the screen it already has.
       at::GameFMV_StopFMV();

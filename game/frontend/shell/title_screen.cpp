@@ -62,9 +62,9 @@ void Shell_TitleScreen() {
     Mess_Update();
     Mess_Display();
     at::Screen_FlipWithHook();
-    if (shell_pressed(PAD_ACCEPT)) {
-      shell_unpress(PAD_ACCEPT);
-      shell_sound(SOUND_ACCEPT);
+    if (front_pressed(PAD_ACCEPT)) {
+      front_unpress(PAD_ACCEPT);
+      front_sound(SOUND_ACCEPT);
       break;
     }
   }

@@ -6,6 +6,7 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
+#include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_vslot.h"
@@ -26,7 +27,7 @@ template <class Ok>
 s32 step(const CMenu* self, s32 from, s32 direction, Ok ok) {
   const s32 n = self->count;
   for (s32 k = 1; k <= n; ++k) {
-    const s32 i = ((from + direction * k) % n + n) % n;
+    const s32 i = wrap_index(from + direction * k, n);
     if (ok(self->lines[i])) return i;
   }
   return -1;
@@ -40,7 +41,7 @@ void move(CMenu* self, s32 direction) {
   from.target = from.normal_scale;
   self->selected = u8(to);
   self->lines[to].target = self->lines[to].selected_scale;
-  at::SFX_PlayX(6, 0x2000, 0);
+  front_sound(6);
 }
 
 // Two flat red triangles pointing at the line from both sides, over everything at entry 0.

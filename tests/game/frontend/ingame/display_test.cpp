@@ -45,13 +45,27 @@ const text_test::ShownRow* row_with(const std::vector<text_test::ShownRow>& rows
 }
 
 TEST_F(InGameDisplay, TheReinsertRequestBlinksEveryTenSteps) {
+  // Pad 1 is out, so the request stays up; the engine's logic runs every other frame, each run
+  // one step.
+  Controls[0].connection = 0;
+  GamePaused = 1;
   PausedStatus = PAUSED_REINSERTCONTROLLER;
   std::string seen;
-  for (s32 step = 0; step < 40; ++step) {
-    LogicSteps = step;
+  for (s32 step = 0; step < 60; ++step) {
+    Game_Logic();
+    Game_Logic();
+    ASSERT_EQ(PausedStatus, PAUSED_REINSERTCONTROLLER);
     seen += row_with(drawn(), "PLEASEREINSERTCONTROLLER") ? '1' : '0';
   }
-  EXPECT_EQ(seen, std::string(10, '0') + std::string(10, '1') + std::string(10, '0') + std::string(10, '1'));
+  // Runs of ten steps shown and ten hidden, wherever the step count stood at the start.
+  std::vector<s32> runs;
+  for (std::size_t i = 0; i < seen.size(); ++i) {
+    if (i == 0 || seen[i] != seen[i - 1]) runs.push_back(0);
+    ++runs.back();
+  }
+  ASSERT_GE(runs.size(), 5u) << seen;
+  EXPECT_LE(runs.front(), 10) << seen;
+  for (std::size_t i = 1; i + 1 < runs.size(); ++i) EXPECT_EQ(runs[i], 10) << seen;
 }
 
 TEST_F(InGameDisplay, TheDemoCaptionHidesTwelveFramesInEvery48) {

@@ -281,7 +281,9 @@ TEST_F(Grinds, AGrindPointComesPastThirtyUnits) {
     const CVector at = item_position(s);
     CRindo_DoOnRailPhysics(s);
     EXPECT_EQ(panel_calls().size(), calls) << away;
-    if (calls) EXPECT_EQ(panel_calls()[0], "Panel_AddToLastTrick(20)");
+    if (calls) {
+      EXPECT_EQ(panel_calls()[0], "Panel_AddToLastTrick(20)");
+    }
     EXPECT_EQ(s->grind_point, calls ? at : (at + CVector{0, 0, away}));
   }
 }

@@ -123,13 +123,15 @@ bool single_skater() { return SkaterList && !next_body(SkaterList); }
 void DisplayScore(CRindo* s, s32 x, s32 y) {
   CPanelData& p = panel_of(s);
   if (GCheatMaxStats) s->special_meter = s->special_time = kSpecialFull;
-  const bool horse = GameMode == GAMEMODE_HORSE;
-  if (horse) {
+  if (GameMode == GAMEMODE_HORSE) {
     if (!GCheatMaxStats) {
       s->special_time = 0;
       s->special_meter = -1;
     }
+    // HORSE shows the players' letters alone, and a landed combo's points stay uncounted: the
+    // turn's results screen reads them as the turn's score.
     Horse_DisplayWords(GHorseLetters);
+    return;
   }
   select_font(FontSlotScore);
   if (!replay_playing(0)) {
@@ -138,13 +140,11 @@ void DisplayScore(CRindo* s, s32 x, s32 y) {
     u8 r = kGrey, g = kGrey, b = kGrey;
     GraffitiColor(s, &r, &g, &b);
     draw_sprite(GScorePanelSprite, x, y - 20, r, g, b);
-    if (!horse) {
-      if (s->special_time != 0) {
-        const u8 c = pulse(40, 6);
-        draw_sprite(GSpecialBarSprite, x - 4, y, c, c, 50);
-      } else {
-        draw_sprite(GSpecialBarSprite, x - 4, y, kGrey, kGrey, kGrey);
-      }
+    if (s->special_time != 0) {
+      const u8 c = pulse(40, 6);
+      draw_sprite(GSpecialBarSprite, x - 4, y, c, c, 50);
+    } else {
+      draw_sprite(GSpecialBarSprite, x - 4, y, kGrey, kGrey, kGrey);
     }
   }
   if (p.count_delay == 0 && p.points_to_count != 0) {

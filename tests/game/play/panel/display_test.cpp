@@ -1,6 +1,7 @@
 // One frame of the heads-up display: the score's count-up, text and tapes, the special bar, the
 // run time with its blinking and beeps, the letters, the out-of-bounds message while paused, the
 // replay control line and the grey rectangles of the quarter layout.
+#include <cstring>
 #include <set>
 #include <tuple>
 
@@ -52,6 +53,26 @@ TEST_F(Display, TheScoreCountsUpInFallingSteps) {
   EXPECT_EQ(score_frame(s), "7");
   EXPECT_EQ(p.points_to_count, 0);
   EXPECT_EQ(p.score, 12000u);
+}
+
+// HORSE draws the two players' letters in place of the score and leaves a landed combo's points
+// uncounted, however long the run lasts: the turn's results screen reads them as the turn's
+// score.
+TEST_F(Display, HorseShowsTheLettersAndKeepsTheComboForTheTurnsResult) {
+  CRindo* s = skater(0);
+  CPanelData& p = s->panel;
+  GameMode = GAMEMODE_HORSE;
+  CareerData.horse_length = 5;
+  std::memcpy(CareerData.horse_word, "HORSE", 6);
+  GHorseLetters[0] = 2;
+  GHorseLetters[1] = 0;
+  p.score = 40;
+  p.points_to_count = 350;
+  p.count_delay = 0;
+  for (int f = 0; f < 100; ++f) EXPECT_EQ(score_frame(s), "PLAYER1PLAYER2 | HO--------") << f;
+  EXPECT_EQ(p.points_to_count, 350);
+  EXPECT_EQ(p.score, 40u);
+  EXPECT_EQ((std::vector<s32>{s->special_meter, s->special_time}), (std::vector<s32>{-1, 0}));
 }
 
 TEST_F(Display, TheScoreTextStandsRightAlignedAndAMillionIsYowza) {

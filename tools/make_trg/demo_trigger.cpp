@@ -39,14 +39,17 @@ name Re_Start
 cmd 128 ZENVA
 cmd 105 3
 cmd 3
-node restart              # 3, 4: the HORSE starts
-pos -100 -10 100
-angles 0 1024 0
+node restart              # 3, 4: the HORSE starts on the first environment, either side of the start and
+                          # facing as it does
+pos -60 -10 -150
+angles 0 0 0
 name H_North
+cmd 128 ZENVA
 node restart
-pos 100 -10 100
-angles 0 3072 0
+pos 60 -10 -150
+angles 0 0 0
 name H_South
+cmd 128 ZENVA
 node restart              # 5: the second player's start
 pos 30 -10 -150
 angles 0 0 0
@@ -176,6 +179,8 @@ node point                # 32: the gap across the rail (both faces of its model
                           # opens the rail gap, which ends at this point, so a grind over the second scores it
 id @zenvagap
 cmd 201 @zenvagap 20001
+node trick                # 33: the first environment's floor: in the graffiti game a trick landed on it tags it
+id @zenvafloor
 node end
 )";
 }

@@ -5,6 +5,7 @@
 #include "tests/game/engine/trigger/trigger_world.h"
 #include "tests/support/regex_matcher.h"
 #include "tests/support/run_program.h"
+#include "tools/make_trg/trg_writer.h"
 
 #ifdef _WIN32
 #include "runtime/host/win32/setenv_shim.h"
@@ -256,13 +257,17 @@ TEST_F(TrigFile_, ARestartInPlaceMakesTheObjectsAgain) {
 class TrigFileDeathTest : public TriggerWorld {};
 
 TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
-  const std::pair<const char*, const char*> faults[] = {
+  // The synthetic level's last node, and the one the faults that add a node append.
+  std::string error;
+  const std::size_t nodes = trg::parse_description(trg::demo_description(), &error)->nodes.size();
+  const std::string last = std::to_string(nodes - 1), added = std::to_string(nodes), count = std::to_string(nodes + 1);
+  const std::pair<const char*, std::string> faults[] = {
       {"no-nodes", "it has no nodes"},
-      {"offset-past-end", "node 33 lies at [0-9]+, outside the file's [0-9]+ bytes"},
-      {"odd-offset", "node 33 lies at the odd offset [0-9]+"},
-      {"link-past-count", "node 34 links to node 35 of 35"},
-      {"list-without-end", "node 34: a command list has no end"},
-      {"long-name", "node 34: a region name is longer than 8 characters"},
+      {"offset-past-end", "node " + last + " lies at [0-9]+, outside the file's [0-9]+ bytes"},
+      {"odd-offset", "node " + last + " lies at the odd offset [0-9]+"},
+      {"link-past-count", "node " + added + " links to node " + count + " of " + count},
+      {"list-without-end", "node " + added + ": a command list has no end"},
+      {"long-name", "node " + added + ": a region name is longer than 8 characters"},
   };
   for (auto [fault, reason] : faults) {
     std::string path = test_temp_dir(std::string("trg-") + fault) + "/LEVEL.TRG";
@@ -292,8 +297,9 @@ TEST_F(TrigFileDeathTest, EveryDamagedFileStopsWithWhatToDo) {
         Trig_InitialParseTRGFile("LEVEL");
       },
       testing::ExitedWithCode(1),
-      contains_regex("LEVEL.trg is damaged \\(node 33 lies at " + std::to_string((padded.size() + 1) & ~std::size_t{1}) +
-                     ", outside the file's " + std::to_string(padded.size()) + " bytes\\)"));
+      contains_regex("LEVEL.trg is damaged \\(node " + last + " lies at " +
+                     std::to_string((padded.size() + 1) & ~std::size_t{1}) + ", outside the file's " +
+                     std::to_string(padded.size()) + " bytes\\)"));
   EXPECT_EXIT(
       {
         setenv("ZEPT_HEADLESS", "1", 1);

@@ -59,7 +59,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
                              "CPlatform(20)", "CScriptOnlyBaddy(23)",
                              "PowerUp_Create(5,-60,-30,-50,0,65535,1)", "PowerUp_Create(6,0,-30,-50,0,65535,1)",
                              "PowerUp_Create(15,30,-30,-50,0,65535,1)", "PowerUp_Create(10,60,-30,-50,0,65535,1)",
-                             "PowerUp_Create(16,0,-30,150,0,65535,1)"}));
+                             "PowerUp_Create(16,0,-30,150,0,65535,1)", "CTrickOb(33,0)"}));
   EXPECT_EQ(count(PlatformList), 2);
   EXPECT_EQ(count(PowerUpList), 6);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
@@ -108,13 +108,13 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_STREQ(trig_restart_name(CurrentRestart), "H_North");
 
   Trig_ExecuteRestart();
-  EXPECT_EQ(item_position(skater), units(-100, -10, 100));
-  EXPECT_EQ(skater->pos_before, units(-100, -10, 100));
-  EXPECT_EQ(item_angles(skater).y, 3072);
-  const s16 facing[3][3] = {{0, 0, 4096}, {0, -4096, 0}, {-4096, 0, 0}};
+  EXPECT_EQ(item_position(skater), units(-60, -10, -150));
+  EXPECT_EQ(skater->pos_before, units(-60, -10, -150));
+  EXPECT_EQ(item_angles(skater).y, 2048);
+  const s16 facing[3][3] = {{4096, 0, 0}, {0, -4096, 0}, {0, 0, 4096}};
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c) EXPECT_EQ(skater->matrix.m[r][c], facing[r][c]) << r << c;
-  EXPECT_EQ(skater->forward.x, 4096);
+  EXPECT_EQ(skater->forward.z, 4096);
 
   // The gap across the rail: crossing its first face opens the rail gap, which ends at the same
   // point; crossing the second (a pass later) hands it to the rail code, which scores it in a grind.

@@ -19,6 +19,7 @@
 #include "game/frontend/shell/shell.h"
 #include "media/fileio/file_module.h"
 #include "game/play/career/career.h"
+#include "game/play/competition/competition.h"
 #include "game/play/objects/objects.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
@@ -130,6 +131,11 @@ void play_fields(TraceLine& line) {
     s32 tricks = 0;  // scored in this run
     for (s32 count : skater->run_trick_counts) tricks += count;
     line.field("tricks", tricks);
+    // The graffiti game's tallies of tags held and tags stolen.
+    if (GameMode == GAMEMODE_GRAFFITI) {
+      line.field("tags", skater->graffiti_count);
+      line.field("steals", skater->steals);
+    }
   }
   i = 0;
   for (CBody* b = PlatformList; b && i < kListCap; b = next_body(b), ++i) {
@@ -147,6 +153,35 @@ void play_fields(TraceLine& line) {
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {
     line.object("camera", i);
     line.field("pos", item_position(b));
+  }
+}
+
+// The game modes' own state, each absent outside its mode: HORSE's turn (whose turn, setting or
+// matching, the target, the start point among the HORSE restarts and both players' letters);
+// a career competition's heat (in its level) and the player's heat scores and total; the new high score's
+// entry and letter cursor while its initials are edited.
+void mode_fields(TraceLine& line) {
+  if (GameMode == GAMEMODE_HORSE) {
+    line.field("horse_player", HorseTurn);
+    line.field("horse_phase", GHorsePhase);
+    line.field("horse_target", GHorseTarget);
+    line.field("horse_start", GHorseStartIndex);
+    line.field("horse_letters", GHorseLetters[0] * 10 + GHorseLetters[1]);
+  }
+  if (SkaterList && InCompetition()) {
+    const SCompetition& c = CompetitionState;
+    line.field("heat", c.heat);
+    const s32 p = c.player >= 0 && c.player < COMPETITORS ? c.player : 0;
+    for (s32 h = 0; h < HEATS; ++h) {
+      char name[8] = "heat_1";
+      name[5] = static_cast<char>('1' + h);
+      line.field(name, c.heat_score[p][h]);
+    }
+    line.field("total", c.total[p]);
+  }
+  if (PausedStatus == PAUSED_HIGHSCORES) {
+    line.field("hs_entry", GHighScoreEntry);
+    line.field("hs_cursor", GHighScoreCursor);
   }
 }
 
@@ -231,5 +266,6 @@ void trace_game_state(TraceLine& line) {
   object_fields(line);
   world_fields(line);
   play_fields(line);
+  mode_fields(line);
   frontend_fields(line);
 }

@@ -12,12 +12,29 @@
 #include "media/data/cd_hed.h"
 #include "runtime/saves/saves.h"
 #include "tests/support/trace_difference.h"
+#include "tools/make_career_image/career_image_writer.h"
 
 #ifdef _WIN32
 #include "runtime/host/win32/setenv_shim.h"
 #endif
 
 namespace {
+
+constexpr u32 kScratch = 0x80100000;  // nothing of the game runs in this process
+
+// A card image as the save `name` of `kind` in `saves`: the host's save files keep it from the
+// replay header on.
+bool write_save(const std::string& saves, s32 kind, const std::string& name, const std::string& image) {
+  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
+  saves_forget();
+  std::memcpy(psx_ptr<u8>(kScratch), image.data(), image.size());
+  const SaveSpan span{kScratch + CARD_HEAD_BYTES, u32(image.size()) - CARD_HEAD_BYTES};
+  const bool ok = saves_write(kind, name.c_str(), 1, &span) == 1;
+  unsetenv("ZEPT_SAVE_DIR");
+  saves_forget();
+  if (!ok) ADD_FAILURE() << "cannot write the save " << name;
+  return ok;
+}
 
 std::vector<std::string> script_entries(const std::string& file) {
   std::istringstream lines(read_text_file(kept_dir() + file));
@@ -66,10 +83,6 @@ bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
     ADD_FAILURE() << "CD.HED does not parse";
     return false;
   }
-  setenv("ZEPT_SAVE_DIR", saves.c_str(), 1);
-  saves_forget();
-  constexpr u32 kScratch = 0x80100000;  // nothing of the game runs in this process
-  bool ok = true;
   for (const char letter : {'A', 'B'}) {
     const std::string file = std::string("DEMO") + letter + ".REC", name = std::string("DEMO ") + letter;
     const WadEntry* found = nullptr;
@@ -77,22 +90,16 @@ bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
       if (file == e.name) found = &e;
     if (!found || u64(found->offset) + found->size > wad.size() || found->size != REPLAY_IMAGE_BYTES) {
       ADD_FAILURE() << file << " is not on the disc as a whole replay image";
-      ok = false;
-      break;
+      return false;
     }
-    // A save keeps the image from its replay header on.
-    std::memcpy(psx_ptr<u8>(kScratch), wad.data() + found->offset, found->size);
-    const SaveSpan span{kScratch + CARD_HEAD_BYTES, found->size - CARD_HEAD_BYTES};
-    if (saves_write(SAVE_REPLAY, name.c_str(), 1, &span) != 1) {
-      ADD_FAILURE() << "cannot write the save " << name;
-      ok = false;
-      break;
-    }
+    if (!write_save(saves, SAVE_REPLAY, name, wad.substr(found->offset, found->size))) return false;
     // Both get the same time, so the listing orders them by name.
     std::filesystem::last_write_time(saves + "/Replays/" + name + ".replay",
                                      std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
   }
-  unsetenv("ZEPT_SAVE_DIR");
-  saves_forget();
-  return ok;
+  return true;
+}
+
+bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career) {
+  return write_save(saves, SAVE_CAREER, name, career_image_build(career, name));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/play/career/career.h"
 #include "tests/support/run_program.h"
 
 // The folder of the kept pad scripts and traces.
@@ -32,3 +33,7 @@ std::string compare_with_kept(const std::string& made_path, const std::string& k
 // and "DEMO B" in `saves`, written by the host's save files; false (with a test failure) when
 // the disc does not hold them.
 bool put_demo_saves(const std::string& disc_root, const std::string& saves);
+
+// The career as the career save `name` in `saves` (tools/make_career_image), written by the
+// host's save files; false (with a test failure) when it cannot be written.
+bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career);

@@ -17,6 +17,7 @@
 #include "runtime/saves/saves.h"
 #include "tests/game/frontend/frontend_test.h"
 #include "tests/support/unix_command.h"
+#include "tools/make_career_image/career_image_writer.h"
 #include "tools/make_mcs/mcs_writer.h"
 #include "tools/make_replay_image/replay_image_writer.h"
 
@@ -177,6 +178,51 @@ TEST_F(CardLayer, CareerSaveWritesHeaderAndCareerAndLoadsBack) {
   write_file(career_file("ABC"), damaged);
   EXPECT_EQ(Card_Load(FILE_TYPE_CAREER, image, nullptr), 1);
   EXPECT_EQ(Card_Load(7, image, nullptr), 1);
+}
+
+// The tools' career images, which the roads' saves are made of: the title, checksum and block of
+// the game's own save, a new career's block but for the high scores' random initials and
+// skaters, and a save of one that the game loads (and refuses with a wrong checksum).
+TEST_F(CardLayer, TheWritersCareerImagesAreTheGamesOwn) {
+  CareerData.records[2].levels[3] = 0x9f;
+  ASSERT_EQ(save_career("ABC", 0x1234), 0);
+  const std::string made = career_image_build(CareerData, "ABC");
+  ASSERT_EQ(made.size(), CAREER_IMAGE_BYTES);
+  EXPECT_EQ(made.substr(0, offsetof(SCardHead, pad68)), bytes_of(buffers[0], offsetof(SCardHead, pad68)));
+  EXPECT_EQ(made.substr(CHECKSUM_AT, 2), bytes_of(buffers[0] + CHECKSUM_AT, 2));
+  EXPECT_EQ(made.substr(IMAGE_DATA_AT), bytes_of(&CareerData, CAREER_DATA_BYTES));
+
+  Options_Init();
+  Career_Init();
+  SCareerData fresh = career_image_new();
+  for (s32 row = 0; row < CAREER_LEVELS; ++row)
+    for (s32 i = 0; i < HIGH_SCORE_ENTRIES; ++i) {
+      SCOPED_TRACE(testing::Message() << "row " << row << " entry " << i);
+      const SHighScoreEntry &game = CareerData.high_scores[row][i], &tool = fresh.high_scores[row][i];
+      EXPECT_EQ(tool.score, game.score);
+      EXPECT_EQ(std::strlen(tool.initials), 3u);
+      // The game draws these at random.
+      fresh.high_scores[row][i] = game;
+    }
+  // (A new career leaves the block's last bytes as they were.)
+  EXPECT_EQ(bytes_of(&fresh, CAREER_CLEARED_BYTES), bytes_of(&CareerData, CAREER_CLEARED_BYTES));
+
+  fresh.records[0].tapes = 9;
+  for (const bool wrong : {false, true}) {
+    SCOPED_TRACE(wrong);
+    const std::string image = career_image_build(fresh, "TOOL", wrong);
+    u8* staged = static_cast<u8*>(Mem_NewX(CAREER_IMAGE_BYTES, 1, 1));
+    std::memcpy(staged, image.data(), image.size());
+    const SaveSpan span{psx_addr(staged + CARD_HEAD_BYTES), CAREER_IMAGE_BYTES - CARD_HEAD_BYTES};
+    ASSERT_EQ(saves_write(SAVE_CAREER, "TOOL", 1, &span), 1);
+    Card_SetSelectedFile("TOOL");
+    std::memset(staged, 0, CAREER_IMAGE_BYTES);
+    ASSERT_EQ(Card_Load(FILE_TYPE_CAREER, staged, nullptr), wrong ? 1 : 0);
+    if (!wrong) {
+      EXPECT_EQ(bytes_of(staged + IMAGE_DATA_AT, CAREER_DATA_BYTES), bytes_of(&fresh, CAREER_DATA_BYTES));
+    }
+    Mem_Delete(staged);
+  }
 }
 
 TEST_F(CardLayer, ReplaySaveOfTwoPlayersWritesFourSpansAndNeedsBothImages) {

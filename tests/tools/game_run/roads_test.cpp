@@ -46,6 +46,10 @@ const Road kRoads[] = {
     // big heads, levels unlocked, all tapes, the two skater cheats and the hidden skater's
     // unlock; the run goes on with the skater cheat's attributes drawn beside the panel.
     {"cheats"},
+    // A HORSE game to its last letter: the word editor shortens the word to HOR, the turn screens,
+    // each player on its own pad, a score set, a switch, a push, a set of no score, and the
+    // letters to the lost game.
+    {"horse"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

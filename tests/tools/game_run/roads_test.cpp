@@ -50,6 +50,9 @@ const Road kRoads[] = {
     // each player on its own pad, a score set, a switch, a push, a set of no score, and the
     // letters to the lost game.
     {"horse"},
+    // A graffiti round: a lost controller asked back, a tag on the floor, the other player's steal
+    // of it, and the round's winner with both players' tallies.
+    {"graffiti"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -92,9 +92,9 @@ TEST_F(LevelStart, TheRunStartsAtTheNamedRestartPointOrTheFilesOwn) {
     const char* starts_at;
     s32 x, z;  // the restart point's place, whole units
   };
-  for (const Case& c : {Case{false, "", "Re_Start", 0, -150}, Case{false, "H_North", "H_North", -100, 100},
-                        Case{false, "No_Such_Point", "Re_Start", 0, -150}, Case{true, "", "H_South", 100, 100},
-                        Case{true, "H_North", "H_North", -100, 100}, Case{true, "No_Such_Point", "H_South", 100, 100}}) {
+  for (const Case& c : {Case{false, "", "Re_Start", 0, -150}, Case{false, "H_North", "H_North", -60, -150},
+                        Case{false, "No_Such_Point", "Re_Start", 0, -150}, Case{true, "", "H_South", 60, -150},
+                        Case{true, "H_North", "H_North", -60, -150}, Case{true, "No_Such_Point", "H_South", 60, -150}}) {
     SCOPED_TRACE(testing::Message() << (c.file_names_south ? "H_South's file, " : "") << "named \"" << c.named << '"');
     write_file(data_dir_ + "/LEVEL1_T.TRG",
                c.file_names_south ? trg::write_file(*own_south).bytes : game_disc_file("LEVEL1_T.TRG"));

@@ -21,12 +21,13 @@ inline constexpr s16 kSyntheticIntroAngles[3] = {200, 2048, 0};
 // Rows 3, 6 and 8 are competitions.
 inline bool synthetic_level_competition(s32 row) { return row == 3 || row == 6 || row == 8; }
 // Each level row's two score goals (the first is also the base of its default high scores) and
-// the competition rows' three score thresholds, highest first (0 on the other rows).
+// the competition rows' three score thresholds, highest first (0 on the other rows). The second
+// arena's are low: a run of two flips in one air is a run of a winner there.
 inline constexpr s32 kSyntheticScoreGoals[9][2] = {{5000, 15000},  {7500, 25000},  {10000, 30000},
                                                    {12000, 30000}, {15000, 40000}, {20000, 40000},
                                                    {22000, 40000}, {25000, 50000}, {30000, 40000}};
 inline constexpr s32 kSyntheticThresholds[9][3] = {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {15000, 10000, 5000}, {0, 0, 0},
-                                                   {0, 0, 0}, {25000, 20000, 15000}, {0, 0, 0}, {35000, 30000, 25000}};
+                                                   {0, 0, 0}, {150, 100, 50}, {0, 0, 0}, {35000, 30000, 25000}};
 // The level select's view of the rows: the competition rows carry the names the screen counts
 // medals on, the others "Level N"; each row's preview picture and map position, and what it
 // needs to open (tapes, then medals).

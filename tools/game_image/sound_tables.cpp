@@ -5,6 +5,7 @@
 // bank's program 0 tone 0 at note 72. The rest cycle through the main bank's four tones.
 #include <string>
 
+#include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
 #include "tools/game_image/game_files.h"
 #include "tools/game_image/game_image.h"
@@ -35,3 +36,14 @@ GAME_IMAGE_SEED("sound", seed_sound);
 GAME_DISC_FILE("SHELL.VAB", [] { return vab_game_bank("SHELL.VAB"); });
 GAME_DISC_FILE("SKATE2.VAB", [] { return vab_game_bank("SKATE2.VAB"); });
 GAME_DISC_FILE("LEV1.VAB", [] { return vab_game_bank("LEV1.VAB"); });
+
+namespace {
+
+// The other levels' banks ("LEV2.VAB" .. "LEV9.VAB", after their short names) are level 1's.
+[[maybe_unused]] const bool level_banks_registered = [] {
+  for (s32 level = 2; level <= LEVEL_COUNT; ++level)
+    GameFileRegistrar(("LEV" + std::to_string(level) + ".VAB").c_str(), [] { return vab_game_bank("LEV1.VAB"); });
+  return true;
+}();
+
+}  // namespace

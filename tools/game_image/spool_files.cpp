@@ -1,5 +1,5 @@
 // The synthetic game's region files, written by tools/make_psx_region: the level, the two
-// regions every level start loads and every skater's model.
+// regions every level start loads, the medals of the arenas and every skater's model.
 #include <string>
 
 #include "game/engine/game/game.h"
@@ -27,6 +27,7 @@ GAME_DISC_FILE("ZENVB.PSX", [] { return psx_region::demo_level_file("ZENVB"); })
 GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); });
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
+GAME_DISC_FILE("SKMEDALS.PSX", [] { return psx_region::demo_level_file("SKMEDALS"); });
 GAME_DISC_FILE("C_TAXI.PSX", [] { return psx_region::demo_level_file("C_TAXI"); });
 
 // The level's shared region cut after its first sector.

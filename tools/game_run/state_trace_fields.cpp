@@ -202,6 +202,11 @@ void frontend_fields(TraceLine& line) {
     case PAUSED_SAVEGAME: shown = GYesNoMenu; break;
     case PAUSED_SKIPTORESTART: shown = GRestartMenu; break;
     case PAUSED_SOUNDLEVELS: shown = GSoundMenu; break;
+    // The competition's menus and the "Save Career?" after its result (the other "Save
+    // Career?" screens show -1).
+    case PAUSED_SAVECAREER: shown = GYesNoMenu; break;
+    case PAUSED_COMPMENU: shown = GCompMenu; break;
+    case PAUSED_COMPVIDEO: shown = GCompVideoMenu; break;
     default: break;
   }
   line.field("menu_line", shown ? s32(psx_ptr<const CMenu>(shown)->selected) : -1);

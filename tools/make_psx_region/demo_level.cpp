@@ -256,6 +256,16 @@ Region pickups_region(const Art& art) {
   return r;
 }
 
+// The competitions' medals (the region the arenas load in a career): the gold, silver and
+// bronze medals' models under the checksums the game looks them up by.
+Region medals_region(const Art& art) {
+  Region r;
+  r.textures = {art.sign};
+  r.palettes = {art.pal_b};
+  for (u32 medal : {0x54636518u, 0xba6d0434u, 0x2364558eu}) r.models.push_back(box_model(medal, 8, 8, 1, 0));
+  return r;
+}
+
 }  // namespace
 
 u32 skater_anim_frames(u32 anim) {
@@ -297,6 +307,7 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});
   files.push_back({"ITEMS", pickups_region(art)});
+  files.push_back({"SKMEDALS", medals_region(art)});
   files.push_back({"C_TAXI", taxi_model(art)});
   return files;
 }

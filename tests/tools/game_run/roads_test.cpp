@@ -14,6 +14,7 @@
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/game_run/road_support.h"
+#include "tools/make_career_image/career_image_writer.h"
 
 namespace {
 
@@ -27,6 +28,21 @@ struct Road {
   // the saves folder.
   bool (*prepare)(const std::string& disc_root, const std::string& saves) = nullptr;
 };
+
+// The career the competition road loads at the title (a save in the saves folder): the first
+// skater's, with the eighteen tapes that open the second arena (all five of the first three
+// levels and three of the fifth).
+SCareerData career_with_tapes() {
+  SCareerData c = career_image_new();
+  SCareerRecord& r = c.records[0];
+  r.levels[0] = r.levels[1] = r.levels[2] = 0x1f;
+  r.levels[4] = 0x07;
+  r.tapes = 18;
+  return c;
+}
+bool put_career_with_tapes(const std::string&, const std::string& saves) {
+  return put_career_save(saves, "ROADS", career_with_tapes());
+}
 
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -53,6 +69,10 @@ const Road kRoads[] = {
     // A graffiti round: a lost controller asked back, a tag on the floor, the other player's steal
     // of it, and the round's winner with both players' tallies.
     {"graffiti"},
+    // A career competition of three heats: the camera's intro with the marquee, each heat's
+    // judges and standings with the heat's replay behind them, the competition menu and its
+    // replay menu, and the medal of the result screen, recorded in the career.
+    {"competition", {}, put_career_with_tapes},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -317,6 +317,72 @@ TEST_F(Grinds, ASpecialGrindNeedsItsDirectionsWithinTheirWindows) {
   }
 }
 
+// On the rail the pending rail gap scores at once, at its fixed score, and the open gaps below id
+// 10000 can no longer close: their start keys become 12345.
+TEST_F(Grinds, GrindingScoresThePendingRailGapAndShutsTheGapsBelowTenThousand) {
+  load_rail({{0, -90, 400}, {0, -90, -400}});
+  take_off();
+  offer(3);
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  ASSERT_EQ(s->physics_state, STATE_GRIND);
+  const u32 ids[] = {9999, 10000, 20000};
+  for (s32 i = 0; i < 3; ++i) s->gap_ids[i] = ids[i], s->gap_end_ids[i] = 7;
+  s->gap_count = 3;
+  s->rail_gap = psx_addr(&GapTable);
+  hook_log().clear();
+  step({GRIND});
+  const std::string gap = "Panel_Trick(" + std::string(psx_ptr<const char>(GapTable.name)) + "," +
+                          std::to_string(GapTable.score) + ")";
+  ASSERT_FALSE(panel_calls().empty());
+  EXPECT_EQ(panel_calls().front(), gap);
+  const std::vector<std::string>& log = hook_log();
+  EXPECT_NE(std::find(log.begin(), log.end(), "SFX_PlayX(161,8192,0)"), log.end());
+  EXPECT_EQ(s->rail_gap, 0u);
+  EXPECT_EQ((std::vector<u32>(s->gap_end_ids, s->gap_end_ids + 3)), (std::vector<u32>{12345, 7, 7}));
+}
+
+// The balance angle grows by itself over (3 x E3 + 28): 400 / 40 at E3 4, at rail time 20 (the
+// factor (20 + 60) / 80 is 1) and without drift.
+TEST_F(Grinds, TheBalanceAngleGrowsByItselfOverThreeTimesTheGrindAttributePlus28) {
+  load_rail({{0, -90, 400}, {0, -90, -400}});
+  s->attributes[3] = 1;  // the roster base 3 + 1
+  offer(3);
+  with_pad(GRIND);
+  CRindo_HandleStickToRail(s);
+  ASSERT_EQ(s->physics_state, STATE_GRIND);
+  s->rail_time = 20;
+  s->balance_drift = 0;
+  s->balance_angle = 400;
+  CRindo_DoOnRailPhysics(s);
+  EXPECT_EQ(s->balance_angle, 410);
+}
+
+// A bend is ridden while the directions of its two segments meet at a dot of 2633 or more (of
+// 4096); at 2632 the skater leaves the rail at the bend's node. (The first segment's unit vector
+// is (0, 0, -4095); the second's z is -2634 for (75, -63), -2633 for (25, -21).)
+TEST_F(Grinds, ABendIsRiddenFromADotOf2633) {
+  struct Case {
+    s32 dx, dz;  // the second segment's direction in whole units
+    bool ridden;
+  };
+  for (const Case& c : {Case{75, 63, true}, Case{25, 21, false}}) {
+    load_rail({{0, -90, 210}, {0, -90, 150}, {c.dx, -90, 150 - c.dz}, {2 * c.dx, -90, 150 - 2 * c.dz}});
+    take_off();
+    offer(3);
+    s->velocity = {0, 0, -8 * unit};
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    ASSERT_EQ(s->physics_state, STATE_GRIND);
+    for (s32 n = 0; n < 20 && s->physics_state == STATE_GRIND && s->rail_segment == 3; ++n) {
+      with_pad(GRIND);
+      CRindo_DoOnRailPhysics(s);
+    }
+    EXPECT_EQ(s->physics_state, c.ridden ? STATE_GRIND : STATE_AIR) << c.dx << " " << c.dz;
+    EXPECT_EQ(s->rail_segment, c.ridden ? 4 : 3) << c.dx << " " << c.dz;
+  }
+}
+
 TEST_F(Grinds, RailsWhoseNodesCoincideOrCycleEndTheFrame) {
   // Two nodes at one position, then a rail whose last node links back to the first.
   load_rail({{0, -90, 200}, {0, -90, 200}, {0, -90, 199}});

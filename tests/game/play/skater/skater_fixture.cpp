@@ -1,5 +1,6 @@
 #include "tests/game/play/skater/skater_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "game/engine/object/object.h"
@@ -8,6 +9,7 @@
 #include "game/play/camera/camera.h"
 #include "gpu/gte/gte.h"
 #include "runtime/input/control_bindings.h"
+#include "tests/game/engine/game/pass_frames.h"
 #include "tests/support/psx_redirect.h"
 #include "tools/game_image/game_tables.h"
 
@@ -36,12 +38,26 @@ std::vector<SLineInfo>& query_log() {
 
 namespace {
 
+struct Tilt {
+  bool on = false;
+  std::array<s16, 3> to{};
+  std::optional<std::array<s16, 3>> from;
+} tilt;
+
 s32 logged_query(SLineInfo* line, s32 platforms) {
   static const auto real = c_implementation(at::M3dZone_LineToItemNotSCached);
   const s32 hit = real(line, platforms);
+  if (hit && tilt.on && (!tilt.from || std::equal(tilt.from->begin(), tilt.from->end(), line->hit_normal)))
+    std::copy(tilt.to.begin(), tilt.to.end(), line->hit_normal);
   query_log().push_back(*line);
   return hit;
 }
+
+}  // namespace
+
+void tilt_hits(std::array<s16, 3> to, std::optional<std::array<s16, 3>> from) { tilt = {true, to, from}; }
+
+namespace {
 
 void note(const char* what) { hook_log().push_back(what); }
 std::string number(s32 v) { return std::to_string(v); }
@@ -165,6 +181,7 @@ void SkaterTest::SetUp() {
   FrameScale = 256;
   FrameScaleSquared = 256;
   GameTime = GameTimeTicks = 0;
+  Game_ResetFrameTimes();
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
   SkaterList = nullptr;
   CameraList = nullptr;
@@ -181,6 +198,7 @@ void SkaterTest::SetUp() {
   psx_test_redirect(at::SFX_ModifyVol.address, &record_volume);
   psx_test_redirect(at::SFX_SetVoicePitch.address, &record_pitch);
   query_log().clear();
+  tilt = {};
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
   recorder_hooks_.keep(skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence,
                        skater_hook_trick_land, skater_hook_grunt, skater_hook_bail_perpendicular,
@@ -249,6 +267,10 @@ void SkaterTest::advance_clock() {
   FrameScaleSquared = (frame_scale * frame_scale) >> 8;
   GameTime += 2 * FrameScale;
   GameTimeTicks = GameTime >> 8;
+}
+
+void SkaterTest::pass_frames_to(s32 tick) {
+  while (GameTimeTicks < tick) pass_game_frames(1, 1);
 }
 
 void SkaterTest::step(const PadStep& pad) {

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -58,6 +60,9 @@ std::vector<std::string> panel_calls();
 void restart_voices();
 // Every world query of the skater's since the log was cleared (the real query answers them).
 std::vector<SLineInfo>& query_log();
+// From now on the hits of the real query report the normal `to` for the face they find: every
+// hit, or only those whose face has the normal `from` (SetUp ends it).
+void tilt_hits(std::array<s16, 3> to, std::optional<std::array<s16, 3>> from = std::nullopt);
 
 // The trigger file of the tests' level: the park's environment and the skater's model, and a
 // command point on the environment's trigger face that plays sound 99.
@@ -97,6 +102,10 @@ class SkaterTest : public streaming_test::StreamingTest {
   void engine_step(const PadStep& pad = {});
   // The clock and the frame scale of one step.
   void advance_clock();
+  // Frames of one blank each through the blank handler and the frame loop's time step until the
+  // clock reads `tick`: a tick a frame once the loop's first three frames are past (they count
+  // the frame times SetUp reset, and the clock reads 2, 4, 5 after them).
+  void pass_frames_to(s32 tick);
   // The pads of a step: player 1's from the scripted word, the stick bytes into its record.
   void write_pads(const PadStep& pad);
   void steps(s32 n, const PadStep& pad = {}) {

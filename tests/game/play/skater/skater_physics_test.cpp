@@ -336,6 +336,9 @@ TEST_F(SkaterPhysics, AFullStickSteersTowardsTheMaximum) {
   steps(30, {0, -128, 0});
   EXPECT_EQ(s->steer_rate, -0x2D000);
   EXPECT_EQ(s->steering, 1);
+  // The lean animation is held at 22 x the rate / the maximum: its last frame, 22.
+  EXPECT_TRUE(s->anim == 6 || s->anim == 7);
+  EXPECT_EQ(s->frame, 22);
   steps(30, {DOWN, -128, 0});
   EXPECT_EQ(s->steer_rate, -0x5A000) << "braking doubles the maximum";
   EXPECT_EQ(s->braking, 1);
@@ -355,10 +358,11 @@ TEST_F(SkaterPhysics, AnOllieReleasedJustAfterLeavingTheGroundStillJumps) {
   EXPECT_LT(s->velocity.y, vy);
 }
 
+// The up before it pressed fewer than 35 ticks before the jump makes the fast plant.
 TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
   // The real sequence start, which clears the earlier tap: the fast plant is judged before it.
   skater_hook_trick_start_sequence = &CRindo_Trick_StartSequence;
-  for (bool twice : {false, true}) {
+  for (const auto& [before, twice] : {std::pair{0, false}, {34, true}, {35, false}}) {
     hook_log().clear();
     CRindo* s = make_skater();
     place(s, {0, -38, -150}, STATE_GROUND);
@@ -366,9 +370,9 @@ TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
     steps(5, {OLLIE});
     s->tap_latest_dir = 1;
     s->tap_latest_press = GameTimeTicks - 10;
-    if (twice) {
+    if (before) {
       s->tap_prev_dir = 1;
-      s->tap_prev_press = GameTimeTicks - 30;
+      s->tap_prev_press = GameTimeTicks + 2 - before;  // the jump comes a step (2 ticks) later
     }
     step();
     EXPECT_EQ(s->scored, 1);
@@ -484,6 +488,169 @@ TEST_F(SkaterPhysics, TheItemUnderTheSkaterIsForgottenWithItsRegion) {
   CRindo_TrickObScore(s);
   EXPECT_TRUE(hook_log().empty());
   EXPECT_EQ(s->ground_item, nullptr);
+}
+
+}  // namespace
+}  // namespace skater_test
+
+namespace skater_test {
+namespace {
+
+// The velocity is scaled down to (attribute 1 + 50) x 184320 / 28, 90 units a frame at attribute
+// 6; at 89 units it stays. (State 9 has no handler: only the limits act on the velocity.)
+TEST_F(SkaterPhysics, TheSpeedLimitIsAttributeOnePlusFifty) {
+  CRindo* s = make_skater();
+  Player1Attributes[1] = 3;  // the base 3 + 3
+  for (const auto& [vz, after] : {std::pair{89 * unit, 89 * unit}, {91 * unit, 90 * unit}}) {
+    place(s, {0, -38, -150}, 9, {0, 0, vz});
+    step();
+    EXPECT_EQ(s->velocity, (CVector{0, 0, after})) << vz;
+  }
+}
+
+// On the ground a skater faster than the cruise speed (67.5 units a frame, the constructor's at
+// attribute 1 of 3) loses 82 4096ths of its forward speed a frame; a slower one nothing (no
+// auto-kick, smooth floor).
+TEST_F(SkaterPhysics, OverTheCruiseSpeedTheFrictionTakesEightyTwo) {
+  CRindo* s = make_skater();
+  ASSERT_EQ(s->cruise_speed, 276480);
+  for (const auto& [vz, taken] : {std::pair{67 * unit, 0}, {68 * unit, 82 * 68}}) {
+    place(s, {0, -38, -150}, STATE_GROUND, {0, 0, vz});
+    s->acceleration = {0, 0, 0};
+    CRindo_DoOnGroundPhysics(s);
+    EXPECT_EQ(s->over_speed, taken != 0) << vz;
+    EXPECT_EQ(s->acceleration, (CVector{0, 0, -taken})) << vz;
+  }
+}
+
+// A wall met with its normal more than 2896 of 4096 along the heading stumbles the skater.
+TEST_F(SkaterPhysics, AWallStumblesTheSkaterFromADotOf2897) {
+  for (const auto& [along, stumbles] : {std::pair<s16, bool>{2897, true}, {2896, false}}) {
+    SCOPED_TRACE(along);
+    const s16 across = static_cast<s16>(along == 2897 ? 2896 : 2897);
+    tilt_hits({across, 0, static_cast<s16>(-along)}, std::array<s16, 3>{0, 0, -4096});
+    hook_log().clear();
+    CRindo* s = make_skater();
+    place(s, {-135, -38, 700}, STATE_GROUND, {0, 0, 10 * unit});
+    s32 guard = 0;
+    while (item_position(s).z < (park::wall_z - 40) * unit && ++guard < 20) step();
+    steps(3);
+    EXPECT_EQ(logged("SFX_Grunt"), stumbles);
+    EXPECT_EQ(s->anim == 12, stumbles);
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
+}
+
+// A floor whose normal meets the last one at a cosine of 2999 (of 4096) or less, facing away from
+// the heading, launches a skater that is not moving down; at 3000 it stays on the ground.
+TEST_F(SkaterPhysics, ACrestLaunchesFromACosineOf2999) {
+  CRindo* s = make_skater();
+  for (const auto& [cosine, state] : {std::pair<s16, s32>{2999, STATE_AIR}, {3000, STATE_GROUND}}) {
+    tilt_hits({0, static_cast<s16>(-cosine), 2790});
+    place(s, {0, -38, -150}, STATE_GROUND);
+    for (s16& n : s->surface_normal) n = 0;
+    s->surface_normal[1] = -4096;
+    step();
+    EXPECT_EQ(s->physics_state, state) << cosine;
+  }
+}
+
+// The ground probe (from 70 units above) snaps the board to a floor up to 116 units away; past it
+// the skater leaves the ground.
+TEST_F(SkaterPhysics, TheGroundSnapsFromUpTo116Units) {
+  CRindo* s = make_skater();
+  for (const auto& [above, state] : {std::pair{46, STATE_GROUND}, {47, STATE_AIR}}) {
+    place(s, {0, park::floor_y - above, -150}, STATE_GROUND);
+    s->snap_extra = 0;
+    query_log().clear();
+    step();
+    EXPECT_EQ(s->physics_state, state) << above;
+  }
+}
+
+// The fall line turns a heading 42 or more (of 4096) across it, towards it (by 17 for this slope
+// push at rest); nearer, it turns nothing and the side memory clears.
+TEST_F(SkaterPhysics, TheFallLineTurnsAHeadingFortyTwoAcrossIt) {
+  CRindo* s = make_skater();
+  place(s, {0, -38, -150}, STATE_GROUND);
+  struct Case {
+    s32 across, side, turn;
+  };
+  const Case cases[] = {{-42, 1, -17}, {-41, 0, 0}, {41, 0, 0}, {42, 2, 17}};
+  for (const Case& c : cases) {
+    s->slope_push = {0, 0, 6500};
+    for (s16& n : s->physics_normal) n = 0;
+    s->physics_normal[1] = -4096;
+    s->forward = {c.across, 0, -4096};
+    s->fall_side = 0;
+    CRindo_AlignToFallLine(s, 40);
+    EXPECT_EQ(s->fall_side, c.side) << c.across;
+    EXPECT_EQ(s->fall_turn, c.turn) << c.across;
+  }
+}
+
+}  // namespace
+}  // namespace skater_test
+
+namespace skater_test {
+namespace {
+
+// Down on a slope steeper than the stopping slopes (surface normal y -768 at most: the
+// steepness t is 3328 x 6144) brakes only a skater faster than t / 208 (98304, 24 units a frame);
+// a slower one neither brakes nor stops.
+TEST_F(SkaterPhysics, DownOnASteepSlopeBrakesOnlyAboveItsSpeed) {
+  CRindo* s = make_skater();
+  for (const auto& [vz, brakes] : {std::pair{98240, false}, {98560, true}}) {
+    place(s, {0, -38, -150}, STATE_GROUND, {0, 0, vz});
+    for (s16& n : s->surface_normal) n = 0;
+    s->surface_normal[1] = -700;  // counts as -768
+    CRindo_Debug_RunAnim(s, 0);
+    hook_log().clear();
+    step({DOWN});
+    EXPECT_EQ(s->physics_state, STATE_GROUND) << vz;
+    EXPECT_EQ(s->anim == 49, brakes) << vz;
+    EXPECT_EQ(logged("SFX_PlayX(2,8192,0)"), brakes) << vz;
+  }
+}
+
+// Cruise and push speed above their bases ((attribute 1 + 39) and (+ 17) x 184320 / 28) drop by a
+// unit once both decay timers (30 frames each) have run out; at their bases they stay.
+TEST_F(SkaterPhysics, TheCruiseAndPushSpeedsAboveTheirBasesDecayAfterSixtyFrames) {
+  struct Case {
+    s32 cruise_over, push_over;
+  };
+  for (const Case& c : {Case{0, 1}, Case{1, 0}}) {
+    CRindo* s = make_skater();
+    Player1Attributes[1] = 3;
+    const s32 cruise = rindo_attribute_speed(s, 39) + c.cruise_over, push = rindo_attribute_speed(s, 17) + c.push_over;
+    place(s, {0, -38, -150}, 9);
+    s->cruise_speed = cruise;
+    s->push_speed = push;
+    steps(59);
+    EXPECT_EQ(s->cruise_speed, cruise);
+    EXPECT_EQ(s->push_speed, push);
+    step();
+    EXPECT_EQ(s->cruise_speed, c.cruise_over ? cruise - unit : cruise);
+    EXPECT_EQ(s->push_speed, c.push_over ? push - unit : push);
+    EXPECT_EQ(s->decay_timer[1], 30);
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
+}
+
+// With auto-kick a rolling skater kicks when the slope push along its motion is below -1228
+// (uphill), else it only waits the cool-down out.
+TEST_F(SkaterPhysics, AutoKickKicksUphillFromMinus1229) {
+  CareerData.auto_kick[0] = 1;
+  CRindo* s = make_skater();
+  for (const auto& [x, kicks] : {std::pair{-9, true}, {-8, false}}) {
+    place(s, {0, -38, -150}, STATE_GROUND, {unit, 0, 20 * unit});
+    s->slope_push = {x, 0, -61};  // dot with the velocity: x - 1220
+    s->kick_cooldown = 0;
+    CRindo_Debug_RunAnim(s, 0);
+    CRindo_HandleKick(s);
+    EXPECT_EQ(s->anim == 1, kicks) << x;
+    EXPECT_EQ(s->kick_cooldown, 20) << x;
+  }
 }
 
 }  // namespace

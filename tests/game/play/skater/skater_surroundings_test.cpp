@@ -14,15 +14,6 @@
 namespace skater_test {
 namespace {
 
-// The floor under the skater tilted to a normal of this y (the real query finds the floor).
-s16 tilted_y = 0;
-s32 tilted_floor(SLineInfo* line, s32 platforms) {
-  static const auto real = c_implementation(at::M3dZone_LineToItemNotSCached);
-  const s32 hit = real(line, platforms);
-  if (hit) line->hit_normal[1] = tilted_y;
-  return hit;
-}
-
 class SkaterSurroundings : public SkaterTest {
  protected:
   // A skater whose effective attributes are all 6: the reference speed A is 10321920.
@@ -253,9 +244,8 @@ TEST_F(SkaterSurroundings, TheShadowIsDarkerNearTheFloorAndOffWhereItCannotLie) 
   CRindo_DoShadowCheck(s);
   EXPECT_EQ(s->shadow_count, 0);
   // A face whose normal's y is above -1901 (looking up less) takes no shadow.
-  psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &tilted_floor);
   for (const auto& [y, count] : {std::pair<s16, s32>{-1901, 1}, {-1900, 0}}) {
-    tilted_y = y;
+    tilt_hits({0, y, 0});
     place(s, {0, park::floor_y - 50, -150}, STATE_AIR);
     s->shadow_count = 1 - count;
     CRindo_DoShadowCheck(s);

@@ -1,6 +1,7 @@
 // Trick input and scoring on a skater in the air: the frames of the trick handler are driven
-// with the clock and the pad set for each, the animation's frame set where the test says so,
-// the heads-up display's combo list kept by the fixture's recorders.
+// with the pad set for each, the clock passing a tick a frame through the frame loop, the
+// animation's frame set where the test says so, the heads-up display's combo list kept by the
+// fixture's recorders.
 #include <cstring>
 
 #include "game/frontend/cheats/cheats.h"
@@ -20,18 +21,24 @@ class Tricks : public SkaterTest {
     use_own_hooks();
     record_panel();
     s = make_skater();
+    // The frame loop's first frames also count the blanks before them; from then on a tick a frame.
+    pass_frames_to(10);
     take_off();
   }
+  // The air starts at the clock's tick 0 of the case: the frames' times count from there.
   void take_off() {
+    start_ = GameTimeTicks;
     place(s, {0, -200, 200}, STATE_AIR);
     s->tricks_allowed = 1;
     s->run_end_time = 100000;
     CRindo_Trick_StartSequence(s);
     hook_log().clear();
   }
-  // One frame of the trick handler at clock t with the pad word held.
+  // The clock t ticks into the case.
+  void to_tick(s32 t) { pass_frames_to(start_ + t); }
+  // One frame of the trick handler at tick t with the pad word held.
   void input(s32 t, u16 word) {
-    GameTimeTicks = t;
+    to_tick(t);
     write_pads({word});
     CRindo_HandleTricksNew(s);
   }
@@ -47,6 +54,7 @@ class Tricks : public SkaterTest {
     s->finished = finished ? 1 : 0;
   }
   CRindo* s = nullptr;
+  s32 start_ = 0;
 };
 
 TEST_F(Tricks, ADoubleTapOpensTheSpecialsOnlyWithinItsWindowsAndWithTheSpecialActive) {
@@ -96,10 +104,10 @@ TEST_F(Tricks, AnEmptyTrickSlotStaysQueuedForTheRestOfTheAir) {
   EXPECT_EQ(s->history_read, 0);
   EXPECT_NE(s->history_write, 0);
   // The next take-off resets the history; then the kickflip starts.
-  GameTimeTicks = 20;
+  to_tick(20);
   take_off();
-  hold(20, 24, 0);  // the input cool-down of the last queued slot runs out
-  input(24, LEFT | PS1_SQUARE);
+  hold(0, 4, 0);  // the input cool-down of the last queued slot runs out
+  input(4, LEFT | PS1_SQUARE);
   EXPECT_EQ(s->in_trick, 1);
   EXPECT_EQ(pending_id(), 4);
   EXPECT_EQ(s->pending_trick & (PENDING_FLIP | PENDING_MODE), PENDING_FLIP | MODE_PLAIN);
@@ -393,15 +401,16 @@ TEST_F(Tricks, InHorseATrickAScoredLandingOrABailEndsTheTurn) {
 
 TEST_F(Tricks, TheTrickBuffersKeepALatestDirectionOfTheLastEightFrames) {
   for (s32 age : {8, 9}) {
-    s->tap_latest_press = 100;
-    s->tap_latest_release = 101;
+    const s32 pressed = GameTimeTicks + 100;
+    s->tap_latest_press = pressed;
+    s->tap_latest_release = pressed + 1;
     s->tap_armed = 1;
-    s->tap_prev_press = s->tap_before_press = 90;
-    GameTimeTicks = 100 + age;
+    s->tap_prev_press = s->tap_before_press = pressed - 10;
+    pass_frames_to(pressed + age);
     CRindo_ResetTrickBuffers(s);
     EXPECT_EQ(s->tap_prev_press, 0);
     EXPECT_EQ(s->tap_before_press, 0);
-    EXPECT_EQ(s->tap_latest_press, age <= 8 ? 100 : 0) << age;
+    EXPECT_EQ(s->tap_latest_press, age <= 8 ? pressed : 0) << age;
     EXPECT_EQ(s->tap_armed, age <= 8 ? 1 : 0) << age;
   }
 }

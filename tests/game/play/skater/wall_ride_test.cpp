@@ -150,11 +150,13 @@ TEST_F(WallRide, AFaceLookingDownwardsDropsTheSkaterWithAGrunt) {
 TEST_F(WallRide, AFinishedWallRideAnimationWobblesBetweenFramesSevenAndNine) {
   CRindo* s = make_skater();
   const s32 expected[] = {7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9, 8, 8, 8, 8, 7};  // 60 / 15 = 4 ticks a frame
+  // From a clock of 16, where the frame loop's first frames are past: a tick a frame.
   for (s32 t = 0; t < 17; ++t) {
     mount(s, -90, 700, {0, 0, 0x10000});
     CRindo_Debug_RunAnim(s, 35);
     s->finished = 1;
-    GameTimeTicks = t;
+    pass_frames_to(16 + t);
+    ASSERT_EQ(GameTimeTicks, 16 + t);
     CRindo_DoWallRidePhysics(s);
     EXPECT_EQ(s->frame, expected[t]) << t;
   }

@@ -152,6 +152,47 @@ TEST_F(CameraFollow, SteepFaceLooksAlongTheMotionThenStraightDown) {
   EXPECT_EQ(s->steep_air_entries, 2);
 }
 
+// The no-big-air mode follows neither a steep face nor, at the start, the skater's heading: it
+// looks along the motion throughout, steep mode off and no steep entry counted. Two skaters on
+// the same steep face, one camera in each mode.
+TEST_F(CameraFollow, TheNoBigAirModeSkipsTheSteepFaceAndTheStart) {
+  CRindo* skaters[2] = {make_skater(units(0, -10, 0)), make_skater(units(500, -10, 0), 1)};
+  CCamera* cameras[2] = {make_camera(skaters[0]), make_camera(skaters[1])};
+  cameras[1]->mode = CAMERA_NO_BIG_AIR;
+  const CVector before_start = cameras[1]->smoothed;
+  frame();
+  EXPECT_EQ(cameras[0]->smoothed, (CVector{0, 0, -0x1000000})) << "the normal mode starts along the heading";
+  EXPECT_EQ(cameras[1]->smoothed, before_start) << "the tripod stood still: nothing to look along";
+  frames(20);
+  const CVector step{0, -7 * unit, -7 * unit};
+  CSVector angles;
+  Utils_CalcAim(angles, CVector{0, 0, 0}, step);
+  CVector along;
+  Utils_GetVecFromMagDir(along, 4096, angles);
+  for (s32 k = 0; k < 2; ++k) {
+    cameras[k]->snap = 1;
+    skaters[k]->physics_state = STATE_VERT;
+    skaters[k]->up = {0, -2896, 2896};
+    skaters[k]->tricks_allowed = 1;
+  }
+  for (int i = 1; i <= 4; ++i) {
+    CVector before[2];
+    for (s32 k = 0; k < 2; ++k) {
+      before[k] = cameras[k]->smoothed;
+      item_position(skaters[k]) += step;
+    }
+    frame();
+    const CVector look = i <= 3 ? along : CVector{0, 0x1000000, 0};
+    EXPECT_EQ(cameras[0]->smoothed, (before[0] + look) >> 1) << "frame " << i;
+    EXPECT_EQ(cameras[1]->smoothed, (before[1] + along) >> 1) << "frame " << i;
+    EXPECT_EQ(cameras[1]->steep, 0);
+    EXPECT_EQ(cameras[1]->steep_frames, 0);
+  }
+  EXPECT_EQ(cameras[0]->steep, 1);
+  EXPECT_EQ(skaters[0]->steep_air_entries, 1);
+  EXPECT_EQ(skaters[1]->steep_air_entries, 0);
+}
+
 // Each camera starts along its own skater's heading (the game took player 1's for both).
 TEST_F(CameraFollow, EveryCameraStartsBehindItsOwnSkater) {
   CRindo* one = make_skater(units(0, -10, 0), 0, {0, 0, 4096});

@@ -5,6 +5,7 @@
 #include "game/play/skater/rindo.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
+#include "tests/game/engine/game/pass_frames.h"
 #include "tests/game/play/script/script_fixture.h"
 
 using namespace trigger_test;
@@ -35,10 +36,11 @@ class Car : public Script {
     CCar_CCar(c, data, 0, type);
     return c;
   }
+  // Frames of the car's AI, each followed by the frame loop's time step.
   static void frames(CCar* c, int n) {
     for (int i = 0; i < n; ++i) {
       vcall<VTABLE_AT_GAME_OBJECT, VSLOT_AI>(c);
-      ++GameTimeTicks;
+      pass_game_frames(1);
     }
   }
   // The body (model 4) spans x, z -100..100 and y -100..0.
@@ -49,7 +51,8 @@ class Car : public Script {
   void SetUp() override {
     Script::SetUp();
     trig_hook_car = &CCar_CCar;
-    GameTimeTicks = 0;
+    GameTime = GameTimeTicks = 0;
+    Game_ResetFrameTimes();
     VideoInfo[0].mode = VideoInfo[1].mode = 0;
   }
 };

@@ -11,11 +11,23 @@ namespace skater_test {
 
 namespace {
 
+// Nodes 0-2 of the tests' trigger files: the park's environment and the skater's model, the
+// park's command point and a marker.
+constexpr const char* kParkNodes =
+    "node start\ncmd 128 ZENVA\ncmd 126 SKATER1\ncmd 129\nnode point\nid @zenvatrigger\ncmd 105 99\n"
+    "node marker\npos 0 0 0\n";
+
+std::string trigger_file(const std::string& description) {
+  std::string error;
+  auto file = trg::parse_description(description, &error);
+  EXPECT_TRUE(file) << error;
+  return file ? trg::write_file(*file).bytes : std::string();
+}
+
 // Rail nodes 3.. of the park's trigger file: each links to the next (the last to the first when
 // the rail cycles); positions in whole units.
 std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {
-  std::string text = "node start\ncmd 128 ZENVA\ncmd 126 SKATER1\ncmd 129\nnode point\nid @zenvatrigger\ncmd 105 99\n";
-  text += "node marker\npos 0 0 0\n";
+  std::string text = kParkNodes;
   for (size_t i = 0; i < rail.size(); ++i) {
     text += "node rail\npos " + std::to_string(rail[i][0]) + " " + std::to_string(rail[i][1]) + " " +
             std::to_string(rail[i][2]) + "\n";
@@ -23,10 +35,7 @@ std::string rail_trigger_file(const std::vector<std::array<s32, 3>>& rail, bool 
     else if (cycle) text += "links 3\n";
   }
   text += "node end\n";
-  std::string error;
-  auto file = trg::parse_description(text, &error);
-  EXPECT_TRUE(file) << error;
-  return trg::write_file(*file).bytes;
+  return trigger_file(text);
 }
 
 }  // namespace
@@ -65,8 +74,11 @@ class Grinds : public SkaterTest {
     CRindo_ReadAnalogStick(s);
   }
   void load_rail(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {
+    load_trigger_file(rail_trigger_file(rail, cycle));
+  }
+  void load_trigger_file(const std::string& bytes) {
     Trig_DeleteTrigFile();
-    use_data_files({{"RAIL.TRG", rail_trigger_file(rail, cycle)}});
+    use_data_files({{"RAIL.TRG", bytes}});
     Trig_InitialParseTRGFile("RAIL");
   }
   CRindo* s = nullptr;
@@ -422,6 +434,45 @@ TEST_F(Grinds, TheBalanceDriftIsDrawnFromTheSeedByTheGrindAttribute) {
     }
     const s32 range = 80 - 3 * e3;
     for (s32 d : drift) EXPECT_TRUE(d >= -range / 2 && d < range - range / 2) << d << " for E3 " << e3;
+  }
+}
+
+// A rail whose first node is of type 11 takes the trick object among that node's first two links
+// (of type 12 or 14): the grinding skater stands on the item of the object's model, and in career
+// mode the object counts the grind. The rail's nodes are 3 and 4, a marker 5, the object 6 (the
+// environment's crate).
+TEST_F(Grinds, ARailsTrickObjectIsTheItemUnderTheGrindingSkater) {
+  struct Case {
+    const char* first;   // the first node's type
+    const char* links;   // its links
+    const char* object;  // node 6's type
+    s32 mode;
+    bool on_crate, hit;
+  };
+  const Case cases[] = {
+      {"rail-b", "4 6", "trick", GAMEMODE_CAREER, true, true},
+      {"rail-b", "6 4", "trick-b", GAMEMODE_CAREER, true, true},
+      {"rail-b", "4 5 6", "trick", GAMEMODE_CAREER, false, false},  // a third link is not looked at
+      {"rail-b", "4 6", "marker-b", GAMEMODE_CAREER, false, false},
+      {"rail", "4 6", "trick", GAMEMODE_CAREER, false, false},
+      {"rail-b", "4 6", "trick", GAMEMODE_SINGLE_SESSION, true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first << " -> " << c.links << ", " << c.object << ", mode " << c.mode);
+    load_trigger_file(trigger_file(std::string(kParkNodes) + "node " + c.first + "\nlinks " + c.links +
+                                   "\npos 0 -90 400\nnode rail\npos 0 -90 -400\nnode marker\npos 0 0 0\nnode " +
+                                   c.object + "\nid @zenvacrate\nnode end\n"));
+    Item* crate = Spool_FindEnviroItem(psx_region::checksum_of("zenvacrate"));
+    ASSERT_NE(crate, nullptr);
+    GameMode = c.mode;
+    take_off();
+    s->ground_item = nullptr;
+    offer(3);
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+    ASSERT_EQ(s->physics_state, STATE_GRIND);
+    EXPECT_EQ(s->ground_item, c.on_crate ? crate : nullptr);
+    EXPECT_EQ(logged("TrickOb_Hit(-1)"), c.hit);
   }
 }
 

@@ -24,6 +24,11 @@ std::vector<std::string>& hook_log() {
   return log;
 }
 
+s32 count_logged(const std::string& entry) {
+  return static_cast<s32>(std::count(hook_log().begin(), hook_log().end(), entry));
+}
+bool logged(const std::string& entry) { return count_logged(entry) > 0; }
+
 std::vector<std::string> panel_calls() {
   std::vector<std::string> out;
   for (const std::string& c : hook_log())
@@ -180,8 +185,11 @@ void SkaterTest::SetUp() {
   LevelIndex = 0;
   FrameScale = 256;
   FrameScaleSquared = 256;
-  GameTime = GameTimeTicks = 0;
+  // The frame loop's first frame after its reset counts the reset's two blanks: from then on each
+  // frame's time is its own blanks. The run's clock starts at 0 after it.
   Game_ResetFrameTimes();
+  pass_game_frames(1, 0);
+  GameTime = GameTimeTicks = 0;
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
   SkaterList = nullptr;
   CameraList = nullptr;
@@ -262,12 +270,7 @@ void SkaterTest::place(CRindo* s, CVector position, s32 state, CVector velocity)
   s->velocity = velocity;
 }
 
-void SkaterTest::advance_clock() {
-  FrameScale = frame_scale;
-  FrameScaleSquared = (frame_scale * frame_scale) >> 8;
-  GameTime += 2 * FrameScale;
-  GameTimeTicks = GameTime >> 8;
-}
+void SkaterTest::advance_clock() { pass_game_frames(1, frame_scale / 128); }
 
 void SkaterTest::pass_frames_to(s32 tick) {
   while (GameTimeTicks < tick) pass_game_frames(1, 1);

@@ -54,6 +54,9 @@ struct PadStep {
 
 // The hooks into later modules and the sounds, recorded in order as text.
 std::vector<std::string>& hook_log();
+// How often an entry stands in the log; whether it does.
+s32 count_logged(const std::string& entry);
+bool logged(const std::string& entry);
 // The heads-up display's calls in the log ("Panel_..."), in order.
 std::vector<std::string> panel_calls();
 // The recorded sounds take voices 1, 2, 4, ... again from the first.
@@ -100,11 +103,12 @@ class SkaterTest : public streaming_test::StreamingTest {
   // The same step as the frame loop takes it: the clock and the scale, the pads, then the engine's
   // logic step (effective every second call, so called twice).
   void engine_step(const PadStep& pad = {});
-  // The clock and the frame scale of one step.
+  // The clock and the frame scale of one step: a frame of frame_scale / 128 blanks through the
+  // blank handler and the frame loop's time step, which measures the frame times of the last
+  // three frames (two blanks a frame: the scale 256 and two ticks a frame).
   void advance_clock();
   // Frames of one blank each through the blank handler and the frame loop's time step until the
-  // clock reads `tick`: a tick a frame once the loop's first three frames are past (they count
-  // the frame times SetUp reset, and the clock reads 2, 4, 5 after them).
+  // clock reads `tick`: from SetUp's clock a tick a frame.
   void pass_frames_to(s32 tick);
   // The pads of a step: player 1's from the scripted word, the stick bytes into its record.
   void write_pads(const PadStep& pad);
@@ -117,6 +121,7 @@ class SkaterTest : public streaming_test::StreamingTest {
   // Recorders on the heads-up display's combo calls that keep its list (Panel_Trick,
   // Panel_AddToLastTrick, Panel_Land, Panel_Bail, Panel_TrickStart are logged).
   void record_panel();
+  // The frame scale a step's frame times give when they stay the same for three frames.
   s32 frame_scale = 256;
   u32 vblank = 0;
   // The level's trigger file SetUp parses: the park's, or the synthetic game's ("LEVEL1_T").

@@ -213,7 +213,8 @@ TEST_F(SkaterObject, PingPongAndInterpolateFrame) {
     s32 clock, result;
   } pings[] = {{0, 10}, {6, 11}, {24, 14}, {30, 15}, {36, 14}, {54, 11}, {60, 10}, {66, 11}};
   for (const Ping& p : pings) {
-    GameTimeTicks = p.clock;
+    pass_frames_to(p.clock);
+    ASSERT_EQ(GameTimeTicks, p.clock);
     EXPECT_EQ(PingPong(10, 15, 10), p.result) << p.clock;  // a step every 6 ticks, period 10
   }
   struct Frame {

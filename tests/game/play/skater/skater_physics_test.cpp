@@ -44,17 +44,7 @@ TEST_F(SkaterPhysics, AFreeFallAndItsLanding) {
 namespace skater_test {
 namespace {
 
-bool logged(const std::string& entry) {
-  for (const std::string& e : hook_log())
-    if (e == entry) return true;
-  return false;
-}
 s32 speed_of_test(const CRindo* s) { return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(Mips_CVecDotProd(const_cast<CVector*>(&s->velocity), const_cast<CVector*>(&s->velocity))))); }
-s32 count_logged(const std::string& entry) {
-  s32 n = 0;
-  for (const std::string& e : hook_log()) n += e == entry;
-  return n;
-}
 
 TEST_F(SkaterPhysics, DownStopsASlowSkaterOnFlatGroundAndBrakesAFasterOne) {
   // 0xA000 measured: stopped at once.
@@ -217,12 +207,27 @@ TEST_F(SkaterPhysics, TheOverhangBouncesTheSkaterDown) {
   EXPECT_FALSE(logged("Bail(0,0)")) << "the grind button is not held";
 }
 
+// The grind button meets the overhang's underside from below: a face whose normal's y is above
+// 3277 looks downwards and cannot be ridden; the underside reported with a y of 3277 (and its
+// slope across the skater's heading) is ridden. The last wall ride is long past.
 TEST_F(SkaterPhysics, TheGrindButtonAtTheOverhangBails) {
-  CRindo* s = make_skater();
-  place(s, {0, -60, 705}, STATE_AIR, {0, -40 * unit, 0x20000});
-  steps(2, {GRIND});
-  EXPECT_TRUE(logged("Bail(0,0)")) << "a face looking down cannot be ridden";
-  EXPECT_NE(s->physics_state, STATE_WALL_RIDE);
+  struct Case {
+    std::optional<std::array<s16, 3>> normal;  // the underside's normal as the query reports it
+    bool rides;
+  };
+  const Case cases[] = {{std::nullopt, false}, {{{-2456, 3278, 0}}, false}, {{{-2458, 3277, 0}}, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normal ? (*c.normal)[1] : 4096);
+    if (c.normal) tilt_hits(*c.normal, {{0, unit, 0}});
+    CRindo* s = make_skater();
+    place(s, {0, -60, 705}, STATE_AIR, {0, -40 * unit, 0x20000});
+    s->wall_ride_time = GameTimeTicks - 1000;
+    hook_log().clear();
+    steps(2, {GRIND});
+    EXPECT_EQ(logged("Bail(0,0)"), !c.rides);
+    EXPECT_EQ(s->physics_state == STATE_WALL_RIDE, c.rides);
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
 }
 
 // The grind button counts while held or released fewer than 20 frames before; a wall ride needs
@@ -439,11 +444,12 @@ TEST_F(SkaterPhysics, AtRestTheDivisionsBySpeedAddNothing) {
   EXPECT_EQ(out, v);
 }
 
-// A landing adds a frame of boost for each hundred points of the combo, twenty from 2100 up.
+// A landing adds a frame of boost for each hundred points of the combo, twenty from 2100 up (2100
+// itself would give 21).
 TEST_F(SkaterPhysics, ALandingBoostsAFrameAHundredPointsUpToTwenty) {
   record_panel();
   CRindo* s = make_skater();
-  for (const auto& [total, boost] : {std::pair{99, 0}, {1999, 19}, {2150, 20}, {9000, 20}}) {
+  for (const auto& [total, boost] : {std::pair{99, 0}, {1999, 19}, {2100, 20}, {9000, 20}}) {
     place(s, {0, -38, -150}, STATE_GROUND);
     s->prev_state = STATE_AIR;
     s->tricks_allowed = 1;

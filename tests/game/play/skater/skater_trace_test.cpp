@@ -1,9 +1,11 @@
 // The skater's golden traces: the scripted runs of tests/data/skater/park.pad, tricks.pad and
 // walls.pad over the synthetic park from the level's random seed, one line per logic step (state,
 // position, velocity, matrix, animation, frame, charge, the pending trick, the combo list and the
-// special meter, the hook calls and sounds of the step), park.pad at the frame-time scale 256 and
-// alternating 256 and 512. Each is compared exactly with the trace kept in tests/data/skater/
-// (the same files for both programs); a difference names the first step and field.
+// special meter, the hook calls and sounds of the step), park.pad at two blanks a frame (the
+// frame-time scale 256) and at frames of two and four blanks in turn (the frame loop's measure of
+// the last three frames gives the scales 341 and 426 in turn from the second frame). Each is
+// compared exactly with the trace kept in tests/data/skater/ (the same files for both programs); a
+// difference names the first step and field.
 #include <algorithm>
 #include <fstream>
 #include <sstream>

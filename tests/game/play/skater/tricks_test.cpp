@@ -21,8 +21,6 @@ class Tricks : public SkaterTest {
     use_own_hooks();
     record_panel();
     s = make_skater();
-    // The frame loop's first frames also count the blanks before them; from then on a tick a frame.
-    pass_frames_to(10);
     take_off();
   }
   // The air starts at the clock's tick 0 of the case: the frames' times count from there.

@@ -9,11 +9,6 @@
 namespace skater_test {
 namespace {
 
-s32 count_logged(const std::string& entry) {
-  return static_cast<s32>(std::count(hook_log().begin(), hook_log().end(), entry));
-}
-bool logged(const std::string& entry) { return count_logged(entry) > 0; }
-
 class WallRide : public SkaterTest {
  protected:
   // On the wall at whole units (x 30 units off it), rolling along +z (forward -z), up along the
@@ -131,26 +126,41 @@ TEST_F(WallRide, AWallThatTurnsIntoFloorPutsTheSkaterOnTheGroundWithoutABail) {
   EXPECT_FALSE(logged("Trick_Trick(64,WALL RIDE,500,0)")) << "only leaving into the air scores";
 }
 
+// Riding the overhang's underside (y -90, facing down), 10 units below it: a face whose normal's
+// y is above 3277 looks downwards and drops the skater; the underside reported with a y of 3277
+// is kept to.
 TEST_F(WallRide, AFaceLookingDownwardsDropsTheSkaterWithAGrunt) {
-  // Riding the overhang's underside (y -90, facing down), 10 units below it.
-  CRindo* s = on_wall(-80, 750, {0, 0, 0});
-  item_position(s).x = s->pos_before.x = 0;
-  s->up = {0, unit, 0};
-  s->right = {unit, 0, 0};
-  CRindo_RotMatrixFromFRUVectors(s);
-  const CVector start = s->pos_before;
-  CRindo_DoWallRidePhysics(s);
-  EXPECT_EQ(s->physics_state, STATE_AIR);
-  EXPECT_EQ(item_position(s), start);
-  EXPECT_TRUE(logged("SFX_Grunt"));
-  EXPECT_EQ(s->tricks_allowed, 1);
-  EXPECT_FALSE(logged("Bail(0,0)"));
+  struct Case {
+    std::optional<std::array<s16, 3>> normal;  // the underside's normal as the query reports it
+    bool drops;
+  };
+  const Case cases[] = {{std::nullopt, true}, {{{0, 3278, -2456}}, true}, {{{0, 3277, -2458}}, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.normal ? (*c.normal)[1] : 4096);
+    if (c.normal) tilt_hits(*c.normal, {{0, unit, 0}});
+    CRindo* s = on_wall(-80, 750, {0, 0, 0});
+    item_position(s).x = s->pos_before.x = 0;
+    s->up = {0, unit, 0};
+    s->right = {unit, 0, 0};
+    CRindo_RotMatrixFromFRUVectors(s);
+    const CVector start = s->pos_before;
+    hook_log().clear();
+    CRindo_DoWallRidePhysics(s);
+    EXPECT_EQ(s->physics_state, c.drops ? STATE_AIR : STATE_WALL_RIDE);
+    EXPECT_EQ(logged("SFX_Grunt"), c.drops);
+    if (c.drops) {
+      EXPECT_EQ(item_position(s), start);
+      EXPECT_EQ(s->tricks_allowed, 1);
+    }
+    EXPECT_FALSE(logged("Bail(0,0)"));
+    vdelete<VTABLE_AT_GAME_OBJECT>(s);
+  }
 }
 
 TEST_F(WallRide, AFinishedWallRideAnimationWobblesBetweenFramesSevenAndNine) {
   CRindo* s = make_skater();
   const s32 expected[] = {7, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9, 9, 8, 8, 8, 8, 7};  // 60 / 15 = 4 ticks a frame
-  // From a clock of 16, where the frame loop's first frames are past: a tick a frame.
+  // From a clock of 16, a tick a frame.
   for (s32 t = 0; t < 17; ++t) {
     mount(s, -90, 700, {0, 0, 0x10000});
     CRindo_Debug_RunAnim(s, 35);

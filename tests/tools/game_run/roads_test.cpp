@@ -73,6 +73,9 @@ const Road kRoads[] = {
     // judges and standings with the heat's replay behind them, the competition menu and its
     // replay menu, and the medal of the result screen, recorded in the career.
     {"competition", {}, put_career_with_tapes},
+    // The fifth skater: a special in the air, a special grind, the ollie off a rail, a special
+    // flip landed unfinished, a grind balanced against its lean and a flip held into the landing.
+    {"grinds"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -183,10 +183,8 @@ void SkaterTest::SetUp() {
   NumPlayers = 1;
   GameMode = 3;
   LevelIndex = 0;
-  FrameScale = 256;
-  FrameScaleSquared = 256;
-  // The frame loop's first frame after its reset counts the reset's two blanks: from then on each
-  // frame's time is its own blanks. The run's clock starts at 0 after it.
+  // The frame loop's first frame after its reset counts the reset's two blanks (the scale 256):
+  // from then on each frame's time is its own blanks. The run's clock starts at 0 after it.
   Game_ResetFrameTimes();
   pass_game_frames(1, 0);
   GameTime = GameTimeTicks = 0;

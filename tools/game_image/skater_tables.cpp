@@ -68,7 +68,7 @@ constexpr TrickRow kTricks[] = {
     {38, F20 | F21 | F22 | F23 | key(3, D, U, FLIP), "{VARIAL HEELFLIP JUDO}", 64, S1, 0, 5, 0, 2500},
     {39, F20 | F26 | key(1, U, D, GRAB), "{BACKFLIP}", 62, S1, 0, 0, 0, 4000, 1, 120},
     {40, key(1, R, R, BOTH), "{ONE FOOTED SMITH}", 64, S1, 0, 5, 5, 750},
-    {41, F25 | key(1, L, U, BOTH), "{TOLVATWIST}", 63, S15, 0, 10, 10, 5000, 0, 128},
+    {41, F25 | key(4, L, U, BOTH), "{TOLVATWIST}", 63, S15, 0, 10, 10, 5000, 0, 128},
     {42, F20 | F21 | F22 | F23 | key(7, R, R, GRAB), "{KICKFLIP MCTWIST}", 62, S1, 0, 5, 0, 4000, 0, 100},
     {43, key(7, L, R, GRAB), "{CHRIST AIR}", 63, S1, 18, 0, 0, 2000},
     {44, key(7, U, D, FLIP), "{FRONT-BACK KICKFLIP}", 64, S1, 34, 5, 0, 1500, 0, 128},

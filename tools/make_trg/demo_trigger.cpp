@@ -30,9 +30,9 @@ cmd 128 ZENVA
 cmd 142 ZANIM
 cmd 104 10 4000 2048
 cmd 202 0x0020 0x4060
-node restart              # 2: where a run starts; its pulse makes the rail (a rail is made when a pulse
+node restart              # 2: where a run starts; its pulse makes the rails (a rail is made when a pulse
                           # reaches its first node)
-links 14
+links 14 34
 pos 0 -10 -150
 angles 0 0 0
 name Re_Start
@@ -181,6 +181,26 @@ id @zenvagap
 cmd 201 @zenvagap 20001
 node trick                # 33: the first environment's floor: in the graffiti game a trick landed on it tags it
 id @zenvafloor
+node rail                 # 34..40: a rail along the lips of both quarter pipes (their top edge, 138 up at
+links 35                  # z 620) in six segments: a skater going up a pipe with the grind button takes it as a
+pos -65 -138 620          # boardslide, or as a hand plant with up held
+node rail
+links 36
+pos -20 -138 620
+node rail
+links 37
+pos 20 -138 620
+node rail
+links 38
+pos 65 -138 620
+node rail
+links 39
+pos 110 -138 620
+node rail
+links 40
+pos 155 -138 620
+node rail-b
+pos 195 -138 620
 node end
 )";
 }

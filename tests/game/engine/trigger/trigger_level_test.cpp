@@ -67,13 +67,14 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(RestartNameCount, 4);
   EXPECT_EQ(HorseRestartNameCount, 2);
 
-  // The run starts at the file's first restart point, whose pulse makes the rail.
+  // The run starts at the file's first restart point, whose pulse makes the rails: the one over the
+  // ramp and the one along the quarter pipes' lips.
   CRindo* skater = make_skater();
   Skater1 = skater;
   Trig_ExecuteRestart();
   EXPECT_EQ(CurrentRestart, 2);
   EXPECT_EQ(item_position(skater), units(0, -10, -150));
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)", "CRail(14)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)", "CRail(14)", "CRail(34)"}));
 
   // The first environment's trigger puts the second sky in place of the first.
   collision_pass(skater, {checksum_of("zenvatrigger")});

@@ -76,6 +76,9 @@ const Road kRoads[] = {
     // The fifth skater: a special in the air, a special grind, the ollie off a rail, a special
     // flip landed unfinished, a grind balanced against its lean and a flip held into the landing.
     {"grinds"},
+    // The rail along the quarter pipes' lips: a special hand plant, a boardslide along the lip, a
+    // stop with down held, and a hand plant held too long into the head-first bail.
+    {"lips"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

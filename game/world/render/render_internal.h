@@ -8,7 +8,6 @@
 #include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
-#include "runtime/log/log.h"
 
 namespace m3d {
 
@@ -41,7 +40,6 @@ inline u32 outcode(s32 sx, s32 sy, s32 z, const ViewEdges& e) {
   return code;
 }
 inline u16 outcode_pair(u32 code) { return static_cast<u16>((code & 0xff) | ((code ^ 0xff) & 0xff) << 8); }
-
 
 // The shared-vertex stack of one transform: its first slot, the lowest address a slot may take
 // (the vertex entries lie below it) and the slot the next push takes.

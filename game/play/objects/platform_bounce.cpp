@@ -233,4 +233,3 @@ void Platform_HandleBounce() {
     }
   }
 }
-ZEPT_FILL_HOOK(skater_hook_platform_bounce, Platform_HandleBounce);

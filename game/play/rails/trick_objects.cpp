@@ -168,7 +168,3 @@ void TrickOb_Update() {
   }
 }
 PSX_C(0x8004f374, "TrickOb_Update", TrickOb_Update);
-
-// The skater's landing on an item reports the trick's score to the item's trick object.
-void skater_hits_trick_object(Item* item, CRindo* skater, s32 score) { TrickOb_Hit(item, skater, score); }
-ZEPT_FILL_HOOK(skater_hook_trickob_hit, skater_hits_trick_object);

@@ -8,6 +8,7 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
+#include "game/play/objects/objects.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay_internal.h"
 #include "game/play/skater/skater.h"
@@ -111,7 +112,7 @@ void playback_effects(CRindo* s, const SVideoInfo* info) {
   }
   CRindo_FollowShadow(s);
   CRindo_GlowUpdate(s);
-  zept_call(skater_hook_platform_bounce);
+  Platform_HandleBounce();
   CRindo_HandleWater(s);
 }
 
@@ -255,6 +256,3 @@ void Video_SyncObs(s32 frames) {
   }
   VideoMuted = 0;
 }
-
-ZEPT_FILL_HOOK(skater_hook_video_record, Video_Record);
-ZEPT_FILL_HOOK(skater_hook_video_playback, Video_Playback);

@@ -231,8 +231,7 @@ void CRindo_BloodSplat(CRindo* self, s32 hook, s32 count) {
     if (at::Mem_GetFree(1) < kSparkHeapFree) break;
     const u32 size = static_cast<u32>((i & 1) + 1);
     Bit_SparkSize = size | (size << 16);
-    CBit* bit = zept_call(skater_hook_new_spark, &p, (i >> 2) + 14, i * 256 + 0x2800, (i & 7) + 50);
-    if (auto* spark = static_cast<CSpark*>(bit)) {
+    if (CSpark* spark = CSpark_New(&p, (i >> 2) + 14, i * 256 + 0x2800, (i & 7) + 50)) {
       spark->velocity += self->velocity;
       spark->floor = floor;
     }

@@ -424,7 +424,7 @@ void CRindo_TrickObRail(CRindo* self) {
     Item* item = Spool_FindEnviroItem(checksum);
     if (item) set_ground_item(self, item);
     else self->ground_item = nullptr;
-    if (item && GameMode == GAMEMODE_CAREER) zept_call(skater_hook_trickob_hit, item, self, s32{-1});
+    if (item && GameMode == GAMEMODE_CAREER) TrickOb_Hit(item, self, -1);
     return;
   }
 }

@@ -2,6 +2,8 @@
 // movement line's contact: a wall ride, a bounce off an overhang or a wall, staying in the air on
 // a vertical ramp, or a landing; the combo reported to the trick object under the skater.
 #include "game/engine/utils/utils.h"
+#include "game/play/objects/objects.h"
+#include "game/play/rails/rails.h"
 #include "game/play/skater/rindo_internal.h"
 #include "runtime/bios/libc_replacements.h"
 
@@ -115,7 +117,7 @@ void land(CRindo* s, const SLineInfo& line) {
 void CRindo_DoInAirPhysics(CRindo* self) {
   const CVector g = self->gravity;
   rindo_integrate(self);
-  zept_call(skater_hook_platform_bounce);
+  Platform_HandleBounce();
   if (self->pitch_rate) turn_about_pivot(self, rotation(Axis::x, self->pitch_rate & 0xFFF));
   const s32 t = self->steer_rate >> 12;
   if (t) {
@@ -156,5 +158,5 @@ void CRindo_TrickObScore(CRindo* self) {
   for (s32 i = 0; i < n && i < PANEL_TRICKS; ++i) sum += panel.tricks[i].score;
   const s32 h = self->half_turns;
   const s32 value = h < 3 ? (h + 2 * n) * sum / 2 : (n + h - 1) * sum;
-  if (value > 0) zept_call(skater_hook_trickob_hit, item, self, value);
+  if (value > 0) TrickOb_Hit(item, self, value);
 }

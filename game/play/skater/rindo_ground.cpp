@@ -3,6 +3,7 @@
 // the ground probe that snaps the board to the surface or lets the skater fly, the slope push
 // and the rolling friction; leaving the ground.
 #include "game/engine/heap/heap.h"
+#include "game/play/objects/objects.h"
 #include "game/world/bits/bits.h"
 #include "game/world/effects/effects.h"
 #include "game/play/skater/rindo_internal.h"
@@ -27,7 +28,7 @@ void terrain_effects(CRindo* s) {
   for (int i = 0; i < 3; ++i) Bit_SparkRGB[i] = colour[i], Bit_SparkFadeRGB[i] = 0;
   for (int i = 0; i < 6; ++i) {
     if (Bit_LiveCount >= 200 || at::Mem_GetFree(1) <= 10000) break;
-    if (CBit* spark = zept_call(skater_hook_new_spark, &item_position(s), s32{20}, v >> 16, s32{20}))
+    if (CBit* spark = CSpark_New(&item_position(s), 20, v >> 16, 20))
       spark->velocity += s->velocity;
   }
   const s32 strength = kind == 3 ? 16320 : kind == 5 ? 9600 : 4480;
@@ -234,7 +235,7 @@ void CRindo_DoOnGroundPhysics(CRindo* self) {
   if (entry == STATE_GROUND) self->board_spin_angle = 0;
   terrain_effects(self);
   rindo_integrate(self);
-  zept_call(skater_hook_platform_bounce);
+  Platform_HandleBounce();
   if (entry != STATE_VERT && !self->bailing) CRindo_FlipToVelocity(self);
   steer(self, entry);
   move_forward(self);

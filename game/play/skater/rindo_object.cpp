@@ -12,6 +12,7 @@
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/play/pickups/pickups.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/rindo_internal.h"
 #include "game/world/collide/collide.h"
 #include "game/world/geom/geom.h"
@@ -202,9 +203,9 @@ void CRindo_AI(CRindo* self) {
   forget_pause(self->pause_time);
   forget_pause(self->pause_time2);
   const SVideoInfo& replay = VideoInfo[SkaterList == self ? 0 : 1];
-  if (replay.mode == VIDEO_RECORD) zept_call(skater_hook_video_record, self);
+  if (replay.mode == VIDEO_RECORD) Video_Record(self);
   if (replay.mode == VIDEO_PLAYBACK) {
-    zept_call(skater_hook_video_playback, self);
+    Video_Playback(self);
     return;
   }
   self->rail_distance = 100;

@@ -4,8 +4,8 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/skater/rindo_internal.h"
+#include "game/world/effects/effects.h"
 #include "gpu/geom/geom_tables.h"
-#include "runtime/core/hook.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {
@@ -36,7 +36,7 @@ void CRindo_HandleWater(CRindo* self) {
   const CVector centre{p.x + e.sin * (r + 16), h, p.z + e.cos * (r + 16)};
   const s32 size = Redbook_Rnd(24) + 40;
   const s32 growth = Redbook_Rnd(3) + 4;
-  zept_call(skater_hook_new_ripple, &centre, size, u8{221}, u8{238}, u8{255}, s32{12}, growth);
+  CFlatRipple_New(&centre, size, 221, 238, 255, 12, growth);
 }
 
 void CRindo_DoShadowCheck(CRindo* self) {

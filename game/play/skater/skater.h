@@ -278,10 +278,6 @@ ZEPT_HOOK(void, skater_hook_bail_perpendicular, CRindo* self, const s16* normal)
 ZEPT_HOOK(void, skater_hook_air_contact_bail, CRindo* self, const s16* normal);
 ZEPT_HOOK(void, skater_hook_grunt, CRindo* self);
 // Replays, platforms, trick objects, the heads-up display.
-ZEPT_HOOK(void, skater_hook_video_record, CRindo* self);
-ZEPT_HOOK(void, skater_hook_video_playback, CRindo* self);
-ZEPT_HOOK(void, skater_hook_platform_bounce);
-ZEPT_HOOK(void, skater_hook_trickob_hit, Item* item, CRindo* self, s32 score);
 ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
 // The combo panel's entry points, for the trick code: a trick sequence starts, a trick joins
 // the combo, points join its last trick, the skater lands or bails.
@@ -290,8 +286,3 @@ ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 sco
 ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
 ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
 ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);
-// Sparks (the effects' CSpark).
-ZEPT_HOOK(CBit*, skater_hook_new_spark, const CVector* position, s32 speed, s32 gravity, s32 lifetime);
-// Water ripples (the effects' CFlatRipple, 116 bytes): centre, maximum radius, colour, points
-// and growth.
-ZEPT_HOOK(void, skater_hook_new_ripple, const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth);

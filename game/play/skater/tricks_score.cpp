@@ -6,6 +6,7 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/competition/competition.h"
 #include "game/play/panel/panel.h"
+#include "game/play/rails/rails.h"
 #include "game/play/skater/rindo_internal.h"
 #include "runtime/bios/libc_replacements.h"
 
@@ -116,7 +117,7 @@ void CRindo_Trick_Land(CRindo* self) {
   const s32 total = landed_total(self);
   if (self->scored) {
     if (Item* item = ground_item(self)) {
-      zept_call(skater_hook_trickob_hit, item, self, total);
+      TrickOb_Hit(item, self, total);
       self->ground_item = nullptr;
     }
     if (GameMode == GAMEMODE_HORSE) {

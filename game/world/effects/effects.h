@@ -340,6 +340,8 @@ ZEPT_SIZE(CFlatRipple, 116);
 // The maximum radius and the point count count as at least 1.
 void CFlatRipple_CFlatRipple(CFlatRipple* self, const CVector* position, s32 max_radius, u8 r, u8 g, u8 b,
                              s32 points, s32 growth);
+// A ripple made as the game's new does (null when there is no room): the skater's splash.
+CFlatRipple* CFlatRipple_New(const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth);
 void CFlatRipple_Destructor(CFlatRipple* self, s32 flags);
 void CFlatRipple_Move(CFlatRipple* self);
 

@@ -1,7 +1,6 @@
 // Water ripples: a ring of line segments round where the skater touched the water, widening by
 // its growth each step and fading as it nears its maximum radius, where it dies.
 #include "game/engine/utils/utils.h"
-#include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
 #include "game/world/effects/effects_internal.h"
 #include "gpu/geom/geom_tables.h"
@@ -22,14 +21,13 @@ CVector on_ring(const CVector& centre, s32 radius, s32 angle) {
   return {centre.x + effects::whole_units(radius * sc.cos), centre.y, centre.z + effects::whole_units(radius * sc.sin)};
 }
 
-// The skater's splash.
-void new_ripple(const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth) {
+}  // namespace
+
+CFlatRipple* CFlatRipple_New(const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth) {
   auto* ripple = static_cast<CFlatRipple*>(at::CBit_New(sizeof(CFlatRipple)));
   if (ripple) CFlatRipple_CFlatRipple(ripple, centre, radius, r, g, b, points, growth);
+  return ripple;
 }
-
-}  // namespace
-ZEPT_FILL_HOOK(skater_hook_new_ripple, new_ripple);
 
 void CFlatRipple_CFlatRipple(CFlatRipple* self, const CVector* position, s32 max_radius, u8 r, u8 g, u8 b,
                              s32 points, s32 growth) {

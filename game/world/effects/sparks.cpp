@@ -1,8 +1,6 @@
 // Sparks: dots on the pixel list that fly under gravity, damped each step, fade by their steps
 // (the colour bytes wrap) and die by age; a floor height stops their fall.
 #include "game/engine/utils/utils.h"
-#include "game/play/script/script.h"
-#include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
@@ -76,13 +74,3 @@ CSpark* CSpark_New(const CVector* position, s32 speed, s32 gravity, s32 lifetime
   if (spark) CSpark_CSpark(spark, position, speed, gravity, lifetime);
   return spark;
 }
-
-namespace {
-
-// The skater's board sparks.
-CBit* new_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
-  return CSpark_New(position, speed, gravity, lifetime);
-}
-
-}  // namespace
-ZEPT_FILL_HOOK(skater_hook_new_spark, new_spark);

@@ -17,6 +17,7 @@
 #include "runtime/saves/saves.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
+#include "tests/support/psx_redirect.h"
 #include "tests/support/run_program.h"
 
 #ifdef _WIN32
@@ -78,16 +79,18 @@ Seen seen_of(const CRindo* s, bool played = false) {
   if (played) a = {VideoInfo[0].angles[0], VideoInfo[0].angles[1], VideoInfo[0].angles[2], 0};
   return {p.x >> 12, p.y >> 12, p.z >> 12, a.vx, a.vy, a.vz, s->physics_state, s->anim, s->frame};
 }
+// The skater's AI, bound at its row's address, records at its start and plays back as the whole
+// of its step: what the recorder takes is the skater as the AI finds it, what playback applied is
+// the skater as the AI leaves it.
 std::vector<Seen> taken_frames;
-void recording(CRindo* s) {
-  if (VideoInfo[0].mode == VIDEO_RECORD) taken_frames.push_back(seen_of(s));
-  Video_Record(s);
-}
-void playing(CRindo* s) {
-  const s32 before = VideoInfo[0].frames_left, highlight = VideoInfo[0].highlight;
-  Video_Playback(s);
+void watched_ai(CRindo* s) {
+  const SVideoInfo& info = VideoInfo[0];
+  const s32 mode = info.mode, before = info.frames_left, highlight = info.highlight;
+  if (mode == VIDEO_RECORD) taken_frames.push_back(seen_of(s));
+  CRindo_AI(s);
   // A call that starts the next highlight or ends the replay applies no record.
-  if (VideoInfo[0].mode == VIDEO_PLAYBACK && VideoInfo[0].highlight == highlight && VideoInfo[0].frames_left == before - 1)
+  if (mode == VIDEO_PLAYBACK && info.mode == VIDEO_PLAYBACK && info.highlight == highlight &&
+      info.frames_left == before - 1)
     taken_frames.push_back(seen_of(s, true));
 }
 
@@ -105,11 +108,8 @@ class ReplayRun : public SkaterTest {
     for (SVideoInfo& v : VideoInfo) v = {};
     at::Video_InitOnce();
     saved_screen_ = video_hook_switch_on_video_screen;
-    saved_record_ = skater_hook_video_record;
-    saved_play_ = skater_hook_video_playback;
     video_hook_switch_on_video_screen = &switch_on_video_screen;
-    skater_hook_video_record = &recording;
-    skater_hook_video_playback = &playing;
+    psx_test_redirect(psx_ptr<PsxVtableEntry>(CRindo_vtable_addr)[VSLOT_AI].function, &watched_ai);
     taken_frames.clear();
     screens_switched = 0;
     skater_ = make_skater();
@@ -119,8 +119,6 @@ class ReplayRun : public SkaterTest {
   }
   void TearDown() override {
     video_hook_switch_on_video_screen = saved_screen_;
-    skater_hook_video_record = saved_record_;
-    skater_hook_video_playback = saved_play_;
     SkaterTest::TearDown();
   }
   // A bonus token on the way, past the trigger face at x 150; a small one, so that the frame the
@@ -155,8 +153,6 @@ class ReplayRun : public SkaterTest {
   CRindo* skater_ = nullptr;
   CPowerUp* token_ = nullptr;
   video_hook_switch_on_video_screen_fn saved_screen_ = nullptr;
-  skater_hook_video_record_fn saved_record_ = nullptr;
-  skater_hook_video_playback_fn saved_play_ = nullptr;
 };
 
 TEST_F(ReplayRun, ARecordedRunIsSavedAndPlaysTheSameInASecondProcess) {

@@ -2,9 +2,11 @@
 // the stream is full, one record assembled by hand, a varied run read back by a reader of the
 // field table and played back into the skater exactly, frame times, board spins, the sound
 // queue, and damaged replays (a trick object the level lacks, a header claiming too much).
+#include <cstring>
 #include <random>
 
 #include "game/engine/spool/spool.h"
+#include "game/play/objects/objects.h"
 #include "game/play/rails/rails.h"
 #include "game/play/skater/skater.h"
 #include "game/world/effects/effects.h"
@@ -414,11 +416,6 @@ TEST_F(VideoRecord, DamagedHeadersEndPlaybackAtTheBuffersEnd) {
   EXPECT_EQ(VideoInfo[0].cursor, VideoInfo[0].stream);  // nothing decoded
 }
 
-namespace {
-s32 bounces = 0;
-void count_bounce() { ++bounces; }
-}  // namespace
-
 // Around a played frame the skater's effects run as in live play: nine grind sparks while it
 // grinds straight (or in the smith grind at any speed, never at 200 bits), the shadow following
 // it on the ground and checked again off it, the glow, the bouncy platforms and the water.
@@ -449,9 +446,13 @@ TEST_F(VideoRecord, PlayedFramesThrowSparksAndKeepShadowGlowPlatformsAndWater) {
   }
   Video_Stop(s);
 
-  const auto saved_bounce = skater_hook_platform_bounce;
-  skater_hook_platform_bounce = &count_bounce;
-  bounces = 0;
+  // A knocked bouncy platform: every bounce test marks it not collidable, and goes no further.
+  auto* platform = static_cast<CPlatform*>(at::CItem_New(sizeof(CPlatform)));
+  std::memset(platform, 0, sizeof(CPlatform));
+  platform->flags = ITEM_BOUNCE_TESTED;
+  platform->script_flags = PLATFORM_BOUNCY | PLATFORM_KNOCKED;
+  PlatformList = platform;
+  s32 bounces = 0;
   WaterLevels[0] = -20 * unit;  // the skater's feet are 25 units below it: in the water
   s->glow_target[0] = 30;
   s->glow_step = 10;
@@ -471,6 +472,8 @@ TEST_F(VideoRecord, PlayedFramesThrowSparksAndKeepShadowGlowPlatformsAndWater) {
     GameClock += 2;
     Video_Playback(s);
     if (f == 4) Bit_LiveCount = live;
+    bounces += (platform->flags & ITEM_NOT_COLLIDABLE) != 0;
+    platform->flags = ITEM_BOUNCE_TESTED;
     thrown.push_back(grind_sparks() - before);
     EXPECT_EQ(Bit_CreationFlag, 1) << f;
     shadow_x.push_back(s->ground_point.x / unit);
@@ -479,7 +482,8 @@ TEST_F(VideoRecord, PlayedFramesThrowSparksAndKeepShadowGlowPlatformsAndWater) {
       EXPECT_EQ(s->glow[0], 10);
     }
   }
-  skater_hook_platform_bounce = saved_bounce;
+  PlatformList = nullptr;
+  at::CItem_Delete(platform);
   WaterLevels[0] = 0x7fffffff;
   std::vector<s32> want_thrown;
   for (const Frame& f : frames) want_thrown.push_back(f.sparks);

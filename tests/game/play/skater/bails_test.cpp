@@ -18,19 +18,6 @@ std::vector<std::string> sounds() {
   return out;
 }
 
-s32 sparks() {
-  s32 n = 0;
-  for (const std::string& c : hook_log()) n += c.rfind("CSpark(", 0) == 0;
-  return n;
-}
-
-// Real sparks, as the effects make them.
-CBit* real_spark(const CVector* position, s32 speed, s32 gravity, s32 lifetime) {
-  auto* spark = static_cast<CSpark*>(at::CBit_New(sizeof(CSpark)));
-  CSpark_CSpark(spark, position, speed, gravity, lifetime);
-  return spark;
-}
-
 u32 heap_free_calls = 0, heap_free_from = 0;
 u32 fake_free(u8) { return ++heap_free_calls > heap_free_from ? 9999 : 10000; }
 
@@ -177,10 +164,11 @@ TEST_F(Bails, TheFallsImpactComesOnceFromFrameFifteenAndBrakes) {
     anim(54, c.frame, false);
     s->velocity = {v0, 0, 0};
     hook_log().clear();
+    PixelBitList = nullptr;
     CRindo_BailStep(s);
     EXPECT_EQ(s->velocity.x, c.velocity) << c.frame;
     EXPECT_EQ(sounds() == std::vector<std::string>{"38"}, c.impact) << c.frame;
-    EXPECT_EQ(sparks() > 0, c.impact) << c.frame;
+    EXPECT_EQ(!live_sparks().empty(), c.impact) << c.frame;
   }
 }
 
@@ -291,9 +279,9 @@ TEST_F(Bails, BloodSparksStopAtTwoHundredBitsOrTenThousandFreeBytes) {
     heap_free_calls = 0;
     heap_free_from = c.heap_ok;
     psx_test_redirect(at::Mem_GetFree.address, &fake_free);
-    hook_log().clear();
+    PixelBitList = nullptr;
     CRindo_BloodSplat(s, 0, c.count);
-    EXPECT_EQ(sparks(), c.made) << c.live << " live, heap for " << c.heap_ok;
+    EXPECT_EQ(live_sparks().size(), static_cast<size_t>(c.made)) << c.live << " live, heap for " << c.heap_ok;
     if (c.live < 200) {
       EXPECT_EQ(Bit_CreationFlag, 1) << "set again after the batch";
     }
@@ -303,7 +291,6 @@ TEST_F(Bails, BloodSparksStopAtTwoHundredBitsOrTenThousandFreeBytes) {
 
 // The blood falls to the floor under the skater and settles 4 units above it, red to the end.
 TEST_F(Bails, BloodSparksSettleAboveTheFloorBelowAndKeepTheirRed) {
-  skater_hook_new_spark = &real_spark;
   Bit_LiveCount = 0;
   PixelBitList = nullptr;
   query_log().clear();
@@ -314,8 +301,7 @@ TEST_F(Bails, BloodSparksSettleAboveTheFloorBelowAndKeepTheirRed) {
   EXPECT_EQ(line.end.y - line.start.y, 840 * unit);
   EXPECT_NEAR(line.hit_point.y, park::floor_y * unit, unit) << "the park's floor";
   const s32 floor = line.hit_point.y - 4 * unit;
-  std::vector<CSpark*> made;
-  for (CBit* b = PixelBitList; b; b = next_bit(b)) made.push_back(static_cast<CSpark*>(b));
+  const std::vector<CSpark*> made = live_sparks();
   ASSERT_EQ(made.size(), 8u);
   for (CSpark* spark : made) {
     EXPECT_EQ(spark->floor, floor);

@@ -439,7 +439,7 @@ TEST_F(Grinds, TheBalanceDriftIsDrawnFromTheSeedByTheGrindAttribute) {
 
 // A rail whose first node is of type 11 takes the trick object among that node's first two links
 // (of type 12 or 14): the grinding skater stands on the item of the object's model, and in career
-// mode the object counts the grind. The rail's nodes are 3 and 4, a marker 5, the object 6 (the
+// mode an object of type 14 counts the grind and darkens (with its sound). The rail's nodes are 3 and 4, a marker 5, the object 6 (the
 // environment's crate).
 TEST_F(Grinds, ARailsTrickObjectIsTheItemUnderTheGrindingSkater) {
   struct Case {
@@ -447,15 +447,15 @@ TEST_F(Grinds, ARailsTrickObjectIsTheItemUnderTheGrindingSkater) {
     const char* links;   // its links
     const char* object;  // node 6's type
     s32 mode;
-    bool on_crate, hit;
+    bool on_crate, darkens;
   };
   const Case cases[] = {
-      {"rail-b", "4 6", "trick", GAMEMODE_CAREER, true, true},
+      {"rail-b", "4 6", "trick", GAMEMODE_CAREER, true, false},
       {"rail-b", "6 4", "trick-b", GAMEMODE_CAREER, true, true},
       {"rail-b", "4 5 6", "trick", GAMEMODE_CAREER, false, false},  // a third link is not looked at
       {"rail-b", "4 6", "marker-b", GAMEMODE_CAREER, false, false},
       {"rail", "4 6", "trick", GAMEMODE_CAREER, false, false},
-      {"rail-b", "4 6", "trick", GAMEMODE_SINGLE_SESSION, true, false},
+      {"rail-b", "6 4", "trick-b", GAMEMODE_SINGLE_SESSION, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.first << " -> " << c.links << ", " << c.object << ", mode " << c.mode);
@@ -472,7 +472,7 @@ TEST_F(Grinds, ARailsTrickObjectIsTheItemUnderTheGrindingSkater) {
     CRindo_HandleStickToRail(s);
     ASSERT_EQ(s->physics_state, STATE_GRIND);
     EXPECT_EQ(s->ground_item, c.on_crate ? crate : nullptr);
-    EXPECT_EQ(logged("TrickOb_Hit(-1)"), c.hit);
+    EXPECT_EQ(logged("SFX_PlayX(20,8192,0)"), c.darkens);
   }
 }
 

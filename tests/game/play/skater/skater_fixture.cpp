@@ -41,6 +41,12 @@ std::vector<SLineInfo>& query_log() {
   return log;
 }
 
+std::vector<CSpark*> live_sparks() {
+  std::vector<CSpark*> out;
+  for (CBit* b = PixelBitList; b; b = next_bit(b)) out.push_back(static_cast<CSpark*>(b));
+  return out;
+}
+
 namespace {
 
 struct Tilt {
@@ -101,11 +107,6 @@ void record_grunt(CRindo*) { note("SFX_Grunt"); }
 void record_perpendicular(CRindo*, const s16*) { note("HandleBailPerpendicular"); }
 void record_air_contact(CRindo*, const s16*) { note("AirContactBail"); }
 void record_landing_bail(CRindo*, s32) { note("HandleBailOnLanding"); }
-void record_trickob(Item*, CRindo*, s32 score) { hook_log().push_back("TrickOb_Hit(" + number(score) + ")"); }
-CBit* record_spark(const CVector*, s32 speed, s32 gravity, s32 lifetime) {
-  hook_log().push_back("CSpark(" + number(speed) + "," + number(gravity) + "," + number(lifetime) + ")");
-  return nullptr;
-}
 
 // The heads-up display's combo list, kept as the display keeps it: a trick with a positive score
 // joins the list (the first of a combo banks what was left of the last), the last entry takes
@@ -209,7 +210,7 @@ void SkaterTest::SetUp() {
   recorder_hooks_.keep(skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence,
                        skater_hook_trick_land, skater_hook_grunt, skater_hook_bail_perpendicular,
                        skater_hook_air_contact_bail, skater_hook_bail_on_landing);
-  other_hooks_.keep(skater_hook_trickob_hit, skater_hook_new_spark, skater_hook_panel_trick,
+  other_hooks_.keep(skater_hook_panel_trick,
                     skater_hook_panel_add_to_last_trick, skater_hook_panel_land, skater_hook_panel_bail,
                     skater_hook_panel_trick_start, skater_hook_panel_sum_scores);
   skater_hook_bail = &record_bail;
@@ -220,8 +221,6 @@ void SkaterTest::SetUp() {
   skater_hook_bail_perpendicular = &record_perpendicular;
   skater_hook_air_contact_bail = &record_air_contact;
   skater_hook_bail_on_landing = &record_landing_bail;
-  skater_hook_trickob_hit = &record_trickob;
-  skater_hook_new_spark = &record_spark;
 }
 
 void SkaterTest::TearDown() {

@@ -2,7 +2,8 @@
 // first environment with its skate park and the skater's model region streamed by the loader
 // from a Data folder through a small trigger file (the real collision answers every query), the
 // game clock and frame-time scale as the frame loop sets them, pads written into the controller
-// records from scripted PS1 pad words, and recorders on the hooks into later modules.
+// records from scripted PS1 pad words, and recorders on the hooks into later modules; sparks and
+// ripples are the effects' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -19,6 +20,7 @@
 #include "game/engine/utils/utils.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"
+#include "game/world/effects/effects.h"
 #include "runtime/core/frame_state.h"
 #include "runtime/input/input.h"
 #include "tests/game/world/geom/geom_fixture.h"
@@ -66,6 +68,8 @@ std::vector<SLineInfo>& query_log();
 // From now on the hits of the real query report the normal `to` for the face they find: every
 // hit, or only those whose face has the normal `from` (SetUp ends it).
 void tilt_hits(std::array<s16, 3> to, std::optional<std::array<s16, 3>> from = std::nullopt);
+// The sparks on the pixel list, as the effects made them.
+std::vector<CSpark*> live_sparks();
 
 // The trigger file of the tests' level: the park's environment and the skater's model, and a
 // command point on the environment's trigger face that plays sound 99.

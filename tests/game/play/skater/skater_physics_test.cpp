@@ -3,6 +3,7 @@
 // overhang, the corridor, the crest and the terrains.
 #include "game/engine/heap/heap.h"
 #include "game/play/career/career.h"
+#include "game/play/rails/rails.h"
 #include "game/world/geom/geom.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
@@ -305,13 +306,18 @@ TEST_F(SkaterPhysics, RoughTerrainSparksAndRumbles) {
     s32 x, terrain, sparks;
   } cases[] = {{-135, 1, 0}, {0, 3, 6}, {135, 5, 6}};
   for (const Case& c : cases) {
-    hook_log().clear();
+    PixelBitList = nullptr;
     CRindo* s = make_skater();
     place(s, {c.x, -38, 250}, STATE_GROUND, {0, 0, 20 * unit});
     step();
     step();
     EXPECT_EQ(s->terrain, c.terrain);
-    EXPECT_EQ(count_logged("CSpark(20,1,20)"), c.sparks) << c.terrain;
+    const std::vector<CSpark*> sparks = live_sparks();
+    EXPECT_EQ(sparks.size(), static_cast<size_t>(c.sparks)) << c.terrain;
+    for (const CSpark* spark : sparks) {
+      EXPECT_EQ(spark->acceleration.y, 1) << "gravity: the speed's 16.16 whole part";
+      EXPECT_LT(spark->lifetime, 20) << "at most 20 steps";
+    }
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
 }
@@ -485,8 +491,17 @@ TEST_F(SkaterPhysics, TheItemUnderTheSkaterIsForgottenWithItsRegion) {
   s->panel.trick_count = 2;
   s->panel.tricks[0].score = 100;
   s->panel.tricks[1].score = 50;
+  // A graffiti trick object on the floor's model (on the trigger file's last node, linked to
+  // nothing) takes the landing's score as its tag.
+  GameMode = GAMEMODE_GRAFFITI;
+  auto* tag = static_cast<CTrickOb*>(at::CClass_New(sizeof(CTrickOb)));
+  CTrickOb_CTrickOb(tag, 2);
+  tag->checksum = Spool_GetItemModel(s->ground_item);
   CRindo_TrickObScore(s);
-  EXPECT_TRUE(logged("TrickOb_Hit(300)")) << "(0 + 2 x 2) x 150 / 2";
+  EXPECT_EQ(tag->score, 300) << "(0 + 2 x 2) x 150 / 2";
+  EXPECT_EQ(tag->owner, 1);
+  vdelete<VTABLE_AT_FRONT_END>(tag);
+  GameMode = GAMEMODE_SINGLE_SESSION;
   // The environment goes: its data block is freed, the handle on it no longer holds.
   hook_log().clear();
   const s32 region = s->ground_item->region;

@@ -26,7 +26,6 @@ class SkaterSurroundings : public SkaterTest {
   }
   void TearDown() override {
     GCheatSkaterOverride = 0;
-    skater_hook_new_ripple = nullptr;
     SkaterTest::TearDown();
   }
   static std::string log_text() {
@@ -157,22 +156,15 @@ TEST_F(SkaterSurroundings, GrindAndWallRideLoopsLastAsLongAsTheirStates) {
   }
 }
 
-struct Ripple {
-  CVector centre;
-  s32 radius, points, growth;
-  u8 r, g, b;
-};
-std::vector<Ripple>& ripples() {
-  static std::vector<Ripple> made;
+// The ripples on the poly-line list, oldest first.
+std::vector<const CFlatRipple*> ripples() {
+  std::vector<const CFlatRipple*> made;
+  for (CBit* b = PolyLineBitList; b; b = next_bit(b)) made.insert(made.begin(), static_cast<CFlatRipple*>(b));
   return made;
-}
-void record_ripple(const CVector* centre, s32 radius, u8 r, u8 g, u8 b, s32 points, s32 growth) {
-  ripples().push_back({*centre, radius, points, growth, r, g, b});
 }
 
 TEST_F(SkaterSurroundings, WaterSplashesOnceAndRipplesEveryFourthStep) {
-  ripples().clear();
-  skater_hook_new_ripple = &record_ripple;
+  PolyLineBitList = nullptr;
   CRindo* s = make_skater();
   place(s, {10, -38, -150}, STATE_GROUND);
   WaterLevels[0] = -30 * unit;  // 8 units above the skater's origin: it reaches the water
@@ -186,16 +178,20 @@ TEST_F(SkaterSurroundings, WaterSplashesOnceAndRipplesEveryFourthStep) {
   EXPECT_TRUE(s->flags & ITEM_WATER_SPLIT);
   ASSERT_EQ(ripples().size(), 2u);
 
-  // The random numbers in their order: distance, angle, size, growth.
+  // The random numbers in their order: distance, angle, size, growth, then the ripple's own
+  // start angle; the second ripple draws after them.
   Redbook_InitialRand(RANDOM_LEVEL_SEED);
-  const s32 r = Redbook_Rnd(24), a = Redbook_Rnd(4096), size = Redbook_Rnd(24) + 40, growth = Redbook_Rnd(3) + 4;
-  const SinCosEntry e = sin_cos_of(a);
-  const Ripple& first = ripples()[0];
-  EXPECT_EQ(first.centre, (CVector{10 * unit + e.sin * (r + 16), -30 * unit, -150 * unit + e.cos * (r + 16)}));
-  EXPECT_EQ(first.radius, size);
-  EXPECT_EQ(first.growth, growth);
-  EXPECT_EQ(first.points, 12);
-  EXPECT_EQ((std::vector<int>{first.r, first.g, first.b}), (std::vector<int>{221, 238, 255}));
+  for (const CFlatRipple* ripple : ripples()) {
+    const s32 r = Redbook_Rnd(24), a = Redbook_Rnd(4096), size = Redbook_Rnd(24) + 40, growth = Redbook_Rnd(3) + 4;
+    const s32 start_angle = Redbook_Rnd(4096);
+    const SinCosEntry e = sin_cos_of(a);
+    EXPECT_EQ(ripple->position, (CVector{10 * unit + e.sin * (r + 16), -30 * unit, -150 * unit + e.cos * (r + 16)}));
+    EXPECT_EQ(ripple->max_radius, size);
+    EXPECT_EQ(ripple->growth, growth);
+    EXPECT_EQ(ripple->start_angle, start_angle);
+    EXPECT_EQ(ripple->count, 12);
+    EXPECT_EQ((std::vector<int>{ripple->rgb[0], ripple->rgb[1], ripple->rgb[2]}), (std::vector<int>{221, 238, 255}));
+  }
 
   // Out of the water the flag clears; the second skater's water level is the other one.
   WaterLevels[0] = -10 * unit;

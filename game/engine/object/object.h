@@ -305,9 +305,6 @@ const void* CBody_SquirtPos(CBody* self, const void* data);     // three s32 who
 const void* CBody_SquirtAngles(CBody* self, const void* data);  // three s16 angles
 void CBody_Suspend(CBody* self, CBody** list);
 void CBody_UnSuspend(CBody* self);
-void CBody_ShadowOn(CBody* self);
-void CBody_KillShadow(CBody* self);
-void CBody_UpdateShadow(CBody* self);
 void CBody_Die(CBody* self);
 s32 CBody_IsDead(CBody* self);
 void CBody_AI(CBody* self);               // the empty defaults
@@ -346,9 +343,6 @@ PSX_FN(0x800439ac, CBody_SquirtPos, const void*(CBody*, const void*));
 PSX_FN(0x800439ec, CBody_SquirtAngles, const void*(CBody*, const void*));
 PSX_FN(0x80043a14, CBody_Suspend, void(CBody*, CBody**));
 PSX_FN(0x80043a80, CBody_UnSuspend, void(CBody*));
-PSX_FN(0x80043ae0, CBody_ShadowOn, void(CBody*));
-PSX_FN(0x80043af4, CBody_KillShadow, void(CBody*));
-PSX_FN(0x80043b50, CBody_UpdateShadow, void(CBody*));
 PSX_FN(0x80043cac, CBody_Die, void(CBody*));
 PSX_FN(0x80043ce8, CBody_IsDead, s32(CBody*));
 PSX_FN(0x80043cfc, CBody_Hit, s32(CBody*, s16, const CVector*, s32));

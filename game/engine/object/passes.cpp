@@ -8,6 +8,9 @@
 #include "runtime/bind/psx_bind.h"
 #include "runtime/vcall/psx_vcall.h"
 
+// The shadows are the effect bits' (game/world/bits).
+PSX_FN_ABOVE(0x80043b50, CBody_UpdateShadow, void(CBody*));
+
 namespace {
 
 // A dead object is flagged on the first pass that meets it and destroyed on the next. True
@@ -109,7 +112,7 @@ void Ob_AI(CBody** list) {
       continue;
     }
     at::Ob_UpdateObject(body);
-    at::CBody_UpdateShadow(body);
+    above::CBody_UpdateShadow(body);
   }
 }
 PSX_C(0x800444bc, "Ob_AI", Ob_AI);

@@ -14,6 +14,7 @@
 #include "game/play/pickups/pickups.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/rindo_internal.h"
+#include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
 #include "game/world/geom/geom.h"
 #include "runtime/bind/psx_bind.h"

@@ -389,3 +389,15 @@ PSX_FN(0x80028484, CQuadBit_FlagOn, void(CQuadBit*, u8));
 PSX_FN(0x80028498, CQuadBit_SetSemiTransparent, void(CQuadBit*));
 PSX_FN(0x800284ac, CQuadBit_SetTransparency, void(CQuadBit*, u8));
 PSX_FN(0x800284d8, CQuadBit_OrientUsing, void(CQuadBit*, const CVector*, const SVECTOR*, s32, s32, s32));
+
+// ---- body shadows (body_shadows.cpp) -----------------------------------------------------------
+
+// A body's ground shadow: a "Shadow" quad the body owns, laid on the floor below it and fading
+// with the height above the ground (the object pass updates it after each AI).
+struct CBody;
+void CBody_ShadowOn(CBody* self);
+void CBody_KillShadow(CBody* self);
+void CBody_UpdateShadow(CBody* self);
+PSX_FN(0x80043ae0, CBody_ShadowOn, void(CBody*));
+PSX_FN(0x80043af4, CBody_KillShadow, void(CBody*));
+PSX_FN(0x80043b50, CBody_UpdateShadow, void(CBody*));

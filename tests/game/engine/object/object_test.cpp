@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "game/engine/spool/spool.h"
+#include "game/world/bits/bits.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/vcall/psx_vcall.h"

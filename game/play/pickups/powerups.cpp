@@ -127,7 +127,7 @@ void take_bonus(CPowerUp* p, CRindo* skater) {
     return;
   }
   const bool grounded = skater->physics_state == STATE_GROUND;
-  if (grounded) zept_call(skater_hook_trick_start_sequence, skater);
+  if (grounded) CRindo_Trick_StartSequence(skater);
   const u32 voice = at::SFX_PlayX(kBonusSound, 0x2000, 0);
   struct Bonus {
     const char* name;
@@ -136,9 +136,9 @@ void take_bonus(CPowerUp* p, CRindo* skater) {
   const Bonus b = p->object_type == PICKUP_BONUS_100   ? Bonus{"Bonus 100", -100, 900}
                   : p->object_type == PICKUP_BONUS_200 ? Bonus{"Bonus 200", -200, 1114}
                                                        : Bonus{"Bonus 500", -500, 1500};
-  zept_call(skater_hook_trick_trick, skater, s32{76}, b.name, b.score, s32{0});
+  CRindo_Trick_Trick(skater, 76, b.name, b.score, 0);
   at::SFX_SetVoicePitch(voice, b.pitch);
-  if (grounded) zept_call(skater_hook_trick_land, skater);
+  if (grounded) CRindo_Trick_Land(skater);
   pulse_node(p);
   die(p);
 }

@@ -246,18 +246,3 @@ void SFX_Grunt(CRindo* self) {
   play(second_voice(self) ? 31 : 28 + Redbook_Rnd(3));
 }
 
-namespace {
-
-void bail(CRindo* s, s32 kind, s32 limit) { CRindo_Bail(s, kind, limit); }
-void on_landing(CRindo* s, s32 unused) { CRindo_HandleBailOnLanding(s, unused); }
-void perpendicular(CRindo* s, const s16* n) { CRindo_HandleBailPerpendicular(s, n); }
-void air_contact(CRindo* s, const s16* n) { CRindo_AirContactBail(s, n); }
-void grunt(CRindo* s) { SFX_Grunt(s); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(skater_hook_bail, bail);
-ZEPT_FILL_HOOK(skater_hook_bail_on_landing, on_landing);
-ZEPT_FILL_HOOK(skater_hook_bail_perpendicular, perpendicular);
-ZEPT_FILL_HOOK(skater_hook_air_contact_bail, air_contact);
-ZEPT_FILL_HOOK(skater_hook_grunt, grunt);

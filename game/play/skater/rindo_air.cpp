@@ -26,7 +26,7 @@ void wall_ride(CRindo* s, const SLineInfo& line) {
   if (n[1] > 3277 || d > 3546 || d < -3546 || clock() - s->wall_ride_time < 41) {
     item_position(s) = s->pos_before;
     psx::printf("...............New Bail..............\n");
-    zept_call(skater_hook_bail, s, s32{0}, s32{0});
+    CRindo_Bail(s, 0, 0);
     return;
   }
   s32 limit = 10000;
@@ -35,7 +35,7 @@ void wall_ride(CRindo* s, const SLineInfo& line) {
   if (!s->in_trick || s->may_chain || s->frame >= limit) {
     s->may_chain = 1;
   } else {
-    zept_call(skater_hook_bail, s, s32{0}, s32{0});
+    CRindo_Bail(s, 0, 0);
     ++s->landings_bailed;
   }
   if (s->bailing) {
@@ -89,7 +89,7 @@ void land(CRindo* s, const SLineInfo& line) {
       }
       s->surface_launch = 0;
       if (!s->tricks_allowed || !s->in_trick) {
-        zept_call(skater_hook_trick_start_sequence, s);
+        CRindo_Trick_StartSequence(s);
         run_anim(s, 14);
         s->tricks_allowed = 1;
       }
@@ -100,9 +100,9 @@ void land(CRindo* s, const SLineInfo& line) {
     CRindo_StateTransition(s, STATE_GROUND);
     s->terrain = FaceTerrain;
     if (!s->bailing) {
-      zept_call(skater_hook_bail_perpendicular, s, n);
-      zept_call(skater_hook_air_contact_bail, s, n);
-      zept_call(skater_hook_bail_on_landing, s, s32{0});
+      CRindo_HandleBailPerpendicular(s, n);
+      CRindo_AirContactBail(s, n);
+      CRindo_HandleBailOnLanding(s, 0);
     }
   }
   s->surface_launch = face_collision(line) & FACE_LAUNCH;

@@ -109,7 +109,7 @@ CVector unit_along_velocity(const CRindo* s) {
 void score_rail_gap(CRindo* s) {
   if (s->rail_gap) {
     const SGap& gap = psx_ref<SGap>(s->rail_gap);
-    zept_call(skater_hook_trick_trick, s, s32{77}, psx_ptr<const char>(gap.name), s32{-gap.score}, s32{0});
+    CRindo_Trick_Trick(s, 77, psx_ptr<const char>(gap.name), -gap.score, 0);
     play(161);
     s->rail_gap = 0;
   }
@@ -280,7 +280,7 @@ void CRindo_StateTransition(CRindo* self, s32 state) {
     const CVector& f = self->forward;
     self->slope_push = {-fixmul(f.x, 13000), fixmul(f.y, 13000), -fixmul(f.z, 13000)};
   } else if (old == STATE_WALL_RIDE && state == STATE_AIR) {
-    zept_call(skater_hook_trick_trick, self, s32{64}, "WALL RIDE", s32{500}, s32{0});
+    CRindo_Trick_Trick(self, 64, "WALL RIDE", 500, 0);
     const CVector up = self->up, right = self->right;
     if ((self->anim == 35) != switch_stance(self)) {
       self->right = up;
@@ -323,5 +323,5 @@ void CRindo_CollideWithOtherSkater(CRindo* self) {
   if (a <= 0 && b <= 0) bails = self;
   else if (a > 0 && b <= 0) bails = CVector_Length(&self->velocity) < CVector_Length(&other->velocity) ? self : other;
   else if (a > 0 && b > 0) bails = other;
-  if (bails) zept_call(skater_hook_bail, bails, s32{0}, s32{0});
+  if (bails) CRindo_Bail(bails, 0, 0);
 }

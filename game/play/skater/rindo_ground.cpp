@@ -61,7 +61,7 @@ s32 stumble(CRindo* s, const s16* n, bool need_speed) {
   if (dot(vec(n), s->forward) <= 2896) return 0;
   if (need_speed && CVector_Length(&s->velocity) < 7) return 0;
   run_anim(s, 12);
-  zept_call(skater_hook_grunt, s);
+  SFX_Grunt(s);
   return 200;
 }
 
@@ -131,7 +131,7 @@ void on_ramp_face(CRindo* s, const s16* n) {
     s->velocity.y /= 2;
     if (s->physics_state == STATE_GROUND) s->spin_angle = s->half_turns = 0;
     CRindo_StateTransition(s, STATE_AIR);
-    zept_call(skater_hook_trick_start_sequence, s);
+    CRindo_Trick_StartSequence(s);
     s->surface_launch = 0;
     run_anim(s, 14);
     s->tricks_allowed = 1;
@@ -141,7 +141,7 @@ void on_ramp_face(CRindo* s, const s16* n) {
   if (!s->tricks_allowed && !s->bailing) {
     run_anim(s, 14);
     s->tricks_allowed = 1;
-    zept_call(skater_hook_trick_start_sequence, s);
+    CRindo_Trick_StartSequence(s);
     s->spin_angle = s->half_turns = 0;
   }
   CRindo_StateTransition(s, STATE_VERT);
@@ -182,7 +182,7 @@ bool probe_ground(CRindo* s, s32 entry_state, SLineInfo& line) {
         const s32 a = dot(vec(s->surface_normal), vec(n)), b = dot(s->forward, vec(n));
         if (b < 0 && s->velocity.y <= 0 && a >= 1 && a <= 2999) CRindo_LeaveGround(s);
       } else if (s->physics_state == STATE_VERT || s->physics_state == STATE_STOPPED) {
-        zept_call(skater_hook_bail_perpendicular, s, n);
+        CRindo_HandleBailPerpendicular(s, n);
         CRindo_StateTransition(s, STATE_GROUND);
       }
     } else {
@@ -296,7 +296,7 @@ void CRindo_LeaveGround(CRindo* self) {
     return;
   }
   CRindo_StateTransition(self, STATE_AIR);
-  zept_call(skater_hook_trick_start_sequence, self);
+  CRindo_Trick_StartSequence(self);
   self->spin_angle = self->half_turns = self->in_trick = 0;
   self->tricks_allowed = 1;
   if (!self->bailing) run_anim(self, self->crouched ? 26 : 27);

@@ -223,13 +223,13 @@ void landed(CRindo* s) {
     CRindo_Vibrate(s, 2, 1, 255);
     if (s->crouched) CRindo_Debug_RunAnim1(s, 25, 3);
     else CRindo_Debug_RunAnim1(s, 5, 0);
-    zept_call(skater_hook_bail_on_landing, s, s32{0});
+    CRindo_HandleBailOnLanding(s, 0);
     if (!s->bailing) {
-      const s32 total = zept_call(skater_hook_panel_sum_scores, &s->panel);
+      const s32 total = Panel_SumTrickScores(&s->panel);
       const s32 boost = total >= 2100 ? 20 : total / 100;
       s->decay_timer[0] = s->decay_timer[1] = 30;
       s->boost_frames += boost;
-      zept_call(skater_hook_trick_land, s);
+      CRindo_Trick_Land(s);
     }
   }
   s->in_trick = 0;
@@ -266,20 +266,20 @@ void start_air_trick(CRindo* s) {
   s->rate = ANIM_SPEED_1;
   const s32 now = clock();
   if (s->wall_jump || s->tap_latest_dir != 1 || now - s->tap_latest_press > 19) {
-    zept_call(skater_hook_trick_start_sequence, s);
+    CRindo_Trick_StartSequence(s);
     CRindo_Debug_RunAnim(s, 4);
     return;
   }
   s->spin_queue = s->spin_angle = s->half_turns = 0;
   // The double tap is judged before the sequence starts: starting it clears the earlier tap.
   const bool fast_plant = s->tap_prev_dir == 1 && now - s->tap_prev_press < 35;
-  zept_call(skater_hook_trick_start_sequence, s);
+  CRindo_Trick_StartSequence(s);
   if (fast_plant) {
-    zept_call(skater_hook_trick_trick, s, s32{65}, "FASTPLANT", s32{250}, s32{0});
+    CRindo_Trick_Trick(s, 65, "FASTPLANT", 250, 0);
     s->velocity.y -= 0x5000;
     CRindo_Debug_RunAnim1(s, 45, 16);
   } else {
-    zept_call(skater_hook_trick_trick, s, s32{75}, "NOLLIE", s32{200}, s32{0});
+    CRindo_Trick_Trick(s, 75, "NOLLIE", 200, 0);
     CRindo_Debug_RunAnim(s, 13);
   }
   s->scored = 1;

@@ -10,7 +10,6 @@
 #include "game/engine/object/object.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
@@ -265,24 +264,3 @@ void CRindo_DoWallRidePhysics(CRindo* self);
 void CRindo_DoHandPlantPhysics(CRindo* self);
 // The balance drift of a grind start: ((100 - 15 E3) x drift / 100) x (rail time + 60) / 80.
 s32 rindo_grind_drift(const CRindo* self, s32 drift);
-
-// ---- what the skater calls in other gameplay and effect modules -------------------------------
-// Tricks and scoring.
-ZEPT_HOOK(void, skater_hook_trick_start_sequence, CRindo* self);
-ZEPT_HOOK(void, skater_hook_trick_trick, CRindo* self, s32 trick, const char* name, s32 score, s32 flags);
-ZEPT_HOOK(void, skater_hook_trick_land, CRindo* self);
-// Bails.
-ZEPT_HOOK(void, skater_hook_bail, CRindo* self, s32 kind, s32 limit);
-ZEPT_HOOK(void, skater_hook_bail_on_landing, CRindo* self, s32 unused);
-ZEPT_HOOK(void, skater_hook_bail_perpendicular, CRindo* self, const s16* normal);
-ZEPT_HOOK(void, skater_hook_air_contact_bail, CRindo* self, const s16* normal);
-ZEPT_HOOK(void, skater_hook_grunt, CRindo* self);
-// Replays, platforms, trick objects, the heads-up display.
-ZEPT_HOOK(s32, skater_hook_panel_sum_scores, CPanelData* panel);
-// The combo panel's entry points, for the trick code: a trick sequence starts, a trick joins
-// the combo, points join its last trick, the skater lands or bails.
-ZEPT_HOOK(void, skater_hook_panel_trick_start, CRindo* self, s32 status);
-ZEPT_HOOK(void, skater_hook_panel_trick, CRindo* self, const char* name, s32 score, s32 flags);
-ZEPT_HOOK(void, skater_hook_panel_add_to_last_trick, CRindo* self, s32 points);
-ZEPT_HOOK(void, skater_hook_panel_land, CRindo* self);
-ZEPT_HOOK(void, skater_hook_panel_bail, CRindo* self);

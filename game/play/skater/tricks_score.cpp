@@ -56,7 +56,7 @@ void CRindo_Trick_StartSequence(CRindo* self) {
   self->fall_line_frames = 15;
   if (self->physics_state != STATE_VERT) CRindo_ResetTrickBuffers(self);
   self->spins_locked = self->half_turns_uncounted = 0;
-  zept_call(skater_hook_panel_trick_start, self, s32{0});
+  Panel_TrickStart(self, 0);
   for (s32& c : self->combo_trick_counts) c = 0;
   if (GameMode == GAMEMODE_FREE_SKATE)
     for (s32& c : self->run_trick_counts) c = 0;
@@ -69,7 +69,7 @@ void CRindo_Trick_Trick(CRindo* self, s32 trick, const char* name, s32 score, s3
   ++counted(self->run_trick_counts, trick);
   ++counted(self->combo_trick_counts, trick);
   const s32 points = score < 0 ? -score : CRindo_Trick_RepeatScore(self, trick, score);
-  zept_call(skater_hook_panel_trick, self, name, points, s32{0});
+  Panel_Trick(self, name, points, 0);
 }
 
 s32 CRindo_Trick_RepeatScore(CRindo* self, s32 trick, s32 score) {
@@ -92,7 +92,7 @@ void CRindo_Trick_AddToLastTrick(CRindo* self, s32 points) {
   // The combo list's last entry: nothing while the list is empty (a grab in an air whose
   // sequence never opened), where the entry before the first would be written.
   if (self->panel.trick_count <= 0) return;
-  zept_call(skater_hook_panel_add_to_last_trick, self, points);
+  Panel_AddToLastTrick(self, points);
 }
 
 void CRindo_Trick_PlayerInit(CRindo* self, s32 player) { Panel_PlayerInit(player, self); }
@@ -113,7 +113,7 @@ void CRindo_Trick_Land(CRindo* self) {
     self->half_turns = 0;
     self->scored = 1;
   }
-  zept_call(skater_hook_panel_land, self);
+  Panel_Land(self);
   const s32 total = landed_total(self);
   if (self->scored) {
     if (Item* item = ground_item(self)) {
@@ -161,7 +161,7 @@ void CRindo_Trick_Bail(CRindo* self) {
     self->run_trick_counts[id] -= self->combo_trick_counts[id];
     self->combo_trick_counts[id] = 0;
   }
-  zept_call(skater_hook_panel_bail, self);
+  Panel_Bail(self);
   self->scored = 0;
   self->pending_trick = 0;
   CRindo_Vibrate(self, 8, 1, 150);
@@ -182,16 +182,11 @@ void CRindo_ResetTrickBuffers(CRindo* self) {
 namespace {
 
 void trick(CRindo* s, s32 id, const char* name, s32 score, s32 flags) { CRindo_Trick_Trick(s, id, name, score, flags); }
-void start_sequence(CRindo* s) { CRindo_Trick_StartSequence(s); }
-void land(CRindo* s) { CRindo_Trick_Land(s); }
 void trick_bail(CRindo* s) { CRindo_Trick_Bail(s); }
 void reset_buffers(CRindo* s) { CRindo_ResetTrickBuffers(s); }
 
 }  // namespace
 
-ZEPT_FILL_HOOK(skater_hook_trick_trick, trick);
-ZEPT_FILL_HOOK(skater_hook_trick_start_sequence, start_sequence);
-ZEPT_FILL_HOOK(skater_hook_trick_land, land);
 ZEPT_FILL_HOOK(trig_hook_trick, trick);
 ZEPT_FILL_HOOK(trig_hook_bail, trick_bail);
 ZEPT_FILL_HOOK(trig_hook_reset_trick_buffers, reset_buffers);

@@ -66,7 +66,7 @@ void probe_wall(CRindo* s) {
         s->tricks_allowed = 1;
         s->acceleration += kWallGravity;
         CRindo_ReflectHeadingVelocityInPlane(s, n, 200);
-        zept_call(skater_hook_grunt, s);
+        SFX_Grunt(s);
       }
     } else {
       onto_ground(s, n);
@@ -100,7 +100,7 @@ void CRindo_DoWallRidePhysics(CRindo* self) {
 void CRindo_DoHandPlantPhysics(CRindo* self) {
   self->rail_jump_cooldown = 5;
   if (self->anim != kPlantAnim && self->anim != kSpecialPlantAnim) {
-    zept_call(skater_hook_bail, self, s32{0}, s32{0});
+    CRindo_Bail(self, 0, 0);
     return;
   }
   if (self->anim == kPlantAnim && self->frame >= 20 && self->frame <= 24 && self->plant_hold >= 0) {
@@ -108,7 +108,7 @@ void CRindo_DoHandPlantPhysics(CRindo* self) {
       self->frame = static_cast<s16>(PingPong(20, 22, 15));
       CRindo_Trick_AddToLastTrick(self, kPlantPoints);
       if (++self->plant_hold > kPlantHoldMax) {
-        zept_call(skater_hook_bail, self, s32{0}, s32{0});
+        CRindo_Bail(self, 0, 0);
         run_anim(self, kHeadFirstAnim);
         self->bail_substate = kHeadFirstBail;
         return;
@@ -122,7 +122,7 @@ void CRindo_DoHandPlantPhysics(CRindo* self) {
   self->velocity.y = mips_mul(mips_sub(40, mips_mul(3, self->plant_hold)), ONE);
   CRindo_StateTransition(self, STATE_GROUND);
   self->scored = 1;
-  zept_call(skater_hook_trick_land, self);
+  CRindo_Trick_Land(self);
   item_position(self) += self->up * 30;
   if (self->anim == kSpecialPlantAnim) {
     self->pending_switch = self->pending_flip = 0;

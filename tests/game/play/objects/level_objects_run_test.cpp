@@ -25,7 +25,6 @@ class LevelObjectsRun : public SkaterTest {
   void SetUp() override {
     level_trigger = "LEVEL1_T";
     SkaterTest::SetUp();
-    use_own_hooks();
     SuspendDistance = SUSPEND_DISTANCE_DEFAULT;  // as a level's clean-up leaves it: the taxi wakes
   }
 

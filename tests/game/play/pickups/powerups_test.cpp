@@ -163,25 +163,34 @@ TEST_F(PowerUps, TakingLettersTheTapeAndBonusTokens) {
   CPowerUp_TakeEffect(tape, s);
   EXPECT_EQ(queued_messages(), (std::vector<std::string>{"HIDDEN TAPE!"})) << "the hidden tape is given";
 
+  // A token is a trick of its own: on the ground a sequence of it alone, landed at once; in the
+  // air it joins the open sequence.
   struct Case {
     s32 state, bailing;
-    const char* log;
+    const char* sounds;
+    std::vector<std::string> combo;  // the running combo after it
+    s32 landed;                      // tricks banked by a landing
   } cases[] = {
-      {STATE_GROUND, 0, "Trick_StartSequence;SFX_PlayX(18,8192,0);Trick_Trick(76,Bonus 200,-200,0);"
-                        "SFX_SetVoicePitch(1,1114);Trick_Land;"},
-      {STATE_AIR, 0, "SFX_PlayX(18,8192,0);Trick_Trick(76,Bonus 200,-200,0);SFX_SetVoicePitch(1,1114);"},
-      {STATE_GROUND, 1, ""},
+      {STATE_GROUND, 0, "SFX_PlayX(18,8192,0);SFX_SetVoicePitch(1,1114);", {}, 1},
+      {STATE_AIR, 0, "SFX_PlayX(18,8192,0);SFX_SetVoicePitch(1,1114);", {"Bonus 200,200"}, 0},
+      {STATE_GROUND, 1, "", {}, 0},
   };
+  s->run_end_time = 100000;  // a run: sequences open
   for (const Case& c : cases) {
     CPowerUp* token = make(PICKUP_BONUS_200, units(0, -40, 0));
     s->physics_state = c.state;
     s->bailing = c.bailing;
+    s->sequence_open = c.state == STATE_AIR;
+    s->panel.trick_count = 0;
+    const s32 landed = s->panel.tricks_landed;
     hook_log().clear();
     restart_voices();
     CPowerUp_TakeEffect(token, s);
     std::string log;
     for (const std::string& line : hook_log()) log += line + ";";
-    EXPECT_EQ(log, c.log) << c.state << " " << c.bailing;
+    EXPECT_EQ(log, c.sounds) << c.state << " " << c.bailing;
+    EXPECT_EQ(combo(s), c.combo) << c.state << " " << c.bailing;
+    EXPECT_EQ(s->panel.tricks_landed - landed, c.landed) << c.state << " " << c.bailing;
     EXPECT_EQ(dead(token), c.bailing == 0);
   }
   // In two views the head of the skater list looks at the second view's flag.

@@ -323,10 +323,6 @@ std::string goals_trigger_file(s32 first_z, s32 spacing, s32 rail_z0, s32 rail_z
 
 class CareerLevel : public Goals {
  protected:
-  void SetUp() override {
-    Goals::SetUp();
-    use_own_hooks();
-  }
   // One logic step in the engine's order: the skaters, the rail offers, the pick-ups.
   void logic_step(u16 pad) {
     step({pad});

@@ -1,5 +1,5 @@
 // A recorded run played in another process: the skater rolls from a pad script over the skate
-// park, across the trigger face's command point and through a bonus token, jumping on the way;
+// park, across the trigger face's command point and through a letter, jumping on the way;
 // the run's highlights are put in time order; the replay is saved as a .replay file by the
 // memory-card layer. A second process (this test program again) loads it and plays it: every
 // frame's whole-unit position, angles, state, animation and frame are the recording's, the
@@ -121,10 +121,11 @@ class ReplayRun : public SkaterTest {
     video_hook_switch_on_video_screen = saved_screen_;
     SkaterTest::TearDown();
   }
-  // A bonus token on the way, past the trigger face at x 150; a small one, so that the frame the
-  // skater reaches it is sharp.
+  // A letter on the way, past the trigger face at x 150 (a pick-up that is no trick, so that the
+  // skater's own trick reports leave the test's highlights alone); a small one, so that the frame
+  // the skater reaches it is sharp.
   static CPowerUp* make_token() {
-    CPowerUp* p = PowerUp_Create(PICKUP_BONUS_100, units(187, -40, -150), 0, POWERUP_PERMANENT, CVector{});
+    CPowerUp* p = PowerUp_Create(PICKUP_S, units(187, -40, -150), 0, POWERUP_PERMANENT, CVector{});
     p->radius = 20;
     return p;
   }
@@ -160,7 +161,8 @@ TEST_F(ReplayRun, ARecordedRunIsSavedAndPlaysTheSameInASecondProcess) {
   Video_Start(skater_, VIDEO_RECORD, 1, WHOLE_REPLAY);
   for (s32 i = 0; i < kSteps; ++i) {
     hook_log().clear();
-    // Three tricks, as the heads-up display reports them: the first two merge.
+    // Three tricks, as the heads-up display reports them (the jump's own sequence start at 41
+    // comes first of the second's): the first two merge.
     if (i == 20 || i == 52 || i == 110) Video_HighlightStart(skater_);
     if (i == 40) Video_HighlightEnd(skater_, 500);
     if (i == 60) Video_HighlightEnd(skater_, 300);

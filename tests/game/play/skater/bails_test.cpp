@@ -27,8 +27,6 @@ class Bails : public SkaterTest {
  protected:
   void SetUp() override {
     SkaterTest::SetUp();
-    use_own_hooks();
-    record_panel();
     s = make_skater();
     place(s, {0, -38, 200}, STATE_GROUND);
     s->run_end_time = 100000;
@@ -61,9 +59,9 @@ TEST_F(Bails, ABailStartsTheSlowFallUpToItsSpeedAndLosesTheCombo) {
     EXPECT_NE(s->hidden_parts, 0u) << "the board is off";
     EXPECT_EQ(s->sequence_open, 0);
     EXPECT_EQ(s->panel.trick_count, 0);
-    EXPECT_EQ(hook_log().front(), "Panel_Bail");
   }
   EXPECT_EQ(s->bails, 2);
+  EXPECT_EQ(s->panel.bails, 2) << "the panel counts them too";
 }
 
 TEST_F(Bails, TheVoiceAndTheGruntFollowTheSpecialBaseAndTheTerrain) {

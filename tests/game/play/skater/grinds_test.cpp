@@ -44,8 +44,6 @@ class Grinds : public SkaterTest {
  protected:
   void SetUp() override {
     SkaterTest::SetUp();
-    use_own_hooks();
-    record_panel();
     s = make_skater();
     take_off();
   }
@@ -57,6 +55,7 @@ class Grinds : public SkaterTest {
     for (s32& n : s->run_trick_counts) n = 0;  // a new run: no repeats
     s->tricks_allowed = 1;
     s->run_end_time = 100000;
+    s->panel.trick_count = 0;  // a new combo
     CRindo_Trick_StartSequence(s);
     hook_log().clear();
   }
@@ -88,16 +87,16 @@ TEST_F(Grinds, TheDirectionsHeldChooseTheGrind) {
   struct Case {
     u16 word;
     s8 stick_x, stick_y;
-    const char* call;
+    const char* trick;
     u32 anim;
     s32 lean;
   };
   const Case cases[] = {
-      {0, 0, 0, "Panel_Trick(50 50 GRIND,100)", 70, 0},        {LEFT, 0, 0, "Panel_Trick(50 50 GRIND,100)", 70, 0},
-      {DOWN, 0, 0, "Panel_Trick(5-0 GRIND,125)", 67, 0},       {UP, 0, 0, "Panel_Trick(NOSEGRIND,125)", 68, 0},
-      {DOWN | LEFT, 0, 0, "Panel_Trick(SMITH GRIND,150)", 58, -180},
-      {DOWN, 100, 0, "Panel_Trick(SMITH GRIND,150)", 58, 180}, {UP | RIGHT, 0, 0, "Panel_Trick(CROOKED GRIND,150)", 57, 0},
-      {0, -100, -100, "Panel_Trick(CROOKED GRIND,150)", 57, 0},
+      {0, 0, 0, "50 50 GRIND,100", 70, 0},        {LEFT, 0, 0, "50 50 GRIND,100", 70, 0},
+      {DOWN, 0, 0, "5-0 GRIND,125", 67, 0},       {UP, 0, 0, "NOSEGRIND,125", 68, 0},
+      {DOWN | LEFT, 0, 0, "SMITH GRIND,150", 58, -180},
+      {DOWN, 100, 0, "SMITH GRIND,150", 58, 180}, {UP | RIGHT, 0, 0, "CROOKED GRIND,150", 57, 0},
+      {0, -100, -100, "CROOKED GRIND,150", 57, 0},
   };
   for (const Case& c : cases) {
     take_off();
@@ -106,9 +105,9 @@ TEST_F(Grinds, TheDirectionsHeldChooseTheGrind) {
     CRindo_HandleStickToRail(s);
     EXPECT_EQ(s->physics_state, STATE_GRIND);
     EXPECT_EQ(s->grinding, 1);
-    EXPECT_EQ(panel_calls(), (std::vector<std::string>{c.call})) << c.word;
-    EXPECT_EQ(s->anim, c.anim) << c.call;
-    EXPECT_EQ(s->smith_lean, c.lean) << c.call;
+    EXPECT_EQ(combo(s), (std::vector<std::string>{c.trick})) << c.word;
+    EXPECT_EQ(s->anim, c.anim) << c.trick;
+    EXPECT_EQ(s->smith_lean, c.lean) << c.trick;
     EXPECT_EQ(s->grind_kind, 0);
     EXPECT_EQ(item_position(s), units(0, -115, 200)) << "25 units above the rail point";
     EXPECT_EQ(s->pending_trick, 0x80001000u);
@@ -209,7 +208,8 @@ TEST_F(Grinds, AnOfferIsTakenWithTheGrindButtonInAnOpenSequenceUnlessMidTrick) {
     const bool bailed = std::string(c.what) == "mid-trick" || std::string(c.what) == "spin short of its turn";
     EXPECT_EQ(s->bailing, bailed ? 1 : 0) << c.what;
     if (std::string(c.what) == "past the grace frame") {
-      EXPECT_EQ(panel_calls().front(), "Panel_Trick(IMPOSSIBLE,250)") << "the flip fires on the rail";
+      ASSERT_FALSE(combo(s).empty());
+      EXPECT_EQ(combo(s).front(), "IMPOSSIBLE,250") << "the flip fires on the rail";
     }
   }
 }
@@ -232,7 +232,7 @@ TEST_F(Grinds, AHandPlantNeedsUpwardMotionASteepLipAndUpHeld) {
     CRindo_HandleStickToRail(s);
     EXPECT_EQ(s->physics_state, c.plants ? STATE_HAND_PLANT : STATE_GRIND) << c.vy << " " << c.up_y << " " << c.right_y;
     if (!c.plants) continue;
-    EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(Handplant,1000)"}));
+    EXPECT_EQ(combo(s), (std::vector<std::string>{"Handplant,1000"}));
     EXPECT_EQ(s->anim, 34);
     EXPECT_EQ(s->frame, 8);
     EXPECT_EQ(s->velocity, (CVector{0, -c.vy, 0}));
@@ -270,9 +270,10 @@ TEST_F(Grinds, TheRailIsFollowedScoredEveryThirtyUnitsAndLeftAtASharpBendOrItsEn
     EXPECT_EQ(s->grinding, 0);
     const std::vector<std::string>& log = hook_log();
     EXPECT_NE(std::find(log.begin(), log.end(), "SFX_PlayX(16,8192,0)"), log.end()) << "the rail-end sound";
-    const std::vector<std::string> calls = panel_calls();
-    ASSERT_FALSE(calls.empty());
-    EXPECT_EQ(calls.front(), "Panel_AddToLastTrick(20)") << "50 50 GRIND: 100 / 5 every 30 units";
+    ASSERT_EQ(combo(s).size(), 1u);
+    const s32 score = s->panel.tricks[0].score;
+    EXPECT_GT(score, 100) << "grind points were scored";
+    EXPECT_EQ((score - 100) % 20, 0) << "50 50 GRIND: 100 / 5 every 30 units";
   }
   EXPECT_GT(left_at[1], left_at[0]) << "the 45-degree bend is ridden";
   EXPECT_LT(left_at[2], left_at[1]) << "the 60-degree bend is left";
@@ -282,7 +283,7 @@ TEST_F(Grinds, TheRailIsFollowedScoredEveryThirtyUnitsAndLeftAtASharpBendOrItsEn
 // grind point.
 TEST_F(Grinds, AGrindPointComesPastThirtyUnits) {
   load_rail({{0, -90, 400}, {0, -90, -400}});
-  for (const auto& [away, calls] : {std::pair{30 * unit, 0u}, {31 * unit, 1u}}) {
+  for (const auto& [away, points] : {std::pair{30 * unit, false}, {31 * unit, true}}) {
     take_off();
     offer(3);
     with_pad(GRIND);
@@ -292,11 +293,8 @@ TEST_F(Grinds, AGrindPointComesPastThirtyUnits) {
     s->grind_point = item_position(s) + CVector{0, 0, away};
     const CVector at = item_position(s);
     CRindo_DoOnRailPhysics(s);
-    EXPECT_EQ(panel_calls().size(), calls) << away;
-    if (calls) {
-      EXPECT_EQ(panel_calls()[0], "Panel_AddToLastTrick(20)");
-    }
-    EXPECT_EQ(s->grind_point, calls ? at : (at + CVector{0, 0, away}));
+    EXPECT_EQ(combo(s), (std::vector<std::string>{points ? "50 50 GRIND,120" : "50 50 GRIND,100"})) << away;
+    EXPECT_EQ(s->grind_point, points ? at : (at + CVector{0, 0, away}));
   }
 }
 
@@ -309,11 +307,9 @@ TEST_F(Grinds, ASpecialGrindNeedsItsDirectionsWithinTheirWindows) {
   load_rail({{0, -90, 400}, {0, -90, -400}});
   struct Case {
     s32 latest_age, prev_age;
-    const char* call;
+    const char* trick;
   };
-  const Case cases[] = {{34, 44, "Panel_Trick({ONE FOOT 5-0 THUMPIN},750)"},
-                        {35, 44, "Panel_Trick(50 50 GRIND,100)"},
-                        {34, 45, "Panel_Trick(50 50 GRIND,100)"}};
+  const Case cases[] = {{34, 44, "{ONE FOOT 5-0 THUMPIN},750"}, {35, 44, "50 50 GRIND,100"}, {34, 45, "50 50 GRIND,100"}};
   for (const Case& c : cases) {
     take_off();
     offer(3);
@@ -325,7 +321,7 @@ TEST_F(Grinds, ASpecialGrindNeedsItsDirectionsWithinTheirWindows) {
     with_pad(GRIND);
     CRindo_HandleStickToRail(s);
     EXPECT_EQ(s->physics_state, STATE_GRIND);
-    EXPECT_EQ(panel_calls(), (std::vector<std::string>{c.call})) << c.latest_age << " " << c.prev_age;
+    EXPECT_EQ(combo(s), (std::vector<std::string>{c.trick})) << c.latest_age << " " << c.prev_age;
   }
 }
 
@@ -344,10 +340,9 @@ TEST_F(Grinds, GrindingScoresThePendingRailGapAndShutsTheGapsBelowTenThousand) {
   s->rail_gap = psx_addr(&GapTable);
   hook_log().clear();
   step({GRIND});
-  const std::string gap = "Panel_Trick(" + std::string(psx_ptr<const char>(GapTable.name)) + "," +
-                          std::to_string(GapTable.score) + ")";
-  ASSERT_FALSE(panel_calls().empty());
-  EXPECT_EQ(panel_calls().front(), gap);
+  const std::string gap = std::string(psx_ptr<const char>(GapTable.name)) + "," + std::to_string(GapTable.score);
+  ASSERT_EQ(combo(s).size(), 2u) << "the grind and the gap";
+  EXPECT_EQ(combo(s).back(), gap);
   const std::vector<std::string>& log = hook_log();
   EXPECT_NE(std::find(log.begin(), log.end(), "SFX_PlayX(161,8192,0)"), log.end());
   EXPECT_EQ(s->rail_gap, 0u);

@@ -29,11 +29,19 @@ s32 count_logged(const std::string& entry) {
 }
 bool logged(const std::string& entry) { return count_logged(entry) > 0; }
 
-std::vector<std::string> panel_calls() {
+std::vector<std::string> combo(const CRindo* s) {
   std::vector<std::string> out;
-  for (const std::string& c : hook_log())
-    if (c.rfind("Panel_", 0) == 0) out.push_back(c);
+  const CPanelData& p = s->panel;
+  for (s32 i = 0; i < p.trick_count; ++i)
+    out.push_back(std::string(psx_ptr<const char>(p.tricks[i].name)) + "," + std::to_string(p.tricks[i].score));
   return out;
+}
+
+bool grunted() {
+  for (const std::string& c : hook_log())
+    for (s32 voice = 28; voice <= 31; ++voice)
+      if (c.rfind("SFX_PlayX(" + std::to_string(voice) + ",", 0) == 0) return true;
+  return false;
 }
 
 std::vector<SLineInfo>& query_log() {
@@ -69,8 +77,6 @@ s32 logged_query(SLineInfo* line, s32 platforms) {
 void tilt_hits(std::array<s16, 3> to, std::optional<std::array<s16, 3>> from) { tilt = {true, to, from}; }
 
 namespace {
-
-void note(const char* what) { hook_log().push_back(what); }
 std::string number(s32 v) { return std::to_string(v); }
 
 // Each sound gets the next of the 24 voices, so that the loops see it playing.
@@ -92,67 +98,7 @@ void record_volume(u32 voices, s32 left, s32 right) {
 void record_pitch(u32 voices, s32 pitch) {
   hook_log().push_back("SFX_SetVoicePitch(" + number(static_cast<s32>(voices)) + "," + number(pitch) + ")");
 }
-void record_bail(CRindo* s, s32 kind, s32) {
-  hook_log().push_back("Bail(" + number(s->player) + "," + number(kind) + ")");
-  // What the bail start leaves that this module reads (the rest is the bails' module's).
-  s->bailing = 1;
-  s->bail_kind = kind;
-}
-void record_trick(CRindo*, s32 trick, const char* name, s32 score, s32 flags) {
-  hook_log().push_back("Trick_Trick(" + number(trick) + "," + name + "," + number(score) + "," + number(flags) + ")");
-}
-void record_start_sequence(CRindo*) { note("Trick_StartSequence"); }
-void record_land(CRindo*) { note("Trick_Land"); }
-void record_grunt(CRindo*) { note("SFX_Grunt"); }
-void record_perpendicular(CRindo*, const s16*) { note("HandleBailPerpendicular"); }
-void record_air_contact(CRindo*, const s16*) { note("AirContactBail"); }
-void record_landing_bail(CRindo*, s32) { note("HandleBailOnLanding"); }
-
-// The heads-up display's combo list, kept as the display keeps it: a trick with a positive score
-// joins the list (the first of a combo banks what was left of the last), the last entry takes
-// added points, a landing adds the combo's value to the landed total and a bail loses the list.
-void panel_trick(CRindo* s, const char* name, s32 score, s32) {
-  hook_log().push_back(std::string("Panel_Trick(") + name + "," + number(score) + ")");
-  CPanelData& p = s->panel;
-  if (score <= 0) return;
-  if (p.trick_count == 0) p.score += static_cast<u32>(p.points_to_count), p.points_to_count = 0;
-  p.tricks[p.trick_count].score = score;
-  if (p.trick_count <= 18) ++p.trick_count;
-}
-void panel_add(CRindo* s, s32 points) {
-  hook_log().push_back("Panel_AddToLastTrick(" + number(points) + ")");
-  s->panel.tricks[s->panel.trick_count - 1].score += points;
-}
-s32 panel_sum(CPanelData* p) {
-  s32 sum = 0;
-  for (s32 i = 0; i < p->trick_count; ++i) sum += p->tricks[i].score;
-  return sum;
-}
-void panel_land(CRindo* s) {
-  note("Panel_Land");
-  CPanelData& p = s->panel;
-  const s32 n = p.trick_count, h = s->half_turns;
-  if (n == 0) return;
-  const s32 m = h <= 2 ? h + 2 * n : 2 * (n + h - 1);
-  p.points_to_count += panel_sum(&p) * m / 2;
-  p.trick_count = 0;
-}
-void panel_bail(CRindo* s) {
-  note("Panel_Bail");
-  s->panel.trick_count = 0;
-}
-void panel_start(CRindo*, s32) { note("Panel_TrickStart"); }
-
 }  // namespace
-
-void SkaterTest::record_panel() {
-  skater_hook_panel_trick = &panel_trick;
-  skater_hook_panel_add_to_last_trick = &panel_add;
-  skater_hook_panel_land = &panel_land;
-  skater_hook_panel_bail = &panel_bail;
-  skater_hook_panel_trick_start = &panel_start;
-  skater_hook_panel_sum_scores = &panel_sum;
-}
 
 void SkaterTest::SetUp() {
   psx_ram_end = 0x80200000;
@@ -207,33 +153,15 @@ void SkaterTest::SetUp() {
   query_log().clear();
   tilt = {};
   psx_test_redirect(at::M3dZone_LineToItemNotSCached.address, &logged_query);
-  recorder_hooks_.keep(skater_hook_bail, skater_hook_trick_trick, skater_hook_trick_start_sequence,
-                       skater_hook_trick_land, skater_hook_grunt, skater_hook_bail_perpendicular,
-                       skater_hook_air_contact_bail, skater_hook_bail_on_landing);
-  other_hooks_.keep(skater_hook_panel_trick,
-                    skater_hook_panel_add_to_last_trick, skater_hook_panel_land, skater_hook_panel_bail,
-                    skater_hook_panel_trick_start, skater_hook_panel_sum_scores);
-  skater_hook_bail = &record_bail;
-  skater_hook_trick_trick = &record_trick;
-  skater_hook_trick_start_sequence = &record_start_sequence;
-  skater_hook_trick_land = &record_land;
-  skater_hook_grunt = &record_grunt;
-  skater_hook_bail_perpendicular = &record_perpendicular;
-  skater_hook_air_contact_bail = &record_air_contact;
-  skater_hook_bail_on_landing = &record_landing_bail;
 }
 
 void SkaterTest::TearDown() {
-  use_own_hooks();
-  other_hooks_.restore();
   bindings_write_jumps();
   unsetenv("ZEPT_INPUT");
   unsetenv("ZEPT_NOGAMEPAD");
   input_reset_for_tests();
   StreamingTest::TearDown();
 }
-
-void SkaterTest::use_own_hooks() { recorder_hooks_.restore(); }
 
 CRindo* SkaterTest::make_skater(s32 player, s32 row) {
   CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));

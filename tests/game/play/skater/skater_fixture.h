@@ -2,8 +2,8 @@
 // first environment with its skate park and the skater's model region streamed by the loader
 // from a Data folder through a small trigger file (the real collision answers every query), the
 // game clock and frame-time scale as the frame loop sets them, pads written into the controller
-// records from scripted PS1 pad words, and recorders on the hooks into later modules; sparks and
-// ripples are the effects' own.
+// records from scripted PS1 pad words, and recorders on the sound calls; tricks, bails, the
+// heads-up display's combo list, sparks and ripples are their modules' own.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -25,7 +25,6 @@
 #include "runtime/input/input.h"
 #include "tests/game/world/geom/geom_fixture.h"
 #include "tests/support/psx_jumps.h"
-#include "tests/support/saved_hooks.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/make_psx_region/skate_park.h"
 #include "tools/make_trg/trg_writer.h"
@@ -54,13 +53,15 @@ struct PadStep {
   s32 steps = 1;
 };
 
-// The hooks into later modules and the sounds, recorded in order as text.
+// The sound calls, recorded in order as text at their PS1 bindings ("SFX_PlayX(2,8192,0)").
 std::vector<std::string>& hook_log();
 // How often an entry stands in the log; whether it does.
 s32 count_logged(const std::string& entry);
 bool logged(const std::string& entry);
-// The heads-up display's calls in the log ("Panel_..."), in order.
-std::vector<std::string> panel_calls();
+// The heads-up display's running combo, one "NAME,score" for each trick of its list.
+std::vector<std::string> combo(const CRindo* s);
+// A grunt's voice (sounds 28 to 31) among the logged sounds.
+bool grunted();
 // The recorded sounds take voices 1, 2, 4, ... again from the first.
 void restart_voices();
 // Every world query of the skater's since the log was cleared (the real query answers them).
@@ -119,22 +120,12 @@ class SkaterTest : public streaming_test::StreamingTest {
   void steps(s32 n, const PadStep& pad = {}) {
     for (s32 i = 0; i < n; ++i) step(pad);
   }
-  // The trick, bail and sound hooks back to what the skater module fills them with (SetUp puts
-  // recorders on them); the trick-object and spark recorders stay.
-  void use_own_hooks();
-  // Recorders on the heads-up display's combo calls that keep its list (Panel_Trick,
-  // Panel_AddToLastTrick, Panel_Land, Panel_Bail, Panel_TrickStart are logged).
-  void record_panel();
   // The frame scale a step's frame times give when they stay the same for three frames.
   s32 frame_scale = 256;
   u32 vblank = 0;
   // The level's trigger file SetUp parses: the park's, or the synthetic game's ("LEVEL1_T").
   const char* level_trigger = "PARK";
   std::string pad_script;
-
- private:
-  SavedHooks recorder_hooks_;  // the recorders use_own_hooks() gives back
-  SavedHooks other_hooks_;
 };
 
 }  // namespace skater_test

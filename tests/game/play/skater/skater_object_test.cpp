@@ -298,41 +298,44 @@ TEST_F(SkaterObject, TheDisplayTransformSpinsTheBoardAboutItsPivot) {
 
 TEST_F(SkaterObject, SkatersMeetingBailByTheirApproach) {
   NumPlayers = 2;
+  // Which of the two bailed: "a", "b" or neither.
+  auto bailed = [](const CRindo* a, const CRindo* b) {
+    return std::string(a->bails ? "a" : "") + (b->bails ? "b" : "");
+  };
   struct Case {
     s32 va, vb;  // velocity z of a (at z 0) and b (at z 40)
     const char* bails;
-  } cases[] = {{-unit, unit, "Bail(0,0)"},   // both away (a <= 0, b > 0): nobody... see below
-               {unit, -unit, "Bail(1,0)"},   // a > 0, b <= 0, equal speeds: the other
-               {unit, 2 * unit, "Bail(1,0)"},  // both along +z: the other
-               {-unit, -unit, "Bail(0,0)"}};  // a <= 0 and b <= 0: this one
-  cases[0].bails = nullptr;
+  } cases[] = {{-unit, unit, ""},     // both away (a <= 0, b > 0): nobody
+               {unit, -unit, "b"},    // a > 0, b <= 0, equal speeds: the other
+               {unit, 2 * unit, "b"},  // both along +z: the other
+               {-unit, -unit, "a"}};  // a <= 0 and b <= 0: this one
   for (const Case& c : cases) {
-    hook_log().clear();
     CRindo* a = make_skater(0);
     CRindo* b = make_skater(1);
     a->partner = b, b->partner = a;
     place(a, {0, -38, 0}, STATE_GROUND, {0, 0, c.va});
     place(b, {0, -38, 40}, STATE_GROUND, {0, 0, c.vb});
     CRindo_CollideWithOtherSkater(a);
-    EXPECT_EQ(hook_log(), c.bails ? std::vector<std::string>{c.bails} : std::vector<std::string>{});
+    EXPECT_EQ(bailed(a, b), c.bails) << c.va << " " << c.vb;
     vdelete<VTABLE_AT_GAME_OBJECT>(a);
     vdelete<VTABLE_AT_GAME_OBJECT>(b);
   }
   // The slower of two skaters meeting head on (a > 0, b <= 0) bails.
-  hook_log().clear();
   CRindo* a = make_skater(0);
   CRindo* b = make_skater(1);
   a->partner = b, b->partner = a;
   place(a, {0, -38, 0}, STATE_GROUND, {0, 0, 2 * unit});
   place(b, {0, -38, 40}, STATE_GROUND, {0, 0, -8 * unit});
   CRindo_CollideWithOtherSkater(a);
-  EXPECT_EQ(hook_log(), std::vector<std::string>{"Bail(0,0)"});
+  EXPECT_EQ(bailed(a, b), "a");
   // 60 units apart: no contact.
-  hook_log().clear();
-  a->bailing = b->bailing = 0;
+  vdelete<VTABLE_AT_GAME_OBJECT>(a);
+  a = make_skater(0);
+  a->partner = b, b->partner = a;
+  place(a, {0, -38, 0}, STATE_GROUND, {0, 0, 2 * unit});
   place(b, {0, -38, 60}, STATE_GROUND, {0, 0, -8 * unit});
   CRindo_CollideWithOtherSkater(a);
-  EXPECT_TRUE(hook_log().empty());
+  EXPECT_EQ(bailed(a, b), "");
 }
 
 }  // namespace

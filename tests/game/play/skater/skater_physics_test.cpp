@@ -59,7 +59,7 @@ TEST_F(SkaterPhysics, DownStopsASlowSkaterOnFlatGroundAndBrakesAFasterOne) {
   EXPECT_EQ(s->velocity, (CVector{0, 0, 0}));
   EXPECT_EQ(item_position(s), start);
   EXPECT_EQ(s->kick_cooldown, 2);
-  EXPECT_TRUE(logged("HandleBailPerpendicular"));
+  EXPECT_EQ(s->bailing, 0) << "upright on a floor: no perpendicular bail";
   steps(3, {DOWN});
   EXPECT_EQ(item_position(s), start) << "stopped: the position is held";
   EXPECT_EQ(s->velocity, (CVector{0, 0, 0}));
@@ -161,12 +161,13 @@ TEST_F(SkaterPhysics, AJumpOffTheKickerIsAShortAir) {
 TEST_F(SkaterPhysics, RollingUpAQuarterPipeRidesIt) {
   CRindo* s = make_skater();
   place(s, {0, -38, 480}, STATE_GROUND, {0, 0, 16 * unit});
+  s->run_end_time = 100000;
   s32 guard = 0;
   while (s->physics_state == STATE_GROUND && ++guard < 20) step();
   EXPECT_EQ(s->physics_state, STATE_VERT);
   EXPECT_EQ(s->tricks_allowed, 1);
   EXPECT_EQ(s->anim, 14);
-  EXPECT_TRUE(logged("Trick_StartSequence"));
+  EXPECT_EQ(s->sequence_open, 1) << "a trick sequence starts";
   // The ramp's slope push is the forward vector scaled by 13000 with x and z negated.
   EXPECT_NE(s->slope_push, (CVector{0, 0, 0}));
 }
@@ -205,7 +206,7 @@ TEST_F(SkaterPhysics, TheOverhangBouncesTheSkaterDown) {
   }
   EXPECT_EQ(s->velocity.x, dx);
   EXPECT_EQ(s->velocity.z, 0x20000 + dz);
-  EXPECT_FALSE(logged("Bail(0,0)")) << "the grind button is not held";
+  EXPECT_EQ(s->bailing, 0) << "the grind button is not held";
 }
 
 // The grind button meets the overhang's underside from below: a face whose normal's y is above
@@ -225,7 +226,7 @@ TEST_F(SkaterPhysics, TheGrindButtonAtTheOverhangBails) {
     s->wall_ride_time = GameTimeTicks - 1000;
     hook_log().clear();
     steps(2, {GRIND});
-    EXPECT_EQ(logged("Bail(0,0)"), !c.rides);
+    EXPECT_EQ(s->bailing == 1, !c.rides);
     EXPECT_EQ(s->physics_state == STATE_WALL_RIDE, c.rides);
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
@@ -266,7 +267,7 @@ TEST_F(SkaterPhysics, TheWallRideWallWithTheGrindButton) {
       steps(contact, pad);
     }
     EXPECT_EQ(s->physics_state == STATE_WALL_RIDE, c.rides);
-    EXPECT_EQ(logged("Bail(0,0)"), c.bails);
+    EXPECT_EQ(s->bailing == 1, c.bails);
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
 }
@@ -275,8 +276,8 @@ TEST_F(SkaterPhysics, AWallMetHeadOnStumbles) {
   CRindo* s = make_skater();
   place(s, {-135, -38, 700}, STATE_GROUND, {0, 0, 10 * unit});
   s32 guard = 0;
-  while (!logged("SFX_Grunt") && ++guard < 20) step();
-  EXPECT_TRUE(logged("SFX_Grunt"));
+  while (!grunted() && ++guard < 20) step();
+  EXPECT_TRUE(grunted());
   EXPECT_EQ(s->anim, 12);
   EXPECT_LT(item_position(s).z, park::wall_z * unit);
   EXPECT_LE(s->velocity.z, 205) << "the velocity into the wall is taken away";
@@ -371,11 +372,11 @@ TEST_F(SkaterPhysics, AnOllieReleasedJustAfterLeavingTheGroundStillJumps) {
 
 // The up before it pressed fewer than 35 ticks before the jump makes the fast plant.
 TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
-  // The real sequence start, which clears the earlier tap: the fast plant is judged before it.
-  skater_hook_trick_start_sequence = &CRindo_Trick_StartSequence;
+  // The sequence start clears the earlier tap: the fast plant is judged before it.
   for (const auto& [before, twice] : {std::pair{0, false}, {34, true}, {35, false}}) {
     hook_log().clear();
     CRindo* s = make_skater();
+    s->run_end_time = 100000;
     place(s, {0, -38, -150}, STATE_GROUND);
     steps(40);  // the clock well past the taps' windows, so that a cleared tap is seen as old
     steps(5, {OLLIE});
@@ -388,10 +389,10 @@ TEST_F(SkaterPhysics, UpTappedBeforeTheJumpMakesANollieOrAFastPlant) {
     step();
     EXPECT_EQ(s->scored, 1);
     if (twice) {
-      EXPECT_TRUE(logged("Trick_Trick(65,FASTPLANT,250,0)"));
+      EXPECT_EQ(combo(s), (std::vector<std::string>{"FASTPLANT,250"}));
       EXPECT_EQ(s->anim, 45);
     } else {
-      EXPECT_TRUE(logged("Trick_Trick(75,NOLLIE,200,0)"));
+      EXPECT_EQ(combo(s), (std::vector<std::string>{"NOLLIE,200"}));
       EXPECT_EQ(s->anim, 13);
     }
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
@@ -453,7 +454,6 @@ TEST_F(SkaterPhysics, AtRestTheDivisionsBySpeedAddNothing) {
 // A landing adds a frame of boost for each hundred points of the combo, twenty from 2100 up (2100
 // itself would give 21).
 TEST_F(SkaterPhysics, ALandingBoostsAFrameAHundredPointsUpToTwenty) {
-  record_panel();
   CRindo* s = make_skater();
   for (const auto& [total, boost] : {std::pair{99, 0}, {1999, 19}, {2100, 20}, {9000, 20}}) {
     place(s, {0, -38, -150}, STATE_GROUND);
@@ -461,7 +461,7 @@ TEST_F(SkaterPhysics, ALandingBoostsAFrameAHundredPointsUpToTwenty) {
     s->tricks_allowed = 1;
     s->boost_frames = 0;
     s->panel.trick_count = 1;
-    s->panel.tricks[0].score = total;
+    CTrick_Set(&s->panel.tricks[0], "KICKFLIP", total, 0);
     CRindo_HandleJump(s);
     EXPECT_EQ(s->boost_frames, boost) << total;
     EXPECT_EQ(s->decay_timer[0], 30);
@@ -556,7 +556,7 @@ TEST_F(SkaterPhysics, AWallStumblesTheSkaterFromADotOf2897) {
     s32 guard = 0;
     while (item_position(s).z < (park::wall_z - 40) * unit && ++guard < 20) step();
     steps(3);
-    EXPECT_EQ(logged("SFX_Grunt"), stumbles);
+    EXPECT_EQ(grunted(), stumbles);
     EXPECT_EQ(s->anim == 12, stumbles);
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }

@@ -1,7 +1,7 @@
 // The skater's golden traces: the scripted runs of tests/data/skater/park.pad, tricks.pad and
 // walls.pad over the synthetic park from the level's random seed, one line per logic step (state,
 // position, velocity, matrix, animation, frame, charge, the pending trick, the combo list and the
-// special meter, the hook calls and sounds of the step), park.pad at two blanks a frame (the
+// special meter, the sounds of the step), park.pad at two blanks a frame (the
 // frame-time scale 256) and at frames of two and four blanks in turn (the frame loop's measure of
 // the last three frames gives the scales 341 and 426 in turn from the second frame). Each is
 // compared exactly with the trace kept in tests/data/skater/ (the same files for both programs); a
@@ -82,13 +82,6 @@ std::string state_line(s32 step, const CRindo* s, const std::vector<std::string>
 
 class SkaterTrace : public SkaterTest {
  protected:
-  // The skater's own trick, bail and rail code; the heads-up display's combo list kept by the
-  // fixture's recorders.
-  void SetUp() override {
-    SkaterTest::SetUp();
-    use_own_hooks();
-    record_panel();
-  }
   // The skater of a segment: made as the player set-up makes it (the fixture's own or the
   // engine's Game_CreatePlayers).
   bool engine = false;

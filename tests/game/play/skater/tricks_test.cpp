@@ -1,7 +1,6 @@
 // Trick input and scoring on a skater in the air: the frames of the trick handler are driven
 // with the pad set for each, the clock passing a tick a frame through the frame loop, the
-// animation's frame set where the test says so, the heads-up display's combo list kept by the
-// fixture's recorders.
+// animation's frame set where the test says so, the heads-up display's combo list its own.
 #include <cstring>
 
 #include "game/frontend/cheats/cheats.h"
@@ -18,8 +17,6 @@ class Tricks : public SkaterTest {
  protected:
   void SetUp() override {
     SkaterTest::SetUp();
-    use_own_hooks();
-    record_panel();
     s = make_skater();
     take_off();
   }
@@ -29,6 +26,7 @@ class Tricks : public SkaterTest {
     place(s, {0, -200, 200}, STATE_AIR);
     s->tricks_allowed = 1;
     s->run_end_time = 100000;
+    s->panel.trick_count = 0;  // a new combo
     CRindo_Trick_StartSequence(s);
     hook_log().clear();
   }
@@ -119,17 +117,17 @@ TEST_F(Tricks, AFlipScoresAtItsScorePointAndEndsWithItsAnimation) {
   // KICKFLIP: 10 frames, scored 6 early: at frame 10 - 1 - 6 = 3.
   at_frame(2, false);
   input(3, 0);
-  EXPECT_TRUE(panel_calls().empty());
+  EXPECT_TRUE(combo(s).empty());
   at_frame(3, false);
   input(4, 0);
-  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(KICKFLIP,100)"}));
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"KICKFLIP,100"}));
   EXPECT_EQ(s->may_chain, 1);
   EXPECT_EQ(s->air_tricks, 1);
   at_frame(9, true);
   input(5, 0);
   EXPECT_EQ(s->in_trick, 0);
   EXPECT_EQ(s->anim, 14);
-  EXPECT_EQ(panel_calls().size(), 1u) << "scored once";
+  EXPECT_EQ(combo(s).size(), 1u) << "scored once";
 }
 
 TEST_F(Tricks, AHoldFrameGrabHoldsWhileHeldWithItsBonusThenPlaysOut) {
@@ -141,10 +139,7 @@ TEST_F(Tricks, AHoldFrameGrabHoldsWhileHeldWithItsBonusThenPlaysOut) {
   at_frame(14, true);
   hold(3, 6, GRAB);
   EXPECT_EQ(s->anim, 23);
-  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(BENIHANA,400)", "Panel_AddToLastTrick(20)",
-                                                     "Panel_AddToLastTrick(20)", "Panel_AddToLastTrick(20)"}));
-  EXPECT_EQ(s->panel.tricks[0].score, 460);
-  hook_log().clear();
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"BENIHANA,460"})) << "400 and three frames' 20";
   input(6, 0);  // released at the hold frame: the rest of the animation plays
   EXPECT_EQ(s->frame, 14);
   EXPECT_EQ(s->target, 23);
@@ -154,7 +149,7 @@ TEST_F(Tricks, AHoldFrameGrabHoldsWhileHeldWithItsBonusThenPlaysOut) {
   input(7, 0);
   EXPECT_EQ(s->in_trick, 0);
   EXPECT_EQ(s->anim, 14);
-  EXPECT_TRUE(panel_calls().empty()) << "no bonus once released";
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"BENIHANA,460"})) << "no bonus once released";
 }
 
 TEST_F(Tricks, AReleasedGrabPlaysBackAndEnds) {
@@ -162,7 +157,7 @@ TEST_F(Tricks, AReleasedGrabPlaysBackAndEnds) {
   input(2, DOWN | GRAB);  // TAILGRAB, 10 frames
   at_frame(9, true);
   input(3, GRAB);
-  EXPECT_EQ(panel_calls().front(), "Panel_Trick(TAILGRAB,300)");
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"TAILGRAB,315"})) << "300 and one held frame's 15";
   input(4, 0);
   EXPECT_EQ(s->direction, -1);
   EXPECT_EQ(s->target, 0);
@@ -186,7 +181,7 @@ TEST_F(Tricks, TrickSetOneDoesSexChangeWhichSwitchesAtTheNextAnimation) {
   EXPECT_EQ(s->display_flags & RINDO_REGULAR_STANCE, stance) << "not yet";
   at_frame(s->frame_count - 1 - 6, false);  // scored 6 early
   input(3, 0);
-  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(SEX CHANGE,500)"}));
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"SEX CHANGE,500"}));
   at_frame(9, true);
   input(4, 0);
   EXPECT_EQ(s->anim, 14);
@@ -222,7 +217,7 @@ TEST_F(Tricks, AGrabInAnAirWithoutASequenceAddsNoHoldBonus) {
   at_frame(9, true);
   hold(3, 8, GRAB);
   EXPECT_NE(s->pending_trick & PENDING_HELD, 0u);
-  EXPECT_TRUE(panel_calls().empty());
+  EXPECT_TRUE(combo(s).empty());
   EXPECT_EQ(s->panel.out_of_bounds_effect.bottom, 1234);
 }
 
@@ -250,15 +245,13 @@ TEST_F(Tricks, TheUnlockCopiesTheHiddenProfileAndItsThreeSpecials) {
 TEST_F(Tricks, RepeatsScaleTheScoreAndFixedScoresStay) {
   for (int i = 0; i < 6; ++i) CRindo_Trick_Trick(s, 4, "KICKFLIP", 250, 0);
   for (int i = 0; i < 3; ++i) CRindo_Trick_Trick(s, 77, "[TRANSFER]", -200, 0);
-  EXPECT_EQ(panel_calls(), (std::vector<std::string>{"Panel_Trick(KICKFLIP,250)", "Panel_Trick(KICKFLIP,187)",
-                                                     "Panel_Trick(KICKFLIP,125)", "Panel_Trick(KICKFLIP,62)",
-                                                     "Panel_Trick(KICKFLIP,25)", "Panel_Trick(KICKFLIP,25)",
-                                                     "Panel_Trick([TRANSFER],200)", "Panel_Trick([TRANSFER],200)",
-                                                     "Panel_Trick([TRANSFER],200)"}));
+  const std::vector<std::string> scored{"KICKFLIP,250", "KICKFLIP,187",   "KICKFLIP,125",   "KICKFLIP,62",
+                                        "KICKFLIP,25",  "KICKFLIP,25",    "[TRANSFER],200", "[TRANSFER],200",
+                                        "[TRANSFER],200"};
+  EXPECT_EQ(combo(s), scored);
   s->sequence_open = 0;
-  hook_log().clear();
   CRindo_Trick_Trick(s, 4, "KICKFLIP", 250, 0);
-  EXPECT_TRUE(panel_calls().empty()) << "only in an open sequence";
+  EXPECT_EQ(combo(s), scored) << "only in an open sequence";
 }
 
 TEST_F(Tricks, ABailTakesTheCombosTricksOffTheRunCounts) {
@@ -276,28 +269,32 @@ TEST_F(Tricks, ABailTakesTheCombosTricksOffTheRunCounts) {
   EXPECT_EQ(s->sequence_open, 0);
   take_off();
   CRindo_Trick_Trick(s, 4, "KICKFLIP", 100, 0);
-  EXPECT_EQ(panel_calls().back(), "Panel_Trick(KICKFLIP,75)") << "the second in the run";
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"KICKFLIP,75"})) << "the second in the run";
 }
 
 TEST_F(Tricks, SpinOlliesScoreByHalfTurnsWhenNoTrickWas) {
   struct Case {
     s32 half_turns, prev_state;
-    const char* call;
+    const char* landed;  // the one trick the landing banks, "" for none
   };
-  const Case cases[] = {{1, STATE_AIR, "Panel_Trick(180 OLLIE,50)"}, {2, STATE_AIR, "Panel_Trick(360 OLLIE,100)"},
-                        {6, STATE_AIR, "Panel_Trick(1080 OLLIE,300)"}, {7, STATE_AIR, "Panel_Trick(MEGA OLLIE,350)"},
-                        {8, STATE_AIR, nullptr}, {1, STATE_VERT, nullptr}, {2, STATE_VERT, "Panel_Trick(360 OLLIE,100)"}};
+  const Case cases[] = {{1, STATE_AIR, "180 OLLIE,50"}, {2, STATE_AIR, "360 OLLIE,100"},
+                        {6, STATE_AIR, "1080 OLLIE,300"}, {7, STATE_AIR, "MEGA OLLIE,350"},
+                        {8, STATE_AIR, ""}, {1, STATE_VERT, ""}, {2, STATE_VERT, "360 OLLIE,100"}};
+  // The trick the landing banked: the panel's list keeps its entries past the landing.
+  auto land = [&] {
+    const u16 landed = s->panel.tricks_landed;
+    CRindo_Trick_Land(s);
+    EXPECT_TRUE(combo(s).empty());
+    if (s->panel.tricks_landed == landed) return std::string();
+    EXPECT_EQ(s->panel.tricks_landed, landed + 1);
+    return std::string(psx_ptr<const char>(s->panel.tricks[0].name)) + "," + std::to_string(s->panel.last_combo_base);
+  };
   for (const Case& c : cases) {
     for (int repeat = 0; repeat < 2; ++repeat) {
       take_off();
       s->half_turns = c.half_turns;
       s->prev_state = c.prev_state;
-      CRindo_Trick_Land(s);
-      const std::vector<std::string> calls = panel_calls();
-      std::vector<std::string> expected;
-      if (c.call) expected.push_back(c.call);
-      expected.push_back("Panel_Land");
-      EXPECT_EQ(calls, expected) << c.half_turns << " from state " << c.prev_state << ", fixed on a repeat";
+      EXPECT_EQ(land(), c.landed) << c.half_turns << " from state " << c.prev_state << ", fixed on a repeat";
       EXPECT_EQ(s->half_turns, 0);
     }
   }
@@ -305,8 +302,7 @@ TEST_F(Tricks, SpinOlliesScoreByHalfTurnsWhenNoTrickWas) {
   take_off();
   s->half_turns = 1;
   s->spin_angle = -1501;
-  CRindo_Trick_Land(s);
-  EXPECT_EQ(panel_calls().front(), "Panel_Trick(360 OLLIE,100)");
+  EXPECT_EQ(land(), "360 OLLIE,100");
 }
 
 TEST_F(Tricks, LandedCombosFillTheMeterAndStartAndFeedTheSpecial) {
@@ -353,7 +349,7 @@ TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
     s->history_write = 3;
     s->combo_trick_counts[4] = 2;
     s->run_trick_counts[4] = 3;
-    hook_log().clear();
+    s->panel.trick_status = 2;
     CRindo_Trick_StartSequence(s);
     EXPECT_EQ(s->sequence_open, c.opens ? 1 : 0);
     EXPECT_EQ(s->trick_lockout, c.opens ? 0 : 7);
@@ -361,7 +357,7 @@ TEST_F(Tricks, ATakeOffOpensTheSequenceOutsideWallRidesWhileTheRunLasts) {
     EXPECT_EQ(s->history_write, c.buffers_reset ? 0 : 3);
     EXPECT_EQ(s->combo_trick_counts[4], c.opens ? 0 : 2);
     EXPECT_EQ(s->run_trick_counts[4], c.opens && c.mode == GAMEMODE_FREE_SKATE ? 0 : 3);
-    EXPECT_EQ(panel_calls().size(), c.opens ? 1u : 0u);
+    EXPECT_EQ(s->panel.trick_status, c.opens ? 0 : 2) << "the panel's sequence starts with it";
   }
 }
 

@@ -58,13 +58,15 @@ TEST_F(WallRide, RunningOffTheEndLeavesIntoTheAirWithTheWallRideScoreAndAQuarter
   for (const Case& c : cases) {
     hook_log().clear();
     CRindo* s = on_wall(-60, park::ride_wall_z1 + 5, {0, 0, 0x10000});
+    s->run_end_time = 100000;
+    s->sequence_open = 1;  // opened by the jump onto the wall
     CRindo_Debug_RunAnim(s, c.anim);
     if (c.switched) s->display_flags |= RINDO_REGULAR_STANCE;
     const CVector up = s->up, right = s->right;
     CRindo_DoWallRidePhysics(s);
     EXPECT_EQ(s->physics_state, STATE_AIR);
-    EXPECT_EQ(hook_log().front(), "Trick_Trick(64,WALL RIDE,500,0)");
-    EXPECT_TRUE(logged("Trick_StartSequence"));
+    EXPECT_EQ(combo(s), (std::vector<std::string>{"WALL RIDE,500"}));
+    EXPECT_EQ(s->fall_line_frames, 15) << "a new sequence in the air";
     EXPECT_EQ(s->anim, 27);
     EXPECT_EQ(s->tricks_allowed, 1);
     EXPECT_EQ(s->right, c.up_from_right ? up : -up) << c.anim << c.switched;
@@ -75,8 +77,6 @@ TEST_F(WallRide, RunningOffTheEndLeavesIntoTheAirWithTheWallRideScoreAndAQuarter
 }
 
 TEST_F(WallRide, TheWallRideScoreGoesThroughTheRepeats) {
-  use_own_hooks();
-  record_panel();
   CRindo* s = make_skater();
   s->run_end_time = 100000;
   for (s32 score : {500, 375}) {
@@ -87,7 +87,8 @@ TEST_F(WallRide, TheWallRideScoreGoesThroughTheRepeats) {
     s32 guard = 0;
     while (s->physics_state == STATE_WALL_RIDE && ++guard < 10) step();
     EXPECT_EQ(s->physics_state, STATE_AIR);
-    EXPECT_TRUE(logged("Panel_Trick(WALL RIDE," + std::to_string(score) + ")")) << score;
+    ASSERT_FALSE(combo(s).empty());
+    EXPECT_EQ(combo(s).back(), "WALL RIDE," + std::to_string(score));
   }
 }
 
@@ -96,6 +97,8 @@ TEST_F(WallRide, AWallThatTurnsIntoFloorPutsTheSkaterOnTheGroundWithoutABail) {
   // into the "wall" finds the floor.
   {
     CRindo* s = on_wall(-45, 700, {0, 0x30000, 0x10000});
+    s->run_end_time = 100000;
+    s->sequence_open = 1;
     s32 guard = 0;
     while (s->physics_state == STATE_WALL_RIDE && ++guard < 20) step();
     EXPECT_EQ(s->physics_state, STATE_GROUND);
@@ -107,6 +110,8 @@ TEST_F(WallRide, AWallThatTurnsIntoFloorPutsTheSkaterOnTheGroundWithoutABail) {
     steps(3);
     EXPECT_EQ(s->up, (CVector{0, -unit, 0}));
     EXPECT_EQ(item_position(s).y, (park::floor_y - 30) * unit);
+    EXPECT_EQ(s->bailing, 0);
+    EXPECT_EQ(s->panel.tricks_landed, 0) << "only leaving into the air scores";
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
   {
@@ -119,9 +124,8 @@ TEST_F(WallRide, AWallThatTurnsIntoFloorPutsTheSkaterOnTheGroundWithoutABail) {
     EXPECT_EQ(s->physics_state, STATE_GROUND);
     EXPECT_EQ(s->normal_frames, 0);
     EXPECT_EQ(s->surface_normal[1], -unit);
+    EXPECT_EQ(s->bailing, 0);
   }
-  EXPECT_FALSE(logged("Bail(0,0)"));
-  EXPECT_FALSE(logged("Trick_Trick(64,WALL RIDE,500,0)")) << "only leaving into the air scores";
 }
 
 // Riding the overhang's underside (y -90, facing down), 10 units below it: a face whose normal's
@@ -145,12 +149,12 @@ TEST_F(WallRide, AFaceLookingDownwardsDropsTheSkaterWithAGrunt) {
     hook_log().clear();
     CRindo_DoWallRidePhysics(s);
     EXPECT_EQ(s->physics_state, c.drops ? STATE_AIR : STATE_WALL_RIDE);
-    EXPECT_EQ(logged("SFX_Grunt"), c.drops);
+    EXPECT_EQ(grunted(), c.drops);
     if (c.drops) {
       EXPECT_EQ(item_position(s), start);
       EXPECT_EQ(s->tricks_allowed, 1);
     }
-    EXPECT_FALSE(logged("Bail(0,0)"));
+    EXPECT_EQ(s->bailing, 0);
     vdelete<VTABLE_AT_GAME_OBJECT>(s);
   }
 }
@@ -174,7 +178,6 @@ class HandPlant : public SkaterTest {
  protected:
   void SetUp() override {
     SkaterTest::SetUp();
-    record_panel();
     s = make_skater();
     place(s, {0, -60, 300}, STATE_HAND_PLANT, {0, -0x8000, 0});
     face(s, 0);
@@ -182,7 +185,7 @@ class HandPlant : public SkaterTest {
     CRindo_Debug_RunAnim1(s, 34, 20);
     // The plant's own entry in the combo list.
     s->panel.trick_count = 1;
-    s->panel.tricks[0].score = 1000;
+    CTrick_Set(&s->panel.tricks[0], "Handplant", 1000, 0);
     hook_log().clear();
   }
   CRindo* s = nullptr;
@@ -197,14 +200,13 @@ TEST_F(HandPlant, HoldingScoresTwentyAFrameAndPastTwentyFramesBails) {
     EXPECT_GE(s->frame, 20);
     EXPECT_LE(s->frame, 23);
   }
-  EXPECT_EQ(count_logged("Panel_AddToLastTrick(20)"), 20);
-  EXPECT_EQ(s->panel.tricks[0].score, 1400);
-  hook_log().clear();
+  EXPECT_EQ(combo(s), (std::vector<std::string>{"Handplant,1400"})) << "20 frames of 20";
   step({GRIND});
-  EXPECT_TRUE(logged("Bail(0,0)"));
+  EXPECT_EQ(s->bailing, 1);
   EXPECT_EQ(s->anim, 56);
   EXPECT_EQ(s->bail_substate, 9);
-  EXPECT_EQ(count_logged("Panel_AddToLastTrick(20)"), 1) << "the 21st frame still scores";
+  EXPECT_TRUE(combo(s).empty()) << "the bail loses the combo";
+  EXPECT_EQ(s->panel.tricks[0].score, 1420) << "the 21st frame still scores";
 }
 
 TEST_F(HandPlant, TheDropBackInPushesHarderTheLongerTheHold) {
@@ -232,9 +234,10 @@ TEST_F(HandPlant, TheDropBackInPushesHarderTheLongerTheHold) {
       EXPECT_EQ(item_position(s), before + up * 30);
     }
     EXPECT_EQ(s->physics_state, STATE_GROUND);
-    EXPECT_EQ(s->scored, 1);
     EXPECT_EQ(s->tricks_allowed, 0);
-    EXPECT_TRUE(logged("Trick_Land"));
+    EXPECT_EQ(s->landings, 1);
+    EXPECT_TRUE(combo(s).empty()) << "the plant's combo is banked";
+    EXPECT_EQ(s->special_meter, s->panel.points_to_count) << "a scored landing: its points fill the meter";
     EXPECT_GT(s->frame, 30);
     EXPECT_EQ(s->rail_jump_cooldown, 5);
   }
@@ -262,7 +265,8 @@ TEST_F(HandPlant, AnyOtherAnimationBails) {
   CRindo_Debug_RunAnim(s, 14);
   s->rail_jump_cooldown = 0;
   CRindo_DoHandPlantPhysics(s);
-  EXPECT_EQ(hook_log(), (std::vector<std::string>{"Bail(0,0)"}));
+  EXPECT_EQ(s->bailing, 1);
+  EXPECT_EQ(s->bail_kind, 0);
   EXPECT_EQ(s->rail_jump_cooldown, 5);
 }
 

@@ -10,6 +10,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/frontend/card/card.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/ingame/ingame.h"

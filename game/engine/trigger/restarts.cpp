@@ -9,12 +9,14 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/frontend/shell/shell.h"
-#include "game/play/career/career.h"
 #include "game/play/skater/skater.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x8001a2bc, Front_SwitchOnEndLevelMenu, void());
+PSX_FN_ABOVE(0x8001cbf0, Front_SaveGameState, void());
 
 namespace {
 
@@ -123,7 +125,7 @@ void trig_command_set_restart(const char* name, RestartChange change) {
   }
   if (change == RestartChange::nothing || before == NO_NODE || CurrentRestart == before) return;
   if (change == RestartChange::clear_messages_and_save) Mess_DeleteAll();
-  at::Front_SaveGameState();
+  above::Front_SaveGameState();
 }
 
 void FudgeAngles(CRindo* skater) {
@@ -187,7 +189,7 @@ void trig_return_to_restart(s32 node) {
   } else {
     const s32 nearest = nearest_horse_restart(skater->ground_pos);
     if (nearest < 0) {
-      at::Front_SwitchOnEndLevelMenu();
+      above::Front_SwitchOnEndLevelMenu();
       return;
     }
     angles = read_angles(Trig_GetPosition(position, nearest));

@@ -131,6 +131,7 @@ PSX_VAR(u32[RESTART_NAMES], RestartNames, 0x800a8788);
 PSX_VAR(s32, RestartNameCount, 0x800d19d8);
 PSX_VAR(u32[RESTART_NAMES], HorseRestartNames, 0x800a87d8);
 PSX_VAR(s32, HorseRestartNameCount, 0x800d19dc);
+PSX_VAR(s32, GHorseStartIndex, 0x800d17ac);  // the HORSE turn's start among HorseRestartNames
 
 // ---- the trigger file ------------------------------------------------------------------------
 

@@ -130,7 +130,7 @@ PSX_VAR(char[HORSE_WORD_MAX + 1], GPrefHorseWord, 0x800a42a8);
 // (0x800d17c0).
 PSX_VAR(s32, GHorsePhase, 0x800d17a0);   // 0 set a score, 1 match the target
 PSX_VAR(s32, GHorseTarget, 0x800d17a4);
-PSX_VAR(s32, GHorseStartIndex, 0x800d17ac);  // among the level's HORSE restart points
+// GHorseStartIndex, the HORSE turn's restart point, is the restarts' (game/engine/trigger/trigger.h).
 PSX_VAR(s32[2], GHorseLetters, 0x800d17b0);
 PSX_VAR(s32, GHorseEditCursor, 0x800d17b8);
 PSX_VAR(s32, GHorseSoundDone, 0x800d14f4);

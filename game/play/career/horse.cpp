@@ -4,6 +4,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/text/text.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
 

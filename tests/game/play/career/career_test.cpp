@@ -8,6 +8,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/sound/sound.h"
+#include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"

@@ -1,10 +1,10 @@
 // Gaps: a command point's gap command closes the skater's pending gaps that end at its id
 // (awarding them, or leaving a rail gap to the rail code) and opens the gap that begins there.
+#include "game/engine/game/players.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
-#include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
 #include "runtime/startup/exe_tables.h"
 

@@ -175,8 +175,9 @@ TEST_F(CameraProbes, HoldNeedsGroundBelowAndCreepsTowardsTheDesiredOrientation) 
   CCamera* c = probing_camera(units(0, -80, 0), units(0, -50, -290));
   c->back_probes = 0;
   c->ray_lr = 0;
-  // Ground below: the hold starts part way to the desired orientation.
-  camera::assign(c->current, QFromYRot(400));
+  // Ground below: the hold starts part way to the desired orientation. Turned far from it, so
+  // that a creep by one part in 4096 more or less a frame would show.
+  camera::assign(c->current, QFromYRot(1900));
   probe(c, 1);
   ASSERT_EQ(c->hold_active, 1);
   // Held, with no turn: it creeps by 0x5E7 a frame, and the desired orientation is the held one.

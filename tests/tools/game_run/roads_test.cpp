@@ -79,6 +79,9 @@ const Road kRoads[] = {
     // The rail along the quarter pipes' lips: a special hand plant, a boardslide along the lip, a
     // stop with down held, and a hand plant held too long into the head-first bail.
     {"lips"},
+    // The fourth skater's trick set and specials: its three specials, its 360 FLIP and FINGER
+    // FLIP in the quarter pipe's air, each run opened by its VARIAL off the rail.
+    {"sets"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

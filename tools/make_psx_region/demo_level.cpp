@@ -57,6 +57,17 @@ Model rail_gap_model(u32 checksum) {
                                   {across(40), {0, 0, -1}, 0x2}, {across(40), {0, 0, 1}, 0x2}});
 }
 
+// A box that breaks whole (the model's flag 0x2) when a trigger script kills it: its sides are
+// breakable faces (collision 0x8) that nothing collides with (0x1), five textured, which break
+// into shards, and the one facing -z flat, which breaks into glass. 20 units a side.
+Model breakable_box_model(u32 checksum) {
+  Model m = box_model(checksum, 10, 10, 10, 0);
+  m.flags = 0x2;
+  for (Face& f : m.faces) f.collision = 0x9;
+  m.faces[0].texture = -1;
+  return m;
+}
+
 // A wall that can be ridden (collision bit 24 alone), upright on the floor from (70, -106) to
 // (120, -56) in x and z, 100 units high, facing +x and -z: the road's skater meets it in the air
 // beyond its start and rides it.
@@ -97,6 +108,9 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
     r.models.push_back(rail_gap_model(checksum_of((n + "gap").c_str())));
     park_items.push_back(u32(r.items.size()));
     r.items.push_back(item_at(u16(r.models.size() - 1), x0, 0));
+    r.models.push_back(breakable_box_model(checksum_of((n + "box").c_str())));
+    park_items.push_back(u32(r.items.size()));
+    r.items.push_back(item_at(u16(r.models.size() - 1), x0 - 40, 10));
     cells.resize(2 * 6);
     for (u32 i : park_items) {
       const Model& m = r.models[r.items[i].model];

@@ -176,9 +176,12 @@ create 1
 mode 1
 amount 0xffff
 node point                # 32: the gap across the rail (both faces of its model fire it): the first crossing
-                          # opens the rail gap, which ends at this point, so a grind over the second scores it
+                          # opens the rail gap, which ends at this point, so a grind over the second scores it;
+                          # each crossing kills the box beside the rail (it breaks the first time)
 id @zenvagap
+links 41
 cmd 201 @zenvagap 20001
+cmd 12
 node trick                # 33: the first environment's floor: in the graffiti game a trick landed on it tags it
 id @zenvafloor
 node rail                 # 34..40: a rail along the lips of both quarter pipes (their top edge, 138 up at
@@ -201,6 +204,8 @@ links 40
 pos 155 -138 620
 node rail-b
 pos 195 -138 620
+node item                 # 41: the box beside the rail that breaks whole, broken by the gap's kill
+id @zenvabox
 node end
 )";
 }

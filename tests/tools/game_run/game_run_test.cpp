@@ -206,7 +206,7 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
        "FATAL: ZLEVEL.psx is damaged (model 1 overlaps model 0). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
       {"trigger-offset-past-end", 1,
-       "FATAL: LEVEL1_T.trg is damaged (node 41 lies at 4294967280, outside the file's 1370 bytes). Delete "
+       "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1386 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
        "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "

@@ -119,6 +119,9 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
 
   // The gap across the rail: crossing its first face opens the rail gap, which ends at the same
   // point; crossing the second (a pass later) hands it to the rail code, which scores it in a grind.
+  // The rail and the box beside it stand on the first environment, which the skater went on from.
+  Spool_PSX("ZENVA", spool_type_environment, 0);
+  Spool_Sync();
   skater->gap_count = 0;
   collision_pass(skater, {checksum_of("zenvagap")});
   ASSERT_EQ(skater->gap_count, 1);
@@ -127,7 +130,9 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   collision_pass(skater, {checksum_of("zenvagap")});
   ASSERT_NE(skater->rail_gap, 0u);
   EXPECT_STREQ(psx_ptr<const char>(psx_ref<SGap>(skater->rail_gap).name), "Rail Gap");
-  EXPECT_TRUE(take_log().empty()) << "a rail gap is not awarded at its end point";
+  // Each crossing kills the box beside the rail; no gap is awarded at the rail gap's end point.
+  EXPECT_EQ(take_log(), (Log{"Exp_HitEnvItem(0,65535)", "Exp_HitEnvItem(0,65535)"}))
+      << "a rail gap is not awarded at its end point";
 
   Trig_DeleteCommandPoints();
   Trig_DeleteTrigFile();

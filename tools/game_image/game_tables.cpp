@@ -32,6 +32,7 @@ void seed_levels() {
       std::memcpy(r.intro_angles, kSyntheticIntroAngles, sizeof r.intro_angles);
     }
     r.file_name = synthetic_string(synthetic_level_file(row));
+    r.movie_screen = row == kSyntheticMovieLevelRow ? 1 : 0;
     for (s32 k = 0; k < 3; ++k) r.thresholds[k] = kSyntheticThresholds[row][k];
     r.goal_items = synthetic_string("boxes");
     r.score_goals[0] = kSyntheticScoreGoals[row][0];

@@ -18,6 +18,7 @@ inline constexpr const char* kSyntheticLoadingStrip = "Bckgrnd1.bmp";
 // The competition levels' intro camera: position (whole units; x moves 100 per row) and angles.
 inline constexpr s32 kSyntheticIntroCamera[3] = {0, -400, 800};
 inline constexpr s16 kSyntheticIntroAngles[3] = {200, 2048, 0};
+inline constexpr s32 kSyntheticMovieLevelRow = 1;  // the level whose screen shows a movie
 // Rows 3, 6 and 8 are competitions.
 inline bool synthetic_level_competition(s32 row) { return row == 3 || row == 6 || row == 8; }
 // Each level row's two score goals (the first is also the base of its default high scores) and

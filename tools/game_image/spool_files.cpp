@@ -25,6 +25,7 @@ GAME_DISC_FILE("ZANIM.PSX", [] { return psx_region::demo_level_file("ZANIM"); })
 GAME_DISC_FILE("ZENVA.PSX", [] { return psx_region::demo_level_file("ZENVA"); });
 GAME_DISC_FILE("ZENVB.PSX", [] { return psx_region::demo_level_file("ZENVB"); });
 GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); });
+GAME_DISC_FILE("ZENVM.PSX", [] { return psx_region::demo_level_file("ZENVM"); });
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
 GAME_DISC_FILE("SKMEDALS.PSX", [] { return psx_region::demo_level_file("SKMEDALS"); });

@@ -1,5 +1,6 @@
-// The synthetic game's trigger file, written by tools/make_trg: every level of the level table
-// (LEVEL1_T.TRG ... LEVEL9_T.TRG) plays the synthetic level.
+// The synthetic game's trigger files, written by tools/make_trg: every level of the level table
+// (LEVEL1_T.TRG ... LEVEL9_T.TRG) plays the synthetic level, the second (LEVEL2_T.TRG) with the
+// movie level's screen and water.
 #include <string>
 
 #include "game/engine/game/game.h"
@@ -10,10 +11,12 @@
 namespace {
 
 std::string demo() { return trg::demo_file(); }
+std::string movie() { return trg::movie_level_file(); }
 
 [[maybe_unused]] const bool registered = [] {
   for (s32 row = 0; row < LEVEL_COUNT; ++row)
-    GameFileRegistrar((std::string(synthetic_level_file(row)) + ".TRG").c_str(), demo);
+    GameFileRegistrar((std::string(synthetic_level_file(row)) + ".TRG").c_str(),
+                      row == kSyntheticMovieLevelRow ? movie : demo);
   return true;
 }();
 

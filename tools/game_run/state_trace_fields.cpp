@@ -24,6 +24,7 @@
 #include "game/play/objects/objects.h"
 #include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
+#include "gpu/command/gpu.h"
 #include "runtime/debug/drawn_text.h"
 #include "tools/game_run/state_trace.h"
 
@@ -36,6 +37,16 @@ int list_length(const CBody* head) {
   int n = 0;
   for (const CBody* b = head; b && n < kListCap; b = next_body(b)) ++n;
   return n;
+}
+
+// FNV-1a over the texture movie's picture rectangle in video memory.
+s32 movie_picture_checksum() {
+  constexpr s32 kVramWidth = 1024, kVramHeight = 512;
+  const u16* vram = gpu_vram();
+  u32 h = 2166136261u;
+  for (s32 y = FmvPictureY; y < FmvPictureY + StreamHeight && y < kVramHeight; ++y)
+    for (s32 x = FmvPictureX; x < FmvPictureEndX && x < kVramWidth; ++x) h = (h ^ vram[y * kVramWidth + x]) * 16777619u;
+  return static_cast<s32>(h);
 }
 
 // The engine: the run's words, the screen layout and its pause darkening, the level and its
@@ -62,6 +73,11 @@ void engine_fields(TraceLine& line) {
   line.field("pad1", static_cast<s32>(held));
   line.field("stream", StreamPlaying ? static_cast<s32>(StreamEntry) : -1);
   line.field("frame", static_cast<s32>(FmvFrameNumber));
+  // A movie on a level's screen: a checksum of its picture in video memory, which changes with
+  // each frame uploaded (what the screen shows). Only while one plays in a level with a screen,
+  // so other traces keep still.
+  if (StreamPlaying && !StreamFullScreen && current_level().movie_screen && FmvPictureX >= 0 && FmvPictureY >= 0)
+    line.field("picture", movie_picture_checksum());
   line.field("fonts", FontSlotsUsed);
 }
 

@@ -31,6 +31,8 @@ struct Art {
   Texture board = checker_texture(checksum_of("zboard"), kind_8bit, 64, 32, pal_a.checksum, 4);
   Texture skin = checker_texture(checksum_of("zskin"), kind_4bit, 16, 16, pal16.checksum, 5);
   Texture water = checker_texture(checksum_of("zwater"), kind_4bit, 32, 32, pal16.checksum, 7);
+  // As wide in video memory as a song's 96 x 64 picture shown on it in 15-bit pixels.
+  Texture screen = checker_texture(checksum_of("zscreen"), kind_8bit, 192, 64, pal_a.checksum, 8);
 };
 
 // A ramp rising 40 units over 120 towards +z, closed behind and at the sides.
@@ -81,8 +83,11 @@ Model ride_wall_model(u32 checksum) {
 // the boxes textured with the region's first two textures, eight items in a 2 x 2 zone grid; the
 // first also has the skate park beyond its floor (skate_park.h), in four more rows of the grid,
 // a ridable wall on its floor and the gap across the rail.
+// `more` adds further models and items to the first (the indices of its items go into the park's
+// cells as the park's own).
+using MoreItems = void (*)(Region&, std::vector<u32>& placed);
 Region environment(const char* name, s32 x0, const Texture& a, const Texture& b, const Palette& pa,
-                   const Palette& pb, bool with_park = false) {
+                   const Palette& pb, bool with_park = false, MoreItems more = nullptr) {
   Region r;
   std::string n = name;
   r.textures = {a, b};
@@ -111,6 +116,7 @@ Region environment(const char* name, s32 x0, const Texture& a, const Texture& b,
     r.models.push_back(breakable_box_model(checksum_of((n + "box").c_str())));
     park_items.push_back(u32(r.items.size()));
     r.items.push_back(item_at(u16(r.models.size() - 1), x0 - 40, 10));
+    if (more) more(r, park_items);
     cells.resize(2 * 6);
     for (u32 i : park_items) {
       const Model& m = r.models[r.items[i].model];
@@ -163,6 +169,42 @@ void add_pool(Region& r, const Texture& water, s32 x, s32 z) {
   r.chunks.push_back(wibble_chunk({e}));
   r.chunks.push_back(vertex_colours_chunk({0x00a06040, 0x00b07050, 0x00a06040, 0x00b07050}));
   r.chunks.push_back(pulse_chunk({{0, {{64, 96, 160, 30}, {96, 160, 224, 30}}}, {2, {{96, 160, 224, 45}, {64, 96, 160, 45}}}}));
+}
+
+// The movie level's things, round the place where the skater comes to rest after the start, in
+// sight of the camera above it: a screen on the floor (a large quad of its own texture, on which
+// the level's script shows its song's picture), a pillar standing in the water the script raises
+// over the floor (the renderer cuts its faces at the water line), a mirror block
+// (reflection-mapped), a lit block, a turned and scaled crate and a see-through crate drawn
+// without fog in a colour of its own. Nothing of it collides.
+void add_movie_things(Region& r, std::vector<u32>& placed) {
+  auto add = [&r, &placed](Model m, s32 x, s32 y, s32 z, u16 flags) -> Item& {
+    for (Face& f : m.faces) f.collision |= 0x1;
+    r.models.push_back(m);
+    Item it = item_at(u16(r.models.size() - 1), x, z);
+    it.pos[1] = y * unit;
+    it.flags = flags;
+    r.items.push_back(it);
+    placed.push_back(u32(r.items.size() - 1));
+    return r.items.back();
+  };
+  Model quad = polygon_model(checksum_of("zenvmscreen"), {{{{-48, 0, 32}, {48, 0, 32}, {48, 0, -32}, {-48, 0, -32}},
+                                                           {0, -1, 0}, 0x1}});
+  Face& f = quad.faces[0];
+  f.texture = s32(r.textures.size());
+  f.uv = {0x0000, 0x00bf, 0x3f00, 0x3fbf};
+  f.flags |= 0x1000;  // large: cut into pieces when near or big on the screen
+  r.textures.push_back(Art().screen);
+  add(quad, 60, -9, -70, 0);
+  add(box_model(checksum_of("zenvmpillar"), 8, 30, 8, 0), 0, 0, -90, 0x0008);
+  Model mirror = box_model(checksum_of("zenvmmirror"), 12, 12, 12, 1);
+  mirror.flags |= 0x1;
+  add(mirror, 130, 0, -200, 0);
+  Model lit = box_model(checksum_of("zenvmlit"), 10, 10, 10, 0);
+  for (Face& lf : lit.faces) lf.flags |= 0x4;
+  add(lit, 130, 0, -110, 0);
+  add(box_model(checksum_of("zenvmturned"), 10, 10, 10, 1), -10, 0, -210, 0x0200).angles[1] = 512;
+  add(box_model(checksum_of("zenvmglassy"), 10, 10, 10, 0), -30, 0, -140, 0x2c00).colour = 0x00406080;
 }
 
 // The sky: the inside of a box around the camera (drawn centred on it), each side three by three
@@ -317,6 +359,10 @@ std::vector<LevelFile> demo_level() {
   Region zenva = environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true);
   add_pool(zenva, art.water, 100, -120);
   files.push_back({"ZENVA", zenva});
+  // The movie level's first environment: the first with the movie level's things.
+  Region zenvm = environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true, add_movie_things);
+  add_pool(zenvm, art.water, 100, -120);
+  files.push_back({"ZENVM", zenvm});
   files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});

@@ -142,4 +142,10 @@ std::optional<File> parse_description(const std::string& description, std::strin
 const char* demo_description();
 Bytes demo_file(Fault fault = Fault::none);
 
+// The movie level: the synthetic level with a screen that shows a movie, water over its floor and
+// the renderer's other kinds of item in its first environment (ZENVM). The level table's second
+// row plays it.
+const char* movie_level_description();
+Bytes movie_level_file();
+
 }  // namespace trg

@@ -44,6 +44,15 @@ bool put_career_with_tapes(const std::string&, const std::string& saves) {
   return put_career_save(saves, "ROADS", career_with_tapes());
 }
 
+// The career the screen road loads at the title: the first skater's, with the two tapes of the
+// first level that open the second, the movie level.
+bool put_career_with_two_tapes(const std::string&, const std::string& saves) {
+  SCareerData c = career_image_new();
+  c.records[0].levels[0] = 0x03;
+  c.records[0].tapes = 2;
+  return put_career_save(saves, "ROADS", c);
+}
+
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
@@ -82,6 +91,11 @@ const Road kRoads[] = {
     // The fourth skater's trick set and specials: its three specials, its 360 FLIP and FINGER
     // FLIP in the quarter pipe's air, each run opened by its VARIAL off the rail.
     {"sets"},
+    // Free skate on the movie level: a movie playing on its screen's texture, held while the game
+    // is paused, the water over the floor with the skater's splash and ripples, and the renderer's
+    // kinds of level item (cut at the water line, reflection-mapped, lit, turned and scaled,
+    // see-through without fog).
+    {"screen", {}, put_career_with_two_tapes},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

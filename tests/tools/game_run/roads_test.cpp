@@ -43,6 +43,18 @@ SCareerData career_with_tapes() {
 bool put_career_with_tapes(const std::string&, const std::string& saves) {
   return put_career_save(saves, "ROADS", career_with_tapes());
 }
+// The same career with the gold medals of the first and third arenas too, whose result screens
+// it has left: a gold in the second arena is the last medal.
+bool put_career_with_two_golds(const std::string&, const std::string& saves) {
+  SCareerData c = career_with_tapes();
+  SCareerRecord& r = c.records[0];
+  for (const s32 arena : {3, 8}) {
+    r.levels[arena] |= 1 << MEDAL_GOLD;
+    c.results_left[0] |= 1u << arena;
+  }
+  r.gold = 2;
+  return put_career_save(saves, "ROADS", c);
+}
 
 // The career the screen road loads at the title: the first skater's, with the two tapes of the
 // first level that open the second, the movie level.
@@ -96,6 +108,10 @@ const Road kRoads[] = {
     // kinds of level item (cut at the water line, reflection-mapped, lit, turned and scaled,
     // see-through without fog).
     {"screen", {}, put_career_with_two_tapes},
+    // A competition left after its first heat and lost, the end-of-run menu's restart of it, and
+    // its gold, the career's last medal: the closing screen of all golds (the closing films are
+    // passed over), the career saved over its save, and the credits.
+    {"competition_end", {}, put_career_with_two_golds},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

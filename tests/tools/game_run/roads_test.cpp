@@ -64,6 +64,14 @@ bool put_career_with_two_tapes(const std::string&, const std::string& saves) {
   c.records[0].tapes = 2;
   return put_career_save(saves, "ROADS", c);
 }
+// A fresh career whose first level's table ends low (4000 down to 1500, then 300 and 100): a run
+// of a few hundred points makes it, the entries below it moving down one place.
+bool put_career_with_low_scores(const std::string&, const std::string& saves) {
+  SCareerData c = career_image_new();
+  static constexpr u32 kScores[HIGH_SCORE_ENTRIES] = {4000, 3500, 3000, 2500, 2000, 1500, 300, 100};
+  for (s32 i = 0; i < HIGH_SCORE_ENTRIES; ++i) c.high_scores[0][i].score = kScores[i];
+  return put_career_save(saves, "ROADS", c);
+}
 
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
@@ -112,6 +120,9 @@ const Road kRoads[] = {
     // its gold, the career's last medal: the closing screen of all golds (the closing films are
     // passed over), the career saved over its save, and the credits.
     {"competition_end", {}, put_career_with_two_golds},
+    // A single session's run that makes the first level's table: the initials typed letter by
+    // letter into the new entry, and a second run's entry offered the same initials.
+    {"high_score", {}, put_career_with_low_scores},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -183,8 +183,9 @@ class Parser {
     if (file.nodes.empty()) return fail(key + " before the first node");
     Node& n = file.nodes.back();
     if (key == "links" || key == "data") {
+      // A node's data may take several lines, each adding its words (a script a command a line).
       std::vector<u16>& out = key == "links" ? n.links : n.data;
-      out.clear();
+      if (key == "links") out.clear();
       for (size_t i = 1; i < w.size(); ++i) {
         u16 v;
         if (!half(w[i], v)) return false;

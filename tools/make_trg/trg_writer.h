@@ -125,7 +125,8 @@ Written write_file(const File& file, Fault fault = Fault::none);
 //                        pickup point object-on-pulse restart item-b rail rail-b trick camera
 //                        trick-b start-2p end light light-on-pulse marker-b marker-c
 //   links N...           class N   value N   flags N...   pickup N   create N   mode N
-//   amount N             pos X Y Z   angles X Y Z   id N|@NAME   name TEXT   data N...
+//   amount N             pos X Y Z   angles X Y Z   id N|@NAME   name TEXT   data N... (each data
+//                        line adds its words)
 //   light A B C D E F G H I J    raw BYTE...
 //   cmd OPCODE OPERANDS...       operands by the opcode's shape: numbers, strings (a word or
 //                                "quoted"), strings to the end of the line, boxes as six
@@ -147,5 +148,12 @@ Bytes demo_file(Fault fault = Fault::none);
 // row plays it.
 const char* movie_level_description();
 Bytes movie_level_file();
+
+// The scripted level: the synthetic level with its scripted objects beside it (bouncy boxes of
+// every kind, platforms moved by scripts in each mode, script runners that use the script
+// commands and variables, command points pulsed from scripts, a light, a rail and pick-ups made
+// on a pulse). The level table's third row plays it.
+const char* script_level_description();
+Bytes script_level_file();
 
 }  // namespace trg

@@ -64,6 +64,7 @@ bool put_career_with_two_tapes(const std::string&, const std::string& saves) {
   c.records[0].tapes = 2;
   return put_career_save(saves, "ROADS", c);
 }
+
 // A fresh career whose first level's table ends low (4000 down to 1500, then 300 and 100): a run
 // of a few hundred points makes it, the entries below it moving down one place.
 bool put_career_with_low_scores(const std::string&, const std::string& saves) {
@@ -71,6 +72,15 @@ bool put_career_with_low_scores(const std::string&, const std::string& saves) {
   static constexpr u32 kScores[HIGH_SCORE_ENTRIES] = {4000, 3500, 3000, 2500, 2000, 1500, 300, 100};
   for (s32 i = 0; i < HIGH_SCORE_ENTRIES; ++i) c.high_scores[0][i].score = kScores[i];
   return put_career_save(saves, "ROADS", c);
+}
+
+// A career whose first skater holds the five tapes that open the third level, the level select's
+// cursor left on it.
+bool put_scripted_level_career(const std::string&, const std::string& saves) {
+  SCareerData career = career_image_new();
+  career.records[0].tapes = 5;
+  career.level_cursor = 2;
+  return put_career_save(saves, "SCRIPTED", career);
 }
 
 // gtest names the road by its name in its messages.
@@ -123,6 +133,10 @@ const Road kRoads[] = {
     // A single session's run that makes the first level's table: the initials typed letter by
     // letter into the new entry, and a second run's entry offered the same initials.
     {"high_score", {}, put_career_with_low_scores},
+    // The scripted level in free skate: bouncy boxes knocked flying, platforms moved by their
+    // scripts, script runners using the script commands and variables, a command point's list
+    // pulsed, signalled, hidden and killed, effects, pick-ups and the skater sent back to the start.
+    {"scripted", {}, put_scripted_level_career},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -99,6 +99,10 @@ TEST(TrgWriter, TheDescriptionGivesTheFileTheCodeDescribes) {
   pickup.pickup_type = 4;
   pickup.create = 1;
   pickup.amount = 0xffff;
+  trg::Node& object = f.add(trg::kObject);
+  object.object_class = 203;
+  object.links = {1};
+  object.data = {0x4290, 3, 0x4100};
   f.add(trg::kEnd);
   f.trailing = 6;
   std::string error;
@@ -113,6 +117,12 @@ node 5
 pickup 4
 create 1
 amount 0xffff
+node object   # links replace, data lines add up
+class 203
+links 2
+links 1
+data 0x4290 3
+data 0x4100
 node end
 trailing 6
 )",

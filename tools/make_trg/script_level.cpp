@@ -1,8 +1,11 @@
-// The scripted level's trigger file: the synthetic level's nodes (0-33, unchanged, so its regions,
-// restarts and command points are the same) and behind them the scripted objects. A script is an
-// object's data, one command a line; a u32 operand (0x4220, 0x4222, 0x212f, 0x2135) starts at the
+// The scripted level's trigger file: the synthetic level's nodes (unchanged, so its regions,
+// restarts and command points are the same) and behind them the scripted objects. The scripted
+// nodes name each other as $K, the K-th of them (a node the synthetic level gains moves them all
+// on by one); a plain number is a node of the synthetic level. A script is an object's data, one
+// command a line; a u32 operand (0x4220, 0x4222, 0x212f, 0x2135) starts at the
 // next A4, and an object's data starts 2 bytes past one, so a word before a u32 that would
 // otherwise start unaligned is padding (marked "pad").
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -14,13 +17,13 @@ namespace trg {
 namespace {
 
 const char* const kScriptedNodes = R"(
-node object               # 34: the director: sets and reads the variables, tries the if-forms, the
+node object               # $0: the director: sets and reads the variables, tries the if-forms, the
                           # sounds, effects and selectors, signals the mode-0 platform three times,
                           # pulses the list point, sends the skater back to the start, and ends in
-                          # the library's script (node 55), whose death pulse makes the effects runner
+                          # the library's script (node $21), whose death pulse makes the effects runner
 class 203
 value 5
-links 48
+links $14
 flags 1 2 4
 pos 0 -10 -150
 angles 0 0 0
@@ -89,17 +92,17 @@ data 0x4110 0x212d 1
 data 0x4112 0x212d 9
 data 0x4101 2
 data 0x4120
-data 0x42b3 41
+data 0x42b3 $7
 data 0x4102 1
 data 0x4104 2
-data 0x42b4 49               # the list point's commands
-data 0x42b1 49
+data 0x42b4 $15               # the list point's commands
+data 0x42b1 $15
 data 0x4280 120
-data 0x42b4 54               # back to the start
-data 0x4106 55
+data 0x42b4 $20               # back to the start
+data 0x4106 $21
 data 0x4100
-node object               # 35-40: bouncy boxes of the kinds 1-6 in the skater's way from the boxes'
-                          # start (node 57) into the park
+node object               # $1-$6: bouncy boxes of the kinds 1-6 in the skater's way from the boxes'
+                          # start (node $23) into the park
 class 402
 flags 1 2 4
 pos 0 -10 300
@@ -135,8 +138,8 @@ flags 1 2 4
 pos -20 -10 390
 angles 0 0 0
 data 0x4309 6 0x4100
-node object               # 41: a mode-0 platform: turns, grows and shrinks, moves on the director's
-                          # signals to marker 42 and up, three times, then to its own place, and
+node object               # $7: a mode-0 platform: turns, grows and shrinks, moves on the director's
+                          # signals to marker $8 and up, three times, then to its own place, and
                           # breaks
 class 402
 flags 1 2 4
@@ -160,7 +163,7 @@ data 0x4308 10 5
 data 0x4508 5 30
 data 0x4104 0
 data 0x4281
-data 0x4221 42
+data 0x4221 $8
 data 0x4280 40
 data 0x4222 0 0 0xffec 0xffff 0 0    # word 56: 20 up
 data 0x4280 40
@@ -178,41 +181,41 @@ data 0x2124 999
 data 0x212f 0 0x1111 0x2222  # word 95: pad, a model the region lacks
 data 0x4301
 data 0x4100
-node marker               # 42
+node marker               # $8
 pos 150 -60 -100
-node object               # 43: a mode-1 platform steering between markers 45 and 46, a moment of
+node object               # $9: a mode-1 platform steering between markers $11 and $12, a moment of
                           # gravity between
 class 402
 flags 1 2 4
 pos -150 -30 -100
 angles 0 0 0
 data 0x2125 2 1 0x2125 0 3 0x2123 0
-data 0x4221 45 0x4280 80
+data 0x4221 $11 0x4280 80
 data 0x2123 1 0x4280 3 0x2123 0
-data 0x4221 46 0x4280 80
-data 0x4221 45 0x4280 60
+data 0x4221 $12 0x4280 80
+data 0x4221 $11 0x4280 60
 data 0x4100
-node object               # 44: a mode-2 platform on the same markers, killed by the list point's box
+node object               # $10: a mode-2 platform on the same markers, killed by the list point's box
 class 402
 flags 1 2 4
 pos -150 -30 -50
 angles 0 0 0
 data 0x2125 2 2 0x2125 0 3
-data 0x4221 46 0x4280 80
-data 0x4221 45 0x4280 80
+data 0x4221 $12 0x4280 80
+data 0x4221 $11 0x4280 80
 data 0x4100
-node marker               # 45, 46
+node marker               # $11, $12
 pos -150 -60 -100
 node marker
 pos -100 -30 -150
-node object               # 47: a destructible platform of 3 hit points, broken by the list's hit
+node object               # $13: a destructible platform of 3 hit points, broken by the list's hit
 class 402
 value 3
 flags 1 2 4
 pos 100 -30 -170
 angles 0 0 0
 data 0x2125 1 1 0x4100
-node object-on-pulse      # 48: the effects runner: smoke jets, a rain round the skater, sounds,
+node object-on-pulse      # $14: the effects runner: smoke jets, a rain round the skater, sounds,
                           # a bonus pick-up; it stops and dies
 class 203
 value 1
@@ -234,9 +237,9 @@ data 0x4509
 data 0x4700 0
 data 0x4240
 data 0x4100
-node point                # 49: the list point, pulsed by the director
+node point                # $15: the list point, pulsed by the director
 id @zscriptlist
-links 47 50 51 53 9 16
+links $13 $16 $17 $19 9 16
 cmd 134 2
 cmd 105 5
 cmd 3
@@ -271,42 +274,42 @@ cmd 165 0
 cmd 168 0
 cmd 172 0
 cmd 173
-node light-on-pulse       # 50
+node light-on-pulse       # $16
 pos 0 -100 -150
 light 100 200 0 0 255 255 200 10 0 0
-node rail                 # 51, 52: a rail made on the pulse
-links 52
+node rail                 # $17, $18: a rail made on the pulse
+links $18
 pos -100 -40 -100
 node rail-b
 pos -100 -40 0
-node pickup               # 53: a bonus of 100 made on the pulse, falling to the floor
+node pickup               # $19: a bonus of 100 made on the pulse, falling to the floor
 pickup 21
 pos 0 -30 -170
 create 0
 mode 0
 amount 0xffff
-node point                # 54: back to the restart point
+node point                # $20: back to the restart point
 id @zscriptback
 links 2
 cmd 152
-node object               # 55: the library: a script another object continues with; not made
+node object               # $21: the library: a script another object continues with; not made
 class 203
 flags 4
 pos 0 0 0
 angles 0 0 0
 data 0x4290 3 0x4205 0x4100
-node point                # 56: the gap across the rail (either face): here, in place of the gap's own
+node point                # $22: the gap across the rail (either face): here, in place of the gap's own
                           # point (32), it sends the skater to the boxes' start, hiding and showing
                           # what it links to and knocking the last box
 id @zenvagap
-links 57 40 53
+links $23 $6 $19
 cmd 13 0
 cmd 13 1
 cmd 141 0 1 -20 -60 280 20 0 320
 cmd 141 1 1 -20 -60 280 20 0 320
 cmd 11
 cmd 152
-node restart              # 57: the boxes' start, facing the park
+node restart              # $23: the boxes' start, facing the park
 pos 0 -10 250
 angles 0 2048 0
 name Zs_Boxes
@@ -314,29 +317,49 @@ cmd 128 ZENVA
 node end
 )";
 
+[[noreturn]] void fail(const char* what) {
+  std::fprintf(stderr, "trg: the scripted level's description: %s\n", what);
+  std::abort();
+}
+
+// The scripted nodes with each $K turned into the node index first + K.
+std::string numbered(const std::string& nodes, u32 first) {
+  std::string out;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    if (nodes[i] != '$') {
+      out += nodes[i];
+      continue;
+    }
+    size_t digits = i + 1;
+    while (digits < nodes.size() && std::isdigit(static_cast<unsigned char>(nodes[digits]))) ++digits;
+    if (digits == i + 1) fail("a $ without a node number");
+    out += std::to_string(first + std::stoul(nodes.substr(i + 1, digits - i - 1)));
+    i = digits - 1;
+  }
+  return out;
+}
+
 }  // namespace
 
 const char* script_level_description() {
   static const std::string text = [] {
     std::string demo = demo_description();
     const std::string end = "node end\n";
-    if (demo.size() < end.size() || demo.compare(demo.size() - end.size(), end.size(), end) != 0) {
-      std::fprintf(stderr, "trg: the synthetic level's description does not end with its end node\n");
-      std::abort();
-    }
+    if (demo.size() < end.size() || demo.compare(demo.size() - end.size(), end.size(), end) != 0)
+      fail("the synthetic level's description does not end with its end node");
+    std::string error;
+    const std::optional<File> level = parse_description(demo, &error);
+    if (!level) fail(error.c_str());
     demo.resize(demo.size() - end.size());
-    return demo + kScriptedNodes;
+    return demo + numbered(kScriptedNodes, u32(level->nodes.size() - 1));
   }();
   return text.c_str();
 }
 
 Bytes script_level_file() {
   std::string error;
-  std::optional<File> file = parse_description(script_level_description(), &error);
-  if (!file) {
-    std::fprintf(stderr, "trg: the scripted level's description: %s\n", error.c_str());
-    std::abort();
-  }
+  const std::optional<File> file = parse_description(script_level_description(), &error);
+  if (!file) fail(error.c_str());
   return write_file(*file).bytes;
 }
 

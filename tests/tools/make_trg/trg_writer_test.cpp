@@ -131,6 +131,30 @@ trailing 6
   EXPECT_EQ(trg::write_file(*parsed).bytes, trg::write_file(f).bytes);
 }
 
+// The scripted level's nodes follow the synthetic level's, however many it has, and name each
+// other by their place among them: the director's link is the effects runner, the gap point's
+// first link the boxes' start.
+TEST(TrgWriter, TheScriptedLevelsNodesFollowTheSyntheticLevelsAndNameEachOther) {
+  std::string error;
+  const auto level = trg::parse_description(trg::demo_description(), &error);
+  ASSERT_TRUE(level) << error;
+  const auto scripted = trg::parse_description(trg::script_level_description(), &error);
+  ASSERT_TRUE(scripted) << error;
+  const size_t first = level->nodes.size() - 1;
+  ASSERT_GT(scripted->nodes.size(), first + 1);
+  for (size_t i = 0; i < first; ++i) EXPECT_EQ(scripted->nodes[i].type, level->nodes[i].type) << "node " << i;
+  for (size_t i = first; i < scripted->nodes.size(); ++i)
+    for (u16 link : scripted->nodes[i].links) EXPECT_LT(link, scripted->nodes.size() - 1) << "node " << i;
+  const trg::Node& director = scripted->nodes[first];
+  EXPECT_EQ(director.type, trg::kObject);
+  EXPECT_EQ(director.object_class, 203);
+  ASSERT_EQ(director.links.size(), 1u);
+  EXPECT_EQ(scripted->nodes[director.links[0]].type, trg::kObjectOnPulse);
+  const trg::Node& gap = scripted->nodes[scripted->nodes.size() - 3];
+  ASSERT_FALSE(gap.links.empty());
+  EXPECT_EQ(scripted->nodes[gap.links[0]].name, "Zs_Boxes");
+}
+
 TEST(TrgWriter, ADescriptionThatDoesNotParseSaysWhere) {
   const std::pair<const char*, const char*> bad[] = {
       {"links 1", "line 1: links before the first node"},

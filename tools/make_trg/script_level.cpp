@@ -314,6 +314,63 @@ pos 0 -10 250
 angles 0 2048 0
 name Zs_Boxes
 cmd 128 ZENVA
+node object               # $24: the stage hand, far below the park: yields a frame, takes the animated
+                          # model's region and runs its animations, puts the water at its height, stops
+                          # the level's song, aims the movie at the brick texture (smaller than the
+                          # picture: reported), starts the next song with its screens (its own and $28),
+                          # asks it to stop, stops it and starts the next; pulses $27's links (the trick
+                          # objects, darkened only in graffiti) and ends in three faults of a script,
+                          # each reported: a label above 7, a node the file lacks, and a node without a
+                          # script to continue with, which stops it
+class 203
+links $28
+flags 1 2 4
+pos 0 500 -150
+angles 0 0 0
+data 0x4107
+data 0x4200 0x415a 0x494e 0x004d    # "ZANIM"
+data 0x4201 1 1
+data 0x4202 0
+data 0x2199                  # an assignment no object knows, and a variable none knows (0)
+data 0x2120 0 0x2199
+data 0x429e
+data 0x4280 30
+data 0x4295
+data 0x4293 0xb712 0xd175    # word 18: the u32 at 19, the checksum of "zbrick"
+data 0x4299 0
+data 0x4294
+data 0x4280 90
+data 0x429d
+data 0x4280 30
+data 0x4295
+data 0x4299 0
+data 0x4294
+data 0x42b2 $27
+data 0x4104 9
+data 0x42b4 0x1fff
+data 0x4106 $20
+data 0x4100
+node object               # $25: a platform that stands (mode 3) and dies after 100 frames
+class 402
+flags 1 2 4
+pos 200 -30 -200
+angles 0 0 0
+data 0x2125 2 3
+data 0x4280 100
+data 0x4205
+data 0x4100
+node object               # $26: a platform whose script halts on its first command for good
+class 402
+flags 1 2 4
+pos 240 -30 -200
+angles 0 0 0
+data 0x4300
+data 0x4100
+node point                # $27: the trick objects' point
+id @zscriptdark
+links 16 33
+node marker               # $28: the stage hand's second movie screen
+pos 0 -60 -200
 node end
 )";
 

@@ -135,7 +135,8 @@ const Road kRoads[] = {
     {"high_score", {}, put_career_with_low_scores},
     // The scripted level in free skate: bouncy boxes knocked flying, platforms moved by their
     // scripts, script runners using the script commands and variables, a command point's list
-    // pulsed, signalled, hidden and killed, effects, pick-ups and the skater sent back to the start.
+    // pulsed, signalled, hidden and killed, effects, pick-ups and the skater sent back to the start;
+    // the level's song started as a movie, and scripts that end in a fault.
     {"scripted", {}, put_scripted_level_career},
 };
 

@@ -150,9 +150,14 @@ TEST(TrgWriter, TheScriptedLevelsNodesFollowTheSyntheticLevelsAndNameEachOther) 
   EXPECT_EQ(director.object_class, 203);
   ASSERT_EQ(director.links.size(), 1u);
   EXPECT_EQ(scripted->nodes[director.links[0]].type, trg::kObjectOnPulse);
-  const trg::Node& gap = scripted->nodes[scripted->nodes.size() - 3];
-  ASSERT_FALSE(gap.links.empty());
-  EXPECT_EQ(scripted->nodes[gap.links[0]].name, "Zs_Boxes");
+  // The gap's own point is the synthetic level's; the scripted level's takes its place.
+  const u32 gap_id = psx_region::checksum_of("zenvagap");
+  const trg::Node* gap = nullptr;
+  for (size_t i = first; i < scripted->nodes.size(); ++i)
+    if (scripted->nodes[i].type == trg::kCommandPoint && scripted->nodes[i].id == gap_id) gap = &scripted->nodes[i];
+  ASSERT_NE(gap, nullptr);
+  ASSERT_FALSE(gap->links.empty());
+  EXPECT_EQ(scripted->nodes[gap->links[0]].name, "Zs_Boxes");
 }
 
 TEST(TrgWriter, ADescriptionThatDoesNotParseSaysWhere) {

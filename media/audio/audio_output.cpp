@@ -1,11 +1,14 @@
-// The sound card, or the pacer thread in its place, pulling 512-frame buffers from the mixer.
+// The sound card, or the pacer thread in its place, pulling 512-frame buffers from the mixer;
+// under ZEPT_DETERMINISTIC the vblank tick mixes instead.
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "media/audio/audio.h"
 #include "media/audio/audio_lock.h"
 #include "media/spu/spu.h"
+#include "runtime/clock/tick_steps.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -16,10 +19,17 @@ bool spu_trace = false;
 namespace {
 
 constexpr int kBufferFrames = 512;
+constexpr int kTickFrames = SPU_OUTPUT_RATE / 60;  // a sixtieth of a second: 735
 std::FILE* dump_file = nullptr;
 volatile bool pacer_running = false;
+// ZEPT_DETERMINISTIC: the mixer runs on the vblank clock, a tick's frames at each tick, and the
+// device plays silence. The game reads the voices' envelopes (a silent voice is free again), so
+// a mixer that kept the wall clock's pace would leave different voices free at the same tick
+// of two runs, and a fast run would find hardly any voice ended.
+bool lockstep = false;
 
 void start_pacer() {
+  if (lockstep) return;  // the ticks mix
   pacer_running = true;
   if (!host_thread_start(spu_pacer_thread, nullptr, "spu-pacer"))
     log_line("audio: cannot start the mixer thread: %s", "the system refused a new thread");
@@ -35,9 +45,21 @@ void audio_dump_append(const u8* buffer, int bytes) {
 }
 
 void spu_audio_callback(void*, u8* buffer, int bytes) {
+  if (lockstep) {
+    std::memset(buffer, 0, static_cast<size_t>(bytes));
+    return;
+  }
   AudioLock lock;
   spu_mix(buffer, bytes);
 }
+
+void audio_tick() {
+  if (!lockstep) return;
+  u8 frames[kTickFrames * 4];
+  AudioLock lock;
+  spu_mix(frames, sizeof frames);
+}
+ZEPT_FILL_HOOK(tick_audio, audio_tick);
 
 s64 pacer_next_deadline(s64 deadline, s64 period, s64 now, s64 frequency) {
   deadline += period;
@@ -64,6 +86,7 @@ void audio_init() {
   const char* audio = std::getenv("ZEPT_AUDIO");
   const char* dump = env_value("ZEPT_AUDIO_DUMP");
   spu_trace = env_present("ZEPT_TRACE_SPU");
+  lockstep = env_number_on("ZEPT_DETERMINISTIC");
   if (!audio_mutex) audio_mutex = SDL_CreateMutex();
   if (dump) {
     dump_file = std::fopen(dump, "wb");

@@ -6,6 +6,7 @@
 
 ZEPT_HOOK(void, tick_pads);             // controller records, once polling has started
 ZEPT_HOOK(void, tick_cd_stream);        // the CD stream pump
+ZEPT_HOOK(void, tick_audio);            // the mixer's share of the tick under ZEPT_DETERMINISTIC
 ZEPT_HOOK(void, tick_draw_done);        // a draw-done callback left pending by DrawOTag
 ZEPT_HOOK(void, tick_present);          // present the latest picture (video_present)
 ZEPT_HOOK(void, tick_report_counters);  // ZEPT_COUNT call counters: report and reset

@@ -9,6 +9,7 @@
 
 ZEPT_HOOK_DEFINE(tick_pads, pad_tick);
 ZEPT_HOOK_DEFINE(tick_cd_stream, cd_stream_pump);
+ZEPT_HOOK_DEFINE(tick_audio, audio_tick);
 ZEPT_HOOK_DEFINE(tick_draw_done, libgpu_run_drawsync_callback);
 ZEPT_HOOK_DEFINE(tick_present, video_present);
 ZEPT_HOOK_DEFINE(tick_report_counters, report_this_tick);
@@ -58,6 +59,7 @@ void vblank_tick() {
   advance(vblank_counter);
   zept_call(tick_pads);
   zept_call(tick_cd_stream);
+  zept_call(tick_audio);
   zept_call(tick_draw_done);
   if (vblank_callback != 0 && !vblank_callback_running) {
     vblank_callback_running = true;

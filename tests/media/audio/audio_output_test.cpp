@@ -80,6 +80,26 @@ TEST(AudioOutput, DumpThatCannotBeCreatedAndTheVoiceTrace) {
   EXPECT_NE(run.output.find("loop 01000 start 01000"), std::string::npos) << run.output;
 }
 
+// Under ZEPT_DETERMINISTIC the mixer keeps the vblank clock's time: nothing is mixed while the
+// program waits, then 735 frames a tick, whether a device or the pacer would play.
+TEST(AudioOutput, DeterministicRunsMixOnTheTicks) {
+  const struct {
+    const char* what;
+    const char* audio;
+  } cases[] = {{"the dummy device", "ZEPT_AUDIO=1"}, {"no device", "ZEPT_AUDIO=0"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string dump = test_temp_dir("audio_output_ticks") + "/mix.raw";
+    const ProgramRun run = run_program({probe, "9000", "ticks", "10"},
+                                       {c.audio, "SDL_AUDIODRIVER=dummy", "ZEPT_DETERMINISTIC=1",
+                                        "ZEPT_AUDIO_DUMP=" + dump});
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("probe: 0 frames mixed before the ticks, 7350 after"), std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_file(dump).size(), 7350u * 4);
+  }
+}
+
 TEST(AudioOutput, PacerDeadlines) {
   const s64 f = 1000000, period = f * 512 / 44100;  // 11609 ticks
   const struct {

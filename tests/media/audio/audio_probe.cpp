@@ -1,8 +1,10 @@
 // A small program around audio_init for the audio output tests: it queues a known stream (and,
 // with "voice", keys a looping voice), starts the audio output as start-up would, waits until
-// the stream has been played and exits. The tests judge the ZEPT_AUDIO_DUMP file and the log.
+// the stream has been played and exits. With "ticks N" it waits a fifth of a second instead,
+// runs N vblank ticks and says how many frames were mixed before and after them. The tests
+// judge the ZEPT_AUDIO_DUMP file and the log.
 //
-//   audio_probe FRAMES [voice]
+//   audio_probe FRAMES [voice | ticks N]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +13,7 @@
 #include "media/audio/audio.h"
 #include "media/spu/libspu.h"
 #include "media/spu/spu.h"
+#include "runtime/clock/vblank_clock.h"
 #include "runtime/host/host.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -43,6 +46,15 @@ int main(int argc, char** argv) {
     a.pitch = 0x1000;
     SpuNSetVoiceAttr(4, &a);
     SpuSetKey(1, 1u << 4);
+  }
+  if (argc > 3 && std::strcmp(argv[2], "ticks") == 0) {
+    host_sleep(200);
+    const u64 before = spu_stream_consumed() - start;
+    for (int i = std::atoi(argv[3]); i > 0; --i) vblank_wait_one();
+    std::fprintf(stderr, "probe: %llu frames mixed before the ticks, %llu after\n",
+                 static_cast<unsigned long long>(before),
+                 static_cast<unsigned long long>(spu_stream_consumed() - start));
+    host_exit(0);
   }
   // Generous: a stalled output shows as exit code 3 rather than a hang.
   for (int waited = 0; spu_stream_consumed() - start < static_cast<u64>(frames); waited += 5) {

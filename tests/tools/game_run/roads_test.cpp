@@ -65,6 +65,18 @@ bool put_career_with_two_tapes(const std::string&, const std::string& saves) {
   return put_career_save(saves, "ROADS", c);
 }
 
+// The same career with a bronze in the first arena and a silver in the third, whose result
+// screens it has left: any medal in the second arena is the third.
+bool put_career_with_two_medals(const std::string&, const std::string& saves) {
+  SCareerData c = career_with_tapes();
+  SCareerRecord& r = c.records[0];
+  r.levels[3] |= 1 << MEDAL_BRONZE;
+  r.levels[8] |= 1 << MEDAL_SILVER;
+  c.results_left[0] |= 1u << 3 | 1u << 8;
+  r.bronze = r.silver = 1;
+  return put_career_save(saves, "ROADS", c);
+}
+
 // A fresh career whose first level's table ends low (4000 down to 1500, then 300 and 100): a run
 // of a few hundred points makes it, the entries below it moving down one place.
 bool put_career_with_low_scores(const std::string&, const std::string& saves) {
@@ -130,6 +142,9 @@ const Road kRoads[] = {
     // its gold, the career's last medal: the closing screen of all golds (the closing films are
     // passed over), the career saved over its save, and the credits.
     {"competition_end", {}, put_career_with_two_golds},
+    // A competition of one flip a heat: a lesser medal, the career's third, and the closing
+    // screen of three medals that are not all golds.
+    {"competition_medals", {}, put_career_with_two_medals},
     // A single session's run that makes the first level's table: the initials typed letter by
     // letter into the new entry, and a second run's entry offered the same initials.
     {"high_score", {}, put_career_with_low_scores},

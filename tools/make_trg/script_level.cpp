@@ -138,9 +138,10 @@ flags 1 2 4
 pos -20 -10 390
 angles 0 0 0
 data 0x4309 6 0x4100
-node object               # $7: a mode-0 platform: turns, grows and shrinks, moves on the director's
-                          # signals to marker $8 and up, three times, then to its own place, and
-                          # breaks
+node object               # $7: a mode-0 platform written to turn, grow and shrink, move on the
+                          # director's signals to marker $8 and up, then to its own place, and
+                          # break; its waits of 80 frames outlast the signals' 30, so on the road
+                          # it misses them and stands on its wait for a signal
 class 402
 flags 1 2 4
 pos 150 -30 -100

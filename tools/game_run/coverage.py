@@ -89,7 +89,8 @@ def line_counts(build, notes, jobs):
             cwd = data.get("current_working_directory", build)
             for f in data.get("files", []):
                 path = os.path.normpath(os.path.join(cwd, f["file"]))
-                if not path.startswith(game):
+                # A source removed since the folder was built leaves its notes behind: not counted.
+                if not path.startswith(game) or not os.path.exists(path):
                     continue
                 seen = lines[os.path.relpath(path, ROOT)]
                 for l in f.get("lines", []):

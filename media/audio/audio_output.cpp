@@ -9,6 +9,7 @@
 #include "media/audio/audio_lock.h"
 #include "media/spu/spu.h"
 #include "runtime/clock/tick_steps.h"
+#include "runtime/clock/vblank_clock.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
@@ -86,7 +87,8 @@ void audio_init() {
   const char* audio = std::getenv("ZEPT_AUDIO");
   const char* dump = env_value("ZEPT_AUDIO_DUMP");
   spu_trace = env_present("ZEPT_TRACE_SPU");
-  lockstep = env_number_on("ZEPT_DETERMINISTIC");
+  vblank_clock_init();
+  lockstep = vblank_clock.deterministic;
   if (!audio_mutex) audio_mutex = SDL_CreateMutex();
   if (dump) {
     dump_file = std::fopen(dump, "wb");

@@ -41,19 +41,18 @@ int list_length(const CBody* head) {
 
 // FNV-1a over the texture movie's picture rectangle in video memory.
 s32 movie_picture_checksum() {
-  constexpr s32 kVramWidth = 1024, kVramHeight = 512;
   const u16* vram = gpu_vram();
   u32 h = 2166136261u;
-  for (s32 y = FmvPictureY; y < FmvPictureY + StreamHeight && y < kVramHeight; ++y)
-    for (s32 x = FmvPictureX; x < FmvPictureEndX && x < kVramWidth; ++x) h = (h ^ vram[y * kVramWidth + x]) * 16777619u;
+  for (s32 y = FmvPictureY; y < FmvPictureY + StreamHeight && y < VRAM_HEIGHT; ++y)
+    for (s32 x = FmvPictureX; x < FmvPictureEndX && x < VRAM_WIDTH; ++x) h = (h ^ vram[y * VRAM_WIDTH + x]) * 16777619u;
   return static_cast<s32>(h);
 }
 
 // The engine: the run's words, the screen layout and its pause darkening, the level and its
 // streamed regions, player 1's pad, the movie stream (its movie-table entry and last frame) and
-// the fonts resident. (Which voices play is left out: it follows the mixer's thread. What is
-// drawn is left out too: the primitive bytes depend on whether the native 3D renderer takes the
-// models, and the trace is the same with and without a window.)
+// the fonts resident. (Which voices play is left out: outside ZEPT_DETERMINISTIC it follows the
+// mixer's thread. What is drawn is left out too: the primitive bytes depend on whether the
+// native 3D renderer takes the models, and the trace is the same with and without a window.)
 void engine_fields(TraceLine& line) {
   line.field("end", EndCode);
   line.field("mode", GameMode);

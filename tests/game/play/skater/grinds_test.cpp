@@ -72,6 +72,15 @@ class Grinds : public SkaterTest {
     write_pads({word, x, y});
     CRindo_ReadAnalogStick(s);
   }
+  // From the air, the loaded rail's third node offered, moving along -z at vz a frame, the grind
+  // button held: the skater sticks to the rail.
+  void stick_to_rail(s32 vz) {
+    take_off();
+    offer(3);
+    s->velocity = {0, 0, vz};
+    with_pad(GRIND);
+    CRindo_HandleStickToRail(s);
+  }
   void load_rail(const std::vector<std::array<s32, 3>>& rail, bool cycle = false) {
     load_trigger_file(rail_trigger_file(rail, cycle));
   }
@@ -251,11 +260,7 @@ TEST_F(Grinds, TheRailIsFollowedScoredEveryThirtyUnitsAndLeftAtASharpBendOrItsEn
   s32 left_at[3] = {};
   for (size_t k = 0; k < 3; ++k) {
     load_rail(cases[k].rail);
-    take_off();
-    offer(3);
-    s->velocity = {0, 0, -8 * unit};
-    with_pad(GRIND);
-    CRindo_HandleStickToRail(s);
+    stick_to_rail(-8 * unit);
     ASSERT_EQ(s->physics_state, STATE_GRIND);
     hook_log().clear();
     s32 n = 0;
@@ -375,11 +380,7 @@ TEST_F(Grinds, ABendIsRiddenFromADotOf2633) {
   };
   for (const Case& c : {Case{75, 63, true}, Case{25, 21, false}}) {
     load_rail({{0, -90, 210}, {0, -90, 150}, {c.dx, -90, 150 - c.dz}, {2 * c.dx, -90, 150 - 2 * c.dz}});
-    take_off();
-    offer(3);
-    s->velocity = {0, 0, -8 * unit};
-    with_pad(GRIND);
-    CRindo_HandleStickToRail(s);
+    stick_to_rail(-8 * unit);
     ASSERT_EQ(s->physics_state, STATE_GRIND);
     for (s32 n = 0; n < 20 && s->physics_state == STATE_GRIND && s->rail_segment == 3; ++n) {
       with_pad(GRIND);
@@ -393,19 +394,11 @@ TEST_F(Grinds, ABendIsRiddenFromADotOf2633) {
 TEST_F(Grinds, RailsWhoseNodesCoincideOrCycleEndTheFrame) {
   // Two nodes at one position, then a rail whose last node links back to the first.
   load_rail({{0, -90, 200}, {0, -90, 200}, {0, -90, 199}});
-  take_off();
-  offer(3);
-  s->velocity = {0, 0, -8 * unit};
-  with_pad(GRIND);
-  CRindo_HandleStickToRail(s);
+  stick_to_rail(-8 * unit);
   for (int i = 0; i < 5 && s->physics_state == STATE_GRIND; ++i) CRindo_DoOnRailPhysics(s);
   EXPECT_EQ(s->physics_state, STATE_AIR);
   load_rail({{0, -90, 200}, {0, -90, 199}, {0, -90, 198}}, true);
-  take_off();
-  offer(3);
-  s->velocity = {0, 0, -50 * unit};
-  with_pad(GRIND);
-  CRindo_HandleStickToRail(s);
+  stick_to_rail(-50 * unit);
   CRindo_DoOnRailPhysics(s);  // returns: the walk is bounded by the node count
   EXPECT_EQ(s->physics_state, STATE_AIR);
 }

@@ -4,10 +4,10 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "gpu/geom/geom.h"
 

@@ -1,12 +1,12 @@
 // The skater, camera and replay records as the engine's top level creates, reads and writes
 // them: the gameplay modules (game/play/skater, camera, replay) build on these records and add
-// their own functions. The skater's record is its module's (game/play/skater/rindo.h).
+// their own functions. The skater's record is rindo.h beside this header.
 #pragma once
 
+#include "game/engine/game/rindo.h"
 #include "game/engine/math/quat.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 

@@ -3,11 +3,11 @@
 // background meanwhile.
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/frontend/credits/credits.h"
 #include "game/frontend/select/select.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/render/render.h"
 #include "media/fileio/file_module.h"
 #include "runtime/vcall/psx_vcall.h"

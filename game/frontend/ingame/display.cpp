@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/engine/texture/texture.h"
@@ -17,7 +18,6 @@
 #include "game/play/competition/competition.h"
 #include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/bits/bits.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_bind.h"

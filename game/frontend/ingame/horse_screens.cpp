@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
@@ -11,7 +12,6 @@
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/widgets/screen_helpers.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/static_constructors.h"
 

@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
@@ -16,10 +17,9 @@
 #include "game/frontend/widgets/screen_helpers.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
-#include "runtime/vcall/psx_vcall.h"
 #include "runtime/startup/exe_tables.h"
+#include "runtime/vcall/psx_vcall.h"
 
 namespace {
 

@@ -3,10 +3,10 @@
 // taking it out again; the turning front-end skater built on a model (the credits show one too).
 #include <cstring>
 
+#include "game/engine/game/rindo.h"
 #include "game/engine/spool/spool.h"
 #include "game/frontend/cheats/cheats.h"
 #include "game/frontend/select/select.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/geom/geom.h"
 #include "game/world/render/render.h"

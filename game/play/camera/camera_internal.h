@@ -3,8 +3,8 @@
 // skater it follows.
 #pragma once
 
+#include "game/engine/game/rindo.h"
 #include "game/play/camera/camera.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/collide/collide.h"
 #include "gpu/geom/geom.h"
 #include "gpu/geom/geom_types.h"

@@ -2,11 +2,11 @@
 #include <cstring>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
 #include "runtime/startup/exe_tables.h"

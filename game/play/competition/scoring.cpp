@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
 #include "game/play/competition/screens.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/clock/game_vblank_count.h"

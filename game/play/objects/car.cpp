@@ -3,6 +3,7 @@
 #include <initializer_list>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
@@ -13,7 +14,6 @@
 #include "game/play/objects/objects.h"
 #include "game/play/replay/replay.h"
 #include "game/play/script/script.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
 #include "game/world/effects/effects.h"

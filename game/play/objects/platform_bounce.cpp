@@ -1,6 +1,7 @@
 // Bouncy platforms (boxes, bins): knocked flying by a skater, they tumble towards target angles,
 // bounce off the world under gravity and, settled after their nineteenth bounce, vanish.
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
@@ -8,7 +9,6 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"
 #include "game/world/geom/geom.h"

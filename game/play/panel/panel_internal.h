@@ -4,10 +4,10 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "game/engine/game/rindo.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
 
 namespace panel {
 

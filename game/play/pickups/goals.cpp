@@ -3,13 +3,13 @@
 #include <cstdio>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/script/script.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/log/log.h"
 
 namespace {

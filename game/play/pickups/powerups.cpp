@@ -1,6 +1,7 @@
 // Power-ups: the pick-ups that spin, glow, hover or fall to the ground, blink before they
 // expire and take effect when a skater touches them (letters, the hidden tape, bonus tokens).
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
@@ -11,7 +12,6 @@
 #include "game/play/pickups/pickups.h"
 #include "game/play/pickups/pickups_internal.h"
 #include "game/play/script/script.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"

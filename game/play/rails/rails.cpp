@@ -2,12 +2,12 @@
 // frame the rail manager offers each skater the nearest rail point that its movement passes,
 // which the skater's grind code takes up.
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/rails/rails.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/geom/geom.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"

@@ -2,6 +2,7 @@
 // object darkens once when a trick lands on it; in the graffiti game the better trick score
 // tags it in its player's colour and can steal it back. Tagged objects pulse their colour.
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
@@ -10,7 +11,6 @@
 #include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "game/engine/game/rindo.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
 
 namespace video {
 

@@ -2,6 +2,7 @@
 // ground and turning, button spins and pitch in the air with the lean animations; pushing; and
 // the crouch, charge and release of a jump (ollie, nollie, fast plant) with the landing's upkeep.
 #include "game/engine/utils/utils.h"
+#include "game/play/panel/panel.h"
 #include "game/play/skater/rindo_internal.h"
 
 using namespace rindo;

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"
 #include "gpu/geom/geom_types.h"

@@ -2,7 +2,7 @@
 // services), the physics frame with its states (on the ground, in the air), the jump, kick,
 // steering and spin handlers, tricks, grinds, wall rides, hand plants and bails, and the hooks
 // through which it reaches the heads-up display and the other gameplay modules. The record is
-// rindo.h.
+// the engine's (game/engine/game/rindo.h).
 #pragma once
 
 #include "game/engine/game/players.h"

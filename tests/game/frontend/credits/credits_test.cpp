@@ -9,12 +9,12 @@
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
 #include "game/frontend/credits/credits.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/render/render.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/input/control_bindings.h"

@@ -11,6 +11,7 @@
 
 #include "game/engine/flash/flash.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
@@ -19,7 +20,6 @@
 #include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
 #include "game/play/pickups/pickups.h"
-#include "game/play/skater/rindo.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/clock/game_vblank_count.h"
 #include "tests/game/frontend/frontend_test.h"

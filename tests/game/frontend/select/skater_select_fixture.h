@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "game/engine/display/display.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/sound/sound.h"
 #include "game/frontend/select/select.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/clock/vblank_clock.h"
 #include "runtime/input/control_bindings.h"

@@ -7,13 +7,13 @@
 #include <string>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/card/card.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "runtime/bind/psx_bind.h"
 #include "tests/support/psx_test_memory.h"
 #include "tools/game_image/career_tables.h"

@@ -10,15 +10,14 @@
 #include <vector>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/utils/utils.h"
 #include "game/frontend/ingame/ingame.h"
-#include "media/cd/cd_library.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
 #include "game/play/pickups/pickups.h"
-#include "game/play/skater/rindo.h"
 #include "media/cd/cd_library.h"
 #include "runtime/clock/game_vblank_count.h"
 #include "tests/game/engine/engine_test.h"

@@ -2,7 +2,7 @@
 // in each segment's last sixteenth, the remainder carried past a node), the path's faults, the
 // horn and the "Car plant" on a van's roof.
 #include "game/engine/game/game.h"
-#include "game/play/skater/rindo.h"
+#include "game/engine/game/rindo.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/engine/game/pass_frames.h"

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <string>
 
+#include "game/engine/game/rindo.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/render/render.h"
 #include "game/world/render/render_internal.h"
 #include "gpu/geom/geom.h"

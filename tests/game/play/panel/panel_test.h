@@ -11,11 +11,11 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/sound/sound.h"
 #include "game/play/career/career.h"
 #include "game/play/panel/panel.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
 #include "tests/game/engine/game/pass_frames.h"
 #include "tests/game/engine/text/text_test.h"
 #include "tests/support/message_queue.h"

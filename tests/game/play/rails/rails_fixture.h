@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/play/rails/rails.h"
-#include "game/play/skater/rindo.h"
 #include "tests/game/engine/trigger/trigger_world.h"
 
 namespace rails_test {

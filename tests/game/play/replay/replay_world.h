@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/sound/sound.h"
-#include "game/world/bits/bits.h"
-#include "game/world/collide/collide.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay.h"
-#include "game/play/skater/rindo.h"
+#include "game/world/bits/bits.h"
+#include "game/world/collide/collide.h"
 #include "gpu/geom/geom.h"
 #include "gpu/gte/gte.h"
 #include "runtime/bind/psx_bind.h"

@@ -2,10 +2,10 @@
 // smoke jets, the camera's shake, a power-up's gravity, the goal items (not while player 1's
 // replay plays back) and the movie player's stream choice.
 #include "game/engine/game/players.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/movie/movie.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "game/world/effects/effects.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/script/script_fixture.h"

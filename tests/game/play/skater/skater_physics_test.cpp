@@ -3,6 +3,7 @@
 // overhang, the corridor, the crest and the terrains.
 #include "game/engine/heap/heap.h"
 #include "game/play/career/career.h"
+#include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
 #include "game/world/geom/geom.h"
 #include "runtime/vcall/psx_vcall.h"

@@ -1,6 +1,7 @@
 // The wall ride on the park's ridable wall (x 190, facing -x, z 640 to 800) and under its
 // overhang, every query through the real collision; the hand plant's hold, its bail, its drop
 // back in and the special plant's turn.
+#include "game/play/panel/panel.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"
 

@@ -6,10 +6,10 @@
 #include <string>
 
 #include "game/engine/game/players.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/play/career/career.h"
-#include "game/play/skater/rindo.h"
 #include "game/play/tips/tips.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/bios/static_constructors.h"

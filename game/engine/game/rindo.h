@@ -4,10 +4,10 @@
 // the skater (+168) and the start-of-frame position (pos_before, +240).
 #pragma once
 
+#include "game/engine/game/panel_data.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
-#include "game/play/panel/panel.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"

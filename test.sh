@@ -14,21 +14,24 @@ launcher=()
 if command -v ccache >/dev/null 2>&1; then
   launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
+# Line tables only in the debug information: the three builds carry the whole game library in
+# every test, and with full debug information they outgrow a small disk.
+lean=(-DZEPT_LINE_DEBUG_INFO=ON)
 
-cmake -S . -B build -G Ninja "${launcher[@]}" >/dev/null && cmake --build build || exit 1
+cmake -S . -B build -G Ninja "${launcher[@]}" "${lean[@]}" >/dev/null && cmake --build build || exit 1
 
 # The Windows program: SDL2 from Debian's source package, a Wine prefix of its own.
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 .ci/build-sdl2-windows build-win/sdl2 || exit 1
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake "${launcher[@]}" \
+cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake "${launcher[@]}" "${lean[@]}" \
   -DSDL2_DIR="$PWD/build-win/sdl2/install/lib/cmake/SDL2" >/dev/null && cmake --build build-win || exit 1
 
 # The sanitizer build: the same sources, instrumented for AddressSanitizer, UndefinedBehavior-
 # Sanitizer and libFuzzer; the fuzz targets and their seeds beside the tests.
 sanitizers=${ZEPT_NO_SANITIZERS:-0}
 if [ "$sanitizers" != 1 ]; then
-  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DZEPT_FUZZ=ON "${launcher[@]}" >/dev/null &&
+  CC=clang CXX=clang++ cmake -S . -B build-asan -G Ninja -DZEPT_FUZZ=ON "${launcher[@]}" "${lean[@]}" >/dev/null &&
     cmake --build build-asan --target all fuzz_all || exit 1
 fi
 

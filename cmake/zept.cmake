@@ -10,6 +10,14 @@ set(ZEPT_WARNINGS -Wall -Wextra -Wno-unused-parameter)
 
 add_compile_options(${ZEPT_CODEGEN_FLAGS})
 
+# Line tables only in the debug information: crash reports, the symbolizer and the sanitizers
+# still name every line, at a fraction of the disk (./test.sh's three builds, where every test
+# carries the whole game library, would otherwise take many gigabytes).
+option(ZEPT_LINE_DEBUG_INFO "Keep only line tables in the debug information" OFF)
+if(ZEPT_LINE_DEBUG_INFO)
+  add_compile_options(-g1)
+endif()
+
 # The sanitizer build (./test.sh's third): AddressSanitizer and UndefinedBehaviorSanitizer in
 # every translation unit, an undefined behaviour ends the test that met it. With ZEPT_FUZZ
 # (clang only) the code is also instrumented for libFuzzer and tests/fuzz builds its targets.

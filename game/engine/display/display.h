@@ -58,6 +58,9 @@ extern void (*ScreenRestoreHook)();
 // The renderer's two shading words (copied into its lighting set-up by M3d_Render).
 PSX_VAR(s16, M3d_SortOffsetA, 0x800d214c);
 PSX_VAR(s16, M3d_SortOffsetB, 0x800d214e);
+// The renderer's emitter flags, copied to the emitters' flag word with each item list (trigger
+// command 200 sets them).
+PSX_VAR(u32, M3d_EmitterFlags, 0x800d2174);
 
 // The ordering-table entry count of a level frame (two views: 8194).
 s32 Db_GetOTLength();

@@ -22,6 +22,7 @@ inline constexpr u32 RINDO_REGULAR_STANCE = 0x2;
 // Hidden-part bit of the roster skater whose special base is 0x4000 (part 12).
 inline constexpr u32 RINDO_EXTRA_PART = 0x1000;
 inline constexpr u32 RINDO_SIZE = 3612;
+inline constexpr u32 PENDING_GAPS = 10;  // a skater's pending gaps (CRindo +652, +692)
 
 // EPhysicsState (+1844).
 enum : s32 {

@@ -5,6 +5,7 @@
 
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
+#include "game/engine/game/players.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
@@ -12,11 +13,11 @@
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/camera/camera.h"
-#include "game/play/objects/objects.h"
-#include "game/play/skater/skater.h"
-#include "game/world/render/render.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
 
 namespace {
 
@@ -167,7 +168,7 @@ void run_list(const u16* list, s32 node, bool wait) {
     }
     command = next;
   }
-  if (fog) at::M3dInit_SetFoggingParams(fog_a, fog_b, fog_c);
+  if (fog) above::M3dInit_SetFoggingParams(fog_a, fog_b, fog_c);
 }
 
 }  // namespace

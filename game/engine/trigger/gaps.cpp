@@ -5,7 +5,6 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
-#include "game/play/skater/skater.h"
 #include "runtime/startup/exe_tables.h"
 
 namespace {

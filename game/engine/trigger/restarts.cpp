@@ -3,13 +3,13 @@
 #include <algorithm>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/skater/skater.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/log/log.h"

@@ -1,14 +1,14 @@
 // What a command does to the nodes it links to: pulses (make an object, run a command point's
 // list, build a rail, tag a trick object, make a light), signals, suspending and waking, kills
 // and visibility. Gameplay objects send the same when they die, are picked up or are tagged.
+#include "game/engine/game/rindo.h"
+#include "game/engine/object/baddy.h"
+#include "game/engine/object/bit_lists.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
-#include "game/play/objects/objects.h"
-#include "game/play/skater/skater.h"
-#include "game/world/bits/bits.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {

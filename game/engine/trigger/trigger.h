@@ -61,6 +61,11 @@ inline constexpr u16 CLASS_SCRIPT_ONLY = 203;
 inline constexpr u16 CLASS_CAR_FIRST = 213;
 inline constexpr u16 CLASS_CAR_LAST = 216;
 inline constexpr u16 CLASS_PLATFORM = 402;
+// Object sizes of the classes a trigger node makes (the background's, command 171's).
+inline constexpr u32 SCRIPT_ONLY_BADDY_SIZE = 568;
+inline constexpr u32 CAR_SIZE = 548;
+inline constexpr u32 PLATFORM_SIZE = 600;
+inline constexpr u32 BACKGROUND_SIZE = 312;
 // Flags of an object node's flag list.
 inline constexpr u8 OBJECT_FLAG_CREATE_AT_LOAD = 1;
 inline constexpr u8 OBJECT_FLAG_AWAKE = 2;             // not suspended at creation
@@ -132,6 +137,19 @@ PSX_VAR(s32, RestartNameCount, 0x800d19d8);
 PSX_VAR(u32[RESTART_NAMES], HorseRestartNames, 0x800a87d8);
 PSX_VAR(s32, HorseRestartNameCount, 0x800d19dc);
 PSX_VAR(s32, GHorseStartIndex, 0x800d17ac);  // the HORSE turn's start among HorseRestartNames
+
+// A gap: awarded when a skater reaches the command point of its end id; ids of 20,000 and more
+// are rail gaps, awarded by the rail code when the grind ends. The table in the executable's
+// data ends with id -1.
+struct SGap {
+  s16 id;
+  s16 score;
+  u32 name;  // char*
+};
+ZEPT_SIZE(SGap, 8);
+PSX_VAR(SGap, GapTable, 0x800a8258);  // the first row
+inline constexpr s32 GAP_RAIL_FIRST = 20000;
+inline constexpr s32 GAP_TABLE_END = -1;
 
 // ---- the trigger file ------------------------------------------------------------------------
 

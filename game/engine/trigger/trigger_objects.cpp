@@ -3,13 +3,16 @@
 #include <set>
 
 #include "game/engine/heap/heap.h"
+#include "game/engine/object/bit_lists.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/trigger/trigger_internal.h"
-#include "game/play/objects/objects.h"
-#include "game/world/bits/bits.h"
+#include "runtime/bind/psx_call.h"
 #include "runtime/log/log.h"
+
+// Higher floors, reached at their PS1 addresses.
+PSX_FN_ABOVE(0x80027d08, CBit_New, void*(u32));
 
 namespace {
 
@@ -87,7 +90,7 @@ void trig_make_light(s32 node) {
   // u16 a-d, then u8 e-j two bytes apart.
   const u8* p = layout.after_position;
   Bit_CreationFlag = 0;
-  if (auto* bit = static_cast<CBit*>(at::CBit_New(sizeof(CLight))))
+  if (auto* bit = static_cast<CBit*>(above::CBit_New(sizeof(CLight))))
     trig_hook_light(bit, read_position(layout.position), node, read_u16(p), read_u16(p + 2), read_u16(p + 4),
                     read_u16(p + 6), p[8], p[10], p[12], p[14], p[16], p[18]);
   Bit_CreationFlag = 1;

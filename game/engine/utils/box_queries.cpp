@@ -3,8 +3,8 @@
 #include <initializer_list>
 
 #include "game/engine/game/game.h"
+#include "game/engine/object/bit_lists.h"
 #include "game/engine/utils/utils.h"
-#include "game/world/bits/bits.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {

@@ -1,74 +1,19 @@
 // Script-driven level objects: scripted and bouncy platforms, script-only objects, traffic cars
-// and the script-switched backgrounds.
+// and the script-switched backgrounds. Their base record, CBaddy, is the engine's
+// (game/engine/object/baddy.h).
 #pragma once
 
+#include "game/engine/object/baddy.h"
 #include "game/engine/object/object.h"
+#include "game/engine/trigger/trigger.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
 
-// Item flag of a platform that takes part in the bounce tests.
-inline constexpr u16 ITEM_BOUNCE_TESTED = 0x0100;
-// Script flags (+428) of a platform.
-inline constexpr u32 PLATFORM_BOUNCY = 0x10;
-inline constexpr u32 PLATFORM_KNOCKED = 0x20;  // a bouncy platform that was knocked
-
 struct CBit;
 struct CRindo;
-
-// The base of every script-running level object (CPlatform, CScriptOnlyBaddy, CCar): its script
-// is a stream of u16 tokens inside its trigger node (game/play/script runs it).
-struct CBaddy : CSuper {
-  u8 pad408[4];
-  u8 running;            // 412: 1 while the script runs
-  u8 pad413;
-  u8 gravity;            // 414: CPlatform: non-zero adds the gravity vector every frame
-  u8 script_byte;        // 415: hits taken by a platform; a script variable too
-  u8 signal_count;       // 416: frames that found the signal bit
-  u8 death_pulse_sent;   // 417: also set by the trigger kill before it knocks a bouncy platform
-  u8 pad418[2];
-  u16 frame_input;       // 420: the input flags of this frame
-  u16 pad422;
-  u16 script_value;      // 424: 32 at construction; scripts alone use it
-  u16 pad426;
-  u32 script_flags;      // 428: class-specific mode bits
-  u32 script_pos;        // 432: the next token
-  u32 labels[8];         // 436: label positions
-  u16 params[6];         // 468: parameter slots (meaning per class)
-  u8 pad480[8];
-  s16 field488;          // 488: 52 in a car
-  s16 eye_height;        // 490: whole units above the position, for the line of sight
-  u16 user_vars[6];      // 492
-  u8 pad504[4];
-  u16 wait;              // 508: frames the script step still skips
-  u8 pad510[6];
-  CVector target;        // 516: movement target (CPlatform)
-  u32 voices;            // 528: the looping sound's voices, 0 = none
-  s32 engine_period;     // 532: frames between re-placings of a car's engine sound; -1 at construction
-  CRindo* owner;         // 536: the skater whose movement made the object, or null
-};
-ZEPT_OFFSET(CBaddy, running, 412);
-ZEPT_OFFSET(CBaddy, gravity, 414);
-ZEPT_OFFSET(CBaddy, script_byte, 415);
-ZEPT_OFFSET(CBaddy, signal_count, 416);
-ZEPT_OFFSET(CBaddy, death_pulse_sent, 417);
-ZEPT_OFFSET(CBaddy, frame_input, 420);
-ZEPT_OFFSET(CBaddy, script_value, 424);
-ZEPT_OFFSET(CBaddy, script_flags, 428);
-ZEPT_OFFSET(CBaddy, script_pos, 432);
-ZEPT_OFFSET(CBaddy, labels, 436);
-ZEPT_OFFSET(CBaddy, params, 468);
-ZEPT_OFFSET(CBaddy, eye_height, 490);
-ZEPT_OFFSET(CBaddy, user_vars, 492);
-ZEPT_OFFSET(CBaddy, wait, 508);
-ZEPT_OFFSET(CBaddy, target, 516);
-ZEPT_OFFSET(CBaddy, voices, 528);
-ZEPT_OFFSET(CBaddy, field488, 488);
-ZEPT_OFFSET(CBaddy, engine_period, 532);
-ZEPT_OFFSET(CBaddy, owner, 536);
-ZEPT_SIZE(CBaddy, 540);
 
 // A platform: a model that its script moves, turns, scales and sounds (lifts, moving ramps,
 // spinning parts), a bouncy one the skater knocks flying, or a destructible one that shatters.
@@ -97,7 +42,7 @@ ZEPT_OFFSET(CPlatform, target_angles, 566);
 ZEPT_OFFSET(CPlatform, frames, 576);
 ZEPT_OFFSET(CPlatform, sound_voices, 580);
 ZEPT_OFFSET(CPlatform, sound_period, 584);
-ZEPT_SIZE(CPlatform, 600);
+ZEPT_SIZE(CPlatform, PLATFORM_SIZE);
 
 // Platform script flags and parameter slots.
 inline constexpr u32 PLATFORM_MOVING = 0x01;
@@ -139,7 +84,7 @@ ZEPT_OFFSET(CScriptOnlyBaddy, jet, 552);
 ZEPT_OFFSET(CScriptOnlyBaddy, sound_voices, 556);
 ZEPT_OFFSET(CScriptOnlyBaddy, sound_period, 560);
 ZEPT_OFFSET(CScriptOnlyBaddy, sound_volume, 564);
-ZEPT_SIZE(CScriptOnlyBaddy, 568);
+ZEPT_SIZE(CScriptOnlyBaddy, SCRIPT_ONLY_BADDY_SIZE);
 inline constexpr u32 SCRIPT_ONLY_FLAG_4700 = 0x100;
 
 // A rain streak of a script-only object: a gouraud line from its position back along its fall.
@@ -166,7 +111,7 @@ struct CCar : CBaddy {
 };
 ZEPT_OFFSET(CCar, last_node, 540);
 ZEPT_OFFSET(CCar, horn_sounded, 544);
-ZEPT_SIZE(CCar, 548);
+ZEPT_SIZE(CCar, CAR_SIZE);
 inline constexpr u16 CAR_TAXI = 213, CAR_POLICE = 214, CAR_VAN = 215, CAR_CABLE = 216;
 inline constexpr s32 CAR_RIDE_HEIGHT = 0x6e000;  // above the path's nodes
 inline constexpr s32 CAR_TOP_SPEED = 0x4ffff;    // the speed stops growing above it
@@ -191,7 +136,7 @@ struct CBackground : CBody {
   u16 pad310;
 };
 ZEPT_OFFSET(CBackground, number, 308);
-ZEPT_SIZE(CBackground, 312);
+ZEPT_SIZE(CBackground, BACKGROUND_SIZE);
 
 // On the item heap's zeroed memory (null: the allocation failed and nothing is made). The
 // position is not used: backgrounds are drawn around the camera.
@@ -202,11 +147,6 @@ void CBackground_AI(CBackground* self);
 void Backgrnd_On(u16 number);
 void Backgrnd_Off(u16 number);
 
-// Object sizes of the classes a trigger node makes.
-inline constexpr u32 SCRIPT_ONLY_BADDY_SIZE = 568;
-inline constexpr u32 CAR_SIZE = 548;
-inline constexpr u32 PLATFORM_SIZE = 600;
-inline constexpr u32 BACKGROUND_SIZE = 312;
 
 // The classes' tables in the executable.
 PSX_VAR(PsxVtableEntry[11], CBaddy_vtable, 0x800a0270);

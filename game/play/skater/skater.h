@@ -94,20 +94,6 @@ inline constexpr s32 GRIND_FIRST_TRICK = 66;
 PSX_VAR(u32[11], GrindNames, 0x800a7ef0);
 PSX_VAR(s16[10], GrindScores, 0x800a7edc);
 
-// A gap: awarded when a skater reaches the command point of its end id; ids of 20,000 and more
-// are rail gaps, awarded by the rail code when the grind ends. The table in the executable's
-// data ends with id -1.
-struct SGap {
-  s16 id;
-  s16 score;
-  u32 name;  // char*
-};
-ZEPT_SIZE(SGap, 8);
-PSX_VAR(SGap, GapTable, 0x800a8258);  // the first row
-inline constexpr s32 GAP_RAIL_FIRST = 20000;
-inline constexpr s32 GAP_TABLE_END = -1;
-inline constexpr u32 PENDING_GAPS = 10;  // a skater's pending gaps (CRindo +652, +692)
-
 // Face collision word bits (the face's u32 at +12) and face flags.
 inline constexpr u32 FACE_LAUNCH = 0x20;    // collision flags (+14): a launch face
 inline constexpr u32 FACE_FIRST_BYTE = 0x80;  // face flags (+0)

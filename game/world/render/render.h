@@ -116,7 +116,6 @@ PSX_VAR(s16[wibble_rows][wibble_columns], M3d_WibbleTable, 0x800c7400);  // row 
 PSX_VAR(s16, M3d_DefaultLODDistance, 0x800d2158);  // 6000 in the executable; nothing writes it
 PSX_VAR(s32, M3d_BigModelIndex, 0x800d2120);       // model enlarged in the next parsed region, -1 none
 PSX_VAR(s32, M3d_BigModelVariant, 0x800d2130);     // the enlarged model's variant
-PSX_VAR(u32, M3d_EmitterFlags, 0x800d2174);        // copied to the emitters' flag word each list
 
 inline constexpr s16 default_lod_distance = 6000;
 inline constexpr u32 emitter_flags_at_start = 0x80000000u;

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "game/engine/bmp/bmp.h"
+#include "game/engine/game/career_data.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
@@ -10,7 +11,6 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/clock/game_vblank_count.h"

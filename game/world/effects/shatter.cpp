@@ -6,8 +6,6 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/texture/texture.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/objects/objects.h"
-#include "game/play/rails/rails.h"
 #include "game/world/collide/collide.h"
 #include "game/world/effects/effects.h"
 #include "game/world/geom/geom.h"

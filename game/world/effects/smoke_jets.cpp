@@ -4,7 +4,6 @@
 #include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
 #include "game/engine/utils/utils.h"
-#include "game/play/objects/objects.h"
 #include "game/world/collide/collide.h"
 #include "game/world/effects/effects.h"
 #include "game/world/effects/effects_internal.h"

@@ -1,10 +1,10 @@
-// Career progress and preferences, and the HORSE game state. The career block (CareerData) is
-// one record in PS1 memory that a career save keeps whole: each roster slot's tapes and medals,
-// the levels' high-score tables, the players' selections and a copy of the preferences (its
-// record is the engine's, game/engine/game/career_data.h, whose top level reads the selections). Here
-// are the routines that start a career, record tapes and medals, copy the preferences between
-// their live words and the block, and the small routines the HUD and the in-game front end
-// share: the HORSE state and its letters, the statistics lines' start and the competition test.
+// Career progress and preferences, and the HORSE game state. The career block (CareerData) is one
+// record in PS1 memory that a career save keeps whole: each roster slot's tapes and medals, the
+// levels' high-score tables, the players' selections and a copy of the preferences (its record is
+// the engine's: game/engine/game/career_data.h). Here are the routines that start a career, record
+// tapes and medals, copy the preferences between their live words and the block, and the small
+// routines the HUD and the in-game front end share: the HORSE state and its letters, the statistics
+// lines' start and the competition test.
 #pragma once
 
 #include "game/engine/game/career_data.h"

@@ -26,6 +26,8 @@ GAME_DISC_FILE("ZENVA.PSX", [] { return psx_region::demo_level_file("ZENVA"); })
 GAME_DISC_FILE("ZENVB.PSX", [] { return psx_region::demo_level_file("ZENVB"); });
 GAME_DISC_FILE("ZENVC.PSX", [] { return psx_region::demo_level_file("ZENVC"); });
 GAME_DISC_FILE("ZENVM.PSX", [] { return psx_region::demo_level_file("ZENVM"); });
+GAME_DISC_FILE("ZFLAG.PSX", [] { return psx_region::demo_level_file("ZFLAG"); });
+GAME_DISC_FILE("ZSIGN.PSX", [] { return psx_region::demo_level_file("ZSIGN"); });
 GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
 GAME_DISC_FILE("SKMEDALS.PSX", [] { return psx_region::demo_level_file("SKMEDALS"); });

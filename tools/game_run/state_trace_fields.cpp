@@ -107,7 +107,8 @@ void world_fields(TraceLine& line) {
 // Gameplay: player 1's replay (its mode and the frames recorded; for a replay loaded from the disc
 // or a save also what plays and how far), each skater with its panel's
 // score, points still to count and combo length, each platform, each car with the node it last
-// reached, and each camera.
+// reached, each script object shown in the first view with an animation of its own (the one it
+// plays and its frame), and each camera.
 void play_fields(TraceLine& line) {
   // Player 1's replay: off, recording or playing back, and the frames recorded.
   line.field("replay", VideoInfo[0].mode);
@@ -164,6 +165,15 @@ void play_fields(TraceLine& line) {
     line.object("car", i++);
     line.field("pos", item_position(b));
     line.field("node", static_cast<CCar*>(b)->last_node);
+  }
+  i = 0;
+  for (CBody* b = BaddyList; b && i < kListCap; b = next_body(b)) {
+    if (b->object_type != CLASS_SCRIPT_ONLY || (b->flags & ITEM_HIDDEN_VIEW1)) continue;
+    const auto* s = static_cast<const CSuper*>(b);
+    if (!CSuper_AnimTable(s)) continue;
+    line.object("animated", i++);
+    line.field("anim", s->anim);
+    line.field("frame", s->frame);
   }
   i = 0;
   for (CBody* b = CameraList; b && i < kListCap; b = next_body(b), ++i) {

@@ -205,6 +205,10 @@ void add_movie_things(Region& r, std::vector<u32>& placed) {
   add(lit, 130, 0, -110, 0);
   add(box_model(checksum_of("zenvmturned"), 10, 10, 10, 1), -10, 0, -210, 0x0200).angles[1] = 512;
   add(box_model(checksum_of("zenvmglassy"), 10, 10, 10, 0), -30, 0, -140, 0x2c00).colour = 0x00406080;
+  // The texture the mirror block reflects and the level's smoke jet is drawn with: the game looks
+  // it up by this checksum.
+  constexpr u32 reflection_checksum = 0xcce0187c;
+  r.textures.push_back(checker_texture(reflection_checksum, kind_4bit, 64, 64, Art().pal16.checksum, 9));
 }
 
 // The sky: the inside of a box around the camera (drawn centred on it), each side three by three
@@ -251,6 +255,55 @@ Region animated_model(const Art& art, s16 unit) {
   wave.parts.push_back({Channel{0, {0, 100, 200, 300, 400, 500, 600, 700, 800, 900, 1000, 1024}}, still(0),
                         still(0), still(160), still(-400), still(0)});
   r.chunks.push_back(animations_chunk({stand, wave}));
+  return r;
+}
+
+// The movie level's flag (drawn as an animated object: its parts at part precision): a pole
+// rising 60 units, a cloth hanging from its top and a pennant at the cloth's end, and one looping
+// compressed animation of 12 frames that moves every part: the pole turns on keys every 4
+// frames (the last interval cut short), the cloth swings both ways on keys every 2 frames and
+// the pennant flips on a key each frame, its jumps too wide for packed differences (raw keys).
+Region flag_region(const Art& art) {
+  Region r;
+  r.textures = {art.skin};
+  r.palettes = {art.pal16};
+  const s16 u = part_precision;
+  r.models.push_back(box_model(checksum_of("zflagpole"), s16(1 * u), s16(30 * u), s16(1 * u), 0));
+  r.models.push_back(box_model(checksum_of("zflagcloth"), s16(12 * u), s16(8 * u), s16(1 * u), 0));
+  r.models.push_back(box_model(checksum_of("zflagtip"), s16(3 * u), s16(3 * u), s16(1 * u), 0));
+  for (Model& m : r.models) m.precision = u;
+  r.chunks.push_back(hierarchy_chunk({0, 0, 1}));
+  auto still = [](s16 v) { return Channel{0, {v}}; };
+  Animation wave{12, {}};
+  wave.parts.push_back({still(0), Channel{3, {0, 256, 512, 768}}, still(0), still(0), still(0), still(0)});
+  wave.parts.push_back({still(0), still(0), Channel{1, {0, 200, 0, -200, 0, 200, 0}}, still(s16(12 * u)),
+                        still(s16(-60 * u)), still(0)});
+  wave.parts.push_back({Channel{0, {0, 9000, 0, 9000, 0, 9000, 0, 9000, 0, 9000, 0, 9000}}, still(0), still(0),
+                        still(s16(14 * u)), still(0), still(0)});
+  r.chunks.push_back(animations_chunk({wave}));
+  return r;
+}
+
+// The movie level's turning sign: a post and a board on it, and one looping precomputed
+// animation of 16 frames kept as a key every 4 frames (the frames between are blended from
+// them): the board turns a quarter at each key, the post stands still.
+Region sign_region(const Art& art) {
+  Region r;
+  r.textures = {art.skin};
+  r.palettes = {art.pal16};
+  const s16 u = part_precision;
+  r.models.push_back(box_model(checksum_of("zsignpost"), s16(1 * u), s16(20 * u), s16(1 * u), 0));
+  r.models.push_back(box_model(checksum_of("zsignboard"), s16(10 * u), s16(6 * u), s16(1 * u), 0));
+  for (Model& m : r.models) m.precision = u;
+  r.chunks.push_back(hierarchy_chunk({0, 0}));
+  const PartTransform post{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
+  PrecomputedAnimation turn{16, 3, {}};
+  const s16 quarter[4][2] = {{4096, 0}, {0, 4096}, {-4096, 0}, {0, -4096}};  // cos, sin of the board's turn
+  for (const auto& [c, s] : quarter) {
+    turn.transforms.push_back(post);
+    turn.transforms.push_back({{{c, 0, s}, {0, 4096, 0}, {s16(-s), 0, c}}, {0, s16(-40 * u), 0}});
+  }
+  r.chunks.push_back(precomputed_chunk({turn}));
   return r;
 }
 
@@ -363,6 +416,8 @@ std::vector<LevelFile> demo_level() {
   Region zenvm = environment("zenva", 0, art.brick, art.grass, art.pal_a, art.pal16, true, add_movie_things);
   add_pool(zenvm, art.water, 100, -120);
   files.push_back({"ZENVM", zenvm});
+  files.push_back({"ZFLAG", flag_region(art)});
+  files.push_back({"ZSIGN", sign_region(art)});
   files.push_back({"ZENVB", environment("zenvb", 400, art.grass, art.sign, art.pal16, art.pal_b)});
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});

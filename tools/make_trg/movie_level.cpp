@@ -1,9 +1,11 @@
 // The movie level's trigger file: the synthetic level's nodes (0-41, so its restarts, command
 // points and objects are the same) with its first environment ZENVM (the first environment with a
-// screen, water and the renderer's other kinds of item, tools/make_psx_region/demo_level.cpp), and
-// behind them the screen's script object.
+// screen, water and the renderer's other kinds of item, tools/make_psx_region/demo_level.cpp) and
+// the regions of its flag and its sign (ZFLAG, ZSIGN) loaded at its start, and behind them the
+// screen's script object and the script objects of the flag, the sign and a smoke jet.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "tools/make_psx_region/psx_region.h"
@@ -26,9 +28,55 @@ flags 1 2 4
 pos 60 -20 -70
 angles 0 0 0
 data 0x429e 0x4299 0 0x4293 0 0x%04x 0x%04x 0x4294 0x4100
-node end
 )",
                 screen & 0xffff, screen >> 16);
+  return text;
+}
+
+// A region's name as script words: its bytes, the NUL after them, and a byte of padding to the
+// next word when they end inside one.
+std::string name_words(const char* name) {
+  std::string out;
+  char word[16];
+  for (size_t i = 0, n = std::strlen(name); i <= n; i += 2) {
+    const unsigned lo = u8(name[i]), hi = i + 1 <= n ? u8(name[i + 1]) : 0;
+    std::snprintf(word, sizeof word, " 0x%04x", lo | hi << 8);
+    out += word;
+  }
+  return out;
+}
+
+// Beside the skater's resting place, in sight of the camera: the flag and the sign, each a
+// script object drawn with its region's parts (0x4200) looping its animation (0x4201), and a
+// smoke jet rising slanted from the floor (0x429b: 120 units long, hurting nobody, a warm
+// orange, its texture scrolling 3 a frame), drawn with the reflection texture of ZENVM. Each
+// script then goes round a frame at a time for good (label 0, jump to it and yield: a script
+// that ends ends its object), the flag's and the sign's showing their object in the first view
+// each time round (0x4203), as a script object is hidden again before its script runs.
+std::string thing_nodes() {
+  std::string text = R"(node object               # 43: the flag
+class 203
+value 1
+flags 1 2 4
+pos -50 0 -110
+angles 0 0 0
+data 0x4200)" + name_words("ZFLAG") + R"( 0x4201 0 1 0x4104 0 0x4203 0x4102 0 0x4100
+node object               # 44: the sign
+class 203
+value 1
+flags 1 2 4
+pos 70 0 -150
+angles 0 0 0
+data 0x4200)" + name_words("ZSIGN") + R"( 0x4201 0 1 0x4104 0 0x4203 0x4102 0 0x4100
+node object               # 45: the smoke jet
+class 203
+value 1
+flags 1 2 4
+pos 90 0 -90
+angles 0xfd00 0x0200 0
+data 0x429b 120 0 240 140 40 3 0x4104 0 0x4102 0 0x4100
+node end
+)";
   return text;
 }
 
@@ -49,7 +97,8 @@ const char* movie_level_description() {
       std::abort();
     }
     demo.resize(demo.size() - end.size());
-    return demo + screen_nodes();
+    demo = replaced(demo, "cmd 126 ZANIM\n", "cmd 126 ZANIM\ncmd 126 ZFLAG\ncmd 126 ZSIGN\n");
+    return demo + screen_nodes() + thing_nodes();
   }();
   return text.c_str();
 }

@@ -171,12 +171,31 @@ void add_pool(Region& r, const Texture& water, s32 x, s32 z) {
   r.chunks.push_back(pulse_chunk({{0, {{64, 96, 160, 30}, {96, 160, 224, 30}}}, {2, {{96, 160, 224, 45}, {64, 96, 160, 45}}}}));
 }
 
+// A banner: a wire 60 units long, 40 above the floor, and the band hanging from it drawn as
+// wide on the screen wherever it is seen from (two ribbon vertices placed beside the wire's
+// ends on the screen, 6 and -6 units off, both on the same side), seen from both sides.
+Model banner_model(u32 checksum) {
+  Model m;
+  m.checksum = checksum;
+  constexpr u16 ribbon = 0x10;  // x and y: the byte offsets of the wire's ends; z: the half width
+  m.vertices = {{-30, -40, 0, 0}, {30, -40, 0, 0}, {0, 8, 6, ribbon}, {8, 0, -6, ribbon}};
+  m.normals = {{0, 0, -4096, 0}};
+  Face front;
+  front.corners = {0, 1, 2, 3};
+  front.colour = 0x00c04020;
+  Face back = front;
+  back.corners = {1, 0, 3, 2};
+  m.faces = {front, back};
+  return m;
+}
+
 // The movie level's things, round the place where the skater comes to rest after the start, in
 // sight of the camera above it: a screen on the floor (a large quad of its own texture, on which
 // the level's script shows its song's picture), a pillar standing in the water the script raises
 // over the floor (the renderer cuts its faces at the water line), a mirror block
-// (reflection-mapped), a lit block, a turned and scaled crate and a see-through crate drawn
-// without fog in a colour of its own. Nothing of it collides.
+// (reflection-mapped), a lit block, a turned and scaled crate, a see-through crate drawn
+// without fog in a colour of its own, lit blocks turned and tinted, a block reflected by its
+// item's flag and a banner whose band keeps its width on the screen. Nothing of it collides.
 void add_movie_things(Region& r, std::vector<u32>& placed) {
   auto add = [&r, &placed](Model m, s32 x, s32 y, s32 z, u16 flags) -> Item& {
     for (Face& f : m.faces) f.collision |= 0x1;
@@ -205,6 +224,16 @@ void add_movie_things(Region& r, std::vector<u32>& placed) {
   add(lit, 130, 0, -110, 0);
   add(box_model(checksum_of("zenvmturned"), 10, 10, 10, 1), -10, 0, -210, 0x0200).angles[1] = 512;
   add(box_model(checksum_of("zenvmglassy"), 10, 10, 10, 0), -30, 0, -140, 0x2c00).colour = 0x00406080;
+  // A lit block turned on the floor, a lit block in a colour of its own and a block reflected by
+  // its item's flag alone (its model is plain).
+  add(box_model(checksum_of("zenvmlitturned"), 8, 8, 8, 0), 160, 0, -150, 0x0080).angles[1] = 300;
+  add(box_model(checksum_of("zenvmlittinted"), 8, 8, 8, 0), 160, 0, -60, 0x0480).colour = 0x00208040;
+  add(box_model(checksum_of("zenvmshiny"), 8, 8, 8, 1), -60, 0, -60, 0x4000);
+  add(banner_model(checksum_of("zenvmbanner")), 30, 0, -130, 0);
+  // Two towers far ahead of the camera, in the level's fog (it starts 6,000 units off): a plain
+  // one, drawn the fast way far objects are, and a lit one, drawn the ordinary way.
+  add(box_model(checksum_of("zenvmfar"), 150, 300, 150, 0), -400, 0, -6500, 0);
+  add(box_model(checksum_of("zenvmfarlit"), 150, 300, 150, 0), 400, 0, -6500, 0x0080);
   // The texture the mirror block reflects and the level's smoke jet is drawn with: the game looks
   // it up by this checksum.
   constexpr u32 reflection_checksum = 0xcce0187c;
@@ -261,8 +290,9 @@ Region animated_model(const Art& art, s16 unit) {
 // The movie level's flag (drawn as an animated object: its parts at part precision): a pole
 // rising 60 units, a cloth hanging from its top and a pennant at the cloth's end, and one looping
 // compressed animation of 12 frames that moves every part: the pole turns on keys every 4
-// frames (the last interval cut short), the cloth swings both ways on keys every 2 frames and
-// the pennant flips on a key each frame, its jumps too wide for packed differences (raw keys).
+// frames (the last interval cut short), the cloth (hung by a corner the pole shares with it)
+// swings both ways on keys every 2 frames and the pennant (lit) flips on a key each frame, its
+// jumps too wide for packed differences (raw keys).
 Region flag_region(const Art& art) {
   Region r;
   r.textures = {art.skin};
@@ -272,6 +302,12 @@ Region flag_region(const Art& art) {
   r.models.push_back(box_model(checksum_of("zflagcloth"), s16(12 * u), s16(8 * u), s16(1 * u), 0));
   r.models.push_back(box_model(checksum_of("zflagtip"), s16(3 * u), s16(3 * u), s16(1 * u), 0));
   for (Model& m : r.models) m.precision = u;
+  // The cloth's upper corner at the pole is the pole's own upper corner: the pole pushes it onto
+  // the shared vertices as it is transformed, the cloth takes it from there (the first pushed).
+  constexpr u16 push = 0x1, shared = 0x2;
+  r.models[0].vertices[3].flags = push;
+  r.models[1].vertices[2] = {0, 0, 0, shared};
+  for (Face& f : r.models[2].faces) f.flags |= 0x4;  // the pennant is lit
   r.chunks.push_back(hierarchy_chunk({0, 0, 1}));
   auto still = [](s16 v) { return Channel{0, {v}}; };
   Animation wave{12, {}};
@@ -286,15 +322,17 @@ Region flag_region(const Art& art) {
 
 // The movie level's turning sign: a post and a board on it, and one looping precomputed
 // animation of 16 frames kept as a key every 4 frames (the frames between are blended from
-// them): the board turns a quarter at each key, the post stands still.
+// them): the board, of flat faces that reflect, turns a quarter at each key, the post stands
+// still.
 Region sign_region(const Art& art) {
   Region r;
   r.textures = {art.skin};
   r.palettes = {art.pal16};
   const s16 u = part_precision;
   r.models.push_back(box_model(checksum_of("zsignpost"), s16(1 * u), s16(20 * u), s16(1 * u), 0));
-  r.models.push_back(box_model(checksum_of("zsignboard"), s16(10 * u), s16(6 * u), s16(1 * u), 0));
+  r.models.push_back(box_model(checksum_of("zsignboard"), s16(10 * u), s16(6 * u), s16(1 * u), -1));
   for (Model& m : r.models) m.precision = u;
+  r.models[1].flags |= 0x1;  // the board reflects the level's reflection texture
   r.chunks.push_back(hierarchy_chunk({0, 0}));
   const PartTransform post{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
   PrecomputedAnimation turn{16, 3, {}};

@@ -153,6 +153,9 @@ const Road kRoads[] = {
     // pulsed, signalled, hidden and killed, effects, pick-ups and the skater sent back to the start;
     // the level's song started as a movie, and scripts that end in a fault.
     {"scripted", {}, put_scripted_level_career},
+    // The kicker's short air after an ollie from its launch face with a button spin in the air
+    // after it, and a jump off the ridable wall.
+    {"kicker"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -156,6 +156,9 @@ const Road kRoads[] = {
     // The kicker's short air after an ollie from its launch face with a button spin in the air
     // after it, and a jump off the ridable wall.
     {"kicker"},
+    // Landings across the board at speed, on the slope behind the wall: the sideways bail's fast
+    // fall and slide, and the side-impact bail.
+    {"slope"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -159,6 +159,11 @@ const Road kRoads[] = {
     // Landings across the board at speed, on the slope behind the wall: the sideways bail's fast
     // fall and slide, and the side-impact bail.
     {"slope"},
+    // The two-player selects: both carousels turned both ways (a skater refused where the other
+    // player stands, a choice taken back), both players' board columns scrolled and changed, a
+    // locked deck refused and a scroll turned back by the accept, a locked level refused, and each
+    // screen left backwards to the main menu.
+    {"select_2p"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -76,23 +76,29 @@ std::string compare_with_kept(const std::string& made_path, const std::string& k
          " (or run the test with ZEPT_KEEP_TRACES=1) and say why in the commit.";
 }
 
-bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
+std::string disc_replay(const std::string& disc_root, const std::string& file) {
   const std::string hed = read_file(disc_root + "/CD.HED"), wad = read_file(disc_root + "/CD.WAD");
   std::vector<WadEntry> entries;
   if (!cd_hed_parse(reinterpret_cast<const u8*>(hed.data()), u32(hed.size()), &entries)) {
     ADD_FAILURE() << "CD.HED does not parse";
-    return false;
+    return {};
   }
+  for (const WadEntry& e : entries)
+    if (file == e.name && u64(e.offset) + e.size <= wad.size() && e.size == REPLAY_IMAGE_BYTES)
+      return wad.substr(e.offset, e.size);
+  ADD_FAILURE() << file << " is not on the disc as a whole replay image";
+  return {};
+}
+
+bool put_replay_save(const std::string& saves, const std::string& name, const std::string& image) {
+  return write_save(saves, SAVE_REPLAY, name, image);
+}
+
+bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
   for (const char letter : {'A', 'B'}) {
-    const std::string file = std::string("DEMO") + letter + ".REC", name = std::string("DEMO ") + letter;
-    const WadEntry* found = nullptr;
-    for (const WadEntry& e : entries)
-      if (file == e.name) found = &e;
-    if (!found || u64(found->offset) + found->size > wad.size() || found->size != REPLAY_IMAGE_BYTES) {
-      ADD_FAILURE() << file << " is not on the disc as a whole replay image";
-      return false;
-    }
-    if (!write_save(saves, SAVE_REPLAY, name, wad.substr(found->offset, found->size))) return false;
+    const std::string image = disc_replay(disc_root, std::string("DEMO") + letter + ".REC");
+    const std::string name = std::string("DEMO ") + letter;
+    if (image.empty() || !put_replay_save(saves, name, image)) return false;
     // Both get the same time, so the listing orders them by name.
     std::filesystem::last_write_time(saves + "/Replays/" + name + ".replay",
                                      std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
@@ -100,6 +106,7 @@ bool put_demo_saves(const std::string& disc_root, const std::string& saves) {
   return true;
 }
 
-bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career) {
-  return write_save(saves, SAVE_CAREER, name, career_image_build(career, name));
+bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career,
+                     bool wrong_checksum) {
+  return write_save(saves, SAVE_CAREER, name, career_image_build(career, name, wrong_checksum));
 }

@@ -29,11 +29,20 @@ ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector
 // and says why in the commit.
 std::string compare_with_kept(const std::string& made_path, const std::string& kept_name);
 
+// The whole replay image `file` (as "DEMOA.REC") of the disc folder's CD.WAD; empty (with a test
+// failure) when the disc does not hold it.
+std::string disc_replay(const std::string& disc_root, const std::string& file);
+// The replay image as the replay save `name` in `saves`, written by the host's save files; false
+// (with a test failure) when it cannot be written.
+bool put_replay_save(const std::string& saves, const std::string& name, const std::string& image);
+
 // The disc folder's demo replays (DEMOA.REC, DEMOB.REC of CD.WAD) as the replay saves "DEMO A"
 // and "DEMO B" in `saves`, written by the host's save files; false (with a test failure) when
 // the disc does not hold them.
 bool put_demo_saves(const std::string& disc_root, const std::string& saves);
 
 // The career as the career save `name` in `saves` (tools/make_career_image), written by the
-// host's save files; false (with a test failure) when it cannot be written.
-bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career);
+// host's save files, its checksum broken when asked; false (with a test failure) when it cannot
+// be written.
+bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career,
+                     bool wrong_checksum = false);

@@ -6,11 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "game/engine/game/players.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/game_run/road_support.h"
@@ -95,6 +98,33 @@ bool put_scripted_level_career(const std::string&, const std::string& saves) {
   return put_career_save(saves, "SCRIPTED", career);
 }
 
+// Seven careers for the options' LOAD DATA, more than its list shows at once: "CARD A" to
+// "CARD E", of which the title takes "CARD A" (saved last: its save counter is the highest),
+// "ODD", whose sound levels and HORSE word lie outside their ranges, and "BROKEN", whose checksum
+// is broken. They are given one time, so the list orders them by name. Beside them the replay
+// "ODD": the disc's first demo, its header saying it was played by three players.
+bool put_card_saves(const std::string& disc_root, const std::string& saves) {
+  std::string replay = disc_replay(disc_root, "DEMOA.REC");
+  if (replay.empty()) return false;
+  const s16 three = 3;
+  std::memcpy(replay.data() + REPLAY_SETUP_AT, &three, sizeof three);
+  if (!put_replay_save(saves, "ODD", replay)) return false;
+  SCareerData c = career_image_new();
+  for (const char* name : {"CARD B", "CARD C", "CARD D", "CARD E"})
+    if (!put_career_save(saves, name, c)) return false;
+  if (!put_career_save(saves, "BROKEN", c, true)) return false;
+  SCareerData odd = c;
+  odd.sfx_level = -3;
+  odd.music_level = 40;
+  odd.horse_length = 99;
+  if (!put_career_save(saves, "ODD", odd)) return false;
+  c.save_counter = 2;
+  if (!put_career_save(saves, "CARD A", c)) return false;
+  for (const auto& entry : std::filesystem::directory_iterator(saves + "/Careers"))
+    std::filesystem::last_write_time(entry.path(), std::filesystem::file_time_type(std::chrono::hours(24 * 365 * 30)));
+  return true;
+}
+
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
@@ -164,6 +194,11 @@ const Road kRoads[] = {
     // locked deck refused and a scroll turned back by the accept, a locked level refused, and each
     // screen left backwards to the main menu.
     {"select_2p"},
+    // The memory-card screens' loads: the options' LOAD DATA list scrolled both ways, a career
+    // whose checksum fails ("load failed" in the message box), a career whose values are out of
+    // range loaded and mended ("load completed"), the list left with triangle, and LOAD REPLAY of
+    // a replay that cannot be played.
+    {"card_load", {}, put_card_saves},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -199,6 +199,11 @@ const Road kRoads[] = {
     // range loaded and mended ("load completed"), the list left with triangle, and LOAD REPLAY of
     // a replay that cannot be played.
     {"card_load", {}, put_card_saves},
+    // The options' GRAPHICS screen (every row changed and the display change undone from its
+    // countdown) and both players' controls screens (the device row, the switches, a refused
+    // binding, the bindings reset, a key cleared with Delete and bound again). It leaves the
+    // settings file as it found it: under Wine every run shares it.
+    {"graphics_controls", {"ZEPT_KEYS=1340:Delete,1344:,1386:W,1390:"}},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

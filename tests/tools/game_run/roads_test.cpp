@@ -125,6 +125,12 @@ bool put_card_saves(const std::string& disc_root, const std::string& saves) {
   return true;
 }
 
+// A career save "A" whose checksum is broken: the title passes over it, so the session has no
+// career of its own, and a career saved as "A" asks to overwrite it.
+bool put_broken_career_a(const std::string&, const std::string& saves) {
+  return put_career_save(saves, "A", career_image_new(), true);
+}
+
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
@@ -204,6 +210,10 @@ const Road kRoads[] = {
     // binding, the bindings reset, a key cleared with Delete and bound again). It leaves the
     // settings file as it found it: under Wine every run shares it.
     {"graphics_controls", {"ZEPT_KEYS=1340:Delete,1344:,1386:W,1390:"}},
+    // The memory-card screens' saves in a session with no career of its own: the name entry's
+    // letters and cursor, left with triangle; a career saved over a save of the same name after
+    // the overwrite question's no and yes; and a replay saved under the first free default name.
+    {"card_save", {}, put_broken_career_a},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -214,6 +214,10 @@ const Road kRoads[] = {
     // letters and cursor, left with triangle; a career saved over a save of the same name after
     // the overwrite question's no and yes; and a replay saved under the first free default name.
     {"card_save", {}, put_broken_career_a},
+    // The one-player board and level selects' locks in a single session and in a new career (a
+    // locked deck refused, the level select's locked rows and what unlocks them) and each select
+    // left backwards.
+    {"select_1p"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

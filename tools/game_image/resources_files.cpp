@@ -75,3 +75,10 @@ FRONTEND_FILE("LEV6SEL.BMP", "lev6sel.bmp");
 FRONTEND_FILE("LEV7SEL.BMP", "lev7sel.bmp");
 FRONTEND_FILE("LEV8SEL.BMP", "lev8sel.bmp");
 FRONTEND_FILE("LEV9SEL.BMP", "lev9sel.bmp");
+
+// The shell's sprite pack with its last file's size (the one-player skater select's bonus bar)
+// running far past the pack.
+GAME_DISC_DAMAGE("sprite-past-pack", "SPRITES.PRE",
+                 [](const std::string&) { return pre::write_pack(pre::sprites_pack(), pre::Fault::size_past_end); });
+// The options' background cut inside its rows.
+GAME_DISC_DAMAGE("truncated-options-picture", "OPTIONS.BMP", [](const std::string& b) { return b.substr(0, 1100); });

@@ -51,18 +51,6 @@ std::string sprite(u16 w, u16 h, Colour fill) {
   return psx_region::write_bmp8(b);
 }
 
-std::vector<File> sprites_pack() {
-  std::vector<File> f;
-  for (int i = 1; i <= 4; ++i) f.emplace_back("levbut" + std::to_string(i) + ".bmp", sprite(24, 40, {40, 160, 250}));
-  f.emplace_back("opt_dotr.bmp", sprite(16, 16, {20, 20, 240}));
-  f.emplace_back("opt_dotg.bmp", sprite(16, 16, {20, 240, 20}));
-  for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, {30, 200, 230}));
-  f.emplace_back("itembox1.bmp", sprite(240, 102, {90, 60, 40}));
-  for (int i = 1; i <= 4; ++i) f.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 12, {200, 100, 50}));
-  f.emplace_back("bar9.bmp", sprite(8, 12, {50, 220, 220}));
-  return f;
-}
-
 // The level select's pack: the map marker, the tape and check icons, the large medals, the boxes
 // behind the career's tape count and the single session's scores, and the screen's three fonts.
 std::vector<File> level_pack() {
@@ -104,6 +92,18 @@ std::string two_player(std::string name) {
 }
 
 }  // namespace
+
+std::vector<File> sprites_pack() {
+  std::vector<File> f;
+  for (int i = 1; i <= 4; ++i) f.emplace_back("levbut" + std::to_string(i) + ".bmp", sprite(24, 40, {40, 160, 250}));
+  f.emplace_back("opt_dotr.bmp", sprite(16, 16, {20, 20, 240}));
+  f.emplace_back("opt_dotg.bmp", sprite(16, 16, {20, 240, 20}));
+  for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, {30, 200, 230}));
+  f.emplace_back("itembox1.bmp", sprite(240, 102, {90, 60, 40}));
+  for (int i = 1; i <= 4; ++i) f.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 12, {200, 100, 50}));
+  f.emplace_back("bar9.bmp", sprite(8, 12, {50, 220, 220}));
+  return f;
+}
 
 std::vector<File> board_parts() {
   std::vector<File> f;

@@ -26,6 +26,9 @@ std::string write_pack(const std::vector<File>& files, Fault fault);
 // The synthetic game's front end: its pictures (plain gradients and boxes) and packs.
 // Every file the synthetic front end's file sets and screens name, by name.
 std::vector<File> frontend_files();
+// The shell's sprite pack among them ("Sprites.pre"), file by file: the arrows, the options'
+// dots, the small medals, the item box and the attribute bars.
+std::vector<File> sprites_pack();
 // The board selects' pictures among them (the roster's decks, one colour per board, the lock,
 // the trucks and the wheels), files of their own on the disc.
 std::vector<File> board_parts();

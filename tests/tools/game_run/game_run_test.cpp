@@ -205,12 +205,17 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
       {"overlapping-models", 1,
        "FATAL: ZLEVEL.psx is damaged (model 1 overlaps model 0). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
+      {"sprite-past-pack", 1,
+       "FATAL: The game asked for bar9.bmp, which is not in the Data folder. Delete Data\\Manifest.txt to extract the "
+       "game files from the disc again."},
       {"trigger-offset-past-end", 1,
        "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1386 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
        "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
+      {"truncated-options-picture", 0,
+       "frontend: a BMP picture is refused: its rows run past its 2048 bytes (height 240)"},
   };
   ProgramRun listed = run_program({tool_program("make_game_disc"), "--damages"});
   ASSERT_EQ(listed.exit_code, 0) << listed.output;

@@ -19,7 +19,7 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/shell/shell.h"
+#include "game/play/pickups/pickups.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
 #include "game/world/collide/collide.h"

@@ -11,6 +11,7 @@
 // memcard_update.cpp: the screens' state machine; memcard_display.cpp: their drawing.
 #pragma once
 
+#include "game/play/career/career.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
@@ -109,7 +110,6 @@ PSX_VAR(s32, GLoadAction, 0x800d1144);  // 0 none, 1 replay, 2 career
 PSX_VAR(char[15 * 40], GSaveList, 0x800a58bc);
 PSX_VAR(s32[15], GSaveListKinds, 0x800a5880);
 PSX_VAR(s32, GNextSaveNumber, 0x800d1398);
-PSX_VAR(s32, GCareerLoaded, 0x800d10f4);
 PSX_VAR(char[28], GCardFileName, 0x800a5848);    // "bu00:BAKVXM-04417ZEPTGxx"
 PSX_VAR(char[28], GReplayFileName, 0x800a5864);  // "bu00:BAKVXM-04417ZEPTVxx"
 inline constexpr s32 CARD_FILE_LETTERS_AT = 22;

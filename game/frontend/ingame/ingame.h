@@ -4,6 +4,7 @@
 #pragma once
 
 #include "game/engine/text/text.h"
+#include "game/play/career/career.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/hook.h"
 #include "runtime/core/types.h"
@@ -53,7 +54,6 @@ PSX_VAR(s32, GStartPad1, 0x800d151c);
 PSX_VAR(s32, GStartPad2, 0x800d1520);
 PSX_VAR(s32, GCheatWobble, 0x800d1410);
 PSX_VAR(s32, GCheatWobblePhase, 0x800d1414);
-PSX_VAR(s32, GCareerSaved, 0x800d10f8);
 PSX_VAR(s32, GUpDownRepeat, 0x800d141c);
 PSX_VAR(s32, GCreditsAsked, 0x800d13d8);  // raised by the competition logic
 PSX_VAR(s32, GDemoBlink, 0x800d13ec);

@@ -15,6 +15,7 @@
 #include "game/frontend/shell/shell.h"
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/panel/panel.h"
+#include "game/play/pickups/pickups.h"
 #include "game/world/bits/bits.h"
 #include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"

@@ -59,8 +59,6 @@ PSX_VAR(u32, GSpecialBarSprite, 0x800d1854);
 PSX_VAR(u32, GPausedSprite, 0x800d1858);
 PSX_FN(0x80017148, Front_ClearScreen, void());
 PSX_VAR(SSaveGame, GSaveGameTemplate, 0x8009e31c);  // what the menus' set-up copies into both states
-PSX_VAR(u8, GItemsRegion, 0x800d1a15);   // region slots the level start keeps
-PSX_VAR(u8, GMedalsRegion, 0x800d1a16);
 PSX_VAR(s32, GFoundLevel, 0x800d1764);   // the row Front_FindLevel found last
 PSX_VAR(RECT, GClearScreenRect, 0x800d1444);
 PSX_VAR(s32, GEndGameCredits, 0x800d13d8);  // the game credits follow the level once

@@ -4,8 +4,6 @@
 #include "game/engine/game/game.h"
 #include "game/engine/game/rindo.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/card/card.h"
-#include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"

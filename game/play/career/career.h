@@ -18,6 +18,10 @@ struct CRindo;
 // a null pointer (24 texts in the game's data; the table ends where the preferences begin).
 inline constexpr s32 INITIALS_TABLE_WORDS = 25;
 PSX_VAR(u32[INITIALS_TABLE_WORDS], GInitialsTable, 0x800a40b4);
+// A career was loaded (from a card, or the menu's load) and has been saved since; a new career
+// clears both, the memory-card screens set them.
+PSX_VAR(s32, GCareerLoaded, 0x800d10f4);
+PSX_VAR(s32, GCareerSaved, 0x800d10f8);
 
 // ---- preferences: the live words --------------------------------------------------------------------
 

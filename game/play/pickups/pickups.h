@@ -156,6 +156,10 @@ CVector camera_relative_point(s32 x, s32 y, s32 z);
 // The classes' tables in the executable.
 PSX_VAR(PsxVtableEntry[8], CPowerUp_vtable, 0x8009f0f8);
 PSX_VAR(PsxVtableEntry[8], CTape_vtable, 0x800a3060);
+// The region slots of the pick-ups' models (the items and the medals), which the level start
+// loads and keeps.
+PSX_VAR(u8, GItemsRegion, 0x800d1a15);
+PSX_VAR(u8, GMedalsRegion, 0x800d1a16);
 // The tape award screen's five tapes.
 PSX_VAR(u32[5], GTapeAwardObjects, 0x800a5b14);
 // The award screen's captions.

@@ -8,7 +8,6 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/shell/shell.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/pickups/pickups_internal.h"
 #include "game/play/script/script.h"

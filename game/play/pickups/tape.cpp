@@ -5,8 +5,6 @@
 #include "game/engine/game/game.h"
 #include "game/engine/text/text.h"
 #include "game/engine/utils/utils.h"
-#include "game/frontend/ingame/ingame.h"
-#include "game/frontend/shell/shell.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/pickups/pickups_internal.h"
 #include "game/world/bits/bits.h"

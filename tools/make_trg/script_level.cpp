@@ -18,7 +18,7 @@ namespace {
 
 const char* const kScriptedNodes = R"(
 node object               # $0: the director: sets and reads the variables, tries the if-forms, the
-                          # sounds, effects and selectors, signals the mode-0 platform three times,
+                          # sounds, effects and selectors, signals the mode-0 platform twice,
                           # pulses the list point, sends the skater back to the start, and ends in
                           # the library's script (node $21), whose death pulse makes the effects runner
 class 203
@@ -86,7 +86,7 @@ data 0x4292 8
 data 0x42c0 1
 data 0x2135 0x1234 0x5678    # word 138: the u32 at 139
 data 0x212f 0 0x1111 0x2222  # word 141: pad, a model the region lacks (reported)
-data 0x4104 1                # every 30 frames, three times: signal the mode-0 platform
+data 0x4104 1                # every 30 frames while the count (from 7) stays below 10: signal the mode-0 platform
 data 0x4280 30
 data 0x4110 0x212d 1
 data 0x4112 0x212d 9
@@ -138,10 +138,10 @@ flags 1 2 4
 pos -20 -10 390
 angles 0 0 0
 data 0x4309 6 0x4100
-node object               # $7: a mode-0 platform written to turn, grow and shrink, move on the
-                          # director's signals to marker $8 and up, then to its own place, and
-                          # break; its waits of 80 frames outlast the signals' 30, so on the road
-                          # it misses them and stands on its wait for a signal
+node object               # $7: a mode-0 platform that turns, grows and shrinks, moves on each of
+                          # the director's two signals to marker $8 and up (20 frames, inside
+                          # the signals' 30), then plays and stops a sound, heads for its own
+                          # place, tries a model of its region and two it lacks, and breaks
 class 402
 flags 1 2 4
 pos 150 -30 -100
@@ -165,11 +165,11 @@ data 0x4508 5 30
 data 0x4104 0
 data 0x4281
 data 0x4221 $8
-data 0x4280 40
+data 0x4280 10
 data 0x4222 0 0 0xffec 0xffff 0 0    # word 56: 20 up
-data 0x4280 40
+data 0x4280 10
 data 0x4110 0x2120 0 1
-data 0x4113 0x2120 0 3
+data 0x4113 0x2120 0 2
 data 0x4101 0
 data 0x4120
 data 0x4507 6
@@ -252,6 +252,15 @@ cmd 13 1
 cmd 148 1
 cmd 105 6
 cmd 149
+cmd 148 2                 # not the second pulse: passed over to its 149
+cmd 105 7
+cmd 149
+cmd 137
+cmd 136
+cmd 159 zmidi
+cmd 167 288 10            # the camera zooms in over 10 frames
+cmd 170 60                # the car and the bonus, farther than 60 units, suspended until the way back
+cmd 200 0x8000 0
 cmd 106 0
 cmd 150 0
 cmd 155 10
@@ -261,6 +270,7 @@ cmd 166 0
 cmd 169 0
 cmd 129
 cmd 2 Re_Start H_North H_South RE_2P
+cmd 140 H_North           # the restart moved away and back: the messages go, the state is saved
 cmd 176 Re_Start
 cmd 178 RE_2P
 cmd 141 0 1 140 -80 -110 160 -40 -90
@@ -289,10 +299,12 @@ pos 0 -30 -170
 create 0
 mode 0
 amount 0xffff
-node point                # $20: back to the restart point
-id @zscriptback
+node point                # $20: back to the restart point, the camera's zoom and the suspend
+id @zscriptback           # distance as they were
 links 2
 cmd 152
+cmd 167 192 0
+cmd 170 13000
 node object               # $21: the library: a script another object continues with; not made
 class 203
 flags 4
@@ -357,6 +369,7 @@ flags 1 2 4
 pos 200 -30 -200
 angles 0 0 0
 data 0x2125 2 3
+data 0x4309 0                # not bouncy
 data 0x4280 100
 data 0x4205
 data 0x4100

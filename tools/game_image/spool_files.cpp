@@ -41,6 +41,12 @@ GAME_DISC_DAMAGE("overlapping-models", "ZLEVEL.PSX", [](const std::string&) {
     if (file.name == "ZLEVEL") return psx_region::write_region(file.region, psx_region::Fault::two_models_one_offset);
   return std::string();
 });
+// The effects' region, which every level start loads, padded to 1.25 MB, more than the whole game
+// heap: loading it exhausts the heap.
+GAME_DISC_DAMAGE("oversized-region", "BITS.PSX", [](const std::string& b) {
+  constexpr size_t oversized = 0x140000;
+  return b.size() < oversized ? b + std::string(oversized - b.size(), '\0') : b;
+});
 // The first skater's model with a model offset past the file's end.
 GAME_DISC_DAMAGE("damaged-skater-model", "SKATER1.PSX", [](const std::string&) {
   return psx_region::demo_skater_file(equipment(0), psx_region::Fault::offset_past_file);

@@ -205,6 +205,9 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
       {"overlapping-models", 1,
        "FATAL: ZLEVEL.psx is damaged (model 1 overlaps model 0). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
+      {"oversized-region", 1,
+       "FATAL: Bang(128, 0, 0): the game heap is full: no free block of 1310720 bytes is left for what bits.psx asks "
+       "for"},
       {"sprite-past-pack", 1,
        "FATAL: The game asked for bar9.bmp, which is not in the Data folder. Delete Data\\Manifest.txt to extract the "
        "game files from the disc again."},

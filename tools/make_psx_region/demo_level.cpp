@@ -372,19 +372,36 @@ Region taxi_model(const Art& art) {
   return r;
 }
 
+// The small sprite font's glyphs ("Fontsmll"): the letters (0-25), "." "," and the unknown
+// character (26-28), "!" "-" (29, 30) and the digits (31-40), each a texture of its own of 6 x 8
+// pixels, added to the region's textures.
+TextureAnim small_font(Region& r, const Art& art) {
+  constexpr u32 glyphs = 41;
+  constexpr u32 frame6x8 = 6u << 16 | 8u << 24;
+  TextureAnim font{"Fontsmll", {}};
+  for (u32 i = 0; i < glyphs; ++i) {
+    const std::string name = "zfontsm" + std::to_string(i);
+    font.frames.push_back({frame6x8, u32(r.textures.size())});
+    r.textures.push_back(checker_texture(checksum_of(name.c_str()), kind_4bit, 6, 8, art.pal16.checksum, 10 + i));
+  }
+  return font;
+}
+
 // The effects' region every level start loads ("bits"): the effects' texture animations (frames
-// of 16 x 16 pixels) and the ground shadows' texture.
+// of 16 x 16 pixels), the ground shadows' texture and the small sprite font.
 Region effects_region(const Art& art) {
   constexpr u32 frame16 = 16u << 16 | 16u << 24;  // x and y offsets 0, width and height 16
   Region r;
   r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
   r.palettes = {art.pal16};
+  TextureAnim font = small_font(r, art);
   r.chunks.push_back(texture_anims_chunk({{"Shadow", {{frame16, 1}}},
                                           {"SMOKE", {{frame16, 0}, {frame16, 1}}},
                                           {"orbit", {{frame16, 0}}},
                                           {"ribbon", {{frame16, 1}}},
                                           {"smtile", {{frame16, 0}}},
-                                          {"Buttons", {{frame16, 0}, {frame16, 1}}}}));
+                                          {"Buttons", {{frame16, 0}, {frame16, 1}}},
+                                          font}));
   return r;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
@@ -218,6 +219,10 @@ const Road kRoads[] = {
     // locked deck refused, the level select's locked rows and what unlocks them) and each select
     // left backwards.
     {"select_1p"},
+    // Free skate with the frame-rate read-out switched on (the debug switch poked at every tick):
+    // the read-out drawn in the small sprite font on its dark box, 30 frames a second, and 45 for
+    // the frame after each close of the pause menu.
+    {"fps", {"ZEPT_POKE=" + std::to_string(ShowFPS_addr) + ":1"}},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

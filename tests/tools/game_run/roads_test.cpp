@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,9 @@ struct Road {
   // Prepares the run's folder after the disc is made (null: nothing): the disc's root folder and
   // the saves folder.
   bool (*prepare)(const std::string& disc_root, const std::string& saves) = nullptr;
+  // Judges the saves folder and the program's output after the run (null: nothing): "" when they
+  // are as the road leaves them, else what is wrong.
+  std::string (*check)(const std::string& saves, const std::string& output) = nullptr;
 };
 
 // The career the competition road loads at the title (a save in the saves folder): the first
@@ -132,6 +136,43 @@ bool put_broken_career_a(const std::string&, const std::string& saves) {
   return put_career_save(saves, "A", career_image_new(), true);
 }
 
+// The card saves road's career "A" with a folder in the place of its temporary file, so that no
+// career can be saved as "A", and a file in the place of the replays' folder, so that no replay
+// can be saved at all. A copy of "A" is kept beside the saves folder for the check.
+bool put_unwritable_saves(const std::string& disc_root, const std::string& saves) {
+  if (!put_broken_career_a(disc_root, saves)) return false;
+  std::error_code error;
+  std::filesystem::create_directories(saves + "/Careers/A.career.tmp", error);
+  std::filesystem::copy_file(saves + "/Careers/A.career", saves + "/../A.career.before", error);
+  return !error && write_file(saves + "/Replays", "in the way of the replays' folder\n");
+}
+// Every save failed and said so; "A" and the file in the way are as they were, and no temporary
+// file is left.
+std::string saves_left_unwritten(const std::string& saves, const std::string& output) {
+  std::string wrong;
+  if (read_file(saves + "/Careers/A.career") != read_file(saves + "/../A.career.before")) wrong += "A changed; ";
+  if (read_file(saves + "/Replays") != "in the way of the replays' folder\n") wrong += "Replays changed; ";
+  for (const auto& entry : std::filesystem::directory_iterator(saves + "/Careers"))
+    if (entry.path().filename() != "A.career" && entry.path().filename() != "A.career.tmp")
+      wrong += entry.path().filename().string() + " was left; ";
+  if (output.find("saves: saved") != std::string::npos) wrong += "a save was written; ";
+  // The career's two saves and the replay's each refused where its temporary file would go.
+  const struct {
+    std::string file;
+    int times;
+  } refusals[] = {{"A.career.tmp", 2}, {"VIDEO A.replay.tmp", 1}};
+  for (const auto& [file, times] : refusals) {
+    int refused = 0;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.ends_with('\r')) line.pop_back();
+      refused += line.starts_with("saves: cannot write ") && line.ends_with(file);
+    }
+    if (refused != times) wrong += file + " refused " + std::to_string(refused) + " times; ";
+  }
+  return wrong;
+}
+
 // gtest names the road by its name in its messages.
 void PrintTo(const Road& road, std::ostream* out) { *out << road.name; }
 
@@ -223,6 +264,14 @@ const Road kRoads[] = {
     // the read-out drawn in the small sprite font on its dark box, 30 frames a second, and 45 for
     // the frame after each close of the pause menu.
     {"fps", {"ZEPT_POKE=" + std::to_string(ShowFPS_addr) + ":1"}},
+    // The memory-card screens' saves when nothing can be written (a folder in the way of the
+    // career's temporary file, a file in the way of the replays' folder): "save failed" after the
+    // tape award's save, the end-of-run menu's and the replay menu's, each back to the screen that
+    // asked, the career still unsaved when the run is left, and the old save as it was.
+    {"save_fails", {}, put_unwritable_saves, saves_left_unwritten},
+    // The controls screen's capture of a key left to run out (the pad's buttons bind nothing, and
+    // with no key pressed the row shows its binding again), and the reset from that screen.
+    {"controls_wait"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};
@@ -244,6 +293,9 @@ TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
   EXPECT_NE(run.output.find("game_run: "), std::string::npos) << run.output;
   EXPECT_EQ(run.output.find("missing function"), std::string::npos) << run.output;
   EXPECT_EQ(compare_with_kept(trace, std::string(road.name) + "_trace.txt"), "");
+  if (road.check) {
+    EXPECT_EQ(road.check(dir + "/Saves", run.output), "") << run.output;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Roads, ::testing::ValuesIn(kRoads),

@@ -272,6 +272,9 @@ const Road kRoads[] = {
     // The controls screen's capture of a key left to run out (the pad's buttons bind nothing, and
     // with no key pressed the row shows its binding again), and the reset from that screen.
     {"controls_wait"},
+    // A career run's end-of-run menu's "Tape Challenges", which starts the same level again at
+    // once; its second tape opens the second level, and Quit offers to save the career.
+    {"relaunch"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

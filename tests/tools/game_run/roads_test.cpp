@@ -275,6 +275,11 @@ const Road kRoads[] = {
     // A career run's end-of-run menu's "Tape Challenges", which starts the same level again at
     // once; its second tape opens the second level, and Quit offers to save the career.
     {"relaunch"},
+    // The ways back of the shell's and the level's menus in a single session: the main menu back
+    // to the title, the sound levels and the replay menu left with triangle, Quit's "Are you
+    // sure?" answered no, the end-of-run menu's Equipment Select, and a level left by holding
+    // START+SELECT.
+    {"menu_backs"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -208,6 +208,13 @@ PSX_VAR(SSaveGame, LaunchGameState, 0x800a5c64);
 GLevelRecord& current_level();
 // The roster record of a row; a row outside the roster reads row 0 (logged once).
 SRosterRecord& roster_row(s32 row);
+// A skater's career tapes (a slot outside the roster counts 0 tapes).
+u8 Roster_Tapes(s32 slot);
+// A board entry is locked when its tapes needed (low byte) exceed the skater's tapes.
+bool Roster_BoardLocked(s32 slot, s32 board);
+// The highest board entry j such that entries 1..j are all unlocked; the search stops at the
+// first locked entry, and entry 0 is always unlocked.
+s32 Roster_UnlockedBoardLevel(s32 slot);
 // The Dreamcast edition lacks some front-end models: with its data, a skater whose front-end
 // model is not among the files shows its game model instead.
 void roster_use_game_models_for_missing_frontend_models();

@@ -4,8 +4,6 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/pad/pad.h"
-#include "game/play/skater/skater.h"
-
 
 namespace {
 

@@ -1,20 +1,19 @@
 // Cheat sequences: presses of eight buttons on pad 1, entered in the pause menu with L1 held, are
 // mixed into a running hash; a hash equal to one of the stored values changes its switch. The
-// same hash is handed to the hidden-skater unlock. The buttons' values, the multiplier, the
-// sequences and the unlock's code are the program's constants, kept here once.
+// same hash is handed to the hidden-skater unlock. The buttons' values, the multiplier and the
+// sequences are the program's constants, kept here once; the switches the skater reads and the
+// unlock's code are the skater's (game/play/skater/skater_cheats.h).
 #pragma once
 
-#include "runtime/core/hook.h"
+#include "game/play/skater/skater_cheats.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
 PSX_VAR(u32, GCheatHash, 0x800d1fec);
-PSX_VAR(s32, GCheatMaxStats, 0x800d172c);
 PSX_VAR(s32, GCheatBigHead, 0x800d1724);
 PSX_VAR(s32, GLevelsUnlocked, 0x800d1708);
 PSX_VAR(s32, GCheatSkipToRestart, 0x800d1710);
 PSX_VAR(s32, GCheatAllTapes, 0x800d1d24);
-PSX_VAR(s32, GCheatSkaterOverride, 0x800d1924);  // 10 or 13 while a skater cheat is on
 
 inline constexpr u32 CHEAT_BUTTONS = 8;
 // The buttons in the order they are tested (the first pressed one counts): up, right, down,
@@ -55,10 +54,10 @@ constexpr u32 cheat_sequence_hash(const CheatSequence& s) {
   for (u8 p : s.presses) h = cheat_mix(h, kCheatButtonValues[p]);
   return h;
 }
-// The hidden skater's sequence: the hash the unlock compares with.
+// The hidden skater's sequence: it leaves the hash the unlock compares with.
 inline constexpr CheatSequence kHiddenSkaterSequence = {
     CheatAction::slow_motion, {CHEAT_LEFT, CHEAT_UP, CHEAT_FLIP, CHEAT_GRIND, CHEAT_RIGHT, CHEAT_UP, CHEAT_GRAB, CHEAT_OLLIE}};
-inline constexpr u32 kHiddenSkaterCode = cheat_sequence_hash(kHiddenSkaterSequence);
+static_assert(cheat_sequence_hash(kHiddenSkaterSequence) == kHiddenSkaterCode);
 
 // 1 when a cheat's switch changed this frame.
 s32 Shell_DoCheatProcessing();

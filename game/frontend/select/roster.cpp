@@ -9,21 +9,6 @@ s32 Roster_SlotCount() {
   return ROSTER_REGULAR_SLOTS;
 }
 
-u8 Roster_Tapes(s32 slot) {
-  return slot >= 0 && slot < CAREER_SLOTS ? CareerData.records[slot].tapes : 0;
-}
-
-bool Roster_BoardLocked(s32 slot, s32 board) {
-  if (board < 0 || board >= ROSTER_BOARDS) return true;
-  return static_cast<u8>(roster_row(slot).boards[board].tapes_needed) > Roster_Tapes(slot);
-}
-
-s32 Roster_UnlockedBoardLevel(s32 slot) {
-  s32 level = 0;
-  while (level + 1 < ROSTER_BOARDS && !Roster_BoardLocked(slot, level + 1)) ++level;
-  return level;
-}
-
 s32 Roster_ShownAttribute(s32 slot, s32 k) {
   if (k < 0 || k >= ROSTER_ATTRIBUTES) return 0;
   const SRosterRecord& r = roster_row(slot);

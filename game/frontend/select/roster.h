@@ -1,8 +1,9 @@
 // The skater roster as the selection screens read it, and the rules they share: how many roster
-// slots are offered (the hidden skater's slot opens at 30 tapes), which of a skater's boards are
-// unlocked by the skater's tapes, the attributes a skater shows, the players' stored choices in
-// the career block and the trucks' turn values. The roster record itself (SRosterRecord) is the
-// engine's (game/engine/game/game.h); the career block is the career module's.
+// slots are offered (the hidden skater's slot opens at 30 tapes), the attributes a skater shows,
+// the players' stored choices in the career block and the trucks' turn values. The roster record
+// itself (SRosterRecord) and which of a skater's boards its tapes unlock are the engine's
+// (game/engine/game/game.h), as the skater's start of a run reads them too; the career block is
+// the career module's.
 #pragma once
 
 #include "game/engine/game/game.h"
@@ -23,13 +24,6 @@ PSX_VAR(s32[TRUCK_CHOICES], GTruckTurn2P, 0x800be42c);
 
 // Slots the skater selects offer: 11 when any career record has 30 tapes or more, else 10.
 s32 Roster_SlotCount();
-// A skater's tape count (a slot outside the roster counts 0 tapes).
-u8 Roster_Tapes(s32 slot);
-// A board entry is locked when its tapes needed (low byte) exceed the skater's tapes.
-bool Roster_BoardLocked(s32 slot, s32 board);
-// The highest board entry j such that entries 1..j are all unlocked; the search stops at the
-// first locked entry, and entry 0 is always unlocked.
-s32 Roster_UnlockedBoardLevel(s32 slot);
 // Attribute k as the selects show it: the base level plus the unlocked board level's value k.
 s32 Roster_ShownAttribute(s32 slot, s32 k);
 // A player's turn value of a truck choice; a choice outside the table (from a damaged career)

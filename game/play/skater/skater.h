@@ -201,9 +201,6 @@ void CRindo_HandleTricksNew(CRindo* self);
 void CRindo_SetTrickFlags(CRindo* self, const STrick* trick);
 void CRindo_Trick_FirePending(CRindo* self);
 void CRindo_Trick_HoldBonus(CRindo* self);
-// The hidden-skater unlock: on the code, the hidden profile and its specials are copied in.
-// Returns 0 either way.
-s32 arccos(u32 code);
 // The first special (from id 32, while the records' first words are positive) with this key;
 // 0 for none.
 s32 rindo_find_special(s32 key);

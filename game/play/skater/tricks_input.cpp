@@ -4,8 +4,8 @@
 // flags and the hidden-skater unlock.
 #include <cstring>
 
-#include "game/frontend/cheats/cheats.h"
 #include "game/play/skater/rindo_internal.h"
+#include "game/play/skater/skater_cheats.h"
 #include "runtime/startup/exe_tables.h"
 
 using namespace rindo;

@@ -5,7 +5,7 @@
 #include <set>
 #include <tuple>
 
-#include "game/frontend/cheats/cheats.h"
+#include "game/play/skater/skater_cheats.h"
 #include "game/play/tips/tips.h"
 #include "tests/game/play/panel/panel_test.h"
 

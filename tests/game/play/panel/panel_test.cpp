@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "game/frontend/cheats/cheats.h"
 #include "game/frontend/shell/shell.h"
 #include "game/engine/display/display.h"
 #include "game/engine/game/players.h"
+#include "game/play/skater/skater_cheats.h"
 #include "game/play/tips/tips.h"
 #include "tests/game/engine/text/glyph_reader.h"
 

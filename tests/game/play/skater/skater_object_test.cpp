@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "game/engine/heap/heap.h"
-#include "game/frontend/cheats/cheats.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/engine/text/text.h"
+#include "game/play/skater/skater_cheats.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"

@@ -6,7 +6,7 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/spool/spool.h"
-#include "game/frontend/cheats/cheats.h"
+#include "game/play/skater/skater_cheats.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"

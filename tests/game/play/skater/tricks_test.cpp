@@ -3,7 +3,7 @@
 // animation's frame set where the test says so, the heads-up display's combo list its own.
 #include <cstring>
 
-#include "game/frontend/cheats/cheats.h"
+#include "game/play/skater/skater_cheats.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tools/game_image/skater_tables.h"
 

@@ -50,6 +50,9 @@ PSX_VAR(SDisplayBuffer*, OtherDispBuf, 0x800d1a4c);  // the buffer queued or sho
 PSX_VAR(u32, PrimPtr, 0x800d1a54);                   // next free primitive byte (bit 31 set)
 PSX_VAR(u32, PrimLimit, 0x800d177c);                 // last usable primitive byte + 1 (bit 31 set)
 PSX_VAR(s32, SkyColour, 0x800d1a3c);                 // 0xRRGGBB background clear, -1 none
+// The 2D ordering depth: the next 2D primitive (the front end's pictures and boxes, the heads-up
+// display's panel sprites) goes to entry depth + 2 of the current buffer's table.
+PSX_VAR(s32, Gfx2DDepth, 0x800d1d94);  // 4095 at a reset, one less per primitive
 
 // Set by the port's graphics and controls screens while open: restores their saved picture at
 // each flip of Screen_FlipWithHook.

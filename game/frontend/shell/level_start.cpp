@@ -38,6 +38,12 @@ void new_panel_sprite(u32& slot, const char* name, s32 slice_w) {
   slot = psx_addr(Sprite_New(name, 1, slice_w, 256));
 }
 
+// The heads-up display draws the panel sprites made here through its hook.
+void draw_panel_sprite(u32 sprite, s32 x, s32 y, s32 r, s32 g, s32 b) {
+  Sprite_draw(psx_ptr<Sprite>(sprite), x, y, 0, r, g, b);
+}
+ZEPT_FILL_HOOK(panel_hook_draw_sprite, draw_panel_sprite);
+
 // A region every level keeps loaded; its slot, or -1.
 s32 request_kept_region(const char* name) {
   const s32 slot = Spool_PSX(name, 0, 0);

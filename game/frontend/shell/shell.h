@@ -52,10 +52,9 @@ PSX_VAR(u32, GLoadScreenBack, 0x800d1d0c);
 PSX_VAR(u32, GLoadScreenCheck, 0x800d1d00);
 PSX_VAR(u8, GLoadScreenGoals, 0x800d1d18);
 PSX_VAR(PadBuffer, GLoadScreenPad, 0x800bf104);  // for both pads, built by the static initialiser
-// The level start's panel sprites.
-PSX_VAR(u32, GScorePanelSprite, 0x800d184c);
+// The level start's panel sprites (the two the heads-up display draws are its own, in
+// game/play/panel/panel.h).
 PSX_VAR(u32, GSpecialSprite, 0x800d1850);
-PSX_VAR(u32, GSpecialBarSprite, 0x800d1854);
 PSX_VAR(u32, GPausedSprite, 0x800d1858);
 PSX_FN(0x80017148, Front_ClearScreen, void());
 PSX_VAR(SSaveGame, GSaveGameTemplate, 0x8009e31c);  // what the menus' set-up copies into both states

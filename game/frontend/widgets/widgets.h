@@ -6,6 +6,7 @@
 // row 1 the destructor, row 2 the vertical menus' draw.
 #pragma once
 
+#include "game/engine/display/display.h"
 #include "gpu/libgpu/libgpu_types.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
@@ -14,9 +15,9 @@
 
 // ---- 2D drawing -----------------------------------------------------------------------------
 
-// The next 2D primitive goes to entry depth + 2 of the current display buffer's table; the
-// front end's flip draws from entry 4098 down, so each primitive lands over the ones before.
-PSX_VAR(s32, Gfx2DDepth, 0x800d1d94);  // 4095 at a reset, one less per primitive
+// The next 2D primitive goes to entry depth + 2 of the current display buffer's table (the depth,
+// Gfx2DDepth, is the display's, as the heads-up display sets it too); the front end's flip draws
+// from entry 4098 down, so each primitive lands over the ones before.
 PSX_VAR(s32, Gfx2DHalf, 0x800d1d98);   // 1: the depths of the table's upper half (+4096)
 
 inline constexpr s32 GFX2D_DEPTH_START = 4095;

@@ -8,8 +8,6 @@
 #include "game/engine/display/display.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/text/text.h"
-#include "game/frontend/shell/shell.h"
-#include "game/frontend/widgets/widgets.h"
 #include "game/play/panel/panel_internal.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/skater/skater_cheats.h"
@@ -18,6 +16,8 @@
 #include "runtime/log/log.h"
 
 using namespace panel;
+
+ZEPT_HOOK_DEFINE(panel_hook_draw_sprite, draw_panel_sprite);
 
 namespace {
 
@@ -61,7 +61,7 @@ u8 pulse(s32 period, s32 step) { return static_cast<u8>(GameClock % period * ste
 void select_font(s32 slot) { Mess_SetCurrentFontSlot(slot); }
 
 void draw_sprite(u32 sprite, s32 x, s32 y, s32 r, s32 g, s32 b) {
-  if (sprite) Sprite_draw(psx_ptr<Sprite>(sprite), x, y, 0, r, g, b);
+  if (sprite) zept_call(panel_hook_draw_sprite, sprite, x, y, r, g, b);
 }
 
 // The score's count-up step: 250 while more than 10,000 remain, 100 above 2,000, 25 above 25,

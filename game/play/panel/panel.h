@@ -21,6 +21,10 @@ struct TextureAnimFrame;
 
 // ---- globals --------------------------------------------------------------------------------------
 
+// The score panel's sprites (Sprite*, 0 for none), which the level start makes.
+PSX_VAR(u32, GScorePanelSprite, 0x800d184c);  // "scorep.bmp"
+PSX_VAR(u32, GSpecialBarSprite, 0x800d1854);  // "spec_bar.bmp", the special bar's frame
+
 PSX_VAR(u32, PanelLastComboTotal, 0x800d1ec8);  // shown while the trick text falls
 PSX_VAR(u32, PanelFontAnim, 0x800d1e4c);        // TextureAnimFrame* of the level's "Font"
 PSX_VAR(s32, PanelDrawn, 0x800d1ecc);           // 1 once the display has linked a primitive
@@ -91,3 +95,8 @@ void Panel_SetStretchedScreenCoords(s32 x, s32 y, POLY_FT4* quad, const TextureA
 void Panel_DrawTexturedPoly(const POLY_FT4* quad, const TextureAnimFrame* frame);
 
 PSX_FN(0x8006c610, Panel_DrawFlatShadedPoly, void(s32, s32, s32, s32, u8, u8, u8, s32));
+
+// What the display calls in the front end above it (it has no PS1 address): the sprite
+// widget's draw of a panel sprite (a Sprite* at its PS1 address), at the 2D depth, colour
+// (r, g, b).
+ZEPT_HOOK(void, panel_hook_draw_sprite, u32 sprite, s32 x, s32 y, s32 r, s32 g, s32 b);

@@ -135,6 +135,17 @@ void Front_HorseWordStep(const FrontButtons& b);
 void Front_DisplayHorseResults();
 void Front_DisplayHorseTurn();
 
+// The competition's screens (competition_screens.cpp), each drawn once per displayed frame: the
+// judges' marks of a heat, the standings, the result with its medal and the closing screen after
+// the third medal. The result's and the closing screen's logic steps take the menu code and
+// this step's accept, and change the code when the screen is left.
+void Competition_JudgeDisplay();
+void Competition_LadderDisplay();
+void Competition_WinLoseLogic(s32& status, s32& accept);
+void Competition_WinLoseDisplay();
+void Competition_EndGameLogic(s32& status, s32& accept);
+void Competition_EndGameDisplay();
+
 // HORSE's falling letters of the game's end: started, and how many characters still fall (0
 // when all have landed).
 void Front_HorseFallingTextInit();

@@ -2,8 +2,9 @@
 // computer competitors: five judges score each of the player's runs (the best and the worst
 // dropped, the rest averaged), the standings count each competitor's best two heats, and the
 // player's final place gives a medal that goes into the career. Here are the scoring, the
-// judges, standings, result and closing screens the in-game menus show, the marquee over the
-// camera's intro, and the crowd of the arenas.
+// texts of the judges, standings, result and closing screens (the in-game menus show them:
+// game/frontend/ingame/ingame.h), the marquee over the camera's intro, and the crowd of the
+// arenas.
 #pragma once
 
 #include "runtime/bind/psx_call.h"
@@ -108,11 +109,9 @@ void Competition_Init();
 void Competition_ResetMarquee();
 void Competition_MarqueeDisplay();
 void Competition_JudgeLogic();
-void Competition_JudgeDisplay();
 s32 Competition_JudgeFullyDisplayed();
 void Competition_SetJudgeTimer();
 void Competition_LadderLogic();
-void Competition_LadderDisplay();
 s32 Competition_LadderFullyDisplayed();
 void Competition_SetLadderTimer();
 // The next heat; false after the third.
@@ -120,10 +119,9 @@ s32 Competition_NewHeat();
 s32 Competition_IsOver();
 s32 Competition_AllMedals();
 s32 Competition_AllGolds();
-void Competition_WinLoseLogic(s32& status, s32& accept);
-void Competition_WinLoseDisplay();
-void Competition_EndGameLogic(s32& status, s32& accept);
-void Competition_EndGameDisplay();
+// The computer competitors' heat (the standings score it, and the result of a competition left
+// early scores the heats that are left).
+void competition_score_computers();
 // The base mark of a run score, from the level's thresholds and the anchors, before the bails,
 // the judges' stumbles and their likes (above 999 for runs far beyond the thresholds).
 s64 Competition_BaseScore(u32 score);

@@ -9,7 +9,7 @@
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
-#include "game/play/competition/screens.h"
+#include "game/play/competition/screen_texts.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/static_constructors.h"
 #include "runtime/clock/game_vblank_count.h"

@@ -1,6 +1,7 @@
 // The competition's screens of the in-game menus: the judges' marks of a heat, the standings,
 // the result with its medal, and the closing screen after the third medal; the films the last
-// medal starts; and the texts they draw.
+// medal starts. Their texts are drawn and listed by the competition module
+// (game/play/competition/screen_texts.h).
 #include <cstdio>
 #include <cstring>
 
@@ -14,67 +15,13 @@
 #include "game/frontend/ingame/ingame.h"
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
-#include "game/play/competition/screens.h"
+#include "game/play/competition/screen_texts.h"
 #include "game/play/pickups/pickups.h"
 #include "media/cd/cd_library.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/clock/vsync.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "runtime/startup/exe_tables.h"
-
-// ---- the texts of a screen ------------------------------------------------------------------------
-
-namespace {
-
-CompetitionText shown[COMPETITION_TEXTS];
-s32 shown_count = 0;
-CompColour text_colour = kCompGrey;
-s32 text_scale = 256;
-u8 text_justify = 0;
-
-}  // namespace
-
-void competition_screen_begin() { shown_count = 0; }
-
-void competition_text_colour(CompColour colour) {
-  text_colour = colour;
-  Mess_SetRGB(colour.r, colour.g, colour.b, 0);
-}
-
-void competition_text_scale(s32 scale) {
-  text_scale = scale;
-  Mess_SetScale(scale);
-}
-
-void competition_text_style(CompColour colour, s32 scale, u8 justify) {
-  competition_text_colour(colour);
-  competition_text_scale(scale);
-  text_justify = justify;
-  Mess_SetTextJustify(justify);
-}
-
-void competition_text(s32 x, s32 y, const char* text) {
-  Mess_DrawText(x, y, text, 0, 0, 256, false);
-  if (shown_count == COMPETITION_TEXTS) return;
-  CompetitionText& t = shown[shown_count++];
-  t.x = static_cast<s16>(x);
-  t.y = static_cast<s16>(y);
-  t.r = text_colour.r, t.g = text_colour.g, t.b = text_colour.b;
-  t.justify = text_justify;
-  t.scale = text_scale;
-  std::snprintf(t.text, sizeof t.text, "%s", text);
-}
-
-void competition_score_text(s32 x, s32 y, s32 score) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%d.%d", score / 10, score % 10);
-  competition_text(x, y, text);
-}
-
-s32 Competition_ShownTexts(const CompetitionText** texts) {
-  *texts = shown;
-  return shown_count;
-}
 
 namespace {
 

@@ -1,5 +1,6 @@
-// Inside the competition module: the texts its screens draw, and the computer competitors' heat
-// that the standings and the result screen both score.
+// The texts of the competition's screens, drawn with the text module and listed for
+// Competition_ShownTexts: the marquee here, the in-game menus' judges, standings, result and
+// closing screens in the front end (game/frontend/ingame/competition_screens.cpp).
 #pragma once
 
 #include "game/play/competition/competition.h"
@@ -23,5 +24,3 @@ void competition_text_scale(s32 scale);
 void competition_text(s32 x, s32 y, const char* text);
 // A score as the screens show it: "91.6".
 void competition_score_text(s32 x, s32 y, s32 score);
-
-void competition_score_computers();

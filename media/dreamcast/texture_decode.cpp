@@ -12,7 +12,11 @@
 namespace {
 
 constexpr u32 kCodebookBytes = 256 * 4 * 2;
+// The twiddled index holds 11 bits of a column and of a row: no side is longer than 2048.
+constexpr u32 kSideMax = 2048;
 int failures_reported = 0;
+
+bool sides_decodable(u32 w, u32 h) { return w && h && w <= kSideMax && h <= kSideMax; }
 
 u16 pixel_at(const u8* data, u64 index) { return static_cast<u16>(data[2 * index] | data[2 * index + 1] << 8); }
 
@@ -105,7 +109,7 @@ void dc_pixel_to_rgba(u8* out, u16 p, int pixel_format) {
 }
 
 bool dc_decode_pixels(u16 width, u16 height, u8 pixel_format, u8 data_format, const u8* data, u32 size, u8* rgba) {
-  if (width == 0 || height == 0 || !data) return false;
+  if (!sides_decodable(width, height) || !data) return false;
   switch (data_format) {
     case 1:
     case 13: return decode_twiddled(width, height, pixel_format, false, data, size, rgba);
@@ -121,7 +125,10 @@ bool dc_decode_pixels(u16 width, u16 height, u8 pixel_format, u8 data_format, co
 bool dc_texture_decode(int number, int* width, int* height, u8** pixels) {
   const DcTexture* t = dc_texture_get(number);
   if (!t) return false;
-  u8* rgba = static_cast<u8*>(std::malloc(u64{t->width} * t->height * 4 + 1));
+  // The sides come from the texture's record: longer ones than a twiddled index reaches could
+  // wrap the picture's size in 32 bits.
+  u8* rgba = nullptr;
+  if (sides_decodable(t->width, t->height)) rgba = static_cast<u8*>(std::malloc(u64{t->width} * t->height * 4 + 1));
   if (rgba && dc_decode_pixels(t->width, t->height, t->pixel_format, t->data_format, t->data, t->size, rgba)) {
     *width = t->width;
     *height = t->height;

@@ -201,6 +201,21 @@ TEST(DcTextures, RegistryFindsDecodesAndLogsTheFirstEightFailures) {
   EXPECT_EQ(dc_texture_find(1), 0);
 }
 
+// A record's sides are 16 bits each, but a twiddled index reaches 2048 a side. A 32768 x 32768
+// VQ texture needs only its codebook and 4 MB of indices (the index wraps at 2048), and its
+// picture of 4 GB wraps to a 1-byte allocation in 32 bits, which the decoding wrote past.
+TEST(DcTextures, SidesBeyondTheTwiddledIndexAreNotDecoded) {
+  dc_textures_forget();
+  const std::vector<u8> vq(256 * 8 + (1u << 22), 0);
+  const int huge = dc_texture_register(0xB16, 32768, 32768, 0, 3, vq.data(), static_cast<u32>(vq.size()));
+  int w = 0, h = 0;
+  u8* rgba = nullptr;
+  EXPECT_FALSE(dc_texture_decode(huge, &w, &h, &rgba));
+  const std::vector<u16> row = picture(2048, 1, 5);
+  EXPECT_EQ(decode(2048, 1, 0, 9, pvr_rectangle(row)), rgba_of(row, 0)) << "2048 is still a side";
+  dc_textures_forget();
+}
+
 TEST(DcBitmaps, LayoutSizeFromTheMarker) {
   std::vector<u8> bmp(100, 0);
   bmp[0] = 'B';

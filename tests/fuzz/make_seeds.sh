@@ -189,6 +189,10 @@ mkdir -p "$work/frontend"
 "$tools/make_pre" --frontend "$work/frontend" >/dev/null
 for f in "$work"/frontend/*.pre "$work"/frontend/*.PRE; do [ -f "$f" ] && seed pre_pack "$f"; done
 
+# A Dreamcast model with twiddled, VQ and rectangle PowerVR textures and a paletted record.
+"$tools/make_dc_model" "$work/model.psx"
+seed dreamcast_model "$work/model.psx"
+
 # The executable's tables: no damage, a file-set name far outside RAM, an effects' name whose
 # text loses its end (patches of {kind, table, word, value}).
 text exe_tables none.bin ''

@@ -197,7 +197,8 @@ struct PartTransform {
 struct PrecomputedAnimation {
   u16 frames = 1;
   s16 in_between = 0;
-  std::vector<PartTransform> transforms;  // frame-major: frame f, part p at f * parts + p
+  // Key-major, a key every in_between + 1 frames: key k, part p at k * parts + p.
+  std::vector<PartTransform> transforms;
 };
 Chunk precomputed_chunk(const std::vector<PrecomputedAnimation>& anims);
 

@@ -33,3 +33,15 @@ PartTransform* Decomp_GetAnimTransform(CSuper* obj);
 
 // DecompressStream within [data, end): null when the channel would read past end.
 u8* decompress_channel(u8* data, const u8* end, s16* out, s32 stride, s32 count);
+
+// A set of precomputed transforms is read in place, within its chunk (the set's size is the
+// word before it). An animation stores a key every in-between count + 1 frames, each key the
+// transforms of all parts in part order.
+// Whether the set has animation `anim` with its entry inside the chunk.
+bool anim_entry_in_chunk(const SAnimTable* set, u32 anim);
+// The animation's in-between count; 0 for an entry outside the chunk or a negative count (a
+// damaged entry: every frame is a key).
+s32 anim_in_between(const SAnimTable* set, u32 anim);
+// The transforms of `parts` parts of key `key` (a frame divided by the key spacing); null when
+// they do not all lie inside the chunk or lie at an odd offset (the console could not read them).
+const PartTransform* anim_precomputed_key(const SAnimTable* set, u32 anim, u32 key, u32 parts);

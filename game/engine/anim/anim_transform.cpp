@@ -89,25 +89,23 @@ PartTransform* precomputed(CSuper* obj, const SpoolRegion& r, u32 set) {
     report_once(obj->region, "its animation table runs past its chunk");
     return rest_transforms();
   }
+  const SAnimTable* table = psx_ptr<SAnimTable>(set);
   u32 anim = obj->anim < count ? obj->anim : 0;
-  const SAnimEntry& e = entries(set)[anim];
-  s32 frames = e.frame_count, frame = obj->frame;
+  s32 frames = entries(set)[anim].frame_count, frame = obj->frame;
   if (frame >= frames) frame = frames - 1;
   if (frame < 0) frame = 0;
-  if (e.in_between) {
-    if (parts <= anim_in_between_parts) {
-      above::M3dUtils_InBetween(obj);
-      return psx_ptr<PartTransform>(anim_in_between_buffer);
-    }
-    // More parts than the buffer holds: the key at or before the frame.
-    frame -= frame % (e.in_between + 1);
+  const s32 in_between = anim_in_between(table, anim);
+  if (in_between && parts <= anim_in_between_parts) {
+    above::M3dUtils_InBetween(obj);
+    return psx_ptr<PartTransform>(anim_in_between_buffer);
   }
-  u64 end = u64(e.word0) + (u64(frame) + 1) * parts * sizeof(PartTransform);
-  if (end > chunk_size_of(set)) {
+  // Every frame is a key, or (more parts than the buffer holds) the key at or before the frame.
+  const PartTransform* key = anim_precomputed_key(table, anim, u32(frame / (in_between + 1)), parts);
+  if (!key) {
     report_once(obj->region, "an animation's transforms run past their chunk");
     return rest_transforms();
   }
-  return psx_ptr<PartTransform>(set + e.word0 + u32(frame) * parts * sizeof(PartTransform));
+  return const_cast<PartTransform*>(key);
 }
 
 // Decodes every channel of the animation into the cache's frames.
@@ -168,6 +166,24 @@ bool make_cache(CSuper* obj, const SpoolRegion& r, u32 set, u32 count, u32 parts
 }
 
 }  // namespace
+
+bool anim_entry_in_chunk(const SAnimTable* set, u32 anim) {
+  return set && anim < set->count && entries_fit(psx_addr(set), anim + 1);
+}
+
+s32 anim_in_between(const SAnimTable* set, u32 anim) {
+  if (!anim_entry_in_chunk(set, anim)) return 0;
+  const s32 n = set->entries[anim].in_between;
+  return n > 0 ? n : 0;
+}
+
+const PartTransform* anim_precomputed_key(const SAnimTable* set, u32 anim, u32 key, u32 parts) {
+  if (!anim_entry_in_chunk(set, anim)) return nullptr;
+  const u64 at = set->entries[anim].word0 + u64(key) * parts * sizeof(PartTransform);
+  if (at % alignof(PartTransform) || at + u64(parts) * sizeof(PartTransform) > chunk_size_of(psx_addr(set)))
+    return nullptr;
+  return psx_ptr<PartTransform>(psx_addr(set) + u32(at));
+}
 
 PartTransform* Decomp_GetAnimTransform(CSuper* obj) {
   SpoolRegion* r = spool_region(obj->region);

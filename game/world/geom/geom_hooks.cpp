@@ -18,15 +18,12 @@ inline constexpr u16 DISPLAY_MIRRORED = 0x2;  // CSuper::display_flags: mirrored
 const SAnimTable* anim_table(const SpoolRegion* r) { return r ? psx_ptr<SAnimTable>(r->anim_table) : nullptr; }
 
 // The in-between count of the object's animation, 0 when it has none (or no table holds it).
-s32 in_between_of(const SAnimTable* table, const CSuper* obj) {
-  if (!table || obj->anim >= table->count) return 0;
-  return table->entries[obj->anim].in_between;
-}
+s32 in_between_of(const SAnimTable* table, const CSuper* obj) { return anim_in_between(table, obj->anim); }
 
-// The part transforms of key frame k (a multiple of the spacing) of the object's animation.
+// The part transforms of key frame k (a multiple of the spacing) of the object's animation, or
+// null when they lie outside the table's chunk.
 const PartTransform* key_frame(const SAnimTable* table, const CSuper* obj, s32 key, s32 spacing, s32 parts) {
-  const u32 data = psx_addr(table) + table->entries[obj->anim].word0;
-  return psx_ptr<PartTransform>(data) + (key / spacing) * parts;
+  return anim_precomputed_key(table, obj->anim, static_cast<u32>(key / spacing), static_cast<u32>(parts));
 }
 
 // The frame and the two keys it lies between, with the blend factor (4096 = the second key).
@@ -82,7 +79,8 @@ const PartTransform* part_transform(CSuper* obj, const SpoolRegion* r, u32 part)
     // The buffer holds 30 parts: beyond them the key frame's transform stands in.
     const s32 frames = table->entries[obj->anim].frame_count;
     const s32 frame = std::clamp<s32>(obj->frame, 0, std::max(frames - 1, 0));
-    return key_frame(table, obj, frame - frame % (n + 1), n + 1, r->part_count) + part;
+    const PartTransform* key = key_frame(table, obj, frame - frame % (n + 1), n + 1, r->part_count);
+    return key ? key + part : nullptr;
   }
   const PartTransform* parts = Decomp_GetAnimTransform(obj);
   return parts ? parts + part : nullptr;
@@ -132,7 +130,7 @@ PSX_C(0x80081448, "M3dUtils_InBetween", M3dUtils_InBetween);
 
 void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table, CSuper* obj, s32 part,
                                  s32 part_count) {
-  if (!table || obj->anim >= table->count || spacing <= 0 || part < 0) {
+  if (!anim_entry_in_chunk(table, obj->anim) || spacing <= 0 || part < 0) {
     M3D_LOG_ONCE("render: in-betweens of an animation that the region does not have (region %d)", obj->region);
     return;
   }
@@ -148,8 +146,14 @@ void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table
     count = std::max(room, 0);
   }
   const Blend b = blend_of(frame, spacing, frames, obj->mode == ANIM_LOOP);
-  const s16* src = &key_frame(table, obj, b.from, spacing, part_count)[part].m[0][0];
-  const s16* dst = &key_frame(table, obj, b.to, spacing, part_count)[part].m[0][0];
+  const PartTransform* from = key_frame(table, obj, b.from, spacing, part_count);
+  const PartTransform* to = key_frame(table, obj, b.to, spacing, part_count);
+  if (!from || !to) {
+    M3D_LOG_ONCE("render: in-betweens of keys that the animation table's chunk does not hold (region %d)", obj->region);
+    return;
+  }
+  const s16* src = &from[part].m[0][0];
+  const s16* dst = &to[part].m[0][0];
   s16* out = &M3dUtils_InBetweenBuffer[part].m[0][0];
   for (s32 v = 0; v < count; ++v, src += 3, dst += 3, out += 3) {
     if (b.factor == 0) {

@@ -306,17 +306,18 @@ TEST_F(Animated, APrecomputedTableLongerThanItsChunkLeavesThePartsAtRest) {
   }
 }
 
-// Precomputed frames: an animation of four and one of six with two in-between frames each.
+// Precomputed frames: an animation of four, and one of six with two in-between frames between
+// its keys (frames 0 and 3, the only ones stored). Translation x is the frame, y the part.
 Region precomputed_region(int parts) {
   Region r;
   for (int i = 0; i < parts; ++i) r.models.push_back(box_model(u32(i + 1), 4, 4, 4, -1));
   PrecomputedAnimation a{4, 0, {}};
   PrecomputedAnimation keyed{6, 2, {}};
-  for (int f = 0; f < 6; ++f)
+  for (int f = 0; f < 4; ++f)
     for (int p = 0; p < parts; ++p) {
       psx_region::PartTransform t{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {s16(f), s16(p), 7}};
-      if (f < 4) a.transforms.push_back(t);
-      keyed.transforms.push_back(t);
+      a.transforms.push_back(t);
+      if (f % 3 == 0) keyed.transforms.push_back(t);
     }
   r.chunks.push_back(precomputed_chunk({a, keyed}));
   return r;
@@ -338,10 +339,13 @@ TEST_F(Animated, PrecomputedTransformsAreReadInPlace) {
   obj_->frame = 5;
   EXPECT_EQ(Decomp_GetAnimTransform(obj_), psx_ptr<::PartTransform>(anim_in_between_buffer));
   EXPECT_EQ(interpolated, obj_);
-  // More parts than the buffer holds: the key at or before the frame, read in place.
+  // More parts than the buffer holds: the key at or before the frame, read in place (the
+  // second key, not a fourth one past the keys).
   interpolated = nullptr;
   obj_->region = u8(load("BIG"));
-  EXPECT_EQ(Decomp_GetAnimTransform(obj_)[0].t[0], 3);
+  const ::PartTransform* t = Decomp_GetAnimTransform(obj_);
+  EXPECT_EQ(t[0].t[0], 3);
+  EXPECT_EQ(t[anim_in_between_parts].t[1], s16(anim_in_between_parts));
   EXPECT_EQ(interpolated, nullptr);
 }
 

@@ -31,10 +31,13 @@ class Animated : public ::testing::Test {
   static SpoolRegion& region() { return SpoolRegions[kSlot]; }
 
   // A precomputed animation of `frames` frames with a key every `spacing` frames for `parts`
-  // parts; value i (0..11) of key k's part p is k x 1000 + p x 10 + i.
+  // parts; value i (0..11) of key k's part p is k x 1000 + p x 10 + i. The table is the data of
+  // its chunk (tag 42), whose size is the word before it.
   void animation(u32 parts, s32 frames, s32 spacing) {
     const u32 keys = static_cast<u32>((frames + spacing - 1) / spacing);
     psx_test_clear(kTable, 12 + keys * parts * 24);
+    psx_ref<u32>(kTable - 8) = 42;
+    psx_ref<u32>(kTable - 4) = 12 + keys * parts * 24;
     psx_ref<u32>(kTable) = 1;
     SAnimEntry& e = psx_ref<SAnimTable>(kTable).entries[0];
     e.word0 = 12;
@@ -182,4 +185,55 @@ TEST_F(Hooks, AHookOnAnAnimatedPartTakesItsInBetween) {
   at::M3dUtils_GetHookPosition(&out, obj(), 0);
   EXPECT_EQ(out.vx, (1000 + 12) << 12) << "(160 + 32) / 16";
   EXPECT_EQ(M3dUtils_InBetweenBuffer[1].t[0], 32);
+}
+
+// A damaged precomputed table is not read beyond its chunk: keys placed behind it, or an entry
+// behind it (the count says more animations than the chunk holds, and the memory there names
+// keys behind the chunk); nor keys at an odd offset. The in-betweens are not made; they were
+// made of whatever lay there.
+TEST_F(Animated, InBetweensOfADamagedTableAreNotReadBeyondItsChunk) {
+  constexpr u32 kChunk = 12 + 4 * 4 * 24;  // animation(4, 8, 2): four keys of four parts
+  constexpr u16 kBeyond = 0x200;           // an entry at +4 + 8 x 0x200, behind the chunk
+  struct Case {
+    const char* what;
+    u16 anim;
+    u32 word0;
+    // What the interpolation says, once: an entry it cannot read has no in-betweens to make.
+    const char* log;
+  } cases[] = {
+      {"keys behind the chunk", 0, kChunk, "in-betweens of keys that the animation table's chunk does not hold"},
+      {"an entry behind the chunk", kBeyond, kChunk, ""},
+      {"keys at an odd offset", 0, 13, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    animation(4, 8, 2);
+    for (u32 at = kChunk; at < kChunk + 4 * 4 * 24; at += 4) psx_ref<u32>(kTable + at) = 0x5a5a5a5a;
+    SAnimTable& table = psx_ref<SAnimTable>(kTable);
+    table.count = kBeyond + 1;
+    table.entries[c.anim] = {c.word0, 8, 0, 1};
+    obj()->anim = c.anim;
+    obj()->frame = 3;
+    testing::internal::CaptureStderr();
+    at::M3dUtils_InBetween(obj());
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(c.log), std::string::npos) << log;
+    for (u32 i = 0; i < 4 * 12; ++i) ASSERT_EQ(in_between(i / 12, i % 12), 0) << i;
+  }
+}
+
+// A negative in-between count is a damaged entry: every frame is a key. A hook on a part past
+// the buffer's 30 took its key frame by a division by the count + 1, which was zero.
+TEST_F(Hooks, ANegativeInBetweenCountMakesEveryFrameAKey) {
+  obj()->flags = 0;
+  animation(32, 4, 1);
+  psx_ref<SAnimTable>(kTable).entries[0].in_between = -1;
+  psx_ptr<PartTransform>(kTable + 12)[3 * 32 + 30] = {{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {16, 0, 0}};
+  psx_ptr<SHook>(kHooks + 4)[2] = {160, 0, 0, 30};
+  region().hooks = kHooks + 4;
+  obj()->frame = 3;
+  VECTOR out{};
+  at::M3dUtils_GetHookPosition(&out, obj(), 2);
+  EXPECT_EQ(out.vx, (1000 + 11) << 12) << "(160 + 16) / 16, from frame 3's key";
+  EXPECT_EQ(out.vy, 2000 << 12);
 }

@@ -1,6 +1,7 @@
 // The region file (.psx): loaded through the loader as an ordinary region or as an environment,
 // checked and prepared in place (textures, palettes, video memory, the renderer's fix-up, zone
-// grid, texture animations), looked up, then cleared. The first byte of the input chooses how
+// grid, texture animations), looked up, its animations played on an object of the region (the
+// part transforms of a few frames of each, and their in-betweens), then cleared. The first byte of the input chooses how
 // (bit 0: keep the texture data, bit 1: an environment); the rest is the file.
 //
 // The file's block lies at the very top of the heap, and the bytes behind the file (the zeros
@@ -10,9 +11,11 @@
 #include <cstring>
 #include <string>
 
+#include "game/engine/anim/anim.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/texture/texture.h"
+#include "game/world/geom/geom.h"
 #include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/log/log.h"
@@ -50,6 +53,26 @@ void fuzz_shrink(void* p, u32 new_size) {
 void fuzz_delete(void* p) {
   if (p && block_kind(block_of(p)) < heap_count) fuzz_unpoison(psx_addr(p), psx_addr(p) + block_size(block_of(p)));
   Mem_Delete(p);
+}
+
+// An object of the region through the first animations, at frames from before the start to
+// past any end.
+void play_animations(s32 region) {
+  const SAnimTable* table = psx_ptr<SAnimTable>(SpoolRegions[region].anim_table);
+  if (!table) return;
+  CSuper* obj = static_cast<CSuper*>(Mem_NewX(sizeof(CSuper), 1, 1));
+  std::memset(obj, 0, sizeof(CSuper));
+  obj->region = u8(region);
+  for (u32 anim = 0; anim < 4; ++anim)
+    for (s16 frame : {s16(-1), s16(0), s16(1), s16(3), s16(200)}) {
+      obj->anim = u16(anim);
+      obj->frame = frame;
+      Decomp_GetAnimTransform(obj);
+      at::M3dUtils_InBetween(obj);
+    }
+  Mem_Delete(obj->block312);
+  Mem_Delete(obj->block316);
+  Mem_Delete(obj);
 }
 
 }  // namespace
@@ -96,6 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
         Spool_FindEnviroItem(checksums[i]);
       }
     }
+    play_animations(region);
     Spool_FindAnim("SHADOW");
     Spool_FindAnim("Board");
     Spool_ClearAllPSXs();

@@ -280,6 +280,9 @@ const Road kRoads[] = {
     // sure?" answered no, the end-of-run menu's Equipment Select, and a level left by holding
     // START+SELECT.
     {"menu_backs"},
+    // The pause menu's restart list left with triangle, and the skip-to-restart cheat switched
+    // off while its line is the selected one: the selection moves on to the next line.
+    {"restart_list"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -22,6 +22,14 @@ std::string frontend_file(const char* name) {
   return it->second;
 }
 
+// The bytes with the 16-bit word at `at` of a BMP's header set to `value`.
+std::string with_header_word(std::string bmp, std::size_t at, unsigned value) {
+  bmp[at] = char(value & 0xff);
+  bmp[at + 1] = char(value >> 8);
+  return bmp;
+}
+constexpr std::size_t kBmpWidthAt = 0x12, kBmpHeightAt = 0x16, kBmpBitsAt = 0x1C, kBmpColoursAt = 0x2E;
+
 }  // namespace
 
 #define FRONTEND_FILE(disc, name) GAME_DISC_FILE(disc, [] { return frontend_file(name); })
@@ -82,3 +90,21 @@ GAME_DISC_DAMAGE("sprite-past-pack", "SPRITES.PRE",
                  [](const std::string&) { return pre::write_pack(pre::sprites_pack(), pre::Fault::size_past_end); });
 // The options' background cut inside its rows.
 GAME_DISC_DAMAGE("truncated-options-picture", "OPTIONS.BMP", [](const std::string& b) { return b.substr(0, 1100); });
+// The options' background with a header the loader refuses: 4 bits per pixel, more colours than
+// a palette row holds, no width, and one row wider than video memory.
+GAME_DISC_DAMAGE("four-bit-options-picture", "OPTIONS.BMP",
+                 [](const std::string& b) { return with_header_word(b, kBmpBitsAt, 4); });
+GAME_DISC_DAMAGE("options-picture-of-300-colours", "OPTIONS.BMP",
+                 [](const std::string& b) { return with_header_word(b, kBmpColoursAt, 300); });
+GAME_DISC_DAMAGE("options-picture-without-width", "OPTIONS.BMP",
+                 [](const std::string& b) { return with_header_word(b, kBmpWidthAt, 0); });
+GAME_DISC_DAMAGE("options-picture-wider-than-video-memory", "OPTIONS.BMP", [](const std::string& b) {
+  return with_header_word(with_header_word(b, kBmpWidthAt, 1028), kBmpHeightAt, 1);
+});
+// The main menu's right arrow, a sprite of the shell's pack, at 4 bits per pixel.
+GAME_DISC_DAMAGE("four-bit-menu-arrow", "SPRITES.PRE", [](const std::string&) {
+  std::vector<pre::File> files = pre::sprites_pack();
+  for (auto& [name, bytes] : files)
+    if (name == "levbut1.bmp") bytes = with_header_word(bytes, kBmpBitsAt, 4);
+  return pre::write_pack(files);
+});

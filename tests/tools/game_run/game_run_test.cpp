@@ -195,6 +195,8 @@ struct DamagedRun {
   const char* damage;
   int exit_code;
   const char* message;
+  // The message is the game's own printf, which the program prints only with ZEPT_TRACE on.
+  bool game_printf = false;
 };
 
 TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
@@ -202,6 +204,13 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
       {"damaged-skater-model", 1,
        "FATAL: SKATER1.psx is damaged (a model lies past the file). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
+      {"four-bit-menu-arrow", 0, "\nNot 8 bits per pixel, is 4 bits per pixel", true},
+      {"four-bit-options-picture", 0, "\nNot 8 bits per pixel", true},
+      {"options-picture-of-300-colours", 0,
+       "frontend: a BMP picture is refused: 300 palette colours, more than the 256 of a palette row"},
+      {"options-picture-wider-than-video-memory", 0,
+       "frontend: a BMP picture is refused: 1028 words by 2 lines does not fit video memory"},
+      {"options-picture-without-width", 0, "frontend: a BMP picture is refused: it is 0x240"},
       {"overlapping-models", 1,
        "FATAL: ZLEVEL.psx is damaged (model 1 overlaps model 0). Delete Data\\Manifest.txt to extract the game "
        "files from the disc again."},
@@ -232,7 +241,9 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
     std::string log;
     const std::string disc = make_synthetic_game_disc(dir, &log, r.damage);
     ASSERT_FALSE(disc.empty()) << log;
-    ProgramRun run = run_road(dir, disc, {"--no-window"}, {"ZEPT_FRAMES=2000"});
+    std::vector<std::string> env = {"ZEPT_FRAMES=2000"};
+    if (r.game_printf) env.push_back("ZEPT_TRACE=1");
+    ProgramRun run = run_road(dir, disc, {"--no-window"}, env);
     EXPECT_EQ(run.exit_code, r.exit_code) << run.output;
     EXPECT_NE(run.output.find(r.message), std::string::npos) << run.output;
   }

@@ -283,6 +283,10 @@ const Road kRoads[] = {
     // The pause menu's restart list left with triangle, and the skip-to-restart cheat switched
     // off while its line is the selected one: the selection moves on to the next line.
     {"restart_list"},
+    // The one-player skater select of a career with tapes: five presses in a row turn the
+    // carousel five times, round past the first skater, and a skater with no tape of the career
+    // yet blinks "start" and its name; a new skater taken, and the way back to the main menu.
+    {"skater_turns", {}, put_career_with_two_tapes},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

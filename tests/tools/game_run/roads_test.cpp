@@ -287,6 +287,8 @@ const Road kRoads[] = {
     // carousel five times, round past the first skater, and a skater with no tape of the career
     // yet blinks "start" and its name; a new skater taken, and the way back to the main menu.
     {"skater_turns", {}, put_career_with_two_tapes},
+    // A HORSE game ended from its pause menu's "End Game" in the first player's first turn.
+    {"horse_end"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

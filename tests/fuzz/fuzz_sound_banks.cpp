@@ -31,7 +31,7 @@ int fuzz_open(const char* name) {
   return static_cast<int>(whole_sectors(bank.size()));
 }
 int fuzz_load(void* to) {
-  std::memcpy(to, bank.data(), bank.size());
+  if (!bank.empty()) std::memcpy(to, bank.data(), bank.size());  // an empty bank may have no data at all
   std::memset(static_cast<u8*>(to) + bank.size(), 0, whole_sectors(bank.size()) - bank.size());
   return static_cast<int>(whole_sectors(bank.size()));
 }

@@ -58,10 +58,11 @@ struct LineBox {
   s32 lo[3], hi[3];
   u32 swapped;
 };
-LineBox line_box(const SLineInfo* li);
-// The pre-pass test of one item: false when the line cannot touch its model (the item is then
-// stamped by the caller). Only an object's own scales (+36) widen its box.
-bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model);
+// The pre-pass over the items of a list or a zone cell: its start gives the line's box and loads
+// the box's extents as the rotation matrix; then each item the line cannot touch is stamped (one
+// stamped already is passed over, one hidden in both views or not collidable is stamped too).
+LineBox line_cull_begin(const SLineInfo* li);
+void line_cull_item(Item* item, const LineBox& box, const SLineInfo* li, u16 stamp);
 
 // A trigger face of model `model` of the item was crossed: its command point fires when the
 // item lies in an environment slot.

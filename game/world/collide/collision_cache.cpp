@@ -82,21 +82,8 @@ void M3dColij_ResetCache() {
 PSX_C(0x8007ef30, "M3dColij_ResetCache", M3dColij_ResetCache);
 
 void M3dAsm_CullItemsForLineZoned(Item** cell, s32, SLineInfo* li, u16 stamp) {
-  const LineBox box = line_box(li);
-  const s16 extents[3][3] = {{static_cast<s16>(box.hi[0] - box.lo[0]), 0, 0},
-                             {0, static_cast<s16>(box.hi[1] - box.lo[1]), 0},
-                             {0, 0, static_cast<s16>(box.hi[2] - box.lo[2])}};
-  m3d_gte::load_matrix(m3d_gte::RT, extents);
-  for (Item** at = cell; *at; ++at) {
-    Item* it = *at;
-    if (it->stamp == stamp) continue;
-    if ((it->flags & ITEM_HIDDEN_BOTH) == ITEM_HIDDEN_BOTH || (it->flags & ITEM_NOT_COLLIDABLE)) {
-      it->stamp = stamp;
-      continue;
-    }
-    const SModel* model = item_model(it);
-    if (!model || !line_may_touch(box, li, it, model)) it->stamp = stamp;
-  }
+  const LineBox box = line_cull_begin(li);
+  for (Item** at = cell; *at; ++at) line_cull_item(*at, box, li, stamp);
 }
 PSX_C(0x8008a948, "M3dAsm_CullItemsForLineZoned", M3dAsm_CullItemsForLineZoned);
 

@@ -22,6 +22,8 @@ namespace collide {
 
 SModel* item_model(const Item* item) { return spool_region_model(spool_region(item->region), item->model); }
 
+namespace {
+
 LineBox line_box(const SLineInfo* li) {
   LineBox b{};
   const s32* s = &li->start.x;
@@ -34,8 +36,6 @@ LineBox line_box(const SLineInfo* li) {
   }
   return b;
 }
-
-namespace {
 
 // The segment from the origin to d (d >= 0 on every axis) against the box [q, p]: three of the
 // edge planes of the box seen along d (each necessary for a crossing).
@@ -72,8 +72,8 @@ SLineVertex* work_buffer(u32 vertices) {
   return host.data();
 }
 
-}  // namespace
-
+// The pre-pass test of one item: false when the line cannot touch its model. Only an object's
+// own scales (+36) widen its box.
 bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, const SModel* model) {
   const s32 p[3] = {item->pos[0] >> 12, item->pos[1] >> 12, item->pos[2] >> 12};
   s32 lo[3], hi[3];
@@ -132,6 +132,27 @@ bool line_may_touch(const LineBox& box, const SLineInfo* li, const Item* item, c
                            {bmin[0] - lo[0], bmin[1] - lo[1], bmin[2] - lo[2]});
 }
 
+}  // namespace
+
+LineBox line_cull_begin(const SLineInfo* li) {
+  const LineBox box = line_box(li);
+  const s16 extents[3][3] = {{static_cast<s16>(box.hi[0] - box.lo[0]), 0, 0},
+                             {0, static_cast<s16>(box.hi[1] - box.lo[1]), 0},
+                             {0, 0, static_cast<s16>(box.hi[2] - box.lo[2])}};
+  load_matrix(RT, extents);
+  return box;
+}
+
+void line_cull_item(Item* item, const LineBox& box, const SLineInfo* li, u16 stamp) {
+  if (item->stamp == stamp) return;
+  if ((item->flags & ITEM_HIDDEN_BOTH) == ITEM_HIDDEN_BOTH || (item->flags & ITEM_NOT_COLLIDABLE)) {
+    item->stamp = stamp;
+    return;
+  }
+  const SModel* model = item_model(item);
+  if (!model || !line_may_touch(box, li, item, model)) item->stamp = stamp;
+}
+
 void fire_command_point(const Item* item, s32 model) {
   const s32 slot = Spool_GetEnvIndex(item->region);
   if (slot < 0) return;  // a platform, or a region outside both environment slots
@@ -163,20 +184,8 @@ using namespace collide;
 
 
 void M3dAsm_CullItemsForLine(Item* list, s32, SLineInfo* li, u16 stamp) {
-  const LineBox box = line_box(li);
-  const s16 extents[3][3] = {{static_cast<s16>(box.hi[0] - box.lo[0]), 0, 0},
-                             {0, static_cast<s16>(box.hi[1] - box.lo[1]), 0},
-                             {0, 0, static_cast<s16>(box.hi[2] - box.lo[2])}};
-  load_matrix(RT, extents);
-  for (Item* it = list; it; it = psx_ptr<Item>(it->next)) {
-    if (it->stamp == stamp) continue;
-    if ((it->flags & ITEM_HIDDEN_BOTH) == ITEM_HIDDEN_BOTH || (it->flags & ITEM_NOT_COLLIDABLE)) {
-      it->stamp = stamp;
-      continue;
-    }
-    const SModel* model = item_model(it);
-    if (!model || !line_may_touch(box, li, it, model)) it->stamp = stamp;
-  }
+  const LineBox box = line_cull_begin(li);
+  for (Item* it = list; it; it = psx_ptr<Item>(it->next)) line_cull_item(it, box, li, stamp);
 }
 PSX_C(0x8008a658, "M3dAsm_CullItemsForLine", M3dAsm_CullItemsForLine);
 

@@ -372,6 +372,27 @@ Region taxi_model(const Art& art) {
   return r;
 }
 
+// A region of textures alone ("ZPACKED", loaded and cleared by the scripted level's stage hand),
+// each placed with the packer's aligned option: its place in video memory a multiple of its own
+// size.
+Region packed_textures_region(const Art& art) {
+  Region r;
+  r.palettes = {art.pal_a, art.pal16};
+  const struct {
+    u32 kind;
+    u16 width, height;
+  } sizes[] = {{kind_8bit, 32, 32}, {kind_4bit, 64, 16}, {kind_8bit, 64, 64}, {kind_4bit, 16, 16}};
+  for (u32 i = 0; i < 4; ++i) {
+    const std::string name = "zpacked" + std::to_string(i);
+    const u32 palette = sizes[i].kind == kind_8bit ? art.pal_a.checksum : art.pal16.checksum;
+    Texture t =
+        checker_texture(checksum_of(name.c_str()), sizes[i].kind, sizes[i].width, sizes[i].height, palette, 60 + i);
+    t.options = 1;
+    r.textures.push_back(t);
+  }
+  return r;
+}
+
 // The small sprite font's glyphs ("Fontsmll"): the letters (0-25), "." "," and the unknown
 // character (26-28), "!" "-" (29, 30) and the digits (31-40), each a texture of its own of 6 x 8
 // pixels, added to the region's textures.
@@ -479,6 +500,7 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"ITEMS", pickups_region(art)});
   files.push_back({"SKMEDALS", medals_region(art)});
   files.push_back({"C_TAXI", taxi_model(art)});
+  files.push_back({"ZPACKED", packed_textures_region(art)});
   return files;
 }
 

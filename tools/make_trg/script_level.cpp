@@ -328,11 +328,13 @@ angles 0 2048 0
 name Zs_Boxes
 cmd 128 ZENVA
 node object               # $24: the stage hand, far below the park: yields a frame, takes the animated
-                          # model's region and runs its animations, puts the water at its height, stops
-                          # the level's song, aims the movie at the brick texture (smaller than the
-                          # picture: reported), starts the next song with its screens (its own and $28),
-                          # asks it to stop, stops it and starts the next; pulses $27's links (the trick
-                          # objects, darkened only in graffiti) and ends in three faults of a script,
+                          # model's region and runs its animations, has the packed textures' region
+                          # loaded ($29), puts the water at its height, stops the level's song, aims the
+                          # movie at the brick texture (smaller than the picture: reported), starts the
+                          # next song with its screens (its own and $28), asks it to stop, stops it and
+                          # starts the next; pulses $27's links (the trick objects, darkened only in
+                          # graffiti), has the packed region cleared ($30), pulses the point that pulses
+                          # itself ($31, dropped 64 runs deep: reported) and ends in three faults of a script,
                           # each reported: a label above 7, a node the file lacks, and a node without a
                           # script to continue with, which stops it
 class 203
@@ -342,6 +344,7 @@ pos 0 500 -150
 angles 0 0 0
 data 0x4107
 data 0x4200 0x415a 0x494e 0x004d    # "ZANIM"
+data 0x42b4 $29              # the packed textures' region loaded
 data 0x4201 1 1
 data 0x4202 0
 data 0x2199                  # an assignment no object knows, and a variable none knows (0)
@@ -359,6 +362,8 @@ data 0x4295
 data 0x4299 0
 data 0x4294
 data 0x42b2 $27
+data 0x42b4 $30              # the packed textures' region cleared
+data 0x42b4 $31              # a point that pulses itself, dropped 64 runs deep
 data 0x4104 9
 data 0x42b4 0x1fff
 data 0x4106 $20
@@ -385,6 +390,17 @@ id @zscriptdark
 links 16 33
 node marker               # $28: the stage hand's second movie screen
 pos 0 -60 -200
+node point                # $29, $30: the packed textures' region loaded and cleared
+id @zscriptpackin
+cmd 126 ZPACKED
+node point
+id @zscriptpackout
+cmd 127 ZPACKED
+node point                # $31: a point that pulses itself while its budget lasts
+id @zscriptself
+links $31
+cmd 134 100
+cmd 3
 node end
 )";
 

@@ -2,6 +2,8 @@
 // names are the synthetic level's (tools/make_psx_region/demo_level.cpp).
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <string>
 
 #include "tools/make_trg/trg_writer.h"
 
@@ -210,14 +212,33 @@ node end
 )";
 }
 
-Bytes demo_file(Fault fault) {
+std::string demo_nodes() {
+  std::string demo = demo_description();
+  const std::string end = "node end\n";
+  if (demo.size() < end.size() || demo.compare(demo.size() - end.size(), end.size(), end) != 0) {
+    std::fprintf(stderr, "trg: the synthetic level's description does not end with its end node\n");
+    std::abort();
+  }
+  demo.resize(demo.size() - end.size());
+  return demo;
+}
+
+namespace {
+
+File parsed_demo() {
   std::string error;
   std::optional<File> file = parse_description(demo_description(), &error);
   if (!file) {
     std::fprintf(stderr, "trg: the synthetic level's description: %s\n", error.c_str());
     std::abort();
   }
-  return write_file(*file, fault).bytes;
+  return *file;
 }
+
+}  // namespace
+
+u32 demo_node_count() { return u32(parsed_demo().nodes.size() - 1); }
+
+Bytes demo_file(Fault fault) { return write_file(parsed_demo(), fault).bytes; }
 
 }  // namespace trg

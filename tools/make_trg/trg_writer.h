@@ -142,6 +142,10 @@ std::optional<File> parse_description(const std::string& description, std::strin
 // trick object, a camera point and a light.
 const char* demo_description();
 Bytes demo_file(Fault fault = Fault::none);
+// The synthetic level's description without its end node, for a level that adds its own nodes
+// behind the synthetic level's, and the number of its nodes (the index of the first added one).
+std::string demo_nodes();
+u32 demo_node_count();
 
 // The movie level: the synthetic level with a screen that shows a movie, water over its floor and
 // the renderer's other kinds of item in its first environment (ZENVM). The level table's second
@@ -155,5 +159,12 @@ Bytes movie_level_file();
 // on a pulse). The level table's third row plays it.
 const char* script_level_description();
 Bytes script_level_file();
+
+// The car level: the synthetic level with a taxi whose path crosses the skater's start, two taxis
+// on paths that go nowhere, the first environment's floor a trick object that a career darkens,
+// and five bouncy boxes, the level's goal items, each counted when it has come to rest. The level
+// table's sixth row plays it.
+const char* car_level_description();
+Bytes car_level_file();
 
 }  // namespace trg

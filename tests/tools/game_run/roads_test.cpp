@@ -103,6 +103,15 @@ bool put_scripted_level_career(const std::string&, const std::string& saves) {
   return put_career_save(saves, "SCRIPTED", career);
 }
 
+// A career whose first skater holds the thirteen tapes that open the car level (the level table's
+// sixth row), the level select's cursor left on it.
+bool put_car_level_career(const std::string&, const std::string& saves) {
+  SCareerData career = career_image_new();
+  career.records[0].tapes = 13;
+  career.level_cursor = 5;
+  return put_career_save(saves, "CARS", career);
+}
+
 // Seven careers for the options' LOAD DATA, more than its list shows at once: "CARD A" to
 // "CARD E", of which the title takes "CARD A" (saved last: its save counter is the highest),
 // "ODD", whose sound levels and HORSE word lie outside their ranges, and "BROKEN", whose checksum
@@ -289,6 +298,11 @@ const Road kRoads[] = {
     {"skater_turns", {}, put_career_with_two_tapes},
     // A HORSE game ended from its pause menu's "End Game" in the first player's first turn.
     {"horse_end"},
+    // A career run on the car level: a trick landed on the floor darkens it, a taxi driving its
+    // path across the start's line knocks the skater off the board (the car bail), the skater gets
+    // up and rides on, and the level's goal boxes it knocks are each counted once they have come
+    // to rest.
+    {"car", {}, put_car_level_career},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -2,7 +2,9 @@
 // tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "tests/support/run_program.h"
 #include "tools/make_psx_region/psx_region.h"
@@ -158,6 +160,50 @@ TEST(TrgWriter, TheScriptedLevelsNodesFollowTheSyntheticLevelsAndNameEachOther) 
   ASSERT_NE(gap, nullptr);
   ASSERT_FALSE(gap->links.empty());
   EXPECT_EQ(scripted->nodes[gap->links[0]].name, "Zs_Boxes");
+}
+
+// The car level keeps the synthetic level's nodes (its floor's trick object of the kind a career
+// darkens); its taxis' paths stay inside the file and each ends or turns back on itself; each
+// goal box's death pulse makes an awake script object that counts a goal item (one made asleep
+// never runs its script).
+TEST(TrgWriter, TheCarLevelsTaxisFollowTheirPathsAndItsGoalBoxesAreCounted) {
+  std::string error;
+  const auto level = trg::parse_description(trg::demo_description(), &error);
+  ASSERT_TRUE(level) << error;
+  const auto cars = trg::parse_description(trg::car_level_description(), &error);
+  ASSERT_TRUE(cars) << error;
+  const size_t first = trg::demo_node_count();
+  ASSERT_EQ(first, level->nodes.size() - 1);
+  for (size_t i = 0; i < first; ++i)
+    EXPECT_EQ(cars->nodes[i].type, i == 33 ? trg::kTrickObjectB : level->nodes[i].type) << "node " << i;
+  EXPECT_EQ(cars->nodes[33].id, psx_region::checksum_of("zenvafloor"));
+  constexpr u16 kCountGoalItem = 0x42c0;
+  constexpr u8 kAwake = 2;
+  int taxis = 0, boxes = 0;
+  for (size_t i = first; i < cars->nodes.size(); ++i) {
+    const trg::Node& node = cars->nodes[i];
+    for (u16 link : node.links) ASSERT_LT(link, cars->nodes.size() - 1) << "node " << i;
+    if (node.type != trg::kObject) continue;
+    if (node.object_class == 213) {
+      ++taxis;
+      // Along the path from the taxi's first link: a node without links, or one seen before.
+      std::vector<bool> seen(cars->nodes.size());
+      for (size_t at = node.links.at(0); !seen[at] && !cars->nodes[at].links.empty(); at = cars->nodes[at].links[0]) {
+        seen[at] = true;
+        EXPECT_EQ(cars->nodes[at].type, trg::kMarker) << "node " << at;
+      }
+    } else if (node.object_class == 402) {
+      ++boxes;
+      ASSERT_EQ(node.links.size(), 1u) << "node " << i;
+      const trg::Node& counter = cars->nodes[node.links[0]];
+      EXPECT_EQ(counter.type, trg::kObjectOnPulse) << "node " << i;
+      EXPECT_NE(std::find(counter.flags.begin(), counter.flags.end(), kAwake), counter.flags.end()) << "node " << i;
+      ASSERT_FALSE(counter.data.empty());
+      EXPECT_EQ(counter.data[0], kCountGoalItem) << "node " << i;
+    }
+  }
+  EXPECT_EQ(taxis, 3);
+  EXPECT_EQ(boxes, 5);
 }
 
 TEST(TrgWriter, ADescriptionThatDoesNotParseSaysWhere) {

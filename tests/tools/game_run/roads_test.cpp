@@ -303,6 +303,8 @@ const Road kRoads[] = {
     // up and rides on, and the level's goal boxes it knocks are each counted once they have come
     // to rest.
     {"car", {}, put_car_level_career},
+    // The ridable wall met in the air without the grind button: the skater bounces off its face.
+    {"wall_bounce"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

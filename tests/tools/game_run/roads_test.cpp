@@ -305,6 +305,9 @@ const Road kRoads[] = {
     {"car", {}, put_car_level_career},
     // The ridable wall met in the air without the grind button: the skater bounces off its face.
     {"wall_bounce"},
+    // A competition heat ended by the bail of a long combo, which the crowd cheers a little and
+    // groans at, and the competition left from its menu.
+    {"crowd", {}, put_career_with_tapes},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -185,3 +185,8 @@ PSX_FN(0x80024ce4, Display_Viewport, void(SViewport*, s32));
 PSX_FN(0x80024f64, BlackOut, void(s32, s32, s32, s32));
 PSX_FN(0x80024e98, Draw_Rect, void(s32, s32, s32, s32, s32, s32, s32, s32, u32));
 PSX_FN(0x80024454, Feln_Darken, void());
+
+// The renderer's set-up that more than one engine file calls (its other functions are declared
+// where they are called).
+PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
+PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));

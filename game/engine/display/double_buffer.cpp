@@ -16,7 +16,6 @@
 #include "runtime/log/log.h"
 
 // Higher floors, reached at their PS1 addresses.
-PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
 PSX_FN_ABOVE(0x80089ddc, M3dAsm_CompactOT, s32(u32*, s32));
 
 namespace {

@@ -11,8 +11,6 @@
 void (*ScreenRestoreHook)() = nullptr;
 
 // Higher floors, reached at their PS1 addresses.
-PSX_FN_ABOVE(0x800820e4, M3dInit_SetResolution, void(u32, u32));
-PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
 PSX_FN_ABOVE(0x8008b238, M3dAsm_SetIdentity, void(MATRIX*));
 PSX_FN_ABOVE(0x80059018, Shell_WaitFieldFlip, void());
 

@@ -297,3 +297,9 @@ void Game_Over();
 PSX_FN(0x8002566c, Game_SetupPlayers, void());
 PSX_FN(0x80025a88, Game_CreatePlayers, void());
 PSX_FN(0x800242d4, Game_Over, void());
+
+// The front end's functions that more than one engine file calls (the others are declared where
+// they are called).
+PSX_FN_ABOVE(0x800171f0, Front_CreateMenus, void());
+PSX_FN_ABOVE(0x8001a2bc, Front_SwitchOnEndLevelMenu, void());
+PSX_FN_ABOVE(0x8001cbf0, Front_SaveGameState, void());

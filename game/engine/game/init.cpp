@@ -27,7 +27,6 @@
 
 // Higher floors, reached at their PS1 addresses.
 PSX_FN_ABOVE(0x80014d5c, Card_Init, void(s32));
-PSX_FN_ABOVE(0x800171f0, Front_CreateMenus, void());
 PSX_FN_ABOVE(0x80027b28, Bit_DeleteAll, void());
 PSX_FN_ABOVE(0x8002ef24, SetGravityVector, void(CVector*));
 PSX_FN_ABOVE(0x8004e1d4, CamPt_Reset, void());

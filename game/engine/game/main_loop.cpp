@@ -19,7 +19,6 @@ PSX_FN_ABOVE(0x80010000, Career_Init, void());
 PSX_FN_ABOVE(0x800105f4, Options_Init, void());
 PSX_FN_ABOVE(0x800162bc, Horse_Reset, void());
 PSX_FN_ABOVE(0x800171e8, Front_LoadPreferences, void(u8*));
-PSX_FN_ABOVE(0x800171f0, Front_CreateMenus, void());
 PSX_FN_ABOVE(0x8001ccf8, Front_LoadLevelAssets, void(SSaveGame*));
 PSX_FN_ABOVE(0x8005bb70, Shell_Main, void());
 PSX_FN_ABOVE(0x8005cba0, LoadScreen_Show, void());

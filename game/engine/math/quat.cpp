@@ -13,7 +13,6 @@
 #include "runtime/core/mips_arith.h"
 
 // The world's geometry, at its address: the integer square root.
-PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));
 
 namespace {
 

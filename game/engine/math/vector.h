@@ -5,6 +5,7 @@
 // call through a PS1 address agree.
 #pragma once
 
+#include "runtime/bind/psx_call.h"
 #include "runtime/core/types.h"
 
 // 20.12 fixed point: 4096 is one world unit; y grows downwards.
@@ -62,3 +63,6 @@ s32 Mips_FixMul(s32 a, s32 b);
 s32 Mips_DotProd2(s32 a, s32 b, s32 c, s32 d);
 s32 Mips_DotProd2Sign(s32 a, s32 b, s32 c, s32 d);  // -1, 0 or 1 of the unshifted sum
 s32 Mips_CVecDotProd(CVector* a, CVector* b);
+
+// The renderer's integer square root, which the vector, quaternion and geometry code call.
+PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));

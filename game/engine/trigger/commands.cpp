@@ -17,7 +17,6 @@
 #include "runtime/log/log.h"
 
 // Higher floors, reached at their PS1 addresses.
-PSX_FN_ABOVE(0x80082158, M3dInit_SetFoggingParams, void(s32, s32, u32));
 
 namespace {
 

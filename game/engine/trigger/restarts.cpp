@@ -15,8 +15,6 @@
 #include "runtime/log/log.h"
 
 // Higher floors, reached at their PS1 addresses.
-PSX_FN_ABOVE(0x8001a2bc, Front_SwitchOnEndLevelMenu, void());
-PSX_FN_ABOVE(0x8001cbf0, Front_SaveGameState, void());
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include "runtime/bind/psx_call.h"
 
 // The world's geometry, at its address: the integer square root.
-PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));
 
 namespace {
 

@@ -35,16 +35,36 @@ if [ "$sanitizers" != 1 ]; then
     cmake --build build-asan --target all fuzz_all || exit 1
 fi
 
+# Each run's output is kept beside its build; a failed run's failures are repeated at the end, so
+# that the last lines of the log name them.
+failed=()
+run_tests() {
+  local title=$1 dir=$2
+  shift 2
+  echo "== $title"
+  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 |
+    tee "$dir/ctest-output.txt"
+  [ "${PIPESTATUS[0]}" = 0 ] || failed+=("$title|$dir")
+}
+
 status=0
-echo "== zept (Linux)"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build --output-on-failure -j"$jobs" "$@" || status=1
-echo "== zept.exe (Windows, under Wine)"
-xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-win --output-on-failure -j"$jobs" "$@" || status=1
+run_tests "zept (Linux)" build "$@"
+run_tests "zept.exe (Windows, under Wine)" build-win "$@"
 wineserver -k >/dev/null 2>&1
 if [ "$sanitizers" != 1 ]; then
-  echo "== zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)"
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir build-asan --output-on-failure -j"$jobs" "$@" || status=1
+  run_tests "zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)" build-asan "$@"
   echo "== fuzz targets (20 s each)"
   bash tests/fuzz/run_fuzzers.sh build-asan 20 4 || status=1
 fi
+for run in "${failed[@]}"; do
+  status=1
+  title=${run%%|*} dir=${run#*|}
+  echo "== failed in $title"
+  # The failed tests' own output, as the run printed it (each up to 60 lines).
+  awk '/\*\*\*(Failed|Exception|Timeout)|Not Run/ { n = 60 }
+       n > 0 && /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:.*Passed/ { n = 0 }
+       /tests passed, / { n = 0 }
+       n > 0 { print; n-- }' "$dir/ctest-output.txt" | tail -n 200
+  sed -n '/The following tests FAILED:/,$p' "$dir/ctest-output.txt"
+done
 exit $status

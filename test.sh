@@ -24,6 +24,14 @@ cmake -S . -B build -G Ninja "${launcher[@]}" "${lean[@]}" >/dev/null && cmake -
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 .ci/build-sdl2-windows build-win/sdl2 || exit 1
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
+# A Wine server that stays, with the prefix's own services, started with no output of anyone's:
+# else the first Windows program (a test, or the listing of a test program's tests) starts them,
+# they keep that program's output open, and ctest waits on that test until the server goes, at
+# the end of the run, and times it out when the run is long. Started once for the build's test
+# listings and again, under the run's X display, for the tests (their windows need it).
+wine_session=(bash -c 'wineserver -p </dev/null >/dev/null 2>&1; wine cmd /c exit </dev/null >/dev/null 2>&1; exec "$@"' wine-session)
+trap 'wineserver -k >/dev/null 2>&1' EXIT
+"${wine_session[@]}" true
 cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake "${launcher[@]}" "${lean[@]}" \
   -DSDL2_DIR="$PWD/build-win/sdl2/install/lib/cmake/SDL2" >/dev/null && cmake --build build-win || exit 1
 
@@ -38,21 +46,26 @@ fi
 # Each run's output is kept beside its build; a failed run's failures are repeated at the end, so
 # that the last lines of the log name them.
 failed=()
+# run_tests TITLE DIR [COMMAND...] -- [CTEST ARGS...]: ctest in DIR under a virtual X display,
+# through COMMAND when one is given.
 run_tests() {
-  local title=$1 dir=$2
+  local title=$1 dir=$2 through=()
   shift 2
+  while [ "$1" != -- ]; do through+=("$1"); shift; done
+  shift
   echo "== $title"
-  xvfb-run -a -s "-screen 0 1280x1024x24" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 |
+  xvfb-run -a -s "-screen 0 1280x1024x24" "${through[@]}" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 |
     tee "$dir/ctest-output.txt"
   [ "${PIPESTATUS[0]}" = 0 ] || failed+=("$title|$dir")
 }
 
 status=0
-run_tests "zept (Linux)" build "$@"
-run_tests "zept.exe (Windows, under Wine)" build-win "$@"
+run_tests "zept (Linux)" build -- "$@"
+wineserver -k >/dev/null 2>&1
+run_tests "zept.exe (Windows, under Wine)" build-win "${wine_session[@]}" -- "$@"
 wineserver -k >/dev/null 2>&1
 if [ "$sanitizers" != 1 ]; then
-  run_tests "zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)" build-asan "$@"
+  run_tests "zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)" build-asan -- "$@"
   echo "== fuzz targets (20 s each)"
   bash tests/fuzz/run_fuzzers.sh build-asan 20 4 || status=1
 fi

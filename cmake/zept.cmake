@@ -132,10 +132,14 @@ function(zept_add_program)
   set_target_properties(zept PROPERTIES RUNTIME_OUTPUT_DIRECTORY "${PROJECT_BINARY_DIR}")
 endfunction()
 
-# zept_test(NAME SOURCES file... [LABELS label...]): one GoogleTest executable, linked with the
-# whole game library and the test support (PS1 memory mapped once per process).
+# zept_test(NAME SOURCES file... [LABELS label...] [TIMEOUT seconds]): one GoogleTest
+# executable, linked with the whole game library and the test support (PS1 memory mapped once per
+# process). A test still running after TIMEOUT seconds (default 300) is stopped as hung.
 function(zept_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;LABELS" ${ARGN})
+  cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LABELS" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
   add_executable(${name} ${T_SOURCES})
   zept_link_core(${name})
   target_link_libraries(${name} PRIVATE zept_test_support zept_game_image)
@@ -146,9 +150,9 @@ function(zept_test name)
   endif()
   if(T_LABELS)
     gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
-      PROPERTIES TIMEOUT 300 LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 120)
+      PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}" DISCOVERY_TIMEOUT 120)
   else()
     gtest_discover_tests(${name} WORKING_DIRECTORY "${PROJECT_BINARY_DIR}/tests"
-      PROPERTIES TIMEOUT 300 DISCOVERY_TIMEOUT 120)
+      PROPERTIES TIMEOUT ${T_TIMEOUT} DISCOVERY_TIMEOUT 120)
   endif()
 endfunction()

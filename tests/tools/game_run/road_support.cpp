@@ -63,7 +63,8 @@ ProgramRun run_road(const std::string& dir, const std::string& disc, std::vector
                          "ZEPT_INPUT=" + pad_script(pad), "SDL_AUDIODRIVER=dummy", "XDG_DATA_HOME=" + dir + "/home",
                          "ZEPT_DATA_DIR=" + dir + "/Data", "ZEPT_SAVE_DIR=" + dir + "/Saves"});
   args.insert(args.begin(), tool_program("game_run"));
-  return run_program(args, env, "", 240000);
+  // Seven minutes before a run counts as hung: the two runs of a test fit in its fifteen.
+  return run_program(args, env, "", 420000);
 }
 
 std::string compare_with_kept(const std::string& made_path, const std::string& kept_name) {

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <vector>
 
@@ -16,9 +17,12 @@
 #include "media/cd/disc_image.h"
 #include "media/cd/sector_check.h"
 #include "media/data/data_folder.h"
+#include "media/fileio/file_module.h"
+#include "runtime/bind/psx_bind.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
+#include "tests/support/psx_redirect.h"
 
 namespace {
 
@@ -26,6 +30,21 @@ std::string folder, data;
 std::set<std::string> inputs;
 
 void stop_on_fatal(const char*) { throw FuzzStop{}; }
+
+std::string served_name, served;
+
+int serve_open(const char* name) {
+  if (served_name != name) fatal_error("the game asked for %s", name);
+  fileio_set_opened_size(u32(served.size()));
+  return int(fuzz_sectors_bytes(served.size()));
+}
+int serve_load(void* to) {
+  const u32 whole = fuzz_sectors_bytes(served.size());
+  std::memcpy(to, served.data(), served.size());
+  std::memset(static_cast<u8*>(to) + served.size(), 0, whole - served.size());
+  return int(whole);
+}
+void serve_sync() {}
 
 }  // namespace
 
@@ -56,6 +75,14 @@ std::string fuzz_write_sealed_image(const char* name, const u8* bytes, std::size
     for (int i = 0; i < 4; ++i) s[code_at + i] = static_cast<u8>(code >> (8 * i));
   }
   return fuzz_write_input(name, image.data(), image.size());
+}
+
+void fuzz_serve_file(const char* name, const u8* file, std::size_t size) {
+  served_name = name;
+  served.assign(reinterpret_cast<const char*>(file), size);
+  psx_test_redirect(at::FileIO_Open.address, &serve_open);
+  psx_test_redirect(at::FileIO_Load.address, &serve_load);
+  psx_test_redirect(at::FileIO_Sync.address, &serve_sync);
 }
 
 void fuzz_reset_heap(u32 start, u32 size, u32 guard) {

@@ -19,6 +19,13 @@ std::string fuzz_write_input(const char* name, const u8* data, std::size_t size)
 // sector keeps a code of 0), so that the readers behind the sector check are reached; a sector
 // whose first byte is not 0 keeps its bytes, a damaged sector.
 std::string fuzz_write_sealed_image(const char* name, const u8* data, std::size_t size);
+// The game's file module serves `size` bytes of `file` under `name` (padded with zeros to whole
+// 2048-byte sectors, as a file of the disc is loaded) and nothing else: asking for another file
+// ends the input. The bytes are copied.
+void fuzz_serve_file(const char* name, const u8* file, std::size_t size);
+// The sectors' bytes a file of `size` bytes is loaded into.
+inline u32 fuzz_sectors_bytes(std::size_t size) { return u32((size + 2047) & ~std::size_t{2047}); }
+
 // Empties the Data folder (and makes it again).
 void fuzz_reset_data_folder();
 // Traps when the fuzz folder holds anything but the Data folder and the input files written so

@@ -1,39 +1,19 @@
 // The trigger file (.trg): loaded, checked and fixed up as a level's, its start scripts run and
 // its nodes made, every node pulsed, then freed. The file module serves the input alone; a
 // region or any other file it is asked for ends the input.
-#include <cstring>
-#include <string>
-
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/world/bits/bits.h"
-#include "media/fileio/file_module.h"
 #include "runtime/bind/psx_bind.h"
-#include "runtime/log/log.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/support/object_lists.h"
-#include "tests/support/psx_redirect.h"
 
 namespace {
 
 constexpr u32 kHeap = 0x80100000, kHeapSize = 0x100000;
 constexpr std::size_t kInputMax = 16 * 1024;
-std::string input;
-
-int fuzz_open(const char* name) {
-  if (std::strcmp(name, "FUZZ.trg") != 0) fatal_error("the game asked for %s", name);
-  fileio_set_opened_size(u32(input.size()));
-  return int((input.size() + 2047) & ~std::size_t{2047});
-}
-int fuzz_load(void* to) {
-  const std::size_t whole = (input.size() + 2047) & ~std::size_t{2047};
-  std::memcpy(to, input.data(), input.size());
-  std::memset(static_cast<u8*>(to) + input.size(), 0, whole - input.size());
-  return int(whole);
-}
-void fuzz_sync() {}
 
 }  // namespace
 
@@ -41,7 +21,6 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   static const bool bound = (bindings_install(), true);
   (void)bound;
   if (size > kInputMax) return 0;
-  input.assign(reinterpret_cast<const char*>(data), size);
   HeapTable[0] = {kHeap, kHeap + 0x10};
   HeapTable[1] = {kHeap + 0x10, kHeap + kHeapSize};
   Mem_Init();
@@ -54,9 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   TrigFile = 0;
   Trig_DeleteTrigFile();
   Spool_Init();
-  psx_test_redirect(at::FileIO_Open.address, &fuzz_open);
-  psx_test_redirect(at::FileIO_Load.address, &fuzz_load);
-  psx_test_redirect(at::FileIO_Sync.address, &fuzz_sync);
+  fuzz_serve_file("FUZZ.trg", data, size);
   fuzz_run([] {
     Trig_InitialParseTRGFile("FUZZ");
     for (s32 node = 0; node < TrigNodeCount; ++node) Trig_SendPulseToNode(node);

@@ -171,6 +171,24 @@ for fault in two-models-one-offset vertices-over-chunk-list unaligned-chunk; do
   "$tools/make_psx_region" --region ZENVB "$work/$fault.psx" --fault "$fault"
   { printf '\x02'; cat "$work/$fault.psx"; } >"$seeds/region_file/$fault.psx"
 done
+# The same files drawn: the byte's bits 2-7 turn the camera (a quarter turn for the first).
+mkdir -p "$seeds/region_render"
+for f in "$seeds"/region_file/*.psx; do
+  how=$(od -An -tu1 -N1 "$f")
+  { printf "\\x$(printf %02x $((how | 64)))"; tail -c +2 "$f"; } >"$seeds/region_render/$(basename "$f")"
+done
+
+# Replays: the synthetic disc's demo replays behind the byte that says what plays (0 the whole
+# replay, 1 its first highlight), and a two-player replay of two of them (player 1's header says
+# two players, the second skater is row 1).
+mkdir -p "$seeds/replay_playback"
+for letter in A B; do
+  "$tools/make_game_disc" --file "DEMO$letter.REC" "$work/demo$letter.rec"
+  { printf '\x00'; cat "$work/demo$letter.rec"; } >"$seeds/replay_playback/demo$letter.rec"
+  { printf '\x01'; cat "$work/demo$letter.rec"; } >"$seeds/replay_playback/demo$letter-highlight.rec"
+done
+{ printf '\x00'; head -c 556 "$work/demoA.rec"; printf '\x02\x00'; span "$work/demoA.rec" 558 2; printf '\x01\x00';
+  tail -c +563 "$work/demoA.rec"; cat "$work/demoB.rec"; } >"$seeds/replay_playback/two-players.rec"
 
 # Fonts: test fonts of 1 and 96 glyphs behind the byte of the loader's settings (0: all -1).
 for glyphs in 1 96; do

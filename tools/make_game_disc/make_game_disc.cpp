@@ -1,8 +1,9 @@
-// make_game_disc FOLDER [--damage NAME] | --damages
+// make_game_disc FOLDER [--damage NAME] | --damages | --file NAME OUTPUT
 // Writes the synthetic game disc's files into FOLDER: SYSTEM.CNF, the executable (its data image
 // holds every table of tools/game_image at its PS1 address), the game's file pack CD.HED and
 // CD.WAD with every file of tools/game_image's writers, and the files that stand on their own.
-// With --damage one file is written damaged as that damage says; --damages lists the damages.
+// With --damage one file is written damaged as that damage says; --damages lists the damages;
+// --file writes one file of the disc (a name of the pack or a path) alone to OUTPUT.
 // tools/make_ps1_disc then makes the disc image of the folder.
 #include <cstdio>
 #include <cstring>
@@ -61,19 +62,21 @@ int main(int argc, char** argv) {
     return 0;
   }
   const bool damaged = argc == 4 && !std::strcmp(argv[2], "--damage");
-  if (argc != 2 && !damaged) {
-    std::fprintf(stderr, "usage: make_game_disc FOLDER [--damage NAME] | --damages\n");
+  const bool one_file = argc == 4 && !std::strcmp(argv[1], "--file");
+  if (argc != 2 && !damaged && !one_file) {
+    std::fprintf(stderr, "usage: make_game_disc FOLDER [--damage NAME] | --damages | --file NAME OUTPUT\n");
     return 2;
   }
   if (!psx_memory_map().kseg0) {
     std::fprintf(stderr, "make_game_disc: cannot map PS1 memory\n");
     return 1;
   }
-  const std::filesystem::path out = argv[1];
+  const std::filesystem::path out = one_file ? argv[3] : argv[1];
   std::string hed, wad;
-  bool ok = write_file(out / "SYSTEM.CNF", std::string("BOOT = cdrom:\\") + kBootName +
-                                               ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n") &&
-            write_file(out / kBootName, executable());
+  const std::string exe = executable();
+  bool ok = one_file || (write_file(out / "SYSTEM.CNF", std::string("BOOT = cdrom:\\") + kBootName +
+                                                            ";1\r\nTCB = 4\r\nEVENT = 10\r\nSTACK = 801FFFF0\r\n") &&
+                         write_file(out / kBootName, exe));
   // The writers that run the game's own code over the executable's tables (the demo replays'
   // recorder) find the bindings and a game heap above the image ready.
   bindings_install();
@@ -81,6 +84,11 @@ int main(int argc, char** argv) {
   HeapTable[1] = {kHeapStart + 0x10, kHeapEnd};
   Mem_Init();
   for (const auto& [name, bytes] : game_disc_files(damaged ? argv[3] : "")) {
+    if (one_file) {
+      if (name != argv[2]) continue;
+      if (!write_file(out, bytes)) break;
+      return 0;
+    }
     if (name.find('/') != std::string::npos) {
       ok = ok && write_file(out / name, bytes);
       continue;
@@ -92,6 +100,10 @@ int main(int argc, char** argv) {
     append32(hed, static_cast<u32>(bytes.size()));
     wad += bytes;
     wad.resize((wad.size() + 2047) / 2048 * 2048, '\0');
+  }
+  if (one_file) {
+    std::fprintf(stderr, "make_game_disc: the disc has no file %s, or %s cannot be written\n", argv[2], argv[3]);
+    return 1;
   }
   hed.push_back('\xFF');
   while (hed.size() % 4) hed.push_back('\0');

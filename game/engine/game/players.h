@@ -267,3 +267,15 @@ inline constexpr u32 REPLAY_FRAME_COUNT_AT = 512;   // s32
 inline constexpr u32 REPLAY_HIGHLIGHTS_AT = 516;    // five SHighlight
 inline constexpr u32 REPLAY_SETUP_AT = 556;         // five s16: players, skater 1, skater 2, level, game mode
 inline constexpr u32 REPLAY_GOALS_AT = 568;         // u8
+
+// The five s16 of a replay's set-up: player count, skater 1, skater 2, level, game mode.
+struct ReplaySetupWords {
+  s16 players, skater1, skater2, level, mode;
+};
+ZEPT_SIZE(ReplaySetupWords, 10);
+ReplaySetupWords replay_setup_words(const u8* buffer);
+// A replay read from a save or the disc is used only when its set-up describes a game this
+// build can run (a line says why not).
+bool replay_setup_sound(const ReplaySetupWords& h);
+// The header words of each player's buffer go into its replay record.
+void replay_copy_header_words(int players);

@@ -59,39 +59,6 @@ u8* replay_buffer(int player) {
   return nullptr;
 }
 
-// The five s16 of a replay's set-up: player count, skater 1, skater 2, level, game mode.
-struct ReplaySetupWords {
-  s16 players, skater1, skater2, level, mode;
-};
-
-// A replay read from a save or the disc is used only when its set-up describes a game this
-// build can run.
-bool replay_setup_sound(const ReplaySetupWords& h) {
-  const bool ok = h.players >= 1 && h.players <= 2 && h.skater1 >= 0 && h.skater1 < ROSTER_ROWS &&
-                  (h.players == 1 || (h.skater2 >= 0 && h.skater2 < ROSTER_ROWS)) && h.level >= 0 &&
-                  h.level < LEVEL_COUNT;
-  if (!ok)
-    log_line("game: the replay's set-up (%d players, skaters %d and %d, level %d) cannot be played; not loaded",
-             h.players, h.skater1, h.skater2, h.level);
-  return ok;
-}
-
-ReplaySetupWords setup_words(const u8* buffer) {
-  ReplaySetupWords h;
-  std::memcpy(&h, buffer + REPLAY_SETUP_AT, sizeof h);
-  return h;
-}
-
-// The header words of each player's buffer go into its replay record.
-void copy_header_words(int players) {
-  for (int p = 0; p < players && p < 2; ++p) {
-    const u8* buffer = replay_buffer(p);
-    if (!buffer) continue;
-    std::memcpy(&VideoInfo[p].frame_count, buffer + REPLAY_FRAME_COUNT_AT, 4);
-    std::memcpy(VideoInfo[p].highlights, buffer + REPLAY_HIGHLIGHTS_AT, sizeof VideoInfo[p].highlights);
-  }
-}
-
 void load_failed_screen() {
   Mess_SetCurrentFont(const_cast<char*>("ingame1.fnt"));
   at::Screen_ClearOT();
@@ -124,16 +91,16 @@ bool load_replay() {
     char& letter = DemoFileName[4];
     letter = letter >= 'J' ? 'A' : static_cast<char>(letter + 1);
     CardBusy = 0;
-    if (failed || !replay_setup_sound(setup_words(first))) {
+    if (failed || !replay_setup_sound(replay_setup_words(first))) {
       EndCode = ENDCODE_LOAD_FAILED;
       return false;
     }
-    const ReplaySetupWords h = setup_words(first);
+    const ReplaySetupWords h = replay_setup_words(first);
     ReplaySetup[0] = h.skater1;
     ReplaySetup[1] = h.skater2;
     ReplaySetup[2] = h.level;
     ReplaySetup[3] = h.mode;
-    copy_header_words(h.players);
+    replay_copy_header_words(h.players);
     ReplayPlayers = -h.players;
     HighlightIndex = -1;
     return true;
@@ -146,11 +113,11 @@ bool load_replay() {
     const s32 failed =
         first ? above::Card_Load(kFileTypeReplay, first, players == 1 ? nullptr : replay_buffer(1)) : 1;
     CardBusy = 0;
-    if (failed || !replay_setup_sound(setup_words(first))) {
+    if (failed || !replay_setup_sound(replay_setup_words(first))) {
       load_failed_screen();
       return false;
     }
-    copy_header_words(players);
+    replay_copy_header_words(players);
     ReplayPlayers = -players;
     HighlightIndex = -1;
   }
@@ -320,6 +287,31 @@ void teardown() {
 }
 
 }  // namespace
+
+bool replay_setup_sound(const ReplaySetupWords& h) {
+  const bool ok = h.players >= 1 && h.players <= 2 && h.skater1 >= 0 && h.skater1 < ROSTER_ROWS &&
+                  (h.players == 1 || (h.skater2 >= 0 && h.skater2 < ROSTER_ROWS)) && h.level >= 0 &&
+                  h.level < LEVEL_COUNT;
+  if (!ok)
+    log_line("game: the replay's set-up (%d players, skaters %d and %d, level %d) cannot be played; not loaded",
+             h.players, h.skater1, h.skater2, h.level);
+  return ok;
+}
+
+ReplaySetupWords replay_setup_words(const u8* buffer) {
+  ReplaySetupWords h;
+  std::memcpy(&h, buffer + REPLAY_SETUP_AT, sizeof h);
+  return h;
+}
+
+void replay_copy_header_words(int players) {
+  for (int p = 0; p < players && p < 2; ++p) {
+    const u8* buffer = replay_buffer(p);
+    if (!buffer) continue;
+    std::memcpy(&VideoInfo[p].frame_count, buffer + REPLAY_FRAME_COUNT_AT, 4);
+    std::memcpy(VideoInfo[p].highlights, buffer + REPLAY_HIGHLIGHTS_AT, sizeof VideoInfo[p].highlights);
+  }
+}
 
 void PlayAway() {
   if (prelude())

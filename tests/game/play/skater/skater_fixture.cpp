@@ -10,6 +10,7 @@
 #include "gpu/gte/gte.h"
 #include "runtime/input/control_bindings.h"
 #include "tests/game/engine/game/pass_frames.h"
+#include "tests/support/player_skater.h"
 #include "tests/support/psx_redirect.h"
 #include "tools/game_image/game_tables.h"
 
@@ -163,18 +164,7 @@ void SkaterTest::TearDown() {
   StreamingTest::TearDown();
 }
 
-CRindo* SkaterTest::make_skater(s32 player, s32 row) {
-  CRindo* s = static_cast<CRindo*>(at::CItem_New(RINDO_SIZE));
-  at::CRindo_CRindo(s);
-  if (player == 0) Skater1 = s;
-  else Skater2 = s;
-  s->player = player;
-  s->roster_row = row;
-  at::CRindo_InitItem(s, "SKATER1");
-  s->attributes = player == 0 ? Player1Attributes : Player2Attributes;
-  at::CRindo_GetStats(s, player);
-  return s;
-}
+CRindo* SkaterTest::make_skater(s32 player, s32 row) { return make_player_skater(player, row); }
 
 void SkaterTest::face(CRindo* s, s32 angle) {
   // Upright: up (0, -1, 0); forward -z turned by the angle about y; right = forward x up.

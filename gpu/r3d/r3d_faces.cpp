@@ -390,8 +390,11 @@ void r3d_process_faces(int slot_index, const u8* faces, s32 count, bool fast, co
     for (int k = 0; k < f.n; ++k) {
       u32 word = face.colour;
       if (f.flags & R3D_FACE_TABLE) {
-        const u32 entry = colours + 4 * ((face.colour >> (8 * k)) & 0xFF);
-        word = colours && in_psx(entry, 4) ? psx_ref<u32>(entry) : 0x808080;
+        // The table's size in bytes is the word before it; an entry past its end (a damaged
+        // face) is black, as the game's emitter draws it.
+        const u32 index = (face.colour >> (8 * k)) & 0xFF, entry = colours + 4 * index;
+        const u32 bytes = colours && in_psx(colours - 4, 4) ? psx_ref<u32>(colours - 4) : 0;
+        word = !colours || !in_psx(entry, 4) ? 0x808080 : 4 * index + 4 > bytes ? 0 : psx_ref<u32>(entry);
       }
       word &= 0x00FFFFFF;
       gte_mtc2(IR0, static_cast<u32>(fog));

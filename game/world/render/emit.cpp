@@ -61,12 +61,19 @@ s32 fog_of(s32 z) {
 
 bool fade_mode() { return (Scratch_EmitterFlags & fade_off_bit) == 0; }
 
-// A colour of the region's table (grey when the region has none).
+// A colour of the region's table (grey when the region has none, black for an entry past the
+// table's end: a damaged face). The table is a chunk of the region's file, its size in bytes in
+// the word before it.
 u32 table_colour(u32 index) {
   const u32 table = M3d_RegionColours;
   if (!table) {
     M3D_LOG_ONCE("render: a face takes its corner colours from a region without a colour table");
     return 0x808080;
+  }
+  const u32 bytes = psx_ref<u32>(table - 4);
+  if (4 * index + 4 > bytes) {
+    M3D_LOG_ONCE("render: a face takes corner colour %u of a colour table of %u bytes: black", index, bytes);
+    return 0;
   }
   return psx_ref<u32>(table + 4 * index);
 }

@@ -302,6 +302,7 @@ TEST_F(Emitters, SubdivisionStartsAboveAWindingOf0x800) {
 TEST_F(Emitters, OnlyFlatReflectionFacesTakeTheReflection) {
   place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
   psx_test_clear(kFaces + 0x3000, 16);
+  psx_ref<u32>(kFaces + 0x2ffc) = 16;  // the table chunk's size
   psx_ref<u32>(kFaces + 0x3000) = 0x00204080;
   M3d_RegionColours = kFaces + 0x3000;
   for (const auto& [flags, textured] : {std::pair{u16(0x2), true}, std::pair{u16(0x802), false}}) {
@@ -314,6 +315,30 @@ TEST_F(Emitters, OnlyFlatReflectionFacesTakeTheReflection) {
       EXPECT_EQ(t[0].v[0].r, 0x80) << "the table's colour";
     }
   }
+}
+
+// A Gouraud face's corners name entries of the region's colour table (the chunk's size in the
+// word before it); an entry past the table's end (a damaged face) is black, not whatever follows
+// the table.
+TEST_F(Emitters, ACornerColourPastTheRegionsTableIsBlack) {
+  place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
+  psx_test_clear(kFaces + 0x2ffc, 64);
+  psx_ref<u32>(kFaces + 0x2ffc) = 8;  // two entries
+  psx_ref<u32>(kFaces + 0x3000) = psx_ref<u32>(kFaces + 0x3004) = 0x00204080;
+  for (u32 i = 2; i < 8; ++i) psx_ref<u32>(kFaces + 0x3000 + 4 * i) = 0x00f0f0f0;  // what follows the table
+  M3d_RegionColours = kFaces + 0x3000;
+  emit({face(0x800, {0, 1, 2, 3}, 0x07020100)});
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 2u);
+  u32 table = 0, black = 0;
+  for (const GpuCall& c : t)
+    for (const GpuVertex& v : c.v) {
+      EXPECT_NE(v.r, 0xf0) << "a colour from past the table";
+      table += v.r == 0x80 && v.g == 0x40 && v.b == 0x20;
+      black += v.r == 0 && v.g == 0 && v.b == 0;
+    }
+  EXPECT_GT(table, 0u) << "entries 0 and 1";
+  EXPECT_GT(black, 0u) << "entries 2 and 7";
 }
 
 TEST_F(Emitters, CompactionKeepsThePacketsAndTheirOrder) {

@@ -54,6 +54,7 @@ class NativeFaces : public DrawTest {
     emitter_scratch_defaults();
     Scratch_TintColour = 0x70 | 0x50u << 11 | 0x40u << 22;
     M3d_RegionColours = kColours;
+    psx_ref<u32>(kColours - 4) = 16;  // the table chunk's size: four entries
     psx_ref<u32>(kColours) = 0x00f02010;
     psx_ref<u32>(kColours + 4) = 0x00104080;
     psx_ref<u32>(kColours + 8) = 0x00ff00ff;
@@ -190,6 +191,7 @@ TEST_F(NativeFaces, EveryKindOfFaceIsDrawnAsTheGamesEmitterDrawsIt) {
       {"lit by the face's light", 1000, 0x80000000u, face(0x84, {0, 1, 2, 3}, 0x00806040, 16)},
       {"tinted by the model", 1000, 0x80000000u, face(0x88, {0, 1, 2, 3}, 0x00806040)},
       {"colours from the table", 1000, 0x80000000u, face(0x880, {0, 1, 2, 3}, 0x03020100)},
+      {"colours past the table", 1000, 0x80000000u, face(0x880, {0, 1, 2, 3}, 0x07060100)},
       {"table colours lit by the corners", 1000, 0x80000000u, face(0x88C, {0, 1, 2, 3}, 0x00010203)},
       {"fogged", 6300, 0x80000000u, face(0x80, {0, 1, 2, 3}, 0x00306090)},
       {"fogged and lit", 6300, 0x80000000u, face(0x8C, {0, 1, 2, 3}, 0x00806040)},

@@ -29,7 +29,10 @@ inline constexpr u32 anim_in_between_buffer = 0x800c4b3c;
 inline constexpr u32 anim_in_between_parts = 30;
 
 u8* DecompressStream(u8* data, s16* out, s32 stride, s32 count);
+// The object's part transforms, one for each part of its region up to anim_transform_parts: a
+// region that claims more parts (a damaged file) gets the rest transforms of that many.
 PartTransform* Decomp_GetAnimTransform(CSuper* obj);
+inline constexpr u32 anim_transform_parts = 256;
 
 // DecompressStream within [data, end): null when the channel would read past end.
 u8* decompress_channel(u8* data, const u8* end, s16* out, s32 stride, s32 count);

@@ -19,7 +19,7 @@ constexpr u32 precomputed_tag_offset = 8;  // the chunk's tag word lies 8 bytes 
 
 // What an object without usable animation data is drawn with: every part at rest.
 PartTransform* rest_transforms() {
-  static PartTransform rest[256];
+  static PartTransform rest[anim_transform_parts];
   static bool made = false;
   if (!made) {
     for (PartTransform& p : rest) p = PartTransform{{{4096, 0, 0}, {0, 4096, 0}, {0, 0, 4096}}, {0, 0, 0}};
@@ -192,7 +192,7 @@ PartTransform* Decomp_GetAnimTransform(CSuper* obj) {
   if (psx_ref<u32>(set - precomputed_tag_offset) == chunk_anims_precomputed) return precomputed(obj, *r, set);
 
   u32 count = psx_ref<u32>(set), parts = r->part_count;
-  if (count == 0 || parts == 0 || parts > 256) return rest_transforms();
+  if (count == 0 || parts == 0 || parts > anim_transform_parts) return rest_transforms();
   if (!entries_fit(set, count)) {
     report_once(obj->region, "its animation table runs past its chunk");
     return rest_transforms();

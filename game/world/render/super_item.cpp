@@ -87,8 +87,8 @@ void RenderSuperItem(Item* item) {
   c.t[1] = v.vy;
   c.t[2] = v.vz;
 
-  const PartTransform* parts = (item->flags & ITEM_STATIC_PARTS) ? static_cast<const PartTransform*>(obj->static_parts)
-                                                                 : Decomp_GetAnimTransform(obj);
+  const bool static_parts = (item->flags & ITEM_STATIC_PARTS) != 0;
+  const PartTransform* parts = static_parts ? static_cast<const PartTransform*>(obj->static_parts) : Decomp_GetAnimTransform(obj);
   const SLighting* lighting = lighting_of(obj);
   MATRIX light{}, l{};
   std::memcpy(light.m, lighting->light, sizeof light.m);
@@ -101,7 +101,12 @@ void RenderSuperItem(Item* item) {
   M3d_SharedVertexTop = fast ? fast_stack_first : VertexWorkBuffers[0] + shared_stack_first;
   M3d_RegionColours = region->vertex_colours;
 
-  const u32 count = parts ? region->part_count : 0;
+  u32 count = parts ? region->part_count : 0;
+  if (!static_parts && count > anim_transform_parts) {
+    M3D_LOG_ONCE("render: region %u claims %u parts; the animation's first %u are drawn", item->region, count,
+                 anim_transform_parts);
+    count = anim_transform_parts;
+  }
   for (u32 i = 0; i < count; ++i) {
     SModel* model = m3d::region_model(region, i);
     if (!model || !m3d::model_fits_blocks(model)) continue;

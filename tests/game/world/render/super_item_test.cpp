@@ -121,6 +121,25 @@ TEST_F(SuperItems, AHiddenPartStillFeedsTheNextThroughTheSharedStack) {
   }
 }
 
+// An animated object's parts come from its animation, which covers at most 256 parts (a region
+// without animations has the rest transforms of that many): a region that claims more parts (a
+// damaged file) has its first 256 drawn, at rest, and nothing read past the transforms.
+TEST_F(SuperItems, AnAnimatedRegionOfMorePartsThanAnAnimationHoldsDrawsTheFirst256) {
+  for (u32 i = 0; i < 300; ++i) add_quad(region_, 0x300 + i, kQuad, 0x404040);
+  region_.build();
+  at::M3dInit_ParsePSX(4);
+  ASSERT_EQ(SpoolRegions[4].part_count, 300u);
+  psx_test_clear(kObject, 0x1200);
+  CSuper* obj = psx_ptr<CSuper>(kObject);
+  obj->flags = ITEM_ANIMATED;
+  obj->region = 4;
+  obj->pos[2] = 2000 << 12;
+  at::M3d_BuildTransform(obj);
+  setup();
+  at::M3d_Render(obj);
+  EXPECT_EQ(walk().size(), 2u * 256) << "two triangles for each part the animation holds";
+}
+
 TEST_F(SuperItems, MirroredObjectsKeepTheirFrontFacesAndTheirMatrix) {
   CSuper* obj = object(500);
   obj->display_flags = 0x2;

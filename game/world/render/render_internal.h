@@ -48,10 +48,10 @@ struct SharedStack {
   u32 lowest;
   u32 top;
   // The slot of a shared vertex whose x field holds the byte offset below the first slot, or 0
-  // when that lies outside the stack.
+  // when that lies outside the stack or between two of its 8-byte slots (a damaged model).
   u32 slot(const SVertex& v) const {
     const u32 offset = static_cast<u16>(v.x);
-    return offset <= first - lowest ? first - offset : 0;
+    return offset <= first - lowest && offset % 8 == 0 ? first - offset : 0;
   }
 };
 

@@ -108,6 +108,29 @@ TEST_F(Transforms, LitColoursPackAsElevenElevenTen) {
   EXPECT_EQ(w >> 22, 32u);
 }
 
+// A shared normal takes the lit colour of the slot its offset names below the general stack's
+// first slot, a multiple of the slots' 8 bytes; an offset between two slots or beyond the stack
+// (a damaged model) names none, and the colour stays as it was instead of being read from the
+// halves of two slots' words.
+TEST_F(Transforms, ASharedNormalTakesTheColourOfItsSlotOnlyOnTheSlotsGrid) {
+  const u32 first = VertexWorkBuffers[0] + shared_stack_first, extras = VertexWorkBuffers[1] - VertexWorkBuffers[0];
+  psx_ref<u32>(first + extras) = 0x22222222;  // slot 0: view position, colour
+  psx_ref<u32>(first + extras + 4) = 0x11111111;
+  psx_ref<u32>(first - 8 + extras) = 0x44444444;  // slot 1
+  psx_ref<u32>(first - 8 + extras + 4) = 0x33333333;
+  const struct {
+    u16 offset;
+    u32 colour;
+  } cases[] = {{0, 0x11111111}, {8, 0x33333333}, {4, 0xaaaaaaaa}, {2, 0xaaaaaaaa}, {13, 0xaaaaaaaa}, {0xfff8, 0xaaaaaaaa}};
+  for (const auto& c : cases) {
+    M3d_SharedVertexTop = first - 16;  // two pushed
+    tx()[0].colour = 0xaaaaaaaa;
+    const SVertex n[] = {{static_cast<s16>(c.offset), 0, 0, VERTEX_SHARED}};
+    at::M3dAsm_LightNormals(n, 1);
+    EXPECT_EQ(tx()[0].colour, c.colour) << "offset " << c.offset;
+  }
+}
+
 TEST_F(Transforms, ReflectionCoordinatesFromTheEyeAndTheNormal) {
   // A flat model facing the eye at 100 units: the reflected ray returns along -z and projects to
   // the map's centre (32, 32) plus the map's corner.

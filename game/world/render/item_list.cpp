@@ -329,8 +329,13 @@ void draw_item(ListPass& pass, Item* item) {
   M3d_WaterSplit = (f & ITEM_WATER_SPLIT) && !is_far ? 1 : 0;
 
   if (f & ITEM_ANIMATED) {
-    draw_super(pass, item);
-    return;
+    // Only an object is a super item: a region file's 36-byte item marked animated (a damaged
+    // file) has none of a super item's fields and is drawn as the level item it is.
+    if (!spool_region_item(item)) {
+      draw_super(pass, item);
+      return;
+    }
+    M3D_LOG_ONCE("render: a level item of region %u is marked animated: drawn as a level item", item->region);
   }
   SModel* model = m3d::region_model(region, item->model);
   if (!model) {

@@ -261,4 +261,33 @@ TEST_F(DrawTest, AnAnimatedLevelWobblesItsWaterPulsesItsColoursAndShadesItsObjec
   Bit_Anims[0] = 0;
 }
 
+// A region file's item is a 36-byte record, never a super item: one marked animated (a damaged
+// file) is drawn as the level item it is, where the same item unmarked is drawn, and nothing is
+// read of the super item's fields beyond it.
+TEST_F(DrawTest, ALevelItemMarkedAnimatedIsDrawnAsALevelItem) {
+  std::vector<std::vector<DrawnPoint>> drawn;
+  for (u16 flags : {u16{0}, ITEM_ANIMATED, u16(ITEM_ANIMATED | ITEM_STATIC_PARTS)}) {
+    RegionBuilder env(2, kDrawRegion);
+    quad_at(env, 0x10, 100, 50, -50, 0x00606060);
+    env.add_item(0, -150, 0, 1000);
+    env.add_item(0, 150, 0, 1200, flags);
+    for (s32 i = 0; i < 12; ++i) env.add_item(0, 0, 0, -5000);  // behind the eye: bytes after the item
+    env.build();
+    at::M3dInit_ParsePSX(2);
+    WorldItemList = psx_addr(env.item(0));
+    EnvRegion[0] = 2;
+    setup();
+    at::M3d_Render(psx_ptr<Item>(WorldItemList));
+    drawn.push_back(points(walk()));
+    ASSERT_FALSE(drawn.back().empty());
+  }
+  for (size_t i = 1; i < drawn.size(); ++i) {
+    ASSERT_EQ(drawn[i].size(), drawn[0].size()) << "flags case " << i;
+    for (size_t k = 0; k < drawn[0].size(); ++k) {
+      EXPECT_EQ(drawn[i][k].x, drawn[0][k].x) << "flags case " << i << ", point " << k;
+      EXPECT_EQ(drawn[i][k].y, drawn[0][k].y) << "flags case " << i << ", point " << k;
+    }
+  }
+}
+
 }  // namespace

@@ -55,13 +55,9 @@ bool data_is_dreamcast() { return dreamcast_data; }
 void data_set_dreamcast(bool dreamcast) { dreamcast_data = dreamcast; }
 
 bool disc_name_is_safe(const char* name) {
-  // A leading dot is the part files' mark (and the index passes such names over).
-  if (!name[0] || name[0] == '.' || std::strstr(name, "..")) return false;
-  for (const char* p = name; *p; ++p) {
-    unsigned char c = static_cast<unsigned char>(*p);
-    if (c < 0x20 || c == 0x7F || c == '/' || c == '\\' || c == ':') return false;
-  }
-  return true;
+  // A leading dot is the part files' mark (and the index passes such names over). A name that
+  // one host could not hold is taken on none, so that both programs make the same Data folder.
+  return file_name_portable(name) && name[0] != '.' && !std::strstr(name, "..") && !std::strchr(name, 0x7F);
 }
 
 void printable_name(const char* name, char* out, int size) {

@@ -19,8 +19,10 @@ void base_name(const char* path, char* buffer, int size);
 bool data_is_dreamcast();
 void data_set_dreamcast(bool dreamcast);
 
-// A name taken from a disc may become a file name of the Data folder: not empty, no leading
-// dot, no separator, no ':', no "..", no control character.
+// A name taken from a disc may become a file name of the Data folder: a name every host can
+// hold (file_name_portable: no separator, ':', '*', '?', '"', '<', '>', '|' or control
+// character, no '.' or ' ' at its end, no device name such as NUL.TXT), no leading dot, no "..",
+// no DEL.
 bool disc_name_is_safe(const char* name);
 // A name for a log line: control characters and bytes past ASCII shown as '?'.
 void printable_name(const char* name, char* out, int size);

@@ -48,6 +48,16 @@ bool host_own_code(u32 address);
 
 // ---- files and folders ----------------------------------------------------------------------
 void path_fix_separators(char* path);
+// Characters that no file name may hold on Windows (the separators, ':', '*', '?', '"', '<', '>',
+// '|') and control characters.
+bool file_name_char_refused(unsigned char c);
+// Whether the first `length` characters of a name are a Windows device name (CON, PRN, AUX,
+// NUL, COM1-COM9, LPT1-LPT9, in any case): the part before the first '.', trailing spaces
+// removed, as Windows reads it, so "nul.txt" and "COM1 .x" are devices too.
+bool file_name_is_device(const char* name, std::size_t length);
+// Whether a name can be one file's name on every host: not empty, no refused character, not
+// ending in '.' or ' ' (Windows drops them), not a device name.
+bool file_name_portable(const char* name);
 // Makes the folder and every folder above it that is missing; on failure errno says why (as
 // the C library numbers it, on every host).
 bool make_directories(const char* path);

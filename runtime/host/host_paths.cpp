@@ -1,5 +1,6 @@
-// File helpers that are the same on every host: separators, folder creation level by level and
-// whole-file reads.
+// File helpers that are the same on every host: the names a file may have, separators, folder
+// creation level by level and whole-file reads.
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 
@@ -8,6 +9,29 @@
 void path_fix_separators(char* path) {
   for (char* p = path; *p; ++p)
     if (*p == '/' || *p == '\\') *p = HOST_SEP;
+}
+
+bool file_name_char_refused(unsigned char c) { return c < 0x20 || std::strchr("\\/:*?\"<>|", c) != nullptr; }
+
+bool file_name_is_device(const char* name, std::size_t length) {
+  std::size_t n = 0;
+  while (n < length && name[n] && name[n] != '.') ++n;
+  while (n > 0 && name[n - 1] == ' ') --n;
+  auto is = [&](const char* device) {
+    for (std::size_t i = 0; i < 3; ++i)
+      if (std::toupper(static_cast<unsigned char>(name[i])) != device[i]) return false;
+    return true;
+  };
+  if (n == 3) return is("CON") || is("PRN") || is("AUX") || is("NUL");
+  return n == 4 && (is("COM") || is("LPT")) && name[3] >= '1' && name[3] <= '9';
+}
+
+bool file_name_portable(const char* name) {
+  const std::size_t n = std::strlen(name);
+  if (n == 0 || name[n - 1] == '.' || name[n - 1] == ' ' || file_name_is_device(name, n)) return false;
+  for (std::size_t i = 0; i < n; ++i)
+    if (file_name_char_refused(static_cast<unsigned char>(name[i]))) return false;
+  return true;
 }
 
 bool host_make_one_directory(const char* path);  // per host: true when it exists afterwards

@@ -24,17 +24,9 @@ char selected_name[SAVE_NAME_MAX + 1];
 
 bool fits(int n, int size) { return n >= 0 && n < size; }
 
-bool upper_equal(const char* a, const char* b, std::size_t n) {
-  for (std::size_t i = 0; i < n; ++i)
-    if (std::toupper(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
-}
-
-// Bytes that a file name on Windows cannot hold (and the full stop, which would start an
-// extension), and control characters.
-bool replaced_in_file_names(unsigned char c) {
-  return c < 0x20 || std::strchr("\\/:*?\"<>|.", c) != nullptr;
-}
+// Bytes that a file name on Windows cannot hold, control characters, and the full stop, which
+// would start an extension.
+bool replaced_in_file_names(unsigned char c) { return c == '.' || file_name_char_refused(c); }
 
 // Spans the game hands over lie in PS1 memory.
 bool spans_in_ps1_memory(const SaveSpan* spans, int count, const char* path) {
@@ -131,17 +123,6 @@ bool save_name_ends_with(const char* name, std::size_t length, const char* suffi
   return true;
 }
 
-bool save_name_is_device(const char* name, std::size_t length) {
-  if (length == 3) {
-    for (const char* device : {"CON", "PRN", "AUX", "NUL"})
-      if (upper_equal(name, device, 3)) return true;
-    return false;
-  }
-  // COM1-COM9 and LPT1-LPT9 are devices too, with any extension.
-  return length == 4 && (upper_equal(name, "COM", 3) || upper_equal(name, "LPT", 3)) && name[3] >= '1' &&
-         name[3] <= '9';
-}
-
 bool save_file_name(int kind, const char* name, char* out, int size) {
   if (kind < 0 || kind > 1) return false;
   char cut[SAVE_NAME_MAX + 1];
@@ -150,7 +131,7 @@ bool save_file_name(int kind, const char* name, char* out, int size) {
   if (n == 0) return false;
   for (std::size_t i = 0; i < n; ++i)
     if (replaced_in_file_names(static_cast<unsigned char>(cut[i]))) cut[i] = '_';
-  const char* device_mark = save_name_is_device(cut, n) ? "_" : "";
+  const char* device_mark = file_name_is_device(cut, n) ? "_" : "";
   return fits(std::snprintf(out, size, "%s%s%s", cut, device_mark, save_kind_extension(kind)), size);
 }
 

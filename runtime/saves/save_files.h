@@ -37,6 +37,3 @@ extern bool saves_import_done;
 
 // Whether the first `length` characters of a file name end in `suffix` (lower case), in any case.
 bool save_name_ends_with(const char* name, std::size_t length, const char* suffix);
-
-// Device names of Windows ("CON", "COM1" ...) that a file name must not be, whatever follows.
-bool save_name_is_device(const char* name, std::size_t length);

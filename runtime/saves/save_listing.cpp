@@ -42,7 +42,7 @@ int saves_list(int kind, char* names, u32* kinds) {
       continue;
     std::size_t base = length - extension_length;
     // A device name was given a "_" so that Windows takes it as a file.
-    if (base > 1 && entry.name[base - 1] == '_' && save_name_is_device(entry.name, base - 1)) --base;
+    if (base > 1 && entry.name[base - 1] == '_' && file_name_is_device(entry.name, base - 1)) --base;
     if (base > static_cast<std::size_t>(SAVE_NAME_MAX)) {
       trace_line("saves: %s left out (name longer than %d)", entry.name, SAVE_NAME_MAX);
       continue;

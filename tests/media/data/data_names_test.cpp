@@ -61,8 +61,13 @@ TEST(DataNames, LevelCodesAndFolders) {
 }
 
 TEST(DataNames, OnlySafeDiscNamesBecomeFiles) {
-  for (const char* ok : {"FOO.PSX", "a b.txt", "X", "X.part"}) EXPECT_TRUE(disc_name_is_safe(ok)) << ok;
-  for (const char* bad : {"", "..", "..\\EVIL", "A/B", "A\\B", "C:X", "\x01" "BAD", "A\x7f", "x..y", "TAB\t", ".hidden", ".X.part"})
+  for (const char* ok : {"FOO.PSX", "a b.txt", "X", "X.part", " LEAD.TXT", "CONSOLE.TXT", "NULL.PSX", "COM0.BMP",
+                         "LPT10", "AUXX"})
+    EXPECT_TRUE(disc_name_is_safe(ok)) << ok;
+  // Names no host could hold, or Windows could not (so that both programs extract the same files).
+  for (const char* bad : {"", "..", "..\\EVIL", "A/B", "A\\B", "C:X", "\x01" "BAD", "A\x7f", "x..y", "TAB\t", ".hidden",
+                          ".X.part", "A*B", "WHAT?.TXT", "SAY\"HI\"", "<X>", "P|Q", "TRAIL.", "TRAIL ", "NUL.TXT", "con",
+                          "Com1.bmp", "LPT9", "AUX .VAB", "prn.a.b"})
     EXPECT_FALSE(disc_name_is_safe(bad)) << bad;
 }
 

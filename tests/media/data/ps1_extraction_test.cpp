@@ -147,11 +147,12 @@ TEST(Ps1Extraction, HostileNamesAreSkippedAndDamageStopsWithAMessage) {
   Ps1Disc disc = make_ps1_disc(dir, 8,
                                {"--entry", "..\\EVIL.TXT", "0", "5", "--entry", "..", "0", "5", "--entry", "A/B.TXT", "0",
                                 "5", "--entry", "C:X.TXT", "0", "5", "--entry", "\x01" "BAD.TXT", "0", "5", "--entry",
-                                "f0001.bmp", "0", "5", "--entry", std::string(31, 'L'), "0", "3"});
+                                "f0001.bmp", "0", "5", "--entry", std::string(31, 'L'), "0", "3", "--entry", "NUL.TXT",
+                                "0", "5", "--entry", "WHAT?.TXT", "0", "5", "--entry", "TRAIL.", "0", "5"});
   std::string data = dir + "/Data/inner";
   ProgramRun r = run_data_step(data, disc.image, disc.movie_args);
   ASSERT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_EQ(count_of(r.output, "is not a usable file name; skipped"), 5) << r.output;
+  EXPECT_EQ(count_of(r.output, "is not a usable file name; skipped"), 8) << r.output;
   EXPECT_NE(r.output.find("CD.HED entry \"?BAD.TXT\""), std::string::npos);
   EXPECT_FALSE(fs::exists(dir + "/Data/EVIL.TXT"));
   EXPECT_FALSE(fs::exists(dir + "/EVIL.TXT"));

@@ -18,7 +18,6 @@ namespace {
 
 char folder[HOST_PATH_MAX];
 bool folder_set_up = false;
-bool kind_folder_made[2];
 int selected_kind = SAVE_CAREER;
 char selected_name[SAVE_NAME_MAX + 1];
 
@@ -88,7 +87,6 @@ const char* saves_folder() {
 void saves_forget() {
   folder_set_up = false;
   folder[0] = 0;
-  kind_folder_made[0] = kind_folder_made[1] = false;
   selected_kind = SAVE_CAREER;
   selected_name[0] = 0;
   saves_import_done = false;
@@ -100,10 +98,9 @@ const char* save_kind_extension(int kind) { return kind == SAVE_REPLAY ? ".repla
 bool save_kind_path(int kind, char* out, int size) {
   const char* base = saves_folder();
   if (!base || !fits(std::snprintf(out, size, "%s%c%s", base, HOST_SEP, save_kind_folder(kind)), size)) return false;
-  if (!kind_folder_made[kind]) {
-    kind_folder_made[kind] = true;
-    make_directories(out);
-  }
+  // Made at every use, not only the first: a player may delete the folder while the game runs,
+  // and the next save then makes it again rather than fail.
+  make_directories(out);
   return true;
 }
 

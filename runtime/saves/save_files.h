@@ -10,7 +10,7 @@
 const char* save_kind_folder(int kind);
 const char* save_kind_extension(int kind);
 
-// The kind's folder, created on first use; false when the path does not fit.
+// The kind's folder, made (again) when it is missing; false when the path does not fit.
 bool save_kind_path(int kind, char* out, int size);
 // The path of a save's file; false for no name, a kind above 1, or a path that does not fit.
 bool save_path(int kind, const char* name, char* out, int size);

@@ -156,10 +156,22 @@ static const char header_comment[] =
     "; Zeptiva (PC) settings. Options > Graphics edits the display,\n"
     "; Options > Player 1/2 Controls the controls.\n";
 
+// The folder that holds the file, made again when a player deleted it while the game ran.
+static void make_settings_folder(const char* target) {
+  char folder[HOST_PATH_MAX];
+  std::snprintf(folder, sizeof folder, "%s", target);
+  char* last = std::strrchr(folder, HOST_SEP);
+  if (char* slash = std::strrchr(folder, '/'); slash > last) last = slash;
+  if (!last || last == folder) return;
+  *last = 0;
+  make_directories(folder);
+}
+
 bool settings_write_file() {
   const char* target = settings_path();
   char temp[HOST_PATH_MAX + 8];
   std::snprintf(temp, sizeof temp, "%s.tmp", target);
+  make_settings_folder(target);
   std::FILE* f = std::fopen(temp, "w");
   if (!f) {
     log_line("cannot write %s", temp);

@@ -321,6 +321,20 @@ TEST_F(Saves, FailedWriteKeepsTheOldFile) {
   EXPECT_EQ(saves_write(2, "KIND", 1, &span), 0);
 }
 
+TEST_F(Saves, AFolderDeletedWhileTheGameRunsIsMadeAgainByTheNextSave) {
+  put_ps1(kData, pattern(64, 3));
+  const SaveSpan span{kData, 64};
+  for (int kind : {SAVE_CAREER, SAVE_REPLAY}) ASSERT_EQ(saves_write(kind, "FIRST", 1, &span), 1);
+  // The player clears the replays, then the whole saves folder, and saves again.
+  std::filesystem::remove_all(folder(SAVE_REPLAY));
+  EXPECT_EQ(saves_write(SAVE_REPLAY, "SECOND", 1, &span), 1);
+  EXPECT_EQ(list(SAVE_REPLAY).names, (std::vector<std::string>{"SECOND"}));
+  std::filesystem::remove_all(dir);
+  EXPECT_EQ(saves_write(SAVE_CAREER, "THIRD", 1, &span), 1);
+  EXPECT_EQ(read_file(file(SAVE_CAREER, "THIRD.career")), header(0, 64) + pattern(64, 3));
+  EXPECT_EQ(list(SAVE_CAREER).names, (std::vector<std::string>{"THIRD"}));
+}
+
 TEST(SaveCardHeader, TitleInShiftJisPairs) {
   struct Case {
     int replay;

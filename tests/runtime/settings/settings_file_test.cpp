@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 
 #include "gpu/window/video_settings.h"
@@ -168,13 +169,16 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   EXPECT_FALSE(file_exists(temp.c_str()));
   run_unix_command("rm -f " + shell_quoted(unix_path(temp)));
 
-  // A folder that cannot take the temporary file: the message names it.
-  std::string missing = dir + "/no such folder/Settings.ini";
-  settings_use_path(missing.c_str());
+  // A folder that cannot take the temporary file (a file stands where it should be): the
+  // message names it.
+  ASSERT_TRUE(write_file(dir + "/not a folder", "x"));
+  std::string unwritable = dir + "/not a folder/Settings.ini";
+  settings_use_path(unwritable.c_str());
   testing::internal::CaptureStderr();
   EXPECT_FALSE(settings_write_file());
   log = testing::internal::GetCapturedStderr();
-  EXPECT_NE(log.find("cannot write " + missing + ".tmp"), std::string::npos) << log;
+  EXPECT_NE(log.find("cannot write " + unwritable + ".tmp"), std::string::npos) << log;
+  EXPECT_EQ(read_file(dir + "/not a folder"), "x");
 
   // A folder in the target's place: the move fails, the temporary file goes.
   std::string blocked = dir + "/blocked.ini";
@@ -186,6 +190,20 @@ TEST_F(SettingsFile, FailedWriteKeepsTheOldFile) {
   EXPECT_NE(log.find("cannot write " + blocked), std::string::npos) << log;
   EXPECT_FALSE(file_exists((blocked + ".tmp").c_str()));
   EXPECT_TRUE(file_exists((blocked + "/inside").c_str()));
+}
+
+TEST_F(SettingsFile, AFolderDeletedWhileTheGameRunsIsMadeAgainByTheNextWrite) {
+  ASSERT_TRUE(make_directories((dir + "/deleted/Zeptiva").c_str()));
+  std::string inner = dir + "/deleted/Zeptiva/Settings.ini";
+  settings_use_path(inner.c_str());
+  read_logged();
+  ASSERT_TRUE(file_exists(inner.c_str()));
+  std::filesystem::remove_all(dir + "/deleted");
+  testing::internal::CaptureStderr();
+  EXPECT_TRUE(settings_write_file());
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("cannot write"), std::string::npos) << log;
+  EXPECT_NE(read_file(inner).find("[Video]"), std::string::npos);
 }
 
 // A FIFO in the settings file's place (made by the fixture tool): read at once as unreadable,

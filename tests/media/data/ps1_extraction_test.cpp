@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tests/media/data/data_fixtures.h"
+#include "tests/support/unix_command.h"
 
 namespace {
 
@@ -140,6 +141,27 @@ TEST(Ps1Extraction, AStoppedRunLeavesNoHalfFileAndTheNextCompletesIt) {
   EXPECT_NE(next.output.find("extracting 1 game files"), std::string::npos) << next.output;
   EXPECT_EQ(read_file(data + "/Text/F0009.TXT"), read_file(disc.files + "/F0009.TXT"));
   EXPECT_TRUE(fs::exists(data + "/Manifest.txt"));
+}
+
+TEST(Ps1Extraction, AFullDiskStopsWithItsReasonAndLeavesNoHalfFile) {
+  std::string dir = test_temp_dir("full");
+  Ps1Disc disc = make_ps1_disc(dir, 20);
+  std::string data = dir + "/Data";
+  // The part file of one game file lands on a full disk.
+  fs::create_directories(data + "/Text");
+  const std::string part = data + "/Text/.F0009.TXT.part";
+  ASSERT_EQ(run_unix_command("ln -sf /dev/full " + shell_quoted(unix_path(part))), 0);
+  ProgramRun full = run_data_step(data, disc.image, disc.movie_args);
+  EXPECT_EQ(full.exit_code, 1);
+  EXPECT_NE(full.output.find("FATAL: cannot write " + native(part) + ": no space left on the disk"), std::string::npos)
+      << full.output;
+  EXPECT_FALSE(fs::exists(data + "/Text/F0009.TXT"));
+  EXPECT_FALSE(fs::exists(data + "/Manifest.txt"));
+  // (Under Wine a link to a device cannot be removed from the Windows side: the test does it.)
+  run_unix_command("rm -f " + shell_quoted(unix_path(part)));
+  ProgramRun next = run_data_step(data, disc.image, disc.movie_args);
+  ASSERT_EQ(next.exit_code, 0) << next.output;
+  EXPECT_EQ(read_file(data + "/Text/F0009.TXT"), read_file(disc.files + "/F0009.TXT"));
 }
 
 TEST(Ps1Extraction, HostileNamesAreSkippedAndDamageStopsWithAMessage) {

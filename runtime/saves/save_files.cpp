@@ -135,9 +135,19 @@ bool save_file_name(int kind, const char* name, char* out, int size) {
 bool save_path(int kind, const char* name, char* out, int size) {
   char file[SAVE_NAME_MAX + 16];
   char kind_folder[HOST_PATH_MAX];
-  if (!save_file_name(kind, name, file, sizeof file) || !save_kind_path(kind, kind_folder, sizeof kind_folder))
-    return false;
-  return fits(std::snprintf(out, size, "%s%c%s", kind_folder, HOST_SEP, file), size);
+  if (!save_file_name(kind, name, file, sizeof file)) return false;
+  if (save_kind_path(kind, kind_folder, sizeof kind_folder) &&
+      fits(std::snprintf(out, size, "%s%c%s", kind_folder, HOST_SEP, file), size))
+    return true;
+  // A saves folder whose own path fits (one that does not was said when it was set up) may
+  // still leave no room for a save's: said once, as every save then fails.
+  static bool reported = false;
+  if (saves_folder() && !reported) {
+    reported = true;
+    log_line("saves: the path of %s in the saves folder %s is too long; nothing can be saved there", file,
+             saves_folder());
+  }
+  return false;
 }
 
 // ---- the file ----------------------------------------------------------------------------------

@@ -335,6 +335,23 @@ TEST_F(Saves, AFolderDeletedWhileTheGameRunsIsMadeAgainByTheNextSave) {
   EXPECT_EQ(list(SAVE_CAREER).names, (std::vector<std::string>{"THIRD"}));
 }
 
+TEST_F(Saves, ASavesFolderThatLeavesNoRoomForASavesPathSaysSo) {
+  // The folder's path fits a host path; the path of a save in it does not.
+  const std::string deep = dir + HOST_SEP + std::string(HOST_PATH_MAX - 12 - dir.size(), 'x');
+  setenv("ZEPT_SAVE_DIR", deep.c_str(), 1);
+  saves_forget();
+  put_ps1(kData, "x");
+  const SaveSpan span{kData, 1};
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(saves_write(SAVE_CAREER, "ABCDEFGHIJ", 1, &span), 0);
+  EXPECT_EQ(saves_load(SAVE_CAREER, "ABCDEFGHIJ", 1, &span), 0);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(log.find("saves: saved"), std::string::npos) << log;
+  const std::string said = "saves: the path of ABCDEFGHIJ.career in the saves folder " + deep + " is too long";
+  EXPECT_NE(log.find(said), std::string::npos) << log;
+  EXPECT_EQ(log.find(said, log.find(said) + 1), std::string::npos) << "said once: " << log;
+}
+
 TEST(SaveCardHeader, TitleInShiftJisPairs) {
   struct Case {
     int replay;

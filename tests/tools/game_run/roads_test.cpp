@@ -308,6 +308,9 @@ const Road kRoads[] = {
     // A competition heat ended by the bail of a long combo, which the crowd cheers a little and
     // groans at, and the competition left from its menu.
     {"crowd", {}, put_career_with_tapes},
+    // The ridable wall met with the grind button held in the middle of a KICKFLIP: the wall ride
+    // is a bail.
+    {"wall_ride_bail"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -32,6 +32,7 @@ GAME_DISC_FILE("BITS.PSX", [] { return psx_region::demo_level_file("BITS"); });
 GAME_DISC_FILE("ITEMS.PSX", [] { return psx_region::demo_level_file("ITEMS"); });
 GAME_DISC_FILE("SKMEDALS.PSX", [] { return psx_region::demo_level_file("SKMEDALS"); });
 GAME_DISC_FILE("C_TAXI.PSX", [] { return psx_region::demo_level_file("C_TAXI"); });
+GAME_DISC_FILE("C_VAN.PSX", [] { return psx_region::demo_level_file("C_VAN"); });
 GAME_DISC_FILE("ZPACKED.PSX", [] { return psx_region::demo_level_file("ZPACKED"); });
 
 // The level's shared region cut after its first sector.

@@ -345,25 +345,32 @@ Region sign_region(const Art& art) {
   return r;
 }
 
-// A taxi: four wheels and its body (model 4, whose bounds the car collides with: 48 x 40 x 120
-// units) hanging below the car's position, which rides 110 units above its path; one still
-// animation of the five parts. A car is drawn as an animated object, so its parts' vertices are
-// at part precision (their bounds stay in whole units).
-Region taxi_model(const Art& art) {
+// A car: four wheels and its body (model 4, whose bounds the car collides with) around the car's
+// position, which rides 110 units above its path (y grows downwards); one still animation of the
+// five parts. A car is drawn as an animated object, so its parts' vertices are at part precision
+// (their bounds stay in whole units).
+struct CarShape {
+  const char* name;          // the parts are "z<name>wheel0" .. "z<name>wheel3" and "z<name>body"
+  s16 wheel_y;               // the wheels' centre below the position
+  s16 body_half[3], body_y;  // the body's half sizes and its centre below the position
+};
+Region car_model(const Art& art, const CarShape& shape) {
   Region r;
   r.textures = {art.sign};
   r.palettes = {art.pal_b};
   constexpr s16 p = part_precision;
-  auto part = [](const char* name, s16 hx, s16 hy, s16 hz, s32 texture, s16 x, s16 y, s16 z) {
-    Model m = box_model(checksum_of(name), s16(hx * p), s16(hy * p), s16(hz * p), texture);
+  auto part = [](const std::string& name, s16 hx, s16 hy, s16 hz, s32 texture, s16 x, s16 y, s16 z) {
+    Model m = box_model(checksum_of(name.c_str()), s16(hx * p), s16(hy * p), s16(hz * p), texture);
     for (Vertex& v : m.vertices) v.x = s16(v.x + x * p), v.y = s16(v.y + y * p), v.z = s16(v.z + z * p);
     m.precision = p;
     return m;
   };
+  const std::string prefix = std::string("z") + shape.name;
   const s16 wheel[4][2] = {{-24, -40}, {24, -40}, {-24, 40}, {24, 40}};
   for (int i = 0; i < 4; ++i)
-    r.models.push_back(part(("ztaxiwheel" + std::to_string(i)).c_str(), 4, 8, 8, -1, wheel[i][0], 102, wheel[i][1]));
-  r.models.push_back(part("ztaxibody", 24, 20, 60, 0, 0, 80, 0));
+    r.models.push_back(part(prefix + "wheel" + std::to_string(i), 4, 8, 8, -1, wheel[i][0], shape.wheel_y, wheel[i][1]));
+  const s16* h = shape.body_half;
+  r.models.push_back(part(prefix + "body", h[0], h[1], h[2], 0, 0, shape.body_y, 0));
   r.chunks.push_back(hierarchy_chunk({0, 0, 0, 0, 0}));
   auto still = [](s16 v) { return Channel{0, {v}}; };
   Animation parked{1, {}};
@@ -371,6 +378,14 @@ Region taxi_model(const Art& art) {
   r.chunks.push_back(animations_chunk({parked}));
   return r;
 }
+
+// The taxi: its body 48 x 40 x 120 units hangs below the car's position, its wheels on the path.
+constexpr CarShape kTaxi{"taxi", 102, {24, 20, 60}, 80};
+// The van: its path is marked 110 units under the floor, so that the van's position is on the
+// floor, where its wheels stand; its body, 48 x 80 x 100 units, rises from 20 to 100 units above
+// the position, so that a skater more than 70 units above it (the van's roof height) meets the
+// top of the body: the car plant.
+constexpr CarShape kVan{"van", -8, {24, 40, 50}, -60};
 
 // A region of textures alone ("ZPACKED", loaded and cleared by the scripted level's stage hand),
 // each placed with the packer's aligned option: its place in video memory a multiple of its own
@@ -499,7 +514,8 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"BITS", effects_region(art)});
   files.push_back({"ITEMS", pickups_region(art)});
   files.push_back({"SKMEDALS", medals_region(art)});
-  files.push_back({"C_TAXI", taxi_model(art)});
+  files.push_back({"C_TAXI", car_model(art, kTaxi)});
+  files.push_back({"C_VAN", car_model(art, kVan)});
   files.push_back({"ZPACKED", packed_textures_region(art)});
   return files;
 }

@@ -248,8 +248,8 @@ Bytes write_bmp8(const Bmp& bmp);
 
 // Two regions (the level's shared one and an animated model's), three environments with
 // textures shared between them, the two regions every level start loads (the effects' "BITS"
-// and the pick-ups' "ITEMS"), the competitions' medals ("SKMEDALS") and the taxi's ("C_TAXI"):
-// the files' base names and their contents.
+// and the pick-ups' "ITEMS"), the competitions' medals ("SKMEDALS") and the cars' (the taxi's
+// "C_TAXI" and the van's "C_VAN"): the files' base names and their contents.
 struct LevelFile {
   std::string name;  // base name, e.g. "ZLEVEL"
   Region region;

@@ -94,15 +94,6 @@ data 0x42c0 %u 0x4100
   return text + "node end\n";
 }
 
-std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
-  const size_t at = text.find(from);
-  if (at == std::string::npos) {
-    std::fprintf(stderr, "trg: the synthetic level's description has no \"%s\"\n", from.c_str());
-    std::abort();
-  }
-  return text.replace(at, from.size(), to);
-}
-
 }  // namespace
 
 const char* car_level_description() {
@@ -112,14 +103,6 @@ const char* car_level_description() {
   return text.c_str();
 }
 
-Bytes car_level_file() {
-  std::string error;
-  const std::optional<File> file = parse_description(car_level_description(), &error);
-  if (!file) {
-    std::fprintf(stderr, "trg: the car level's description: %s\n", error.c_str());
-    std::abort();
-  }
-  return write_file(*file).bytes;
-}
+Bytes car_level_file() { return level_file(car_level_description(), "car"); }
 
 }  // namespace trg

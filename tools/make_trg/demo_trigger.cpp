@@ -223,6 +223,15 @@ std::string demo_nodes() {
   return demo;
 }
 
+std::string replaced_once(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  if (at == std::string::npos) {
+    std::fprintf(stderr, "trg: the synthetic level's description has no \"%s\"\n", from.c_str());
+    std::abort();
+  }
+  return text.replace(at, from.size(), to);
+}
+
 namespace {
 
 File parsed_demo() {
@@ -240,5 +249,15 @@ File parsed_demo() {
 u32 demo_node_count() { return u32(parsed_demo().nodes.size() - 1); }
 
 Bytes demo_file(Fault fault) { return write_file(parsed_demo(), fault).bytes; }
+
+Bytes level_file(const char* description, const char* level) {
+  std::string error;
+  const std::optional<File> file = parse_description(description, &error);
+  if (!file) {
+    std::fprintf(stderr, "trg: the %s level's description: %s\n", level, error.c_str());
+    std::abort();
+  }
+  return write_file(*file).bytes;
+}
 
 }  // namespace trg

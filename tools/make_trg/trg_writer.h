@@ -146,6 +146,10 @@ Bytes demo_file(Fault fault = Fault::none);
 // behind the synthetic level's, and the number of its nodes (the index of the first added one).
 std::string demo_nodes();
 u32 demo_node_count();
+// The text with the first `from` in it replaced by `to`; one without it stops the tool.
+std::string replaced_once(std::string text, const std::string& from, const std::string& to);
+// The file of a level's description; one that does not parse stops the tool, naming the level.
+Bytes level_file(const char* description, const char* level);
 
 // The movie level: the synthetic level with a screen that shows a movie, water over its floor and
 // the renderer's other kinds of item in its first environment (ZENVM). The level table's second
@@ -166,5 +170,11 @@ Bytes script_level_file();
 // table's sixth row plays it.
 const char* car_level_description();
 Bytes car_level_file();
+
+// The van level: the synthetic level with the van's region loaded at its start and a van that
+// drives across the start's floor under the skater's flight from the start. The level table's
+// fifth row plays it.
+const char* van_level_description();
+Bytes van_level_file();
 
 }  // namespace trg

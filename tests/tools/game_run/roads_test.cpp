@@ -112,6 +112,18 @@ bool put_car_level_career(const std::string&, const std::string& saves) {
   return put_career_save(saves, "CARS", career);
 }
 
+// A career whose first skater holds the first arena's bronze, the medal that opens the van level
+// (the level table's fifth row), the level select's cursor left on it.
+bool put_van_level_career(const std::string&, const std::string& saves) {
+  SCareerData career = career_image_new();
+  SCareerRecord& r = career.records[0];
+  r.levels[3] |= 1 << MEDAL_BRONZE;
+  r.bronze = 1;
+  career.results_left[0] |= 1u << 3;
+  career.level_cursor = 4;
+  return put_career_save(saves, "VANS", career);
+}
+
 // Seven careers for the options' LOAD DATA, more than its list shows at once: "CARD A" to
 // "CARD E", of which the title takes "CARD A" (saved last: its save counter is the highest),
 // "ODD", whose sound levels and HORSE word lie outside their ranges, and "BROKEN", whose checksum
@@ -311,6 +323,9 @@ const Road kRoads[] = {
     // The ridable wall met with the grind button held in the middle of a KICKFLIP: the wall ride
     // is a bail.
     {"wall_ride_bail"},
+    // A van parked under the skater's flight from the start: the skater coming down onto its roof
+    // scores the car plant and is thrown up again.
+    {"van", {}, put_van_level_career},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -206,6 +206,41 @@ TEST(TrgWriter, TheCarLevelsTaxisFollowTheirPathsAndItsGoalBoxesAreCounted) {
   EXPECT_EQ(boxes, 5);
 }
 
+// The van level keeps the synthetic level's nodes, its one-player start loading the van's region
+// beside the taxi's (the two-player start does not); its one van drives a path of markers inside
+// the file that ends.
+TEST(TrgWriter, TheVanLevelLoadsTheVansRegionAndItsVanDrivesAPathThatEnds) {
+  std::string error;
+  const auto level = trg::parse_description(trg::demo_description(), &error);
+  ASSERT_TRUE(level) << error;
+  const auto vans = trg::parse_description(trg::van_level_description(), &error);
+  ASSERT_TRUE(vans) << error;
+  const size_t first = trg::demo_node_count();
+  for (size_t i = 0; i < first; ++i) EXPECT_EQ(vans->nodes[i].type, level->nodes[i].type) << "node " << i;
+  auto regions = [](const trg::Node& node) {
+    std::vector<std::string> names;
+    for (const trg::Command& c : node.commands)
+      if (c.opcode == 126 && !c.operands.empty()) names.push_back(c.operands[0].text);
+    return names;
+  };
+  EXPECT_EQ(regions(vans->nodes[0]), (std::vector<std::string>{"ZLEVEL", "ZANIM", "C_TAXI", "C_VAN"}));
+  EXPECT_EQ(regions(vans->nodes[1]), regions(level->nodes[1]));
+  int count = 0;
+  for (size_t i = first; i < vans->nodes.size(); ++i) {
+    const trg::Node& node = vans->nodes[i];
+    if (node.type != trg::kObject || node.object_class != 215) continue;
+    ++count;
+    size_t at = node.links.at(0), steps = 0;
+    for (; !vans->nodes.at(at).links.empty() && steps < vans->nodes.size(); ++steps) {
+      EXPECT_EQ(vans->nodes[at].type, trg::kMarker) << "node " << at;
+      at = vans->nodes[at].links[0];
+    }
+    EXPECT_LT(steps, vans->nodes.size()) << "the van's path goes round";
+    EXPECT_EQ(vans->nodes[at].type, trg::kMarker) << "node " << at;
+  }
+  EXPECT_EQ(count, 1);
+}
+
 TEST(TrgWriter, ADescriptionThatDoesNotParseSaysWhere) {
   const std::pair<const char*, const char*> bad[] = {
       {"links 1", "line 1: links before the first node"},

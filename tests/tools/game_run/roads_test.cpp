@@ -326,6 +326,8 @@ const Road kRoads[] = {
     // A van parked under the skater's flight from the start: the skater coming down onto its roof
     // scores the car plant and is thrown up again.
     {"van", {}, put_van_level_career},
+    // A competition heat ended by the bail of a combo of one flip, at which the crowd groans softly.
+    {"crowd_groan", {}, put_career_with_tapes},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

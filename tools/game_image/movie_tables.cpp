@@ -1,7 +1,8 @@
 // The synthetic game's movies and songs: the movie table with their entries, and their files,
 // STR streams made by tools/str_encode (video frames of plain moving pictures with two tones of
 // XA audio), stored on the disc as raw sectors. Entry 0 (movie -1) is the first logo movie;
-// entries 2 and 3 are the level music's songs (the music starts at entry 2).
+// entries 2 and 3 are the level music's songs (the music starts at entry 2); entries 12 and 13
+// are films of the cinematics menu.
 #include <cstring>
 
 #include "game/engine/movie/movie.h"
@@ -22,7 +23,7 @@ void set_entry(const SyntheticMovie& m) {
   e.end_frame = static_cast<u32>(m.frames);
   e.vlc_buffer_size = 0x8000;
   e.ring_sectors = 32;
-  e.rgb24 = 0;
+  e.rgb24 = m.rgb24 ? 1 : 0;
   e.lba = 1;  // looked up on the disc
   e.volume = 128;
 }
@@ -37,11 +38,7 @@ void seed_movie() {
 GAME_IMAGE_SEED("movie", seed_movie);
 
 std::string movie_file(const SyntheticMovie& m) {
-  StrMovieOptions o;
-  o.width = m.width;
-  o.height = m.height;
-  o.frames = m.frames;
-  const std::vector<uint8_t> bytes = str_write_movie(o);
+  const std::vector<uint8_t> bytes = str_write_movie(synthetic_movie_options(m));
   return std::string(bytes.begin(), bytes.end());
 }
 

@@ -1,5 +1,6 @@
 // str_encode OUTPUT [--width W] [--height H] [--frames N] [--version 2|3] [--q Q]
 //                   [--audio-every K] [--mono] [--rate 37800|18900] [--first-frame F]
+//                   [--broken-frame I] [--oversized-frame I]
 // Writes a small PS1 movie of synthetic pictures and two tones (raw 2352-byte sectors).
 #include <cstdio>
 #include <cstdlib>
@@ -10,7 +11,8 @@
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr, "usage: str_encode OUTPUT [--width W] [--height H] [--frames N] [--version 2|3] [--q Q] "
-                         "[--audio-every K] [--mono] [--rate R] [--first-frame F]\n");
+                         "[--audio-every K] [--mono] [--rate R] [--first-frame F] [--broken-frame I] "
+                         "[--oversized-frame I]\n");
     return 2;
   }
   StrMovieOptions o;
@@ -33,6 +35,8 @@ int main(int argc, char** argv) {
     else if (!std::strcmp(a, "--audio-every")) o.audio_every = v;
     else if (!std::strcmp(a, "--rate")) o.audio_rate = v;
     else if (!std::strcmp(a, "--first-frame")) o.first_frame = static_cast<unsigned>(v);
+    else if (!std::strcmp(a, "--broken-frame")) o.broken_frame = v;
+    else if (!std::strcmp(a, "--oversized-frame")) o.oversized_frame = v;
     else {
       std::fprintf(stderr, "str_encode: unknown option %s\n", a);
       return 2;

@@ -247,6 +247,9 @@ std::vector<uint8_t> str_write_movie(const StrMovieOptions& o) {
   for (int f = 0; f < o.frames; ++f) {
     std::vector<uint8_t> picture = str_test_picture(o.width, o.height, f);
     frames.push_back(str_encode_frame(picture.data(), o.width, o.height, o.version, o.q));
+    std::vector<uint8_t>& frame = frames.back();
+    if (f == o.broken_frame) std::fill(frame.begin() + 8 + (frame.size() - 8) / 2, frame.end(), 0);
+    if (f == o.oversized_frame) frame[0] = frame[1] = 0xff;
   }
   // Audio long enough for every audio sector: two tones.
   const int channels = o.stereo ? 2 : 1;

@@ -17,6 +17,11 @@ struct StrMovieOptions {
   bool stereo = true;
   int audio_rate = 37800;  // or 18900
   uint32_t first_frame = 1;
+  // Damage, for the players' and decoders' tests (-1: none): the bit stream of this frame (0 is
+  // the first) breaks off halfway, the rest of its data zeros; this frame's header claims 65535
+  // MDEC words, more than any frame buffer holds.
+  int broken_frame = -1;
+  int oversized_frame = -1;
 };
 
 // A synthetic RGB picture (width x height x 3 bytes, rows top to bottom) that changes with `frame`.

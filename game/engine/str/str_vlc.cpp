@@ -5,6 +5,7 @@
 #include "media/stream/stream_ring.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
+#include "runtime/log/log.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ struct DcEntry {
 DcEntry dc_luma[1 << 7];
 DcEntry dc_chroma[1 << 8];
 bool tables_built;
+
+ReportedSites<8> reported_broken_streams;  // by where they break
 
 void fill(AcEntry* table, int index_bits, u32 bits, int length, AcEntry entry) {
   const int spare = index_bits - length;
@@ -129,6 +132,16 @@ u32 run(Decoder& d) {
     window <<= n;
     count -= n;
   };
+  // The stream ends, or holds no code, before the frame's end mark: the blocks end there and the
+  // rest of the frame's codes are end codes.
+  auto broken = [&] {
+    const u32 at = psx_addr(in);
+    if (!reported_broken_streams.contains(at) && reported_broken_streams.add(at))
+      log_line("movie: a frame's bit stream breaks off before %08x, %u codes short of the frame's end; the rest of "
+               "its picture is blank",
+               at, static_cast<u32>(d.out_end - out));
+    phase = STR_VLC_PAD;
+  };
 
   for (;;) {
     if (phase == STR_VLC_PAD) {
@@ -157,7 +170,7 @@ u32 run(Decoder& d) {
       if (v3) {
         const DcEntry e = block < 2 ? dc_chroma[window >> 24] : dc_luma[window >> 25];
         if (e.length == 0 || e.length + e.size > count) {
-          phase = STR_VLC_PAD;  // not a DC code, or the input ended
+          broken();  // not a DC code, or the input ended
           continue;
         }
         skip(e.length);
@@ -173,7 +186,7 @@ u32 run(Decoder& d) {
         code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
       } else {
         if (count < 10) {
-          phase = STR_VLC_PAD;
+          broken();
           continue;
         }
         const u32 v = window >> 22;
@@ -207,7 +220,7 @@ u32 run(Decoder& d) {
     if (e.kind == AC_COEFFICIENT && e.length <= count) continue;  // out of room: decided above
     if (e.kind == AC_INVALID && (window >> 25) == 0) e = ac_second[(window >> (32 - AC_PEEK)) & ((1u << AC_SECOND_BITS) - 1)];
     if (e.kind == AC_INVALID || e.length > count) {
-      phase = STR_VLC_PAD;  // a code no table holds, or the input ended
+      broken();  // a code no table holds, or the input ended
       continue;
     }
     if (out >= stop) continue;
@@ -225,7 +238,7 @@ u32 run(Decoder& d) {
         refill();
         if (count < 16) {
           window = w, count = c;  // (the input ended inside it)
-          phase = STR_VLC_PAD;
+          broken();
           continue;
         }
         *out++ = static_cast<u16>(window >> 16);

@@ -153,6 +153,52 @@ TEST(StrVlc, StopsAtTheEndOfItsInputAndOfItsOutput) {
   StUnSetRing();
 }
 
+// A bit stream that breaks off inside a frame (its input ends inside a code, or it holds a code
+// no table holds) ends the frame's blocks there, pads the frame to its length, reads nothing past
+// its input and says so in the log, once for each place it breaks.
+TEST(StrVlc, AStreamThatBreaksOffIsPaddedAndReported) {
+  struct Case {
+    const char* what;
+    u32 version;
+    const char* bits;  // whole halfwords: the input ends with them
+    std::vector<u16> codes;  // before the padding
+  } cases[] = {
+      {"the input ends inside a DC value", 3, "00 10 11111110 1010", {0x0400, 0xFE00}},
+      {"a code no table holds", 2, "0000000011 0000000000000000 1111111111111111 000000", {0x0403}},
+      {"the input ends inside an escape", 2, "0000000011 110 000001 0000010000000", {0x0403, 0x0001}},
+      {"the input ends where a DC value should follow", 2, "0000000011 10 0000", {0x0403, 0xFE00}},
+  };
+  constexpr u32 kWords = 4;
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    const Case& c = cases[i];
+    SCOPED_TRACE(c.what);
+    const std::vector<u16> bits = Bits().put(c.bits).done();
+    const u32 frame = kFrame + 0x1000 * static_cast<u32>(i);
+    psx_test_clear(frame, 0x1000);
+    psx_ref<u32>(frame) = kWords | 0x3800u << 16;
+    psx_ref<u32>(frame + 4) = 1 | c.version << 16;
+    std::memcpy(psx_ptr<u16>(frame + 8), bits.data(), bits.size() * 2);
+    std::memset(psx_ptr<u8>(frame + 8 + bits.size() * 2), 0xFF, 64);  // more stream past the input
+    for (int pass = 0; pass < 2; ++pass) {
+      testing::internal::CaptureStderr();
+      EXPECT_EQ(decode(frame, static_cast<u32>(8 + bits.size() * 2)), 0u);
+      const std::string log = testing::internal::GetCapturedStderr();
+      std::vector<u16> expected = c.codes;
+      expected.resize(kWords * 2, 0xFE00);
+      EXPECT_EQ(output_codes(kWords), expected);
+      EXPECT_EQ(psx_ref<u32>(kOut + 4 + kWords * 4), 0u);  // nothing past N words
+      if (pass == 0) {
+        EXPECT_NE(log.find("movie: a frame's bit stream breaks off before"), std::string::npos) << log;
+        EXPECT_NE(log.find(", " + std::to_string(kWords * 2 - c.codes.size()) + " codes short of the frame's end"),
+                  std::string::npos)
+            << log;
+      } else {
+        EXPECT_EQ(log, "") << "the same break is reported once";
+      }
+    }
+  }
+}
+
 TEST(StrVlc, LimitStopsAndResumesToTheSameCodes) {
   for (int version : {2, 3}) {
     const std::vector<uint8_t> picture = str_test_picture(48, 32, 0);

@@ -124,6 +124,21 @@ bool put_van_level_career(const std::string&, const std::string& saves) {
   return put_career_save(saves, "VANS", career);
 }
 
+// A career whose second and third skaters hold the golds of the three arenas, whose result
+// screens they have left: the cinematics menu opens their films.
+bool put_career_with_films(const std::string&, const std::string& saves) {
+  SCareerData c = career_image_new();
+  for (const s32 skater : {1, 2}) {
+    SCareerRecord& r = c.records[skater];
+    for (const s32 arena : {3, 6, 8}) {
+      r.levels[arena] |= 1 << MEDAL_GOLD;
+      c.results_left[skater] |= 1u << arena;
+    }
+    r.gold = 3;
+  }
+  return put_career_save(saves, "ROADS", c);
+}
+
 // Seven careers for the options' LOAD DATA, more than its list shows at once: "CARD A" to
 // "CARD E", of which the title takes "CARD A" (saved last: its save counter is the highest),
 // "ODD", whose sound levels and HORSE word lie outside their ranges, and "BROKEN", whose checksum
@@ -328,6 +343,9 @@ const Road kRoads[] = {
     {"van", {}, put_van_level_career},
     // A competition heat ended by the bail of a combo of one flip, at which the crowd groans softly.
     {"crowd_groan", {}, put_career_with_tapes},
+    // Two skaters' films of the cinematics menu, full screen: one of version-2 frames in 24-bit
+    // pixels, one with a frame whose bit stream breaks off and a frame too large for its buffer.
+    {"films", {}, put_career_with_films},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

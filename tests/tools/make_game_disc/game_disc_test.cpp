@@ -49,11 +49,7 @@ TEST(SyntheticGame, MoviesAndSongsAreExtractedAsTheirWriterMadeThem) {
   const std::string playlist = read_text_file(dir + "/Data/Music/Playlist.m3u");
   for (const SyntheticMovie& m : kSyntheticMovies) {
     SCOPED_TRACE(m.file_name);
-    StrMovieOptions o;
-    o.width = m.width;
-    o.height = m.height;
-    o.frames = m.frames;
-    const std::vector<uint8_t> made = str_write_movie(o);
+    const std::vector<uint8_t> made = str_write_movie(synthetic_movie_options(m));
     const std::string name = std::string(m.file_name).substr(std::string(m.file_name).find('/') + 1);
     const std::string extracted = read_file(dir + (m.song ? "/Data/Music/" : "/Data/Movies/") + name);
     ASSERT_EQ(extracted.size(), made.size());

@@ -1,8 +1,8 @@
 // The synthetic game's movies and songs: the movie table with their entries, and their files,
 // STR streams made by tools/str_encode (video frames of plain moving pictures with two tones of
 // XA audio), stored on the disc as raw sectors. Entry 0 (movie -1) is the first logo movie;
-// entries 2 and 3 are the level music's songs (the music starts at entry 2); entries 12 and 13
-// are films of the cinematics menu.
+// entries 2 and 3 are the level music's songs (the music starts at entry 2); entries 12, 13 and
+// 16 to 19 are films of the cinematics menus.
 #include <cstring>
 
 #include "game/engine/movie/movie.h"
@@ -20,9 +20,9 @@ void set_entry(const SyntheticMovie& m) {
   e.name = synthetic_string(m.disc_name);
   e.width = static_cast<u16>(m.song ? 96 : m.width);
   e.height = static_cast<u16>(m.height);
-  e.end_frame = static_cast<u32>(m.frames);
+  e.end_frame = static_cast<u32>(m.table_frames ? m.table_frames : m.frames);
   e.vlc_buffer_size = 0x8000;
-  e.ring_sectors = 32;
+  e.ring_sectors = m.ring_sectors;
   e.rgb24 = m.rgb24 ? 1 : 0;
   e.lba = 1;  // looked up on the disc
   e.volume = 128;

@@ -14,6 +14,7 @@
 #include "media/stream/stream_ring.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/clock/vsync.h"
+#include "runtime/log/log.h"
 
 // The front end's screen clear, at its address.
 PSX_FN_ABOVE(0x80017148, Front_ClearScreen, void());
@@ -112,9 +113,12 @@ s32 GameFMV_PlayMovie(s32 movie) {
   FmvSliceCount = FULL_SCREEN_SLICES;
   const s16 screen_width = display().screen.w;
   const u32 slice_bytes = static_cast<u32>(height) * (rgb24 ? 48 : 32);
+  const u32 ring_bytes = StreamRingSectors * 2048;
   if (!allocate(FmvVlcBuffers[0], StreamVlcBytes) || !allocate(FmvVlcBuffers[1], StreamVlcBytes) ||
-      !allocate(FmvRing, StreamRingSectors * 2048) || !allocate(FmvSliceBuffers[0], slice_bytes) ||
+      !allocate(FmvRing, ring_bytes) || !allocate(FmvSliceBuffers[0], slice_bytes) ||
       !allocate(FmvSliceBuffers[1], slice_bytes)) {
+    log_line("movie %d: the heap has no room for its buffers (codes 2 x %u, ring %u, slices 2 x %u bytes); not played",
+             movie, StreamVlcBytes, ring_bytes, slice_bytes);
     free_buffers();
     return 0;
   }

@@ -139,6 +139,23 @@ bool put_career_with_films(const std::string&, const std::string& saves) {
   return put_career_save(saves, "ROADS", c);
 }
 
+// A career whose sixth to ninth skaters hold the golds of the three arenas and whose tenth holds
+// two: the second cinematics page opens the films of the four (the tenth's stays locked), and
+// the golds on the ninth level open the bails' film.
+bool put_career_with_more_films(const std::string&, const std::string& saves) {
+  SCareerData c = career_image_new();
+  for (const s32 skater : {5, 6, 7, 8, 9}) {
+    SCareerRecord& r = c.records[skater];
+    for (const s32 arena : {3, 6, 8}) {
+      if (skater == 9 && arena == 8) continue;
+      r.levels[arena] |= 1 << MEDAL_GOLD;
+      c.results_left[skater] |= 1u << arena;
+      r.gold += 1;
+    }
+  }
+  return put_career_save(saves, "ROADS", c);
+}
+
 // Seven careers for the options' LOAD DATA, more than its list shows at once: "CARD A" to
 // "CARD E", of which the title takes "CARD A" (saved last: its save counter is the highest),
 // "ODD", whose sound levels and HORSE word lie outside their ranges, and "BROKEN", whose checksum
@@ -346,6 +363,11 @@ const Road kRoads[] = {
     // Two skaters' films of the cinematics menu, full screen: one of version-2 frames in 24-bit
     // pixels, one with a frame whose bit stream breaks off and a frame too large for its buffer.
     {"films", {}, put_career_with_films},
+    // The second cinematics page's films: one left with triangle as it plays, one that ends when
+    // its stream runs dry before the frame its table names, one of the whole screen in 24-bit
+    // pixels, one whose buffers the heap cannot hold and the bails' film the disc lacks, both
+    // passed over.
+    {"more_films", {}, put_career_with_more_films},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

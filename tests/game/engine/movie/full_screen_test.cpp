@@ -91,10 +91,14 @@ TEST_F(FullScreen, WhatCannotPlayIsNotPlayed) {
   GameFMV_PlayMovie(-1);
   EXPECT_TRUE(shown.empty());
   StreamPlaying = 0;
-  // Buffers that cannot be had: nothing is kept.
+  // Buffers that cannot be had: nothing is kept, and the log says why the movie did not play.
   MovieTable[0].vlc_buffer_size = 0x7FFFFFF0;
   const u32 free_before = Mem_GetFree(1);
+  testing::internal::CaptureStderr();
   GameFMV_PlayMovie(-1);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("movie -1: the heap has no room for its buffers (codes 2 x "
+                                                         "2147483632, ring 65536, slices 2 x 4608 bytes); not played"),
+            std::string::npos);
   EXPECT_TRUE(shown.empty());
   EXPECT_EQ(Mem_GetFree(1), free_before);
   EXPECT_EQ(StreamPlaying, 0u);

@@ -82,6 +82,13 @@ const PartTransform* part_transform(CSuper* obj, const SpoolRegion* r, u32 part)
     const PartTransform* key = key_frame(table, obj, frame - frame % (n + 1), n + 1, r->part_count);
     return key ? key + part : nullptr;
   }
+  // The animation's transforms stop at anim_transform_parts; a region that claims more parts is
+  // damaged, and a hook on one of those has no transform.
+  if (part >= anim_transform_parts) {
+    M3D_LOG_ONCE("render: a hook on part %u, past the %u parts an animation holds (region %d)", part,
+                 anim_transform_parts, obj->region);
+    return nullptr;
+  }
   const PartTransform* parts = Decomp_GetAnimTransform(obj);
   return parts ? parts + part : nullptr;
 }

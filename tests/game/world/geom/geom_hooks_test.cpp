@@ -237,3 +237,25 @@ TEST_F(Hooks, ANegativeInBetweenCountMakesEveryFrameAKey) {
   EXPECT_EQ(out.vx, (1000 + 11) << 12) << "(160 + 16) / 16, from frame 3's key";
   EXPECT_EQ(out.vy, 2000 << 12);
 }
+
+// A damaged region that claims more parts than an animation holds (256), without animation data:
+// a hook on a part past those has no transform to take (it read past the rest transforms), and
+// stays at the object's position; one on a part within them takes the rest transform.
+TEST_F(Hooks, AHookPastThePartsAnAnimationHoldsIsAtThePosition) {
+  obj()->flags = 0;
+  region().anim_table = 0;
+  region().part_count = 300;
+  psx_ptr<SHook>(kHooks + 4)[2] = {160, 0, 0, 280};
+  psx_ptr<SHook>(kHooks + 4)[3] = {160, 0, 0, 200};
+  region().hooks = kHooks + 4;
+  VECTOR out{};
+  testing::internal::CaptureStderr();
+  at::M3dUtils_GetHookPosition(&out, obj(), 2);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(out.vx, 1000 << 12);
+  EXPECT_EQ(out.vy, 2000 << 12);
+  EXPECT_EQ(out.vz, 3000 << 12);
+  EXPECT_NE(log.find("past the 256 parts an animation holds"), std::string::npos) << log;
+  at::M3dUtils_GetHookPosition(&out, obj(), 3);
+  EXPECT_EQ(out.vx, (1000 + 10) << 12) << "160 / 16 from the rest transform";
+}

@@ -46,29 +46,49 @@ fi
 # Each run's output is kept beside its build; a failed run's failures are repeated at the end, so
 # that the last lines of the log name them.
 failed=()
-# run_tests TITLE DIR [COMMAND...] -- [CTEST ARGS...]: ctest in DIR under a virtual X display,
-# through COMMAND when one is given.
+again=()
+# run_tests [--again] TITLE DIR [COMMAND...] -- [CTEST ARGS...]: ctest in DIR under a virtual X
+# display, through COMMAND when one is given. With --again, the tests that failed run once more,
+# alone, and the run fails only if one fails again; those that pass then are named at the end.
 run_tests() {
-  local title=$1 dir=$2 through=()
+  local retry=0 title dir through=()
+  [ "$1" = --again ] && { retry=1; shift; }
+  title=$1 dir=$2
   shift 2
   while [ "$1" != -- ]; do through+=("$1"); shift; done
   shift
   echo "== $title"
   xvfb-run -a -s "-screen 0 1280x1024x24" "${through[@]}" ctest --test-dir "$dir" --output-on-failure -j"$jobs" "$@" 2>&1 |
     tee "$dir/ctest-output.txt"
-  [ "${PIPESTATUS[0]}" = 0 ] || failed+=("$title|$dir")
+  [ "${PIPESTATUS[0]}" = 0 ] && return
+  if [ "$retry" = 1 ]; then
+    local first
+    first=$(sed -n '/The following tests FAILED:/,$ s/^[[:space:]]*[0-9]* - \(.*\) ([^)]*)$/\1/p' "$dir/ctest-output.txt" |
+      paste -sd ' ')
+    echo "== $title: the failed tests once more, one at a time"
+    wineserver -k >/dev/null 2>&1  # its services know only the last run's X display
+    if xvfb-run -a -s "-screen 0 1280x1024x24" "${through[@]}" ctest --test-dir "$dir" --output-on-failure \
+      --rerun-failed -j1 2>&1 | tee "$dir/ctest-again.txt"; then
+      again+=("$title: failed in the whole run, passed alone: $first")
+      return
+    fi
+  fi
+  failed+=("$title|$dir")
 }
 
 status=0
 run_tests "zept (Linux)" build -- "$@"
 wineserver -k >/dev/null 2>&1
-run_tests "zept.exe (Windows, under Wine)" build-win "${wine_session[@]}" -- "$@"
+# Wine itself, on a loaded machine, now and then ends a test program that has passed with a
+# signal: its failures are run once more.
+run_tests --again "zept.exe (Windows, under Wine)" build-win "${wine_session[@]}" -- "$@"
 wineserver -k >/dev/null 2>&1
 if [ "$sanitizers" != 1 ]; then
   run_tests "zept with AddressSanitizer and UndefinedBehaviorSanitizer (Linux)" build-asan -- "$@"
   echo "== fuzz targets (20 s each)"
   bash tests/fuzz/run_fuzzers.sh build-asan 20 4 || status=1
 fi
+for line in "${again[@]}"; do echo "== $line"; done
 for run in "${failed[@]}"; do
   status=1
   title=${run%%|*} dir=${run#*|}

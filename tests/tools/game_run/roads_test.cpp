@@ -368,6 +368,9 @@ const Road kRoads[] = {
     // pixels, one whose buffers the heap cannot hold and the bails' film the disc lacks, both
     // passed over.
     {"more_films", {}, put_career_with_more_films},
+    // The levels-unlocked cheat typed in a single session's pause menu: the level select then
+    // takes a locked level (its cross still refused by the sound) and plays it.
+    {"levels_unlocked"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

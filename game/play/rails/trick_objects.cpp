@@ -23,6 +23,10 @@ constexpr s32 kCareerDarkenSound = 20, kTagSound = 24, kStealSound = 25;
 constexpr u16 kTagScoreMost = 0xffff;
 
 s32 player_of(const CRindo* skater) { return skater == Skater1 ? 1 : 2; }
+CRindo* skater_of(s32 player) {
+  if (player == 1) return Skater1;
+  return player == 2 && Skater1 ? Skater1->partner : nullptr;
+}
 
 // The tag's record: the last tag, the replay's event, the pulse to the node's links.
 void record_tag(CTrickOb* t, s32 player, s32 index, s32 score, Item* item) {
@@ -67,7 +71,14 @@ void CTrickOb_Destructor(CTrickOb* self, s32 flags) {
 }
 PSX_VSLOT(0x800a1320, 1, "CTrickOb::~CTrickOb", CTrickOb_Destructor);
 
+// A new round has no last tag: a pulse before its first tag gives nobody an object.
+void forget_last_tag() {
+  LastTagOwner = 0;
+  LastTagScore = 0;
+}
+
 void TrickOb_DeleteAll() {
+  forget_last_tag();
   for (CTrickOb* t = TrickObList; t;) {
     CTrickOb* next = t->next;
     vdelete<VTABLE_AT_FRONT_END>(t);
@@ -77,6 +88,7 @@ void TrickOb_DeleteAll() {
 PSX_C(0x8004ee78, "TrickOb_DeleteAll", TrickOb_DeleteAll);
 
 void TrickOb_DeleteAllAtCleanup() {
+  forget_last_tag();
   while (CTrickOb* t = TrickObList) {
     vdelete<VTABLE_AT_FRONT_END>(t);
     if (TrickObList == t) TrickObList = t->next;  // a destructor that did not unlink
@@ -130,10 +142,19 @@ s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
 
 void TrickOb_DarkenNode(s32 node) {
   if (GameMode != GAMEMODE_GRAFFITI) return;
+  const s32 p = LastTagOwner;
+  if (p != 1 && p != 2) return;  // no tag yet to give it with
   for (CTrickOb* t = TrickObList; t; t = t->next) {
     if (t->node != node) continue;
+    // In play the tallies follow the object to its new owner, as a steal's do; a replay's
+    // playback repeats the tags without counting them.
+    if (!replay_playing(0) && !(t->tagged && t->owner == p)) {
+      if (CRindo* taker = skater_of(p)) ++taker->graffiti_count;
+      if (t->tagged)
+        if (CRindo* loser = skater_of(t->owner)) --loser->graffiti_count;
+    }
     t->tagged = 1;
-    t->owner = static_cast<u8>(LastTagOwner);
+    t->owner = static_cast<u8>(p);
     t->score = static_cast<u16>(LastTagScore);
     if (Item* item = Spool_FindEnviroItem(t->checksum)) {
       t->item = item;

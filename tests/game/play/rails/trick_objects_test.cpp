@@ -201,6 +201,48 @@ TEST_F(TrickObjects, AReplaysPulseDarkensTheNodesObjectWithTheLastTag) {
   WorldItemList = 0;
 }
 
+// A tag's pulse gives a linked object to the tagger in play, and the tallies follow it as a
+// steal's do (they counted nothing, so the loser's went below what it held, and below 0); a
+// pulse before the round's first tag gives it to nobody; a replay's playback counts nothing.
+TEST_F(TrickObjects, APulsedObjectsTallyFollowsItsNewOwner) {
+  WorldItemList = psx_addr(items[0]);
+  GameMode = GAMEMODE_GRAFFITI;
+  LastTagOwner = 0;
+  TrickOb_DarkenNode(0);
+  EXPECT_EQ(object(0)->tagged, 0);
+  EXPECT_EQ(items[0]->colour, 0u);
+
+  struct Tallies {
+    s32 p1, p2;
+    u8 owner;
+  };
+  auto now = [&] { return Tallies{p1->graffiti_count, p2->graffiti_count, object(0)->owner}; };
+  auto expect = [&](Tallies want, const char* after) {
+    const Tallies got = now();
+    EXPECT_EQ(got.p1, want.p1) << after;
+    EXPECT_EQ(got.p2, want.p2) << after;
+    EXPECT_EQ(got.owner, want.owner) << after;
+  };
+  TrickOb_Hit(items[0], p2, 500);
+  expect({0, 1, 2}, "player 2's tag");
+  TrickOb_Hit(items[1], p1, 800);
+  TrickOb_DarkenNode(0);
+  expect({2, 0, 1}, "player 1's tag pulsing player 2's object");
+  EXPECT_EQ(object(0)->score, 800);
+  TrickOb_DarkenNode(0);
+  expect({2, 0, 1}, "a second pulse of the same tag");
+  TrickOb_Hit(items[0], p2, 900);
+  expect({1, 1, 2}, "player 2 stealing it back");
+  VideoInfo[0].mode = VIDEO_PLAYBACK;
+  LastTagOwner = 1;
+  TrickOb_DarkenNode(0);
+  expect({1, 1, 1}, "the replay's pulse");
+  WorldItemList = 0;
+  TrickOb_DeleteAll();
+  EXPECT_EQ(LastTagOwner, 0) << "a new round has no last tag";
+  EXPECT_EQ(LastTagScore, 0);
+}
+
 // A model of one face breaks whole through each of its faces, and the whole item is hidden.
 TEST_F(TrickObjects, AKilledItemBreaksWholeOrByItsFace) {
   Item* item = items[0];

@@ -371,6 +371,9 @@ const Road kRoads[] = {
     // The levels-unlocked cheat typed in a single session's pause menu: the level select then
     // takes a locked level (its cross still refused by the sound) and plays it.
     {"levels_unlocked"},
+    // A graffiti round on the scripted level, whose stage hand pulses the level's trick objects:
+    // a pulse repeats the last tag on them, and the tallies follow the objects it gives.
+    {"graffiti_pulse", {}, put_scripted_level_career},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

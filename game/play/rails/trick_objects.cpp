@@ -23,10 +23,7 @@ constexpr s32 kCareerDarkenSound = 20, kTagSound = 24, kStealSound = 25;
 constexpr u16 kTagScoreMost = 0xffff;
 
 s32 player_of(const CRindo* skater) { return skater == Skater1 ? 1 : 2; }
-CRindo* skater_of(s32 player) {
-  if (player == 1) return Skater1;
-  return player == 2 && Skater1 ? Skater1->partner : nullptr;
-}
+CRindo* skater_of(s32 player) { return player == 1 ? Skater1 : player == 2 ? Skater2 : nullptr; }
 
 // The tag's record: the last tag, the replay's event, the pulse to the node's links.
 void record_tag(CTrickOb* t, s32 player, s32 index, s32 score, Item* item) {

@@ -55,6 +55,7 @@ class TrickObjects : public RailWorld {
     p1 = skater({}, {});
     p2 = skater({}, {});
     Skater1 = p1;
+    Skater2 = p2;
     p1->partner = p2;
     p2->partner = p1;
     p1->panel.owner = p1;

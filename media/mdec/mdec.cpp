@@ -1,6 +1,7 @@
 #include "media/mdec/mdec.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "media/mdec/rgb24_pack.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
+#include "runtime/core/simd_level.h"
 #include "runtime/memory/psx_memory.h"
 
 MdecState mdec;
@@ -150,21 +152,86 @@ void idct(const s16 c[64], s16 out[64]) {
   }
 }
 
+// The same transform with AVX2, both halves of the block at once. First pass: the low half of
+// a register holds columns 0-3, the high half columns 4-7; the outputs x and 7 - x come out as
+// one register (w[x] low, w[7 - x] high). Second pass: rows x and 7 - x side by side in the two
+// halves, the same steps as above on each half.
+ZEPT_AVX2 inline __m256i wrap9_clamp8(__m256i v) {
+  v = _mm256_srai_epi16(_mm256_slli_epi16(v, 7), 7);
+  return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(127)), _mm256_set1_epi16(-128));
+}
+// Rows u and u + 2 of the coefficients interleaved: columns 0-3 low, 4-7 high.
+ZEPT_AVX2 inline __m256i row_pair_of(const s16* c, int u) {
+  const __m256i a = _mm256_permute4x64_epi64(_mm256_castsi128_si256(row_of(c, u)), _MM_SHUFFLE(1, 1, 0, 0));
+  const __m256i b = _mm256_permute4x64_epi64(_mm256_castsi128_si256(row_of(c, u + 2)), _MM_SHUFFLE(1, 1, 0, 0));
+  return _mm256_unpacklo_epi16(a, b);
+}
+ZEPT_AVX2 inline __m256i both_halves(const __m128i& v) { return _mm256_broadcastsi128_si256(v); }
+
+template <bool kAllRows, bool kAllColumns>
+ZEPT_AVX2 void idct_avx2(const s16 c[64], s16 out[64]) {
+  const __m256i round = _mm256_set1_epi32(kIdctRound), ones = _mm256_set1_epi16(1);
+  static constexpr int pair_first[4] = {0, 4, 1, 5};
+  constexpr int kStep = kAllRows ? 1 : 2;
+  __m256i rows[4];
+  for (int p = 0; p < 4; p += kStep) rows[p] = row_pair_of(c, pair_first[p]);
+  __m256i s = _mm256_madd_epi16(rows[2], ones);
+  if (kAllRows) s = _mm256_add_epi32(s, _mm256_madd_epi16(rows[3], ones));
+  __m256i w[4];  // w[x] low, w[7 - x] high
+  for (int x = 0; x < 4; ++x) {
+    __m256i e = _mm256_add_epi32(round, _mm256_madd_epi16(rows[0], both_halves(basis.by_x[x][0])));
+    __m256i o = _mm256_madd_epi16(rows[2], both_halves(basis.by_x[x][2]));
+    if (kAllRows) {
+      e = _mm256_add_epi32(e, _mm256_madd_epi16(rows[1], both_halves(basis.by_x[x][1])));
+      o = _mm256_add_epi32(o, _mm256_madd_epi16(rows[3], both_halves(basis.by_x[x][3])));
+    }
+    const __m256i front = _mm256_srai_epi32(_mm256_add_epi32(e, o), kIdctShift);
+    const __m256i back = _mm256_srai_epi32(_mm256_sub_epi32(_mm256_sub_epi32(e, o), s), kIdctShift);
+    // (front 0-3, back 0-3 | front 4-7, back 4-7) -> (front 0-7 | back 0-7).
+    w[x] = _mm256_permute4x64_epi64(_mm256_packs_epi32(front, back), _MM_SHUFFLE(3, 1, 2, 0));
+  }
+  const __m256i across0 = both_halves(basis.across[0]), across2 = both_halves(basis.across[2]);
+  const __m256i back2 = both_halves(basis.across_back[0]);
+  for (int x = 0; x < 4; ++x) {
+    __m256i e, o, o_back;
+    if (kAllColumns) {
+      __m256i v = _mm256_shufflelo_epi16(w[x], _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm256_shufflehi_epi16(v, _MM_SHUFFLE(3, 1, 2, 0));
+      v = _mm256_shuffle_epi32(v, _MM_SHUFFLE(3, 1, 2, 0));
+      const __m256i b13 = _mm256_shuffle_epi32(v, 0xAA), b57 = _mm256_shuffle_epi32(v, 0xFF);
+      e = _mm256_add_epi32(round, _mm256_madd_epi16(_mm256_shuffle_epi32(v, 0x00), across0));
+      e = _mm256_add_epi32(e, _mm256_madd_epi16(_mm256_shuffle_epi32(v, 0x55), both_halves(basis.across[1])));
+      o = _mm256_add_epi32(_mm256_madd_epi16(b13, across2), _mm256_madd_epi16(b57, both_halves(basis.across[3])));
+      o_back = _mm256_add_epi32(_mm256_madd_epi16(b13, back2),
+                                _mm256_madd_epi16(b57, both_halves(basis.across_back[1])));
+    } else {
+      const __m256i v = _mm256_shufflelo_epi16(w[x], _MM_SHUFFLE(3, 1, 2, 0));
+      const __m256i b13 = _mm256_shuffle_epi32(v, 0x55);
+      e = _mm256_add_epi32(round, _mm256_madd_epi16(_mm256_shuffle_epi32(v, 0x00), across0));
+      o = _mm256_madd_epi16(b13, across2);
+      o_back = _mm256_madd_epi16(b13, back2);
+    }
+    const __m256i low = _mm256_add_epi32(e, o);
+    const __m256i high = _mm256_shuffle_epi32(_mm256_add_epi32(e, o_back), _MM_SHUFFLE(0, 1, 2, 3));
+    const __m256i rows_out =
+        wrap9_clamp8(_mm256_packs_epi32(_mm256_srai_epi32(low, kIdctShift), _mm256_srai_epi32(high, kIdctShift)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * x), _mm256_castsi256_si128(rows_out));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * (7 - x)), _mm256_extracti128_si256(rows_out, 1));
+  }
+}
+
 // What a coefficient's scan position marks in the block: MARK_AC for every coefficient after the
 // DC, MARK_ROWS_4_7 / MARK_COLUMNS_4_7 for one in rows / columns 4-7.
 constexpr u32 MARK_AC = 1u << 8, MARK_ROWS_4_7 = 1u << 9, MARK_COLUMNS_4_7 = 1u << 10;
 // Where a scan position past the last coefficient writes: a slot beyond the block's 64.
 constexpr int SPARE_SLOT = 64;
 
-// For each scan position of a block with quantiser scale q: the quantisation step q x matrix in
-// bits 16-31, the marks in bits 8-10, the position in row-major order in bits 0-6; kept for the
-// last q (a movie frame has one q for all its blocks). A code's run can take the scan up to
-// position 62 + 64: those positions past 63 have step 0 and write the spare slot, unmarked.
-struct ScanSteps {
-  int q = -1;
+// For each scan position: the marks in bits 8-10 and the position in row-major order in bits
+// 0-6. A code's run can take the scan up to position 62 + 64: those positions past 63 write the
+// spare slot, unmarked.
+struct ScanEntries {
   s32 entry[128];
-  void set(int scale) {
-    q = scale;
+  ScanEntries() {
     for (int pos = 0; pos < 128; ++pos) {
       if (pos > 63) {
         entry[pos] = SPARE_SLOT;
@@ -172,17 +239,75 @@ struct ScanSteps {
       }
       const int p = mdec_zigzag[pos];
       const u32 marks = (pos ? MARK_AC : 0) | (p >= 32 ? MARK_ROWS_4_7 : 0) | ((p & 7) >= 4 ? MARK_COLUMNS_4_7 : 0);
-      entry[pos] = static_cast<s32>(static_cast<u32>(scale * mdec_quant[p]) << 16 | marks | static_cast<u32>(p));
+      entry[pos] = static_cast<s32>(marks | static_cast<u32>(p));
     }
   }
 };
-ScanSteps scan_steps;
+const ScanEntries scan;
+
+// The quantisation steps of a block with quantiser scale q, in row-major order: q x matrix for
+// the AC coefficients, and 16 for the DC, whose value x 16 / 8 is the DC value x 2 (its matrix
+// entry); kept for the last q (a movie frame has one q for all its blocks).
+struct QuantSteps {
+  int q = -1;
+  alignas(32) s16 step[64];
+  void set(int scale) {
+    q = scale;
+    for (int p = 0; p < 64; ++p) step[p] = static_cast<s16>(p ? scale * mdec_quant[p] : 16);  // at most 63 x 83
+  }
+};
+QuantSteps quant_steps;
 
 // A dequantised coefficient t with the transform's four more fraction bits: t x 16, less 8 in
 // size (a bias of half a step toward zero), clamped to -0x4000 .. 0x3FFF.
 inline s32 with_fraction(s32 t) {
   s32 v = t * 16 - (t > 0 ? 8 : 0) + (t < 0 ? 8 : 0);
   return v < -0x4000 ? -0x4000 : v > 0x3FFF ? 0x3FFF : v;
+}
+
+// The same for eight levels at once, from level x step: t = level x step / 8 rounded down, then
+// with its fraction. A t beyond +-1025 gives the clamp's value, as +-1025 does, so t is first
+// limited to that, and all that follows fits 16 bits.
+inline __m128i with_fraction(__m128i level, __m128i step) {
+  const __m128i low = _mm_mullo_epi16(level, step), high = _mm_mulhi_epi16(level, step);
+  const __m128i t32_lo = _mm_srai_epi32(_mm_unpacklo_epi16(low, high), 3);
+  const __m128i t32_hi = _mm_srai_epi32(_mm_unpackhi_epi16(low, high), 3);
+  const __m128i t = _mm_min_epi16(_mm_max_epi16(_mm_packs_epi32(t32_lo, t32_hi), _mm_set1_epi16(-1025)),
+                                  _mm_set1_epi16(1025));
+  const __m128i zero = _mm_setzero_si128();
+  // 16 t, less 8 where t > 0 (the compare gives -1), plus 8 where t < 0.
+  __m128i v = _mm_add_epi16(_mm_slli_epi16(t, 4), _mm_slli_epi16(_mm_cmpgt_epi16(t, zero), 3));
+  v = _mm_sub_epi16(v, _mm_slli_epi16(_mm_cmpgt_epi16(zero, t), 3));
+  return _mm_max_epi16(_mm_min_epi16(v, _mm_set1_epi16(0x3FFF)), _mm_set1_epi16(-0x4000));
+}
+ZEPT_AVX2 inline __m256i with_fraction(__m256i level, __m256i step) {
+  const __m256i low = _mm256_mullo_epi16(level, step), high = _mm256_mulhi_epi16(level, step);
+  const __m256i t32_lo = _mm256_srai_epi32(_mm256_unpacklo_epi16(low, high), 3);
+  const __m256i t32_hi = _mm256_srai_epi32(_mm256_unpackhi_epi16(low, high), 3);
+  const __m256i t = _mm256_min_epi16(_mm256_max_epi16(_mm256_packs_epi32(t32_lo, t32_hi), _mm256_set1_epi16(-1025)),
+                                     _mm256_set1_epi16(1025));
+  const __m256i zero = _mm256_setzero_si256();
+  __m256i v = _mm256_add_epi16(_mm256_slli_epi16(t, 4), _mm256_slli_epi16(_mm256_cmpgt_epi16(t, zero), 3));
+  v = _mm256_sub_epi16(v, _mm256_slli_epi16(_mm256_cmpgt_epi16(zero, t), 3));
+  return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(0x3FFF)), _mm256_set1_epi16(-0x4000));
+}
+
+// The block's levels (rows 0-3, or all eight) dequantised in place, then transformed.
+template <bool kAllRows, bool kAllColumns>
+void dequantise_idct(s16 c[64], s16 out[64]) {
+  __m128i* const rows = reinterpret_cast<__m128i*>(c);
+  const __m128i* const steps = reinterpret_cast<const __m128i*>(quant_steps.step);
+  for (int r = 0; r < (kAllRows ? 8 : 4); ++r)
+    _mm_store_si128(rows + r, with_fraction(_mm_load_si128(rows + r), _mm_load_si128(steps + r)));
+  idct<kAllRows, kAllColumns>(c, out);
+}
+template <bool kAllRows, bool kAllColumns>
+ZEPT_AVX2 void dequantise_idct_avx2(s16 c[64], s16 out[64]) {
+  __m256i* const rows = reinterpret_cast<__m256i*>(c);
+  const __m256i* const steps = reinterpret_cast<const __m256i*>(quant_steps.step);
+  for (int r = 0; r < (kAllRows ? 4 : 2); ++r)
+    _mm256_store_si256(rows + r, with_fraction(_mm256_load_si256(rows + r), _mm256_load_si256(steps + r)));
+  idct_avx2<kAllRows, kAllColumns>(c, out);
 }
 
 }  // namespace
@@ -199,8 +324,9 @@ void mdec_decode_block(s16 out[64]) {
   }
   const u16 dc = *read++;
   const int q = dc >> 10;
-  if (q != scan_steps.q) scan_steps.set(q);
-  alignas(16) s16 c[SPARE_SLOT + 8];
+  if (q != quant_steps.q) quant_steps.set(q);
+  // The levels by position as the codes give them (dequantised once the block's codes are read).
+  alignas(32) s16 c[SPARE_SLOT + 16];
   const __m128i zero = _mm_setzero_si128();
   __m128i* const rows = reinterpret_cast<__m128i*>(c);
   _mm_store_si128(rows + 0, zero);
@@ -211,29 +337,39 @@ void mdec_decode_block(s16 out[64]) {
   _mm_store_si128(rows + 5, zero);
   _mm_store_si128(rows + 6, zero);
   _mm_store_si128(rows + 7, zero);
-  c[0] = static_cast<s16>(with_fraction(signed10(dc) * mdec_quant[0]));
+  c[0] = static_cast<s16>(signed10(dc));
   u32 used = 0;  // the marks of the coefficients set
   // The block ends at the end code, at a run past the last coefficient (that code dropped), or
   // once the scan has reached the last coefficient: the next code begins the next block.
-  const s32* const entry = scan_steps.entry;
+  const s32* const entry = scan.entry;
   for (int pos = 0; read < end;) {
     const u32 code = *read++;
     pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
-    const s32 step = entry[pos];
-    c[step & 0x7F] = static_cast<s16>(with_fraction(((static_cast<s32>(code << 22) >> 22) * (step >> 16)) >> 3));
-    used |= static_cast<u32>(step);
+    const s32 e = entry[pos];
+    used |= static_cast<u32>(e);
+    c[e & 0x7F] = static_cast<s16>(static_cast<s32>(code << 22) >> 22);
     if (pos >= 63) break;
   }
   mdec.read = psx_addr(read);
   if ((used & MARK_AC) == 0) {
-    flat_block(c[0], out);  // nothing beyond the DC
+    flat_block(with_fraction(c[0] * mdec_quant[0]), out);  // nothing beyond the DC
     return;
   }
-  switch (used & (MARK_ROWS_4_7 | MARK_COLUMNS_4_7)) {
-    case 0: idct<false, false>(c, out); break;
-    case MARK_ROWS_4_7: idct<true, false>(c, out); break;
-    case MARK_COLUMNS_4_7: idct<false, true>(c, out); break;
-    default: idct<true, true>(c, out); break;
+  const u32 shape = used & (MARK_ROWS_4_7 | MARK_COLUMNS_4_7);
+  if (simd_avx2()) {
+    switch (shape) {
+      case 0: dequantise_idct_avx2<false, false>(c, out); break;
+      case MARK_ROWS_4_7: dequantise_idct_avx2<true, false>(c, out); break;
+      case MARK_COLUMNS_4_7: dequantise_idct_avx2<false, true>(c, out); break;
+      default: dequantise_idct_avx2<true, true>(c, out); break;
+    }
+    return;
+  }
+  switch (shape) {
+    case 0: dequantise_idct<false, false>(c, out); break;
+    case MARK_ROWS_4_7: dequantise_idct<true, false>(c, out); break;
+    case MARK_COLUMNS_4_7: dequantise_idct<false, true>(c, out); break;
+    default: dequantise_idct<true, true>(c, out); break;
   }
 }
 
@@ -243,7 +379,87 @@ void mdec_decode_macroblock(u8* to) {
   mdec_macroblock_pixels(blocks, to);
 }
 
+namespace {
+
+// The colour conversion below with AVX2: sixteen chroma samples a step for the terms, and two
+// rows of pixels at once (the rows 2k and 2k + 1 share their chroma row; each block's row pair
+// is 16 consecutive values).
+ZEPT_AVX2 void macroblock_pixels_avx2(const s16 (*blocks)[64], u8* to) {
+  alignas(32) s16 term_r[64], term_g[64], term_b[64];
+  const __m256i kR = _mm256_set1_epi32(359 | 0x80 << 16), kB = _mm256_set1_epi32(454 | 0x80 << 16);
+  const __m256i kGCb = _mm256_set1_epi32(static_cast<s32>(static_cast<u16>(-88))),
+                kGCr = _mm256_set1_epi32(static_cast<s32>(static_cast<u32>(static_cast<u16>(-183)) << 16));
+  const __m256i one = _mm256_set1_epi16(1), mask_cb = _mm256_set1_epi32(~0x1F), mask_cr = _mm256_set1_epi32(~7),
+                half = _mm256_set1_epi32(0x80);
+  for (int i = 0; i < 64; i += 16) {
+    const __m256i cr16 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks[0] + i));
+    const __m256i cb16 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(blocks[1] + i));
+    // The unpacks and packs work within each half, so the packs give the samples in order.
+    const __m256i r0 = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cr16, one), kR), 8);
+    const __m256i r1 = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cr16, one), kR), 8);
+    const __m256i b0 = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(cb16, one), kB), 8);
+    const __m256i b1 = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(cb16, one), kB), 8);
+    const __m256i cbcr0 = _mm256_unpacklo_epi16(cb16, cr16), cbcr1 = _mm256_unpackhi_epi16(cb16, cr16);
+    const __m256i g0 = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(_mm256_madd_epi16(cbcr0, kGCb), mask_cb),
+                                          _mm256_and_si256(_mm256_madd_epi16(cbcr0, kGCr), mask_cr)),
+                         half),
+        8);
+    const __m256i g1 = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_add_epi32(_mm256_and_si256(_mm256_madd_epi16(cbcr1, kGCb), mask_cb),
+                                          _mm256_and_si256(_mm256_madd_epi16(cbcr1, kGCr), mask_cr)),
+                         half),
+        8);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(term_r + i), _mm256_packs_epi32(r0, r1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(term_g + i), _mm256_packs_epi32(g0, g1));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(term_b + i), _mm256_packs_epi32(b0, b1));
+  }
+  const bool rgb24 = mdec.rgb24;
+  const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), zero = _mm256_setzero_si256();
+  const __m256i four = _mm256_set1_epi16(4), most = _mm256_set1_epi16(31);
+  const __m256i stp = _mm256_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
+  for (int row = 0; row < 16; row += 2) {
+    const s16* y = blocks[2 + (row >> 3) * 2] + (row & 7) * 8;
+    const int c = (row >> 1) * 8;
+    const __m256i y0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+    const __m256i y1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y + 64));
+    __m256i rgb[3];
+    const s16* terms[3] = {term_r + c, term_g + c, term_b + c};
+    for (int k = 0; k < 3; ++k) {
+      const __m256i t = _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(terms[k])));
+      const __m256i left = _mm256_srai_epi16(_mm256_slli_epi16(_mm256_add_epi16(y0, _mm256_unpacklo_epi16(t, t)), 7), 7);
+      const __m256i right = _mm256_srai_epi16(_mm256_slli_epi16(_mm256_add_epi16(y1, _mm256_unpackhi_epi16(t, t)), 7), 7);
+      rgb[k] = _mm256_xor_si256(_mm256_packs_epi16(left, right), flip);
+    }
+    if (rgb24) {
+      rgb24_store_32(to + row * 48, rgb[0], rgb[1], rgb[2]);
+    } else {
+      __m256i px[2];
+      for (int h = 0; h < 2; ++h) {
+        __m256i five[3];
+        for (int k = 0; k < 3; ++k) {
+          const __m256i v16 = h ? _mm256_unpackhi_epi8(rgb[k], zero) : _mm256_unpacklo_epi8(rgb[k], zero);
+          five[k] = _mm256_min_epi16(_mm256_srli_epi16(_mm256_add_epi16(v16, four), 3), most);
+        }
+        px[h] = _mm256_or_si256(_mm256_or_si256(five[0], _mm256_slli_epi16(five[1], 5)),
+                                _mm256_or_si256(_mm256_slli_epi16(five[2], 10), stp));
+      }
+      // px[0]: pixels 0-7 of both rows, px[1]: pixels 8-15.
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + row * 32), _mm256_permute2x128_si256(px[0], px[1], 0x20));
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + row * 32 + 32), _mm256_permute2x128_si256(px[0], px[1], 0x31));
+    }
+  }
+  mdec.out_length = rgb24 ? MDEC_MACROBLOCK_BYTES_24 : MDEC_MACROBLOCK_BYTES_15;
+  mdec.out_pos = 0;
+}
+
+}  // namespace
+
 void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
+  if (simd_avx2()) {
+    macroblock_pixels_avx2(blocks, to);
+    return;
+  }
   // The chroma terms of each chroma sample, shared by its 2 x 2 pixels, in the console's
   // integer form: R = Y + (359 Cr + 0x80) >> 8, G = Y + (((-88 Cb) & ~0x1F) + ((-183 Cr) & ~7)
   // + 0x80) >> 8, B = Y + (454 Cb + 0x80) >> 8. The products are pairs of 16-bit values

@@ -11,6 +11,7 @@
 
 #include "media/mdec/mdec.h"
 #include "media/mdec/mdec_tables.h"
+#include "runtime/core/simd_level.h"
 #include "tests/runtime/bios/test_jumps.h"
 #include "tests/support/psx_test_memory.h"
 
@@ -306,6 +307,74 @@ TEST(Mdec, RandomMacroblocksFollowTheConsolesArithmetic) {
         }
       }
   }
+}
+
+// Random blocks at every quantiser scale, through every vector path this machine has (SSE2, and
+// AVX2 where the processor offers it): dense blocks, blocks kept to rows or columns 0-3 (the
+// shortened transforms), lone coefficients and levels at their limits, each block exactly the
+// console's arithmetic; then each group of six as a macroblock at both depths, exactly the
+// console's colours.
+TEST(Mdec, EveryPathFollowsTheConsolesArithmeticAtEveryQuantiser) {
+  for (const SimdLevel level : simd_levels_of_machine()) {
+    ASSERT_EQ(simd_level_set(level), level);
+    SCOPED_TRACE(simd_level_name(level));
+    u32 seed = 2024;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    for (int q = 0; q < 64; ++q) {
+      SCOPED_TRACE(testing::Message() << "q " << q);
+      for (int group = 0; group < 4; ++group) {
+        std::vector<u16> codes;
+        std::vector<std::vector<int>> pixels;
+        for (int b = 0; b < 6; ++b) {
+          const int kind = static_cast<int>(next() % 6);  // dense, rows 0-3, columns 0-3, both, lone, extreme
+          const int rows = kind == 1 || kind == 3 ? 4 : 8, columns = kind == 2 || kind == 3 ? 4 : 8;
+          const u16 dc = static_cast<u16>(q << 10 | (next() & 0x3FF));
+          codes.push_back(dc);
+          int c[64] = {};
+          c[0] = dc_of(dc);
+          int last = 0;
+          const int lone = 1 + static_cast<int>(next() % 63);
+          for (int pos = 1; pos < 64; ++pos) {
+            const int p = mdec_zigzag[pos];
+            if (p / 8 >= rows || p % 8 >= columns) continue;
+            if (kind == 4 ? pos != lone : kind != 5 && next() % 3 != 0) continue;
+            const int value = kind == 5 ? (next() & 1 ? 511 : -512) : static_cast<int>(next() % 1024) - 512;
+            codes.push_back(static_cast<u16>((pos - last - 1) << 10 | (value & 0x3FF)));
+            c[p] = ac_of(value, q, p);
+            last = pos;
+          }
+          if (last < 63) codes.push_back(0xFE00);
+          pixels.push_back(console_idct(c));
+        }
+        put_stream(codes);
+        DecDCTin(kStream, 1);
+        for (int b = 0; b < 6; ++b) {
+          s16 out[64];
+          mdec_decode_block(out);
+          for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], pixels[b][i]) << "group " << group << " block " << b << " " << i;
+        }
+        for (const s32 mode : {1, 0, 2}) {
+          DecDCTin(kStream, mode);
+          DecDCTReadOut(kOut, mode & 1 ? 192 : 128);
+          for (int i = 0; i < 256; ++i) {
+            const int r = i / 16, x = i % 16;
+            const int y = pixels[2 + (r / 8) * 2 + x / 8][(r % 8) * 8 + x % 8];
+            const int cr = pixels[0][(r / 2) * 8 + x / 2], cb = pixels[1][(r / 2) * 8 + x / 2];
+            const std::array<int, 3> want = console_colour(y, cb, cr);
+            if (mode & 1) {
+              for (int k = 0; k < 3; ++k) ASSERT_EQ(psx_ref<u8>(kOut + 3 * i + k), want[k]) << "pixel " << i;
+            } else {
+              u16 expect = mode & 2 ? 0x8000 : 0;
+              for (int k = 0; k < 3; ++k) expect |= static_cast<u16>(std::min(31, (want[k] + 4) >> 3) << (5 * k));
+              ASSERT_EQ(psx_ref<u16>(kOut + 2 * i), expect) << "mode " << mode << " pixel " << i;
+            }
+          }
+        }
+      }
+    }
+  }
+  simd_level_set(simd_level_of_machine());
+  DecDCTReset(0);
 }
 
 // The decoder leaves out the products of rows or columns 4-7 when a block has nothing there (most

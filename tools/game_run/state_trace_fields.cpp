@@ -22,6 +22,7 @@
 #include "game/play/career/career.h"
 #include "game/play/competition/competition.h"
 #include "game/play/objects/objects.h"
+#include "game/play/panel/panel.h"
 #include "game/world/bits/bits.h"
 #include "gpu/command/gpu.h"
 #include "media/fileio/file_module.h"
@@ -185,8 +186,11 @@ void play_fields(TraceLine& line) {
 // The game modes' own state, each absent outside its mode: HORSE's turn (whose turn, setting or
 // matching, the target, the start point among the HORSE restarts and both players' letters);
 // a career competition's heat (in its level) and the player's heat scores and total; the new high score's
-// entry and letter cursor while its initials are edited.
+// entry and letter cursor while its initials are edited; the run timer's beep threshold while its
+// last ten seconds beep (each fall of it is a beep; absent at rest: 600, or 0 before the first
+// timed run has shown its time).
 void mode_fields(TraceLine& line) {
+  if (PanelBeepThreshold != 600 && PanelBeepThreshold != 0) line.field("beep", PanelBeepThreshold);
   if (GameMode == GAMEMODE_HORSE) {
     line.field("horse_player", HorseTurn);
     line.field("horse_phase", GHorsePhase);

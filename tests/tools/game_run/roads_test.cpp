@@ -374,6 +374,21 @@ const Road kRoads[] = {
     // A graffiti round on the scripted level, whose stage hand pulses the level's trick objects:
     // a pulse repeats the last tag on them, and the tallies follow the objects it gives.
     {"graffiti_pulse", {}, put_scripted_level_career},
+    // Three rounds of trick attack, each started again with the end-of-run menu's Retry: one that
+    // player one wins, one that player two wins and a draw.
+    {"trick_attack_wins"},
+    // Three graffiti rounds whose tallies carry on: one that player one wins, a tie that counts
+    // nothing, and one that player two wins, whose streak turns from -1 to 1.
+    {"graffiti_wins"},
+    // A career run left to its end by time: the clock's last ten seconds blinking and beeping, 0:00,
+    // and the end of the run by itself (the tape award, the results, the end-of-run menu).
+    {"time_up"},
+    // A competition of three heats each skated its own way, the first ended by time: the heats'
+    // scores differ, and each total is the best two of the three.
+    {"competition_heats", {}, put_career_with_tapes},
+    // A HORSE game played to the whole word: player 2 collects H, O, R, S and E (player 1 one
+    // letter) and loses.
+    {"horse_word"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

@@ -6,6 +6,7 @@
 #include "game/engine/display/display.h"
 #include "game/engine/texture/texture.h"
 #include "game/play/panel/panel_internal.h"
+#include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
 
@@ -97,6 +98,14 @@ void Panel_DrawTexturedPoly(const POLY_FT4* quad, const TextureAnimFrame* frame)
   p->u2 = t->u2, p->v2 = t->v2;
   p->u3 = t->u3, p->v3 = t->v3;
   Panel_addPrim(p);
+}
+
+void panel_draw_whole_screen(s32 entry) {
+  DR_AREA* p = take_prim<DR_AREA>(entry);
+  if (!p) return;
+  const RECT screen{0, CurDispBuf->draw.clip.y, static_cast<s16>(M3d_ScreenWidth), static_cast<s16>(M3d_ScreenHeight)};
+  at::SetDrawArea(p, &screen);
+  at::AddPrim(&CurDispBuf->ot[entry], p);
 }
 
 void Panel_FindFontAnim() { PanelFontAnim = psx_addr(Spool_FindAnim("Font")); }

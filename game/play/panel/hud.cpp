@@ -55,6 +55,8 @@ constexpr Box kBoxes[] = {{6, 256, 0, 256, 120, 30},
                           {7, 256, 119, 512, 2, 30}};
 constexpr s32 kBoxEntry = 1;
 constexpr s32 kBarEntry = 1;
+// The panel sprites' 2D depth: the score panel at entry 3, the special bar's frame at entry 2.
+constexpr s32 kSpriteDepth = 1, kSpriteTopEntry = kSpriteDepth + 2;
 
 u8 pulse(s32 period, s32 step) { return static_cast<u8>(GameClock % period * step); }
 
@@ -136,7 +138,7 @@ void DisplayScore(CRindo* s, s32 x, s32 y) {
   select_font(FontSlotScore);
   if (!replay_playing(0)) {
     special_bars(s, x, y);
-    Gfx2DDepth = 1;
+    Gfx2DDepth = kSpriteDepth;
     u8 r = kGrey, g = kGrey, b = kGrey;
     GraffitiColor(s, &r, &g, &b);
     draw_sprite(GScorePanelSprite, x, y - 20, r, g, b);
@@ -255,5 +257,8 @@ void Panel_Display() {
     for (const Box& b : kBoxes)
       if (b.slot == slot) Panel_DrawFlatShadedPoly(b.x, b.y, b.w, b.h, b.grey, b.grey, b.grey, kBoxEntry);
   }
+  // The sprites' entries lie in the first view's part of the table, where that view's rectangle
+  // clips the drawing: every panel is drawn at its own place on the whole screen.
+  panel_draw_whole_screen(kSpriteTopEntry);
 }
 PSX_C(0x8006dc78, "Panel_Display", Panel_Display);

@@ -93,6 +93,9 @@ void DrawGouraudPoly(s32 x, s32 y, s32 w, s32 h, u8 r1, u8 g1, u8 b1, u8 r0, u8 
 void Panel_SetStretchedScreenCoords(s32 x, s32 y, POLY_FT4* quad, const TextureAnimFrame* frame);
 // The quad (corners set above) textured from the frame, linked at entry 0.
 void Panel_DrawTexturedPoly(const POLY_FT4* quad, const TextureAnimFrame* frame);
+// A draw area of the whole screen linked at the head of `entry`, so that what is linked at that
+// entry and below draws anywhere on the screen, whatever view's rectangle was in force.
+void panel_draw_whole_screen(s32 entry);
 
 PSX_FN(0x8006c610, Panel_DrawFlatShadedPoly, void(s32, s32, s32, s32, u8, u8, u8, s32));
 

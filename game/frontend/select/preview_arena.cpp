@@ -1,13 +1,14 @@
 // The preview area: one rectangle of video memory taken from the packer for the selects' models,
 // with its own pair of packer lists that the screens swap with the front end's, so that a
-// model's textures are placed only inside it; and the full-screen draw area the selects' tables
-// start with.
+// model's textures are placed only inside it; and the full-screen draw areas of the selects'
+// tables.
 #include <cstring>
 
 #include "game/engine/display/display.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/pack/pack.h"
 #include "game/frontend/select/select.h"
+#include "game/frontend/select/select_internal.h"
 #include "game/frontend/widgets/widgets.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/log/log.h"
@@ -87,10 +88,12 @@ void Shell_FreePreviewArena() {
   Pack_Unpack(s16(GPreviewAreaX), s16(GPreviewAreaY));
 }
 
-void Shell_AddFullDrawArea2() {
+void select_screen::add_full_draw_area(u32 entry) {
   auto* area = static_cast<DR_AREA*>(gfx2d_take(sizeof(DR_AREA)));
   if (!area) return;
   const RECT full = {0, 0, 640, 480};
   at::SetDrawArea(area, &full);
-  at::AddPrim(&CurDispBuf->ot[kFlipHeadEntry], area);
+  at::AddPrim(&CurDispBuf->ot[entry], area);
 }
+
+void Shell_AddFullDrawArea2() { select_screen::add_full_draw_area(kFlipHeadEntry); }

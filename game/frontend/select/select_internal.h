@@ -44,6 +44,10 @@ bool frame_begins();
 // One step of the screen's background loading: its models, then the next screen's files.
 void continue_loading(const PreviewSpool& spool);
 
+// A draw area of the whole screen linked at the head of an entry of the current table: what is
+// linked at that entry and below draws anywhere on the screen.
+void add_full_draw_area(u32 entry);
+
 // The next slot of the ring of `count` slots in a direction (+1 or -1).
 inline s32 step_slot(s32 slot, s32 direction, s32 count) {
   slot += direction;

@@ -138,4 +138,53 @@ TEST_F(SelectWindow, TheCarouselShowsTheLevelsPicture) {
   EXPECT_EQ(top.lit, 292 * 4) << "the picture's lightest rows";
 }
 
+// The one-player skater select draws the skater's name in the banner across the top and the six
+// lines of personal data below the bars, beside the preview window that clips the turning
+// model.
+TEST_F(SelectWindow, TheSkaterSelectShowsTheNameAndThePersonalDataBesideThePreview) {
+  static void (*const counting_flip)() = [] {
+    ++frames();
+    if (on_flip()) on_flip()();
+    Screen_Flip();
+  };
+  psx_test_redirect(at::Screen_Flip.address, counting_flip);
+  std::vector<pre::File> models;
+  for (s32 slot = 0; slot < ROSTER_ROWS; ++slot)
+    if (!synthetic_frontend_model(slot).empty())
+      models.emplace_back(synthetic_frontend_model(slot) + ".PSX", synthetic_frontend_model_file(slot));
+  use_data_files(models);
+  CareerData.skater[0] = 0;
+  {
+    std::vector<u16> background, shot;
+    frames() = 0;
+    on_flip() = [&] {
+      if (frames() == 1) background = frame_buffer();  // before the first frame is drawn
+      if (frames() == 60) {
+        shot = frame_buffer();
+        Controls[0].button[PAD_ACCEPT].pressed = 1;
+      }
+      if (frames() > 260) {
+        ADD_FAILURE() << "the screen was still running";
+        GAttractFlag = 1;
+      }
+    };
+    EXPECT_EQ(Shell_SkaterSelect(), 0);
+    on_flip() = nullptr;
+    GAttractFlag = 0;
+    ASSERT_EQ(shot.size(), 640u * 480u);
+    keep(shot, "skater_select.bmp");
+    // The pixels of a band of the screen that the frame changed over the background.
+    const auto changed = [&](s32 x, s32 y, s32 w, s32 h) {
+      s32 n = 0;
+      for (s32 j = y; j < y + h; ++j)
+        for (s32 i = x; i < x + w; ++i) n += background[size_t(j * 640 + i)] != shot[size_t(j * 640 + i)];
+      return n;
+    };
+    EXPECT_GT(changed(0, 54, 478, 33), 100) << "the name banner";
+    const s32 bio_y[6] = {299, 320, 341, 362, 383, 404};
+    for (s32 i = 0; i < 6; ++i) EXPECT_GT(changed(203, bio_y[i] - 8, 188, 16), 40) << "personal data line " << i;
+    EXPECT_GT(changed(400, 92, 183, 222), 40) << "the model in the preview window";
+  }
+}
+
 }  // namespace

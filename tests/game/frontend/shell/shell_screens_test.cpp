@@ -3,6 +3,7 @@
 // sound levels, the films' conditions, and the loading screens by load kind with their wait.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -175,6 +176,96 @@ TEST_F(ShellScreens, TheSoundLevelsStopAt0And12AndTheSampleRestartsOnOneScreen) 
   EXPECT_EQ(selects, 3) << "each accept starts the sample again";
   EXPECT_EQ(FmvScreenCount, 1u) << "on the one movie screen of the visit";
   vdelete<VTABLE_AT_FRONT_END>(menu);
+}
+
+// What the sound levels screen does over one visit, frame by frame: the music volume (the sample
+// sounds only while its level is chosen), the menu music track, and the two rows of level dots.
+struct SoundLevelsFrame {
+  s32 music_volume, track;
+  std::vector<std::pair<s32, s32>> dots[2];  // each row's dots: x and grey
+};
+std::vector<SoundLevelsFrame>& sound_levels_frames() {
+  static std::vector<SoundLevelsFrame> f;
+  return f;
+}
+std::vector<std::string>& movie_calls() {
+  static std::vector<std::string> c;
+  return c;
+}
+void noting_sound_levels_flip() {
+  SoundLevelsFrame f{GMusicVolume, GShellMusicTrack, {}};
+  for (u32 at = CurDispBuf->ot[4098] & 0xFFFFFF; at != 0xFFFFFF; at = psx_ref<u32>(at | 0x80000000u) & 0xFFFFFF) {
+    const u32 packet = at | 0x80000000u;
+    if ((psx_ref<u32>(packet) >> 24) != 9 || (psx_ref<P_TAG>(packet).code & ~3) != 0x2c) continue;
+    const POLY_FT4& q = psx_ref<POLY_FT4>(packet);
+    if (q.y0 == 204 || q.y0 == 284) f.dots[q.y0 == 204 ? 0 : 1].push_back({q.x0, q.r0});
+  }
+  for (auto& row : f.dots) std::sort(row.begin(), row.end());
+  sound_levels_frames().push_back(f);
+  Screen_FlipWithHook();
+}
+
+TEST_F(ShellScreens, TheSoundLevelsScreenSetsBothLevelsPlaysTheSampleAndGoesBackToTheOptions) {
+  sound_levels_frames().clear();
+  movie_calls().clear();
+  psx_test_redirect(at::Screen_FlipWithHook.address, &noting_sound_levels_flip);
+  psx_test_redirect(at::GameFMV_SelectStream.address, +[](s32 n) -> u32 {
+    movie_calls().push_back("stream " + std::to_string(n));
+    return 0;
+  });
+  psx_test_redirect(at::GameFMV_StartFMV.address, +[](s32) {
+    movie_calls().push_back("start on " + std::to_string(FmvScreenCount) + " screen");
+  });
+  psx_test_redirect(at::GameFMV_StopFMV.address, +[] {
+    movie_calls().push_back("stop");
+    GameFMV_StopFMV();
+  });
+  PREMgr_Create();  // the dots' pictures come from the shell's sprite pack
+  GPrefSfxLevel = 5;
+  GPrefMusicLevel = 5;
+  GShellMusicTrack = SOUND_MENU_MUSIC;
+  FmvScreenCount = 0;
+  // Right on SFX LEVEL, down to MUSIC LEVEL and left twice, accept there (the sample starts
+  // again), down to BACK TO OPTIONS and accept.
+  constexpr u32 kLeft = 0x80;
+  script({{10, kRight}, {14, 0}, {30, kDown}, {34, 0}, {50, kLeft}, {54, 0}, {70, kLeft}, {74, 0},
+          {90, kCross}, {94, 0}, {110, kDown}, {114, 0}, {130, kCross}, {134, 0}});
+  EXPECT_EQ(Shell_SoundLevelsScreen(0), MENU_BACK);
+  EXPECT_EQ(GPrefSfxLevel, 6);
+  EXPECT_EQ(GPrefMusicLevel, 3);
+  EXPECT_EQ(GSfxVolume, 6 * 1365);
+  EXPECT_EQ(GMusicVolume, 3 * 1365) << "the menus' music plays at the new level";
+  EXPECT_EQ(GShellMusicTrack, SOUND_MENU_MUSIC);
+  EXPECT_EQ(std::count(sounds().begin(), sounds().end(), SOUND_ACCEPT), 2) << "the SFX step and the accept at BACK";
+  // The sample starts on one movie screen, again after the accept, and stops at the exit (a
+  // file load stops a movie too: repeated stops count once).
+  std::vector<std::string> movie;
+  for (const std::string& call : movie_calls())
+    if ((!movie.empty() || call != "stop") && !(call == "stop" && movie.back() == "stop")) movie.push_back(call);
+  EXPECT_EQ(movie, (std::vector<std::string>{"stream 2", "start on 1 screen", "stop", "stream 2", "start on 1 screen",
+                                             "stop"}));
+  EXPECT_EQ(GShellFileSet, 11) << "the options' files and picture are back";
+
+  // The music volume frame by frame, each value once per run of frames: silent on SFX LEVEL, the
+  // level's volume on MUSIC LEVEL (the sample's restart silent for its frame), silent again on
+  // BACK TO OPTIONS.
+  ASSERT_FALSE(sound_levels_frames().empty());
+  std::vector<s32> volumes;
+  for (const SoundLevelsFrame& f : sound_levels_frames()) {
+    EXPECT_EQ(f.track, -1) << "no menu music while the screen is up";
+    if (volumes.empty() || volumes.back() != f.music_volume) volumes.push_back(f.music_volume);
+  }
+  EXPECT_EQ(volumes, (std::vector<s32>{0, 5 * 1365, 4 * 1365, 3 * 1365, 0, 3 * 1365, 0}));
+  // The screen's last frame: twelve dots a row, 24 apart from x 206, bright below the level.
+  const auto last = std::find_if(sound_levels_frames().rbegin(), sound_levels_frames().rend(),
+                                 [](const SoundLevelsFrame& f) { return !f.dots[0].empty(); });
+  ASSERT_NE(last, sound_levels_frames().rend());
+  for (s32 row = 0; row < 2; ++row) {
+    const s32 level = row == 0 ? 6 : 3;
+    std::vector<std::pair<s32, s32>> expected;
+    for (s32 i = 0; i < 12; ++i) expected.push_back({206 + 24 * i, i < level ? 128 : 32});
+    EXPECT_EQ(last->dots[row], expected) << "row " << row;
+  }
 }
 
 TEST_F(ShellScreens, FilmsNeedThreeGoldsInTheFirstNineLevelsAndBailsAnyMedalOnTheNinth) {

@@ -7,8 +7,8 @@
 #include "gpu/window/bmp_dump.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/host/host.h"
+#include "tests/game/frontend/frontend_window.h"
 #include "tests/game/frontend/select/select_test.h"
-#include "tests/gpu/gl/gl_fixture.h"
 #include "tools/game_image/select_tables.h"
 
 namespace {
@@ -17,12 +17,7 @@ class SelectWindow : public SelectTest {
  protected:
   void SetUp() override {
     SelectTest::SetUp();
-    ASSERT_NE(gl_test_window(), nullptr) << "no OpenGL 3.3 core context: " << gl_test_window_error();
-    gl_test_resize(1024, 512);
-    gl_shutdown();
-    gpu_reset();
-    ASSERT_EQ(gl_init(2, 1024, 512), 0);
-    Screen_Init(0);  // its drawing environment on the new back end
+    ASSERT_NO_FATAL_FAILURE(start_front_end_window());
     Mess_UnloadAllFonts();
     Mess_LoadFont(const_cast<char*>("mainf.fnt"), -1, -1, -1);
     GameMode = GAMEMODE_FREE_SKATE;

@@ -16,7 +16,7 @@
 #include "game/play/skater/skater.h"
 #include "game/play/skater/skater_cheats.h"
 #include "tests/game/frontend/frontend_test.h"
-#include "tests/gpu/gl/gl_fixture.h"
+#include "tests/game/frontend/frontend_window.h"
 
 namespace {
 
@@ -31,12 +31,7 @@ class PanelSprites : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    ASSERT_NE(gl_test_window(), nullptr) << "no OpenGL 3.3 core context: " << gl_test_window_error();
-    gl_test_resize(1024, 512);
-    gl_shutdown();
-    gpu_reset();
-    ASSERT_EQ(gl_init(2, 1024, 512), 0);
-    Screen_Init(0);  // its drawing environment on the new back end
+    ASSERT_NO_FATAL_FAILURE(start_front_end_window());
     use_data_files();
     // The panel sprites as the level start makes them.
     GScorePanelSprite = psx_addr(Sprite_New("scorep.bmp", 1, 256, 256));

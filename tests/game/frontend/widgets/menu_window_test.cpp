@@ -8,7 +8,7 @@
 #include "game/engine/text/text.h"
 #include "runtime/clock/vblank_clock.h"
 #include "tests/game/frontend/frontend_test.h"
-#include "tests/gpu/gl/gl_fixture.h"
+#include "tests/game/frontend/frontend_window.h"
 #include "tools/make_fnt/fnt_writer.h"
 
 namespace {
@@ -17,12 +17,7 @@ class MenuWindow : public FrontEndTest {
  protected:
   void SetUp() override {
     FrontEndTest::SetUp();
-    ASSERT_NE(gl_test_window(), nullptr) << "no OpenGL 3.3 core context: " << gl_test_window_error();
-    gl_test_resize(1024, 512);
-    gl_shutdown();
-    gpu_reset();
-    ASSERT_EQ(gl_init(2, 1024, 512), 0);
-    Screen_Init(0);  // its drawing environment on the new back end
+    ASSERT_NO_FATAL_FAILURE(start_front_end_window());
     setenv("ZEPT_FAST", "1", 1);
     vblank_clock_reset();
     std::memset(Controls, 0, sizeof(SControl) * 2);

@@ -292,6 +292,26 @@ ZEPT_AVX2 inline __m256i with_fraction(__m256i level, __m256i step) {
   return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(0x3FFF)), _mm256_set1_epi16(-0x4000));
 }
 
+// A block's AC codes from `read` on, each level placed at its position in `c` and the marks of
+// its position added to `used`; gives where the next block begins. The block ends at the end
+// code, at a run past the last coefficient (that code dropped), or once the scan has reached the
+// last coefficient. kCheckEnd: the stream may end first.
+template <bool kCheckEnd>
+const u16* place_levels(const u16* read, const u16* end, s16* c, u32& used) {
+  const s32* const entry = scan.entry;
+  u32 marks = 0;
+  for (int pos = 0; !kCheckEnd || read < end;) {
+    const u32 code = *read++;
+    pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
+    const s32 e = entry[pos];
+    marks |= static_cast<u32>(e);
+    c[e & 0x7F] = static_cast<s16>(static_cast<s32>(code << 22) >> 22);
+    if (pos >= 63) break;
+  }
+  used = marks;
+  return read;
+}
+
 // The block's levels (rows 0-3, or all eight) dequantised in place, then transformed.
 template <bool kAllRows, bool kAllColumns>
 void dequantise_idct(s16 c[64], s16 out[64]) {
@@ -339,17 +359,8 @@ void mdec_decode_block(s16 out[64]) {
   _mm_store_si128(rows + 7, zero);
   c[0] = static_cast<s16>(signed10(dc));
   u32 used = 0;  // the marks of the coefficients set
-  // The block ends at the end code, at a run past the last coefficient (that code dropped), or
-  // once the scan has reached the last coefficient: the next code begins the next block.
-  const s32* const entry = scan.entry;
-  for (int pos = 0; read < end;) {
-    const u32 code = *read++;
-    pos += static_cast<int>(code >> 10) + 1;  // the end code's run is 63: it always lands past the last
-    const s32 e = entry[pos];
-    used |= static_cast<u32>(e);
-    c[e & 0x7F] = static_cast<s16>(static_cast<s32>(code << 22) >> 22);
-    if (pos >= 63) break;
-  }
+  // At most 63 codes follow the DC: with as many left, the loop needs no look at the end.
+  read = end - read >= 63 ? place_levels<false>(read, end, c, used) : place_levels<true>(read, end, c, used);
   mdec.read = psx_addr(read);
   if ((used & MARK_AC) == 0) {
     flat_block(with_fraction(c[0] * mdec_quant[0]), out);  // nothing beyond the DC
@@ -416,7 +427,7 @@ ZEPT_AVX2 void macroblock_pixels_avx2(const s16 (*blocks)[64], u8* to) {
   }
   const bool rgb24 = mdec.rgb24;
   const __m256i flip = _mm256_set1_epi8(static_cast<char>(0x80)), zero = _mm256_setzero_si256();
-  const __m256i four = _mm256_set1_epi16(4), most = _mm256_set1_epi16(31);
+  const __m256i four = _mm256_set1_epi8(4), most = _mm256_set1_epi8(31);
   const __m256i stp = _mm256_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
   for (int row = 0; row < 16; row += 2) {
     const s16* y = blocks[2 + (row >> 3) * 2] + (row & 7) * 8;
@@ -434,15 +445,15 @@ ZEPT_AVX2 void macroblock_pixels_avx2(const s16 (*blocks)[64], u8* to) {
     if (rgb24) {
       rgb24_store_32(to + row * 48, rgb[0], rgb[1], rgb[2]);
     } else {
+      __m256i five[3];
+      for (int k = 0; k < 3; ++k)
+        five[k] = _mm256_and_si256(_mm256_srli_epi16(_mm256_adds_epu8(rgb[k], four), 3), most);
+      five[2] = _mm256_slli_epi16(five[2], 2);
       __m256i px[2];
       for (int h = 0; h < 2; ++h) {
-        __m256i five[3];
-        for (int k = 0; k < 3; ++k) {
-          const __m256i v16 = h ? _mm256_unpackhi_epi8(rgb[k], zero) : _mm256_unpacklo_epi8(rgb[k], zero);
-          five[k] = _mm256_min_epi16(_mm256_srli_epi16(_mm256_add_epi16(v16, four), 3), most);
-        }
-        px[h] = _mm256_or_si256(_mm256_or_si256(five[0], _mm256_slli_epi16(five[1], 5)),
-                                _mm256_or_si256(_mm256_slli_epi16(five[2], 10), stp));
+        const __m256i rb = h ? _mm256_unpackhi_epi8(five[0], five[2]) : _mm256_unpacklo_epi8(five[0], five[2]);
+        const __m256i g = h ? _mm256_unpackhi_epi8(five[1], zero) : _mm256_unpacklo_epi8(five[1], zero);
+        px[h] = _mm256_or_si256(_mm256_or_si256(rb, _mm256_slli_epi16(g, 5)), stp);
       }
       // px[0]: pixels 0-7 of both rows, px[1]: pixels 8-15.
       _mm256_storeu_si256(reinterpret_cast<__m256i*>(to + row * 32), _mm256_permute2x128_si256(px[0], px[1], 0x20));
@@ -490,7 +501,7 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
   }
   const bool rgb24 = mdec.rgb24;
   const __m128i flip = _mm_set1_epi8(static_cast<char>(0x80)), zero = _mm_setzero_si128();
-  const __m128i four = _mm_set1_epi16(4), most = _mm_set1_epi16(31);
+  const __m128i four = _mm_set1_epi8(4), most = _mm_set1_epi8(31);
   const __m128i stp = _mm_set1_epi16(mdec.stp ? static_cast<s16>(0x8000) : 0);
   for (int row = 0; row < 16; ++row) {
     // Pixels 0-7 of a row come from the left luminance block, 8-15 from the right one; each
@@ -514,14 +525,15 @@ void mdec_macroblock_pixels(const s16 (*blocks)[64], u8* to) {
     if (rgb24) {
       rgb24_store_16(to + row * 48, R, G, B);
     } else {
-      // Each 8-bit component rounded to five bits: (v + 4) >> 3, at most 31.
+      // Each 8-bit component rounded to five bits: (v + 4) >> 3, at most 31, which is the
+      // byte sum saturated at 255, shifted (the bits a 16-bit shift brings down from the next
+      // byte masked off). B x 4 still fits its byte: R | B << 10 is the bytes R, B x 4.
+      auto five = [&](__m128i v8) { return _mm_and_si128(_mm_srli_epi16(_mm_adds_epu8(v8, four), 3), most); };
+      const __m128i r5 = five(R), g5 = five(G), b5 = _mm_slli_epi16(five(B), 2);
       for (int half = 0; half < 2; ++half) {
-        auto five = [&](__m128i v8) {
-          const __m128i v16 = half ? _mm_unpackhi_epi8(v8, zero) : _mm_unpacklo_epi8(v8, zero);
-          return _mm_min_epi16(_mm_srli_epi16(_mm_add_epi16(v16, four), 3), most);
-        };
-        const __m128i px = _mm_or_si128(_mm_or_si128(five(R), _mm_slli_epi16(five(G), 5)),
-                                        _mm_or_si128(_mm_slli_epi16(five(B), 10), stp));
+        const __m128i rb = half ? _mm_unpackhi_epi8(r5, b5) : _mm_unpacklo_epi8(r5, b5);
+        const __m128i g = half ? _mm_unpackhi_epi8(g5, zero) : _mm_unpacklo_epi8(g5, zero);
+        const __m128i px = _mm_or_si128(_mm_or_si128(rb, _mm_slli_epi16(g, 5)), stp);
         _mm_storeu_si128(reinterpret_cast<__m128i*>(to + row * 32 + half * 16), px);
       }
     }

@@ -1,8 +1,9 @@
-#include "media/mpeg/mpeg_frame.h"
-
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "media/mdec/rgb24_pack.h"
+#include "media/mpeg/mpeg_frame.h"
+#include "runtime/core/simd_level.h"
 
 namespace {
 
@@ -69,11 +70,52 @@ inline void convert_16(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u
   convert_row(y1, d1, r, g, b);
 }
 
+// The same with AVX2 for 32 columns: the low halves of the registers hold columns 0-15, the
+// high halves 16-31, each half the steps above.
+ZEPT_AVX2 inline void convert_row_32(const u8* y, u8* d, __m256i r, __m256i g, __m256i b) {
+  const __m256i c16 = _mm256_set1_epi16(16), low = _mm256_set1_epi16(0x00ff), k = _mm256_set1_epi16(10773);
+  const __m256i yv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(y));
+  __m256i ye = _mm256_sub_epi16(_mm256_and_si256(yv, low), c16);
+  __m256i yo = _mm256_sub_epi16(_mm256_srli_epi16(yv, 8), c16);
+  ye = _mm256_add_epi16(ye, _mm256_mulhi_epi16(ye, k));
+  yo = _mm256_add_epi16(yo, _mm256_mulhi_epi16(yo, k));
+  const __m256i rb = _mm256_packus_epi16(_mm256_add_epi16(ye, r), _mm256_add_epi16(ye, b));
+  const __m256i gr = _mm256_packus_epi16(_mm256_sub_epi16(ye, g), _mm256_add_epi16(yo, r));
+  const __m256i gb = _mm256_packus_epi16(_mm256_sub_epi16(yo, g), _mm256_add_epi16(yo, b));
+  rgb24_store_32_words(d, _mm256_unpacklo_epi8(rb, gr), _mm256_unpackhi_epi8(rb, gr),
+                       _mm256_unpacklo_epi8(gb, _mm256_srli_si256(gb, 8)));
+}
+
+ZEPT_AVX2 inline void convert_32(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u8* d0, u8* d1) {
+  const __m256i c128 = _mm256_set1_epi16(128);
+  // Chroma samples 0-7 in the low half, 8-15 in the high half.
+  const __m256i vcb =
+      _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cb))), c128);
+  const __m256i vcr =
+      _mm256_sub_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(cr))), c128);
+  const __m256i r = _mm256_add_epi16(_mm256_add_epi16(vcr, vcr), _mm256_mulhi_epi16(vcr, _mm256_set1_epi16(-26475)));
+  const __m256i b = _mm256_add_epi16(_mm256_add_epi16(vcb, vcb), _mm256_mulhi_epi16(vcb, _mm256_set1_epi16(1129)));
+  const __m256i k = _mm256_set1_epi32(static_cast<s32>(static_cast<u32>(static_cast<u16>(-12258)) << 16 | 25674));
+  const __m256i glo = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(vcb, vcr), k), 16);
+  const __m256i ghi = _mm256_srai_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(vcb, vcr), k), 16);
+  const __m256i g = _mm256_add_epi16(vcr, _mm256_packs_epi32(glo, ghi));
+  convert_row_32(y0, d0, r, g, b);
+  convert_row_32(y1, d1, r, g, b);
+}
+
+ZEPT_AVX2 u32 convert_rows_avx2(const u8* y0, const u8* y1, const u8* cb, const u8* cr, u8* d0, u8* d1, u32 cols) {
+  u32 col = 0;
+  for (; col + 32 <= cols; col += 32, d0 += 96, d1 += 96)
+    convert_32(y0 + col, y1 + col, cb + (col >> 1), cr + (col >> 1), d0, d1);
+  return col;
+}
+
 }  // namespace
 
 void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
   const u32 cols = f->width & ~1u, rows = f->height & ~1u;
   const u32 yw = f->y.width, cw = f->cb.width;
+  const bool avx2 = simd_avx2();
   for (u32 row = 0; row < rows; row += 2) {
     const u8* y0 = f->y.bytes + row * yw;
     const u8* y1 = y0 + yw;
@@ -81,7 +123,9 @@ void mpeg_frame_to_rgb(const MpegFrame* f, u8* destination, u32 stride) {
     const u8* cr = f->cr.bytes + (row >> 1) * cw;
     u8* d0 = destination + row * stride;
     u8* d1 = d0 + stride;
-    u32 col = 0;
+    u32 col = avx2 ? convert_rows_avx2(y0, y1, cb, cr, d0, d1, cols) : 0;
+    d0 += col * 3;
+    d1 += col * 3;
     for (; col + 16 <= cols; col += 16, d0 += 48, d1 += 48)
       convert_16(y0 + col, y1 + col, cb + (col >> 1), cr + (col >> 1), d0, d1);
     for (; col < cols; col += 2, d0 += 6, d1 += 6) {

@@ -1,9 +1,12 @@
 #include "media/mpeg/mpeg_idct.h"
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <cmath>
 #include <utility>
+
+#include "runtime/core/simd_level.h"
 
 namespace {
 constexpr double kPi = 3.14159265358979323846;
@@ -65,6 +68,48 @@ inline __m128i odd_step(__m128i v) {
   return _mm_or_si128(_mm_add_epi32(v, _mm_cmpgt_epi32(v, _mm_setzero_si128())), _mm_set1_epi32(1));
 }
 
+// The same butterfly with AVX2 on eight lanes, whose 32-bit multiply wraps as int arithmetic.
+ZEPT_AVX2 inline __m256i times(__m256i x, int c) { return _mm256_mullo_epi32(x, _mm256_set1_epi32(c)); }
+ZEPT_AVX2 inline __m256i round8(__m256i x) { return _mm256_srai_epi32(_mm256_add_epi32(x, _mm256_set1_epi32(128)), 8); }
+template <bool Final>
+ZEPT_AVX2 inline void butterfly(__m256i* x) {
+  const __m256i x0 = x[0], x1 = x[1], x2 = x[2], x3 = x[3], x4 = x[4], x5 = x[5], x6 = x[6], x7 = x[7];
+  const __m256i b1 = x4, b3 = _mm256_add_epi32(x2, x6), b4 = _mm256_sub_epi32(x5, x3);
+  const __m256i t1 = _mm256_add_epi32(x1, x7), t2 = _mm256_add_epi32(x3, x5), b6 = _mm256_sub_epi32(x1, x7);
+  const __m256i b7 = _mm256_add_epi32(t1, t2);
+  const __m256i p = _mm256_sub_epi32(round8(_mm256_sub_epi32(times(b6, 473), times(b4, 196))), b7);
+  const __m256i q = _mm256_sub_epi32(p, round8(times(_mm256_sub_epi32(t1, t2), 362)));
+  const __m256i s1 = _mm256_sub_epi32(x0, b1), s3 = _mm256_add_epi32(x0, b1);
+  const __m256i s2 = _mm256_sub_epi32(round8(times(_mm256_sub_epi32(x2, x6), 362)), b3);
+  const __m256i y3 = _mm256_add_epi32(s1, s2), y4 = _mm256_add_epi32(s3, b3), y5 = _mm256_sub_epi32(s1, s2);
+  const __m256i y6 = _mm256_sub_epi32(s3, b3);
+  const __m256i y7 = _mm256_sub_epi32(_mm256_sub_epi32(_mm256_setzero_si256(), q),
+                                      round8(_mm256_add_epi32(times(b4, 473), times(b6, 196))));
+  const __m256i out[8] = {_mm256_add_epi32(b7, y4), _mm256_add_epi32(p, y3),  _mm256_sub_epi32(y5, q),
+                          _mm256_sub_epi32(y6, y7), _mm256_add_epi32(y6, y7), _mm256_add_epi32(q, y5),
+                          _mm256_sub_epi32(y3, p),  _mm256_sub_epi32(y4, b7)};
+  for (int i = 0; i < 8; ++i) x[i] = Final ? round8(out[i]) : out[i];
+}
+
+// Eight rows of eight 32-bit values transposed in place.
+ZEPT_AVX2 inline void transpose8(__m256i* m) {
+  __m256i t[8], u[8];
+  for (int i = 0; i < 8; i += 2) {
+    t[i] = _mm256_unpacklo_epi32(m[i], m[i + 1]);
+    t[i + 1] = _mm256_unpackhi_epi32(m[i], m[i + 1]);
+  }
+  for (int i = 0; i < 8; i += 4) {
+    u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+    u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+    u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+    u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+  }
+  for (int i = 0; i < 4; ++i) {
+    m[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+    m[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+  }
+}
+
 inline void transpose4(__m128i& a, __m128i& b, __m128i& c, __m128i& d) {
   const __m128i ab0 = _mm_unpacklo_epi32(a, b), ab1 = _mm_unpackhi_epi32(a, b);
   const __m128i cd0 = _mm_unpacklo_epi32(c, d), cd1 = _mm_unpackhi_epi32(c, d);
@@ -81,24 +126,11 @@ inline void transpose8(__m128i (&m)[2][8]) {
     for (int r = 0; r < 8; r += 4) transpose4(m[h][r], m[h][r + 1], m[h][r + 2], m[h][r + 3]);
   for (int i = 0; i < 4; ++i) std::swap(m[0][4 + i], m[1][i]);
 }
-}  // namespace
 
-const int* const mpeg_premultiplier_table = premultiplier.m;
-
-void mpeg_idct(const int block[64], s16 out[64]) {
-  // Columns first (the lanes of a row are four columns), then the rows of the transposed block.
-  __m128i m[2][8];
-  for (int h = 0; h < 2; ++h)
-    for (int r = 0; r < 8; ++r) m[h][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + r * 8 + h * 4));
-  butterfly<false>(m[0]);
-  butterfly<false>(m[1]);
-  transpose8(m);
-  butterfly<true>(m[0]);
-  butterfly<true>(m[1]);
-  // m[h][c] holds rows 4 h .. 4 h + 3 of column c: saturated to 16 bits, column c's eight
-  // rows are one register, and a 16-bit transpose gives the rows.
-  __m128i p[8], q[8];
-  for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(m[0][c], m[1][c]);
+// The eight columns of the result, each with its eight rows saturated to 16 bits, stored as
+// rows: a 16-bit transpose.
+inline void store_columns(__m128i (&p)[8], s16 out[64]) {
+  __m128i q[8];
   for (int c = 0; c < 8; c += 2) {
     q[c / 2] = _mm_unpacklo_epi16(p[c], p[c + 1]);      // rows 0..3 of columns c, c + 1
     q[4 + c / 2] = _mm_unpackhi_epi16(p[c], p[c + 1]);  // rows 4..7
@@ -116,7 +148,40 @@ void mpeg_idct(const int block[64], s16 out[64]) {
     }
 }
 
-void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+void idct_sse2(const int block[64], s16 out[64]) {
+  // Columns first (the lanes of a row are four columns), then the rows of the transposed block.
+  __m128i m[2][8];
+  for (int h = 0; h < 2; ++h)
+    for (int r = 0; r < 8; ++r) m[h][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + r * 8 + h * 4));
+  butterfly<false>(m[0]);
+  butterfly<false>(m[1]);
+  transpose8(m);
+  butterfly<true>(m[0]);
+  butterfly<true>(m[1]);
+  // m[h][c] holds rows 4 h .. 4 h + 3 of column c.
+  __m128i p[8];
+  for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(m[0][c], m[1][c]);
+  store_columns(p, out);
+}
+
+// With AVX2 a register holds a whole row: one butterfly a pass.
+ZEPT_AVX2 void idct_avx2(const int block[64], s16 out[64]) {
+  __m256i m[8];
+  for (int r = 0; r < 8; ++r) m[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + r * 8));
+  butterfly<false>(m);
+  transpose8(m);
+  butterfly<true>(m);
+  // m[c] holds the eight rows of column c.
+  __m128i p[8];
+  for (int c = 0; c < 8; c += 2) {
+    const __m256i pair = _mm256_permute4x64_epi64(_mm256_packs_epi32(m[c], m[c + 1]), _MM_SHUFFLE(3, 1, 2, 0));
+    p[c] = _mm256_castsi256_si128(pair);
+    p[c + 1] = _mm256_extracti128_si256(pair, 1);
+  }
+  store_columns(p, out);
+}
+
+void dequantise_sse2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
   const __m128i non_intra = intra ? zero : _mm_set1_epi16(-1);
   const __m128i lowest = _mm_set1_epi16(-2048), highest = _mm_set1_epi16(2047);
@@ -135,4 +200,55 @@ void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int ou
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
     _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
   }
+}
+
+// The same sixteen levels at a time. The unpacks to 32 bits work within each half of a
+// register (elements 0-3 and 8-11, 4-7 and 12-15), the pack back puts them in order.
+ZEPT_AVX2 inline void multiply_wide(__m256i a, __m256i b, __m256i& low, __m256i& high) {
+  const __m256i lo = _mm256_mullo_epi16(a, b), hi = _mm256_mulhi_epi16(a, b);
+  low = _mm256_unpacklo_epi16(lo, hi);
+  high = _mm256_unpackhi_epi16(lo, hi);
+}
+ZEPT_AVX2 inline __m256i odd_step(__m256i v) {
+  v = _mm256_srai_epi32(v, 4);
+  return _mm256_or_si256(_mm256_add_epi32(v, _mm256_cmpgt_epi32(v, _mm256_setzero_si256())), _mm256_set1_epi32(1));
+}
+ZEPT_AVX2 void dequantise_avx2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+  const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
+  const __m256i non_intra = intra ? zero : _mm256_set1_epi16(-1);
+  const __m256i lowest = _mm256_set1_epi16(-2048), highest = _mm256_set1_epi16(2047);
+  for (int i = 0; i < 64; i += 16) {
+    __m256i* at = reinterpret_cast<__m256i*>(levels + i);
+    const __m256i level = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, zero);
+    const __m256i sign = _mm256_and_si256(_mm256_or_si256(_mm256_srai_epi16(level, 15), one), non_intra);
+    const __m256i twice = _mm256_add_epi16(_mm256_add_epi16(level, level), sign);
+    __m256i lo, hi;
+    multiply_wide(twice, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(quantiser + i)), lo, hi);
+    __m256i v = _mm256_packs_epi32(odd_step(lo), odd_step(hi));
+    v = _mm256_min_epi16(_mm256_max_epi16(v, lowest), highest);
+    v = _mm256_andnot_si256(_mm256_cmpeq_epi16(level, zero), v);
+    multiply_wide(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(premultiplier.m16 + i)), lo, hi);
+    // lo: elements 0-3 | 8-11, hi: 4-7 | 12-15.
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(lo, hi, 0x20));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+  }
+}
+
+}  // namespace
+
+const int* const mpeg_premultiplier_table = premultiplier.m;
+
+void mpeg_idct(const int block[64], s16 out[64]) {
+  if (simd_avx2())
+    idct_avx2(block, out);
+  else
+    idct_sse2(block, out);
+}
+
+void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+  if (simd_avx2())
+    dequantise_avx2(levels, quantiser, intra, out);
+  else
+    dequantise_sse2(levels, quantiser, intra, out);
 }

@@ -242,6 +242,67 @@ inline void put_block(u8* dest, u32 stride, bool intra, Row row) {
   }
 }
 
+// The coefficient codes of a block from bit `index` on (up to and with its end of block), each
+// level placed at its position: gives the position past the last level, or -1 when the block is
+// abandoned (a code no table holds, or a run past the 64th coefficient; its levels are cleared).
+// Every code with its sign is at most 17 bits: one 32-bit read serves each coefficient (an
+// escape reads its run and level again after the escape code). kChecked: the reads may reach
+// the end of the bytes held (bits past it read as 0); else they are known to stay inside.
+template <bool kChecked>
+int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* levels) {
+  const MpegVlc& table = mpeg_vlc_dct_coefficient;
+  u32 index = bit_index;  // in a register: the level stores could otherwise alias it
+  auto peek = [&](u32 at) {
+    if (kChecked) return mpeg_bits_peek25_at(bytes, length, at);
+    u32 v;
+    std::memcpy(&v, bytes + (at >> 3), 4);
+    return __builtin_bswap32(v) << (at & 7);
+  };
+  for (;;) {
+    const u32 w = peek(index);
+    int run = 0, level;
+    const MpegDctCode code = mpeg_dct_short_codes.at[w >> 22];
+    if (code.length) {
+      index += code.length;
+      if (code.run == MPEG_DCT_END_RUN) break;
+      run = code.run;
+      level = code.level;
+    } else {
+      const MpegVlcEntry* e = &table.first[w >> 24];
+      if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];
+      if (e->length == 0) {
+        n = -1;
+        break;
+      }
+      u32 used = e->length;
+      if (e->value == MPEG_DCT_ESCAPE) {
+        const u32 rest = peek(index + used);  // 6 + 8 + 8 bits
+        run = int(rest >> 26);
+        level = int((rest >> 18) & 255);
+        used += 14;
+        if (level == 0) level = int((rest >> 10) & 255), used += 8;
+        else if (level == 128) level = int((rest >> 10) & 255) - 256, used += 8;
+        else if (level > 128) level -= 256;
+      } else {
+        run = e->value >> 8;
+        level = e->value & 255;
+        if ((w << used) & 0x80000000u) level = -level;
+        used += 1;
+      }
+      index += used;
+    }
+    n += run;
+    if (n > 63) {
+      n = -1;
+      break;
+    }
+    levels[zigzag.at[n++]] = s16(level);
+  }
+  bit_index = index;
+  if (n < 0) clear_levels(levels);
+  return n;
+}
+
 const s16* quantiser_matrix(MpegVideoDecoder* d, bool intra) {
   const int k = intra ? 0 : 1, scale = d->quantiser_scale;
   s16* q = d->quantiser_matrix[k];
@@ -270,12 +331,6 @@ void decode_block(MpegVideoDecoder* d, int block) {
     predictor += diff;
     dc = predictor * 256;
   }
-  // Every code with its sign is at most 17 bits: one 32-bit read serves each coefficient (an
-  // escape reads its run and level again after the escape code). The read position stays in
-  // a register (the level stores could otherwise alias it) and goes back to the buffer at the
-  // end.
-  const MpegVlc& table = mpeg_vlc_dct_coefficient;
-  const MpegDctCode* short_codes = mpeg_dct_short_codes;
   const u8* const bytes = b->bytes;
   const u32 length = b->length;
   u32 index = b->bit_index;
@@ -289,49 +344,12 @@ void decode_block(MpegVideoDecoder* d, int block) {
       n = 1;
     }
   }
-  for (;;) {
-    const u32 w = mpeg_bits_peek25_at(bytes, length, index);
-    int run = 0, level;
-    const MpegDctCode code = short_codes[w >> 22];
-    if (code.length) {
-      index += code.length;
-      if (code.run == MPEG_DCT_END_RUN) break;
-      run = code.run;
-      level = code.level;
-    } else {
-      const MpegVlcEntry* e = &table.first[w >> 24];
-      if (e->sub) e = &table.second[e->sub - 1][(w >> 16) & 255];
-      if (e->length == 0) {
-        b->bit_index = index;
-        clear_levels(levels);
-        return;
-      }
-      u32 used = e->length;
-      if (e->value == MPEG_DCT_ESCAPE) {
-        const u32 rest = mpeg_bits_peek25_at(bytes, length, index + used);  // 6 + 8 + 8 bits
-        run = int(rest >> 26);
-        level = int((rest >> 18) & 255);
-        used += 14;
-        if (level == 0) level = int((rest >> 10) & 255), used += 8;
-        else if (level == 128) level = int((rest >> 10) & 255) - 256, used += 8;
-        else if (level > 128) level -= 256;
-      } else {
-        run = e->value >> 8;
-        level = e->value & 255;
-        if ((w << used) & 0x80000000u) level = -level;
-        used += 1;
-      }
-      index += used;
-    }
-    n += run;
-    if (n > 63) {
-      b->bit_index = index;
-      clear_levels(levels);
-      return;
-    }
-    levels[zigzag.at[n++]] = s16(level);
-  }
+  // A block's codes take at most 64 x 28 bits (224 bytes), and a read takes 5 bytes from where
+  // it starts: a block that starts 232 bytes or more before the end reads without checks.
+  n = (index >> 3) + 232 <= length ? read_coefficients<false>(bytes, length, index, n, levels)
+                                   : read_coefficients<true>(bytes, length, index, n, levels);
   b->bit_index = index;
+  if (n < 0) return;
 
   int* c = d->coefficients;
   if (!intra || n > 1) mpeg_dequantise(levels, quantiser_matrix(d, intra), intra, c);

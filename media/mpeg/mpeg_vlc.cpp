@@ -155,29 +155,22 @@ const MpegVlc mpeg_vlc_dc_size_luma = build(dc_size_luma);
 const MpegVlc mpeg_vlc_dc_size_chroma = build(dc_size_chroma);
 const MpegVlc mpeg_vlc_dct_coefficient = build(dct_coefficient);
 
-namespace {
 // From the general table: every code of up to 9 bits with its sign in 10 bits.
-struct ShortCodes {
-  MpegDctCode at[1024];
-  ShortCodes() {
-    const MpegVlc& t = mpeg_vlc_dct_coefficient;
-    for (u32 i = 0; i < 1024; ++i) {
-      const u32 w = i << 22;
-      MpegDctCode& c = at[i];
-      c = {0, 0, 0};
-      if (w & 0x80000000u) {
-        c = (w & 0x40000000u) ? MpegDctCode{s16((w & 0x20000000u) ? -1 : 1), 0, 3} : MpegDctCode{0, MPEG_DCT_END_RUN, 2};
-        continue;
-      }
-      const MpegVlcEntry* e = &t.first[w >> 24];
-      if (e->sub) e = &t.second[e->sub - 1][(w >> 16) & 255];
-      if (e->length == 0 || e->length > 9 || e->value == MPEG_DCT_ESCAPE) continue;
-      const int level = e->value & 255;
-      c = {s16(((w << e->length) & 0x80000000u) ? -level : level), u8(e->value >> 8), u8(e->length + 1)};
+MpegDctShortCodes::MpegDctShortCodes() {
+  const MpegVlc& t = mpeg_vlc_dct_coefficient;
+  for (u32 i = 0; i < 1024; ++i) {
+    const u32 w = i << 22;
+    MpegDctCode& c = at[i];
+    c = {0, 0, 0};
+    if (w & 0x80000000u) {
+      c = (w & 0x40000000u) ? MpegDctCode{s16((w & 0x20000000u) ? -1 : 1), 0, 3} : MpegDctCode{0, MPEG_DCT_END_RUN, 2};
+      continue;
     }
+    const MpegVlcEntry* e = &t.first[w >> 24];
+    if (e->sub) e = &t.second[e->sub - 1][(w >> 16) & 255];
+    if (e->length == 0 || e->length > 9 || e->value == MPEG_DCT_ESCAPE) continue;
+    const int level = e->value & 255;
+    c = {s16(((w << e->length) & 0x80000000u) ? -level : level), u8(e->value >> 8), u8(e->length + 1)};
   }
-};
-const ShortCodes short_codes;
-}  // namespace
-
-const MpegDctCode* const mpeg_dct_short_codes = short_codes.at;
+}
+const MpegDctShortCodes mpeg_dct_short_codes;

@@ -43,7 +43,11 @@ struct MpegDctCode {
   u8 length;  // with the sign
 };
 inline constexpr u8 MPEG_DCT_END_RUN = 255;
-extern const MpegDctCode* const mpeg_dct_short_codes;  // 1024 entries
+struct MpegDctShortCodes {
+  MpegDctCode at[1024];
+  MpegDctShortCodes();
+};
+extern const MpegDctShortCodes mpeg_dct_short_codes;
 
 inline int mpeg_vlc_read(MpegBitBuffer* b, const MpegVlc& table) {
   const u32 bits = mpeg_bits_peek25_at(b->bytes, b->length, b->bit_index) >> 16;

@@ -7,6 +7,7 @@
 
 #include "media/mpeg/mpeg_idct.h"
 #include "media/mpeg/mpeg_video_decoder.h"
+#include "runtime/core/simd_level.h"
 #include "tests/media/mpeg/ffmpeg_tool.h"
 #include "tests/support/run_program.h"
 
@@ -330,30 +331,44 @@ void reference_idct(int* b) {
   for (int i = 0; i < 8; ++i) pass(b + i * 8, 1, true);
 }
 
+// Every vector path this machine has (SSE2, and AVX2 where the processor offers it), each test
+// of the transform, the dequantisation and the colour conversion run through each.
+template <class Check>
+void on_every_simd_level(Check check) {
+  for (const SimdLevel level : simd_levels_of_machine()) {
+    ASSERT_EQ(simd_level_set(level), level);
+    SCOPED_TRACE(simd_level_name(level));
+    check();
+  }
+  simd_level_set(simd_level_of_machine());
+}
+
 TEST(MpegIdct, MatchesThePlainButterflyOnSparseAndDenseBlocks) {
   EXPECT_EQ((std::vector<int>(mpeg_premultiplier_table, mpeg_premultiplier_table + 8)),
             (std::vector<int>{32, 44, 42, 38, 32, 25, 17, 9}));
-  u32 seed = 99;
-  for (int trial = 0; trial < 2000; ++trial) {
-    int a[64] = {}, b[64];
-    const int filled = 1 + trial % 40;
-    for (int k = 0; k < filled; ++k) {
-      seed = seed * 1103515245u + 12345u;
-      const int p = trial % 3 == 0 ? (seed >> 8) % 64 : (seed >> 8) % (8 + trial % 24);
-      a[p] = (int((seed >> 12) % 4095) - 2047) * mpeg_premultiplier_table[p];
-    }
-    if (trial % 100 == 99)  // every coefficient at the ends of its range: the sums wrap
-      for (int p = 0; p < 64; ++p) {
+  on_every_simd_level([] {
+    u32 seed = 99;
+    for (int trial = 0; trial < 2000; ++trial) {
+      int a[64] = {}, b[64];
+      const int filled = 1 + trial % 40;
+      for (int k = 0; k < filled; ++k) {
         seed = seed * 1103515245u + 12345u;
-        a[p] = ((seed >> 16) & 1 ? 2047 : -2048) * mpeg_premultiplier_table[p];
+        const int p = trial % 3 == 0 ? (seed >> 8) % 64 : (seed >> 8) % (8 + trial % 24);
+        a[p] = (int((seed >> 12) % 4095) - 2047) * mpeg_premultiplier_table[p];
       }
-    std::memcpy(b, a, sizeof a);
-    s16 out[64], expected[64];
-    mpeg_idct(a, out);
-    reference_idct(b);
-    for (int p = 0; p < 64; ++p) expected[p] = s16(b[p] < -32768 ? -32768 : b[p] > 32767 ? 32767 : b[p]);
-    ASSERT_EQ(0, std::memcmp(out, expected, sizeof out)) << "trial " << trial;
-  }
+      if (trial % 100 == 99)  // every coefficient at the ends of its range: the sums wrap
+        for (int p = 0; p < 64; ++p) {
+          seed = seed * 1103515245u + 12345u;
+          a[p] = ((seed >> 16) & 1 ? 2047 : -2048) * mpeg_premultiplier_table[p];
+        }
+      std::memcpy(b, a, sizeof a);
+      s16 out[64], expected[64];
+      mpeg_idct(a, out);
+      reference_idct(b);
+      for (int p = 0; p < 64; ++p) expected[p] = s16(b[p] < -32768 ? -32768 : b[p] > 32767 ? 32767 : b[p]);
+      ASSERT_EQ(0, std::memcmp(out, expected, sizeof out)) << "trial " << trial;
+    }
+  });
 }
 
 TEST(MpegDequantise, EveryLevelAndQuantiserFollowTheRule) {
@@ -366,57 +381,62 @@ TEST(MpegDequantise, EveryLevelAndQuantiserFollowTheRule) {
     v = v < -2048 ? -2048 : v > 2047 ? 2047 : v;
     return v * mpeg_premultiplier_table[position];
   };
-  s16 levels[64], quantiser[64];
-  int out[64];
-  for (int intra = 0; intra < 2; ++intra)
-    for (int q = 0; q <= 31 * 255; ++q) {
-      for (int i = 0; i < 64; ++i) quantiser[i] = s16(q);
-      for (int first = -256; first < 256; first += 64) {
-        for (int i = 0; i < 64; ++i) levels[i] = s16(first + (i * 37 + q) % 64);
-        s16 kept[64];
-        std::memcpy(kept, levels, sizeof kept);
-        mpeg_dequantise(levels, quantiser, intra, out);
-        for (int i = 0; i < 64; ++i) {
-          ASSERT_EQ(expected(kept[i], q, intra, i), out[i]) << "level " << kept[i] << " q " << q << " intra " << intra;
-          ASSERT_EQ(0, levels[i]);
+  on_every_simd_level([&] {
+    s16 levels[64], quantiser[64];
+    int out[64];
+    for (int intra = 0; intra < 2; ++intra)
+      for (int q = 0; q <= 31 * 255; ++q) {
+        for (int i = 0; i < 64; ++i) quantiser[i] = s16(q);
+        for (int first = -256; first < 256; first += 64) {
+          for (int i = 0; i < 64; ++i) levels[i] = s16(first + (i * 37 + q) % 64);
+          s16 kept[64];
+          std::memcpy(kept, levels, sizeof kept);
+          mpeg_dequantise(levels, quantiser, intra, out);
+          for (int i = 0; i < 64; ++i) {
+            ASSERT_EQ(expected(kept[i], q, intra, i), out[i])
+                << "level " << kept[i] << " q " << q << " intra " << intra;
+            ASSERT_EQ(0, levels[i]);
+          }
         }
       }
-    }
+  });
 }
 
 TEST(MpegRgb, EveryPixelFollowsTheFixedPointRule) {
-  // 37 columns: whole runs of 16, a tail of pairs, and an odd last column left alone.
-  constexpr int W = 37, H = 4, YS = 48, CS = 24, DS = W * 3 + 5;
-  u8 y[YS * H], cb[CS * H / 2], cr[CS * H / 2];
-  u32 seed = 7;
-  for (int trial = 0; trial < 100; ++trial) {
-    for (u8& v : y) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
-    for (u8& v : cb) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
-    for (u8& v : cr) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
-    MpegFrame f{};
-    f.width = W;
-    f.height = H;
-    f.y = {YS, H, y};
-    f.cb = {CS, H / 2, cb};
-    f.cr = {CS, H / 2, cr};
-    u8 rgb[DS * H];
-    std::memset(rgb, 0xEE, sizeof rgb);
-    mpeg_frame_to_rgb(&f, rgb, DS);
-    auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
-    for (int row = 0; row < H; ++row)
-      for (int col = 0; col < W; ++col) {
-        const u8* px = rgb + row * DS + col * 3;
-        if (col == W - 1) {
-          ASSERT_EQ(px[0], 0xEE);
-          continue;
+  // 53 columns: whole runs of 32 and 16, a tail of pairs, and an odd last column left alone.
+  constexpr int W = 53, H = 4, YS = 64, CS = 32, DS = W * 3 + 5;
+  on_every_simd_level([] {
+    u8 y[YS * H], cb[CS * H / 2], cr[CS * H / 2];
+    u32 seed = 7;
+    for (int trial = 0; trial < 100; ++trial) {
+      for (u8& v : y) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
+      for (u8& v : cb) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
+      for (u8& v : cr) v = u8((seed = seed * 1103515245u + 12345u) >> 16);
+      MpegFrame f{};
+      f.width = W;
+      f.height = H;
+      f.y = {YS, H, y};
+      f.cb = {CS, H / 2, cb};
+      f.cr = {CS, H / 2, cr};
+      u8 rgb[DS * H];
+      std::memset(rgb, 0xEE, sizeof rgb);
+      mpeg_frame_to_rgb(&f, rgb, DS);
+      auto clamp = [](int v) { return v < 0 ? 0 : v > 255 ? 255 : v; };
+      for (int row = 0; row < H; ++row)
+        for (int col = 0; col < W; ++col) {
+          const u8* px = rgb + row * DS + col * 3;
+          if (col == W - 1) {
+            ASSERT_EQ(px[0], 0xEE);
+            continue;
+          }
+          const int vcr = cr[(row / 2) * CS + col / 2] - 128, vcb = cb[(row / 2) * CS + col / 2] - 128;
+          const int yy = ((y[row * YS + col] - 16) * 76309) >> 16;
+          ASSERT_EQ(px[0], clamp(yy + ((vcr * 104597) >> 16))) << row << "," << col;
+          ASSERT_EQ(px[1], clamp(yy - ((vcb * 25674 + vcr * 53278) >> 16))) << row << "," << col;
+          ASSERT_EQ(px[2], clamp(yy + ((vcb * 132201) >> 16))) << row << "," << col;
         }
-        const int vcr = cr[(row / 2) * CS + col / 2] - 128, vcb = cb[(row / 2) * CS + col / 2] - 128;
-        const int yy = ((y[row * YS + col] - 16) * 76309) >> 16;
-        ASSERT_EQ(px[0], clamp(yy + ((vcr * 104597) >> 16))) << row << "," << col;
-        ASSERT_EQ(px[1], clamp(yy - ((vcb * 25674 + vcr * 53278) >> 16))) << row << "," << col;
-        ASSERT_EQ(px[2], clamp(yy + ((vcb * 132201) >> 16))) << row << "," << col;
-      }
-  }
+    }
+  });
 }
 
 TEST(MpegRgb, StudioRangeConversion) {

@@ -145,6 +145,10 @@ void Game_CreatePlayers() {
 PSX_C(0x80025a88, "Game_CreatePlayers(void)", Game_CreatePlayers);
 
 void Game_Over() {
+  // A run ends once: its round is tallied at the first end only. The pause menu's End Run ends
+  // the run again when it is taken during the run-end countdown after the time ran out, and a
+  // level's script may end it more than once; each would count the same round again.
+  if (RunOver) return;
   if (GameMode == GAMEMODE_GRAFFITI && Skater1 && Skater2) {
     const s32 counts[2] = {Skater1->graffiti_count, Skater2->graffiti_count};
     if (counts[0] != counts[1]) {
@@ -159,7 +163,6 @@ void Game_Over() {
         if (counts[p] > GraffitiTallies[p].best) GraffitiTallies[p].best = counts[p];
     }
   }
-  if (RunOver) return;
   RunOver = 1;
   RunOverCountdown = 80;
   RunOverOrbitStep = 64;

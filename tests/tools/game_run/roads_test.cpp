@@ -389,6 +389,9 @@ const Road kRoads[] = {
     // A HORSE game played to the whole word: player 2 collects H, O, R, S and E (player 1 one
     // letter) and loses.
     {"horse_word"},
+    // A graffiti round left to its end by time and ended again from the pause menu during the
+    // run-end countdown: the round is counted once.
+    {"graffiti_time_up"},
 };
 
 class Roads : public ::testing::TestWithParam<Road> {};

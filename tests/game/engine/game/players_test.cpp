@@ -252,11 +252,29 @@ TEST_F(Players, GraffitiTalliesTheWinnerAndTheLoser) {
   EXPECT_EQ(RunOver, 1);
   EXPECT_EQ(RunOverCountdown, 80);
   EXPECT_EQ(RunOverOrbitStep, 64);
-  // A tie changes nothing.
+  // A tie, in the next round, changes nothing.
+  RunOver = 0;
   const SGraffitiTally before[2] = {GraffitiTallies[0], GraffitiTallies[1]};
   Skater2->graffiti_count = 25;
   Game_Over();
   EXPECT_EQ(std::memcmp(before, &GraffitiTallies[0], sizeof before), 0);
+}
+
+TEST_F(Players, AGraffitiRoundIsTalliedOnceHoweverOftenItsRunEnds) {
+  NumPlayers = 2;
+  GameMode = GAMEMODE_GRAFFITI;
+  Game_CreatePlayers();
+  GraffitiTallies[0] = GraffitiTallies[1] = {};
+  Skater1->graffiti_count = 1;
+  Skater2->graffiti_count = 0;
+  Game_Over();  // the time runs out
+  RunOverCountdown = 30;
+  Game_Over();  // End Run from the pause menu during the run-end countdown
+  EXPECT_EQ(GraffitiTallies[0].wins, 1);
+  EXPECT_EQ(GraffitiTallies[0].streak, 1);
+  EXPECT_EQ(GraffitiTallies[1].losses, 1);
+  EXPECT_EQ(GraffitiTallies[1].streak, -1);
+  EXPECT_EQ(RunOverCountdown, 30);
 }
 
 TEST_F(Players, TheRunEndsOnceWithOrWithoutASecondSkater) {

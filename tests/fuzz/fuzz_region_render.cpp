@@ -4,8 +4,9 @@
 // the item list (cull, level of detail, transform, emitters), an object of the region drawn
 // through its animation as a super item (lit in the second frame), a sky of its first model, the ordering table
 // compacted and walked by the GPU command processor. The first byte of the input chooses how
-// (bit 0: keep the texture data, bit 1: an environment, bits 2-7: the camera's heading); the
-// rest is the file.
+// (bit 0: keep the texture data, bit 1: an environment, bit 2: water at the first item's height,
+// with every item and the object split at it, bits 3-7: the camera's heading); the rest is the
+// file.
 #include <cstring>
 
 #include "game/engine/display/display.h"
@@ -70,13 +71,22 @@ void delete_objects(const Objects& o) {
   Mem_Delete(o.sky);
 }
 
-void draw_frame(s32 region, const Objects& o, s32 heading, s32 frame) {
+// Water through the first item, and every item (and the object) split at it.
+void flood(Item* items, CSuper* obj) {
+  WaterLevels[0] = WaterLevels[1] = items ? items->pos[1] : 0;
+  u32 n = 0;
+  for (Item* item = items; item && n < 4096; item = psx_ptr<Item>(item->next), ++n) item->flags |= ITEM_WATER_SPLIT;
+  obj->flags |= ITEM_WATER_SPLIT;
+}
+
+void draw_frame(s32 region, const Objects& o, s32 heading, bool water, s32 frame) {
   CSuper* obj = o.super;
   Item* items = items_of(region);
   place_camera(heading, items, frame);
   for (int i = 0; i < 3; ++i) obj->pos[i] = (SCameras[0].position[i] + (SCameras[0].view.m[i][2] * 400 >> 12)) << 12;
   obj->frame = s16(3 * frame);
   obj->flags = u16(ITEM_ANIMATED | (frame ? ITEM_LIT : 0));
+  if (water) flood(items, obj);
   GameClock += 2;
   ClearOTagR(psx_ptr<u32>(kOt), DB_VIEW_ENTRIES);
   PrimPtr = kPrims;
@@ -102,7 +112,8 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   (void)seeded;
   if (size < 1 || size > kRegionInputMax) return 0;
   const bool keep = data[0] & 1, environment = data[0] & 2;
-  const s32 heading = (data[0] >> 2) * 64;
+  const bool water = data[0] & 4;
+  const s32 heading = (data[0] >> 3) * 128;
   fuzz_region_begin(data + 1, size - 1);
   video_default_settings();
   at::M3dInit_Init();
@@ -123,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
   fuzz_run([&] {
     const s32 region = fuzz_region_load(environment, keep);
     const Objects objects = make_objects(region);
-    for (s32 frame = 0; frame < 2; ++frame) draw_frame(region, objects, heading, frame);
+    for (s32 frame = 0; frame < 2; ++frame) draw_frame(region, objects, heading, water, frame);
     delete_objects(objects);
     Spool_ClearAllPSXs();
   });

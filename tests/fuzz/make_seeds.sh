@@ -171,11 +171,13 @@ for fault in two-models-one-offset vertices-over-chunk-list unaligned-chunk; do
   "$tools/make_psx_region" --region ZENVB "$work/$fault.psx" --fault "$fault"
   { printf '\x02'; cat "$work/$fault.psx"; } >"$seeds/region_file/$fault.psx"
 done
-# The same files drawn: the byte's bits 2-7 turn the camera (a quarter turn for the first).
+# The same files drawn: the byte's bits 3-7 turn the camera (a quarter turn), and each once more
+# with bit 2, water through the first item and everything split at it.
 mkdir -p "$seeds/region_render"
 for f in "$seeds"/region_file/*.psx; do
   how=$(od -An -tu1 -N1 "$f")
   { printf "\\x$(printf %02x $((how | 64)))"; tail -c +2 "$f"; } >"$seeds/region_render/$(basename "$f")"
+  { printf "\\x$(printf %02x $((how | 64 | 4)))"; tail -c +2 "$f"; } >"$seeds/region_render/water-$(basename "$f")"
 done
 
 # Replays: the synthetic disc's demo replays behind the byte that says what plays (0 the whole

@@ -258,7 +258,10 @@ bool m3d::split_at_water(const u8* face, u32 flags, const u8* corner) {
     return false;
   };
   const bool reflect = (flags & 0x3) == 0x2;
-  SplitVertex kept[5];
+  // Each kept corner stays, and each edge that crosses the plane adds a vertex: at most two kept
+  // corners and four crossings, where a quad's corners lie alternately on either side (a twisted
+  // face, or a damaged one).
+  SplitVertex kept[6];
   u32 m = 0;
   for (u32 i = 0; i < n; ++i) {
     const SplitVertex& a = ring[i];
@@ -272,11 +275,12 @@ bool m3d::split_at_water(const u8* face, u32 flags, const u8* corner) {
     }
   }
   if (m < 3) return true;  // nothing of it is kept
-  if (m == 5) {
-    const SplitVertex tail[3] = {kept[0], kept[3], kept[4]};
-    if (!write_generated(face, kept, 4) || !write_generated(face, tail, 3)) return undo();
-    return true;
+  // The kept polygon as a fan from its first vertex: a quad of its first four, then a quad or a
+  // triangle of the rest.
+  if (!write_generated(face, kept, m < 4 ? m : 4)) return undo();
+  if (m > 4) {
+    const SplitVertex tail[4] = {kept[0], kept[3], kept[4], m > 5 ? kept[5] : kept[0]};
+    if (!write_generated(face, tail, m - 2)) return undo();
   }
-  if (!write_generated(face, kept, m)) return undo();
   return true;
 }

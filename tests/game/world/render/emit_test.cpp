@@ -138,6 +138,33 @@ TEST_F(Emitters, AQuadWithOneCornerUnderWaterDrawsOnlyTheKeptSideCutOnThePlane) 
   EXPECT_NEAR(drawn_area(t), 2 * (400 - 0.5 * 4.4 * 4.4), 8.0) << "the whole kept side";
 }
 
+// A twisted quad whose corners lie alternately above and below the water around its edge: two
+// corners are kept and every edge crosses the plane, a hexagon drawn as two quads.
+TEST_F(Emitters, ATwistedQuadAcrossTheWaterDrawsItsWholeKeptHexagon) {
+  // Corners 0 and 3 at depth 100, 1 and 2 at 200; the plane z = 150 (view space).
+  place({{-10, -10, 100, 0}, {10, -10, 200, 0}, {-10, 10, 200, 0}, {10, 10, 100, 0}});
+  M3d_WaterPlane[0] = 0;
+  M3d_WaterPlane[1] = 0;
+  M3d_WaterPlane[2] = 4096;
+  M3d_WaterPlane[3] = -150;
+  tv()[1].outcodes ^= 0x8080;
+  tv()[2].outcodes ^= 0x8080;
+  const u32 vertex_end = Scratch_VertexEnd;
+  emit({face(0, {0, 1, 2, 3})});
+  EXPECT_EQ(Scratch_VertexEnd, vertex_end + 4 * 8) << "a new vertex on each of the four edges";
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 4u) << "two quads";
+  // The hexagon of the two kept corners and the four edges' middles at depth 150, on screen.
+  const double third = 20.0 / 3;
+  const double hexagon[6][2] = {{-10, -10}, {0, -third}, {third, 0}, {10, 10}, {0, third}, {-third, 0}};
+  for (const auto& corner : hexagon) {
+    bool drawn = false;
+    for (const DrawnPoint& p : points(t)) drawn |= std::abs(p.x - 256 - corner[0]) <= 1 && std::abs(p.y - 120 - corner[1]) <= 1;
+    EXPECT_TRUE(drawn) << "a corner at " << corner[0] << ", " << corner[1];
+  }
+  EXPECT_NEAR(drawn_area(t), 2 * 177.8, 16.0) << "the whole hexagon, once (its corners on whole pixels)";
+}
+
 TEST_F(Emitters, SplitFacesStopAtTheVertexBlockAndTheGeneratedBuffer) {
   place({{-10, -10, 100, 0}, {10, -10, 100, 0}, {-10, 10, 100, 0}, {10, 10, 100, 0}});
   M3d_WaterPlane[0] = 2896;

@@ -124,10 +124,11 @@ static std::size_t name_length(const char* name, std::size_t max) {
 
 // A sector of the file system's descriptor or directories: read and intact. A damaged one is
 // said once (the lookups that meet it then fail as if the name were not there).
-static bool read_file_system_sector(u32 lba, u8* sector) {
+static bool read_file_system_sector(u32 lba, u8* sector, DiscSectorDamage* damaged) {
   if (!cd_read_image_sectors(lba, 1, sector)) return false;
-  SectorDamage damage = cd_sector_damage(sector);
+  SectorDamage damage = cd_sector_damage_at(sector, lba);
   if (damage == SectorDamage::None) return true;
+  if (damaged) *damaged = {lba, damage};
   static u32 reported = 0xFFFFFFFFu;
   if (reported != lba) {
     reported = lba;
@@ -136,9 +137,9 @@ static bool read_file_system_sector(u32 lba, u8* sector) {
   return false;
 }
 
-bool iso9660_find(const char* path, u32* lba, u32* size) {
+bool iso9660_find(const char* path, u32* lba, u32* size, DiscSectorDamage* damaged) {
   u8 sector[CD_SECTOR_SIZE];
-  if (!read_file_system_sector(16, sector)) return false;
+  if (!read_file_system_sector(16, sector, damaged)) return false;
   const u8* descriptor = sector + CD_USER_OFFSET;
   u32 dir_lba = le32(descriptor + 158);
   u32 dir_len = le32(descriptor + 166);
@@ -152,7 +153,7 @@ bool iso9660_find(const char* path, u32* lba, u32* size) {
     if (dir_len == 0) return false;
     bool found = false;
     for (u32 offset = 0; offset < dir_len && !found; offset += CD_USER_SIZE) {
-      if (!read_file_system_sector(dir_lba + offset / CD_USER_SIZE, sector)) return false;
+      if (!read_file_system_sector(dir_lba + offset / CD_USER_SIZE, sector, damaged)) return false;
       const u8* data = sector + CD_USER_OFFSET;
       for (u32 at = 0; at < CD_USER_SIZE;) {
         u32 record = data[at];

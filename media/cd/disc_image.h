@@ -2,6 +2,7 @@
 // whole sectors, and looking files up in its ISO 9660 file system.
 #pragma once
 
+#include "media/cd/sector_check.h"
 #include "runtime/core/types.h"
 
 inline constexpr u32 CD_SECTOR_SIZE = 2352;   // sync, header, subheader, user data, EDC/ECC
@@ -23,7 +24,14 @@ bool cd_disc_image_ready();
 u32 cd_disc_image_sectors();  // 0 until opened
 // `count` whole 2352-byte sectors from `lba` into `buffer`; false when any lies past the end.
 bool cd_read_image_sectors(u32 lba, u32 count, u8* buffer);
+// A sector of the image that failed its check, and how.
+struct DiscSectorDamage {
+  u32 lba = 0;
+  SectorDamage damage = SectorDamage::None;
+};
 // A file or directory of the image's ISO 9660 file system: its extent LBA and length in bytes.
-bool iso9660_find(const char* path, u32* lba, u32* size);
+// A lookup that meets a damaged sector of the file system fails as if the name were not there;
+// `damaged`, when given, then says which sector it was (else its damage stays None).
+bool iso9660_find(const char* path, u32* lba, u32* size, DiscSectorDamage* damaged = nullptr);
 // Reads `size` bytes of a file's user data from `lba` on (whole sectors, Form 1).
 bool cd_read_image_file(u32 lba, u32 size, u8* buffer);

@@ -47,11 +47,21 @@ SectorDamage cd_sector_damage(const u8* sector) {
   return cd_edc(sector + SUBHEADER_AT, at - SUBHEADER_AT) == stored ? SectorDamage::None : SectorDamage::EdcMismatch;
 }
 
+SectorDamage cd_sector_damage_at(const u8* sector, u32 lba) {
+  const SectorDamage damage = cd_sector_damage(sector);
+  if (damage != SectorDamage::None) return damage;
+  const u32 p = lba + 150;
+  const auto bcd = [](u32 v) { return static_cast<u8>((v / 10) << 4 | v % 10); };
+  const bool here = sector[12] == bcd(p / 4500) && sector[13] == bcd(p / 75 % 60) && sector[14] == bcd(p % 75);
+  return here ? SectorDamage::None : SectorDamage::WrongPlace;
+}
+
 const char* cd_sector_damage_text(SectorDamage damage) {
   switch (damage) {
     case SectorDamage::None: return "it is intact";
     case SectorDamage::NotData: return "it holds no data sector";
     case SectorDamage::EdcMismatch: return "its data do not match its error-detection code";
+    case SectorDamage::WrongPlace: return "it is a sector of another place on the disc";
   }
   return "";
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
@@ -29,6 +30,17 @@ const char* data_folder() {
 }
 
 void data_folder_forget() { data_folder_known = false; }
+
+bool data_path_leads_outside(const char* path) {
+  // The folder's own real path, worked out again only when the folder changes (or was not there).
+  static std::string folder, root;
+  char real[HOST_PATH_MAX];
+  if (root.empty() || folder != data_folder()) {
+    folder = data_folder();
+    root = host_real_path(folder.c_str(), real, sizeof real) ? real : "";
+  }
+  return root.empty() || !host_real_path(path, real, sizeof real) || !host_path_within(real, root.c_str());
+}
 
 bool data_path(char* buffer, int size, const char* relative) {
   int n = std::snprintf(buffer, size, "%s%c%s", data_folder(), HOST_SEP, relative);

@@ -12,6 +12,10 @@ void data_folder_forget();
 // False when it does not fit `size`.
 bool data_path(char* buffer, int size, const char* relative);
 
+// Whether `path`, its links followed, lies outside the Data folder (a file the game must not read,
+// whatever its name); a path whose links lead nowhere the program can tell counts as outside.
+bool data_path_leads_outside(const char* path);
+
 // The part after the last '\' or '/', cut at the first ';' (\DATA\FOO.PSX;1 gives FOO.PSX).
 void base_name(const char* path, char* buffer, int size);
 

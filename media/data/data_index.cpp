@@ -106,7 +106,11 @@ void data_index_build(const std::vector<std::string>& game_files) {
   game_entries.clear();
   for (const std::string& relative : game_files) {
     char path[HOST_PATH_MAX], name[HOST_PATH_MAX];
-    if (!stays_inside(relative) || !data_path(path, sizeof path, relative.c_str()) || !file_is_regular(path)) continue;
+    // A link at a game file's own path that leads out of the folder is not read either (the walk
+    // below says so where it meets the link).
+    if (!stays_inside(relative) || !data_path(path, sizeof path, relative.c_str()) || !file_is_regular(path) ||
+        data_path_leads_outside(path))
+      continue;
     base_name(relative.c_str(), name, sizeof name);
     game_entries.push_back({name, path});
   }

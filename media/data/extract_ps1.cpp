@@ -46,7 +46,8 @@ struct DiscRead {
 DiscRead read_raw(u32 lba, u32 count, u8* raw) {
   if (!cd_read_image_sectors(lba, count, raw)) return {false, lba, SectorDamage::None};
   for (u32 k = 0; k < count; ++k)
-    if (SectorDamage d = cd_sector_damage(raw + static_cast<std::size_t>(k) * CD_SECTOR_SIZE); d != SectorDamage::None)
+    if (SectorDamage d = cd_sector_damage_at(raw + static_cast<std::size_t>(k) * CD_SECTOR_SIZE, lba + k);
+        d != SectorDamage::None)
       return {false, lba + k, d};
   return {};
 }
@@ -73,6 +74,19 @@ enum class SectorInMessage { No, Yes };
   extraction_fatal("cannot extract %s: %s. Nothing is written from it: make a new image of your disc, and the next "
                    "start extracts it",
                    shown_name(name).c_str(), read_problem(r).c_str());
+}
+
+// A file the image's file system did not give: when the lookup met a damaged sector, the
+// extraction ends naming the file and that sector (the disc is the game's, its image is
+// damaged); else as not the game's disc.
+[[noreturn]] void missing_from_disc(const char* name, const DiscSectorDamage& damaged) {
+  if (damaged.damage != SectorDamage::None) read_fatal(name, {false, damaged.lba, damaged.damage});
+  extraction_fatal(WRONG_DISC, name);
+}
+
+void find_on_disc(const char* path, const char* name, u32* lba, u32* size) {
+  DiscSectorDamage damaged;
+  if (!iso9660_find(path, lba, size, &damaged)) missing_from_disc(name, damaged);
 }
 
 // 1. Movies and songs, copied as whole raw sectors.
@@ -110,7 +124,7 @@ void extract_movies(const DataMovieList& movies, bool disc) {
     log_line("  [%d/%d] %s", static_cast<int>(i + 1), static_cast<int>(missing.size()), m.name);
     // By the table's whole name, so that a movie inside a folder of the disc is found.
     u32 lba = 0, size = 0;
-    if (!iso9660_find(m.disc_name, &lba, &size)) extraction_fatal(WRONG_DISC, m.name);
+    find_on_disc(m.disc_name, m.name, &lba, &size);
     u32 sectors = static_cast<u32>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE);
     PartFile out(targets[i].c_str());
     for (u32 done = 0; done < sectors; done += RUN_SECTORS) {
@@ -148,9 +162,12 @@ bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
   std::string problem;
   u32 lba = 0, size = 0;
   std::vector<u8> hed, run(RUN_SECTORS * CD_SECTOR_SIZE);
-  if (!iso9660_find(name, &lba, &size)) {
-    if (!checking) extraction_fatal(WRONG_DISC, name);
-    problem = "the image has no CD.HED";
+  DiscSectorDamage damaged;
+  if (!iso9660_find(name, &lba, &size, &damaged)) {
+    if (!checking) missing_from_disc(name, damaged);
+    problem = damaged.damage == SectorDamage::None
+                  ? "the image has no CD.HED"
+                  : "its CD.HED cannot be read: " + read_problem({false, damaged.lba, damaged.damage});
   } else if (size > CD_HED_SIZE_MAX) {
     problem = "CD.HED is damaged";
   } else {
@@ -169,23 +186,49 @@ bool read_cd_hed(bool checking, std::vector<WadEntry>* entries) {
   return false;
 }
 
-// 5. The CD.WAD files whose targets are missing.
-// How many were extracted. With `checking` (a valid manifest) nothing is said when nothing is
-// missing.
+// Whether the file at `target` holds the bytes of the entry on the disc; a damaged sector of the
+// disc ends the extraction (nothing is taken from it). An entry outside CD.WAD is left to the
+// extraction's own check.
+bool same_as_disc(const std::string& target, const WadEntry& e, u32 wad_lba, u32 wad_size, std::vector<u8>& run,
+                  std::vector<u8>& user) {
+  if (e.offset % CD_USER_SIZE != 0 || static_cast<u64>(e.offset) + e.size > wad_size) return true;
+  std::FILE* f = file_open_read(target.c_str());
+  if (!f) return false;
+  std::vector<u8> have(RUN_SECTORS * CD_USER_SIZE);
+  bool same = true;
+  const u32 first = wad_lba + e.offset / CD_USER_SIZE;
+  for (u64 done = 0; same && done < e.size; done += RUN_SECTORS * CD_USER_SIZE) {
+    u32 n = static_cast<u32>(e.size - done < RUN_SECTORS * CD_USER_SIZE ? e.size - done : RUN_SECTORS * CD_USER_SIZE);
+    if (DiscRead r = read_user_data(first + static_cast<u32>(done / CD_USER_SIZE), n, user.data(), run); !r.ok) {
+      std::fclose(f);
+      read_fatal(e.name, r);
+    }
+    same = std::fread(have.data(), 1, n, f) == n && std::memcmp(have.data(), user.data(), n) == 0;
+  }
+  std::fclose(f);
+  if (!same) log_line("note: %s differs from the disc's; it is extracted again", target.c_str());
+  return same;
+}
+
+// 5. The CD.WAD files whose targets are missing, or, without `checking`, differ from the disc.
+// How many were extracted. With `checking` (a valid manifest) only their sizes are compared, and
+// nothing is said when nothing is missing.
 int extract_wad(const std::vector<WadEntry>& entries, bool checking) {
   std::vector<const WadEntry*> missing;
   std::vector<std::string> targets;
+  std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE), user(RUN_SECTORS * CD_USER_SIZE);
+  u32 wad_lba = 0, wad_size = 0;
+  if (!checking) find_on_disc("\\CD.WAD;1", "CD.WAD", &wad_lba, &wad_size);
   for (const WadEntry& e : entries) {
     std::string target = data_target(e.target);
-    if (data_target_complete(target, e.size)) continue;
+    if (data_target_complete(target, e.size) && (checking || same_as_disc(target, e, wad_lba, wad_size, run, user)))
+      continue;
     missing.push_back(&e);
     targets.push_back(target);
   }
   if (checking && missing.empty()) return 0;
-  u32 wad_lba = 0, wad_size = 0;
-  if (!iso9660_find("\\CD.WAD;1", &wad_lba, &wad_size)) extraction_fatal("CD.WAD is not on the disc image. Is it Zeptiva (USA)?");
+  if (checking) find_on_disc("\\CD.WAD;1", "CD.WAD", &wad_lba, &wad_size);
   log_line("extracting %d game files from the disc to %s", static_cast<int>(missing.size()), data_folder());
-  std::vector<u8> run(RUN_SECTORS * CD_SECTOR_SIZE), user(RUN_SECTORS * CD_USER_SIZE);
   std::string made_folder;
   for (std::size_t i = 0; i < missing.size(); ++i) {
     const WadEntry& e = *missing[i];
@@ -220,38 +263,50 @@ int extract_wad(const std::vector<WadEntry>& entries, bool checking) {
 bool game_image_copy_usable(const std::string& target) {
   std::vector<u8> exe;
   const char* why = nullptr;
-  return read_game_image_copy(target.c_str(), &exe) && game_image_check(exe.data(), exe.size(), &why);
+  return !data_path_leads_outside(target.c_str()) && read_game_image_copy(target.c_str(), &exe) &&
+         game_image_check(exe.data(), exe.size(), &why);
 }
 
 // The boot executable named by SYSTEM.CNF, so that a complete Data folder needs no disc. True
-// when the Data folder holds a copy that passes the game image's checks.
-bool extract_game_image() {
+// when the Data folder holds a copy that passes the game image's checks. With `recheck` a copy
+// that passes them is compared with the disc's too, and replaced when it differs.
+bool extract_game_image(bool recheck) {
   std::string target = data_target(DATA_GAME_IMAGE);
-  if (game_image_copy_usable(target)) return true;
+  const bool usable = game_image_copy_usable(target);
+  if (usable && !recheck) return true;
   std::vector<u8> exe, run(RUN_SECTORS * CD_SECTOR_SIZE);
   const char* why = nullptr;
   u32 lba = 0, size = 0;
   char boot[64];
-  if (!iso9660_find("SYSTEM.CNF", &lba, &size) || size == 0 || size > 4096) {
+  DiscSectorDamage damaged;
+  DiscRead r;
+  if (!iso9660_find("SYSTEM.CNF", &lba, &size, &damaged)) r = {false, damaged.lba, damaged.damage};
+  if (r.ok && (size == 0 || size > 4096)) {
     log_line("note: the disc image has no SYSTEM.CNF; the game's executable is not copied to the Data folder");
-    return false;
+    return usable;
   }
   std::vector<u8> cnf(size);
-  if (DiscRead r = read_user_data(lba, size, cnf.data(), run); !r.ok) {
+  if (r.ok) r = read_user_data(lba, size, cnf.data(), run);
+  if (!r.ok) {
     log_line("note: the disc's SYSTEM.CNF cannot be read (%s); the game's executable is not copied to the Data folder",
              read_problem(r).c_str());
-    return false;
+    return usable;
   }
   if (!system_cnf_boot_name(reinterpret_cast<const char*>(cnf.data()), size, boot, sizeof boot) ||
       !iso9660_find(boot, &lba, &size) || size > 2 * (PSX_EXE_HEADER_SIZE + PSX_IMAGE_SIZE)) {
     log_line("note: the disc's SYSTEM.CNF names no usable executable; it is not copied to the Data folder");
-    return false;
+    return usable;
   }
   exe.resize(size);
-  if (DiscRead r = read_user_data(lba, size, exe.data(), run); !r.ok) read_fatal(boot, r);
+  if (r = read_user_data(lba, size, exe.data(), run); !r.ok) read_fatal(boot, r);
   if (!game_image_check(exe.data(), exe.size(), &why)) {
     log_line("note: the disc's executable %s %s; it is not copied to the Data folder", boot, why);
-    return false;
+    return usable;
+  }
+  if (usable) {
+    std::vector<u8> copy;
+    if (read_game_image_copy(target.c_str(), &copy) && copy == exe) return true;
+    log_line("note: %s differs from the disc's executable; it is copied again", target.c_str());
   }
   make_folder_of(target);
   PartFile out(target.c_str());
@@ -274,7 +329,8 @@ void extract_ps1(const DataMovieList& movies) {
   // A damaged copy of the executable is copied again (the manifest lists it, so removing it
   // makes the check below fail).
   std::string exe = data_target(DATA_GAME_IMAGE);
-  if (file_exists(exe.c_str()) && !game_image_copy_usable(exe)) {
+  const bool exe_kept = file_exists(exe.c_str()) && game_image_copy_usable(exe);
+  if (file_exists(exe.c_str()) && !exe_kept) {
     log_line("note: %s is not the game's executable; it is copied from the disc again", exe.c_str());
     file_delete(exe.c_str());
   }
@@ -283,11 +339,13 @@ void extract_ps1(const DataMovieList& movies) {
   if (!listed || (disc && read_cd_hed(true, &entries))) {
     if (!listed) read_cd_hed(false, &entries);
     int extracted = extract_wad(entries, listed);
-    if (!listed || extracted > 0) {
+    // A Data folder without the executable is not complete: with the disc at hand it is copied
+    // (a damaged SYSTEM.CNF sector, say, may have kept it out before).
+    if (!listed || extracted > 0 || !exe_kept) {
       std::vector<std::string> targets;
       targets.reserve(entries.size() + 1);
       for (const WadEntry& e : entries) targets.push_back(e.target);
-      if (extract_game_image()) targets.push_back(DATA_GAME_IMAGE);
+      if (extract_game_image(!listed)) targets.push_back(DATA_GAME_IMAGE);
       manifest_write(MANIFEST_PS1_HEADER, targets);
     }
   }

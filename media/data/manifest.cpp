@@ -5,6 +5,7 @@
 
 #include "media/data/data_folder.h"
 #include "media/data/part_file.h"
+#include "runtime/core/env.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 
@@ -46,12 +47,24 @@ static bool read_listed(std::vector<std::string>* listed) {
   return ok;
 }
 
+const char* manifest_extract_again_advice() {
+  static char advice[HOST_PATH_MAX + 80];
+  char manifest[HOST_PATH_MAX];
+  if (env_value("ZEPT_DATA_DIR") && data_path(manifest, sizeof manifest, MANIFEST_NAME))
+    std::snprintf(advice, sizeof advice, "Delete %s to extract the game files from the disc again.", manifest);
+  else
+    std::snprintf(advice, sizeof advice, "Delete Data%c%s to extract the game files from the disc again.", HOST_SEP,
+                  MANIFEST_NAME);
+  return advice;
+}
+
 bool manifest_valid() {
   std::vector<std::string> listed;
   if (!read_listed(&listed) || listed.empty()) return false;
   for (const std::string& line : listed) {
     char path[HOST_PATH_MAX];
-    if (!data_path(path, sizeof path, line.c_str()) || !file_is_regular(path)) return false;
+    if (!data_path(path, sizeof path, line.c_str()) || !file_is_regular(path) || data_path_leads_outside(path))
+      return false;
   }
   return true;
 }

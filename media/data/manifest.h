@@ -13,7 +13,15 @@ inline constexpr const char* MANIFEST_DREAMCAST_HEADER =
     "# Game files extracted from the Dreamcast disc (source: dreamcast; deleting this re-checks them on the next "
     "start)";
 
-// At least one file listed, and every listed file exists and is not a folder.
+// What a message about a missing or damaged game file tells the user to do: "Delete
+// Data\Manifest.txt to extract the game files from the disc again." with the host's separator
+// (the manifest's whole path when ZEPT_DATA_DIR names the Data folder). Followed with the disc at
+// hand, the next start compares every game file and the executable with the disc and extracts
+// again what differs.
+const char* manifest_extract_again_advice();
+
+// At least one file listed, and every listed file exists, is not a folder and is not a link that
+// leads out of the Data folder.
 bool manifest_valid();
 // The paths the manifest lists (relative to the Data folder, as written); none when it cannot
 // be read whole.

@@ -48,6 +48,10 @@ std::string data_target(const char* relative) {
 // image wrote short (or a folder, a FIFO in its place) is extracted again.
 bool data_target_complete(const std::string& target, u64 size) {
   if (!file_exists(target.c_str())) return false;
+  if (data_path_leads_outside(target.c_str())) {
+    log_line("note: %s leads out of the Data folder; the game's file is extracted in its place", target.c_str());
+    return false;
+  }
   u64 have = file_is_regular(target.c_str()) ? file_size(target.c_str()) : ~0ull;
   if (have == size) return true;
   if (have == ~0ull) log_line("note: %s is not a file; it is extracted again", target.c_str());
@@ -127,16 +131,29 @@ void prepare_game_data() {
 }
 
 bool data_load_game_image() {
-  char path[HOST_PATH_MAX];
+  char path[HOST_PATH_MAX], disc[HOST_PATH_MAX];
   if (!data_path(path, sizeof path, DATA_GAME_IMAGE) || !file_is_regular(path)) return false;
-  std::vector<u8> exe;
-  const char* why = "cannot be read, or is too large for the game's executable";
-  if (!read_game_image_copy(path, &exe) || !game_image_place(exe.data(), exe.size(), &why)) {
-    log_line("note: %s %s; the game's executable is taken from the disc", path, why);
+  const bool have_disc = cd_find_disc_image(disc, sizeof disc);
+  // A Data folder being checked against the disc (its manifest deleted, or a file it lists gone)
+  // runs the disc's executable: the check may find the copy damaged and replace it.
+  if (have_disc && !manifest_valid()) {
+    trace_line("game image from the disc: the Data folder is checked against it");
     return false;
   }
-  trace_line("game image from %s", path);
-  return true;
+  std::vector<u8> exe;
+  const bool outside = data_path_leads_outside(path);
+  const char* why = outside ? "leads out of the Data folder" : "cannot be read, or is too large for the game's executable";
+  if (!outside && read_game_image_copy(path, &exe) && game_image_place(exe.data(), exe.size(), &why)) {
+    trace_line("game image from %s", path);
+    return true;
+  }
+  if (!have_disc)
+    fatal_error("%s %s, and there is no disc image to copy the game's executable from again. Put a raw .bin image "
+                "(MODE2/2352) of Zeptiva (USA) next to %s as zept1.bin, or set ZEPT_DISC, and the next start copies "
+                "it.",
+                path, why, HOST_PROGRAM_NAME);
+  log_line("note: %s %s; the game's executable is taken from the disc", path, why);
+  return false;
 }
 
 static void startup_data() { prepare_game_data(); }

@@ -8,6 +8,7 @@
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
 #include "media/data/data_names.h"
+#include "media/data/manifest.h"
 #include "media/fileio/dreamcast_assets.h"
 #include "media/playlist/stream_words.h"
 #include "runtime/bind/psx_call.h"
@@ -60,7 +61,10 @@ u8* read_whole(const char* path, u32 size) {
   u8* data = static_cast<u8*>(std::malloc(size ? size : 1));
   bool ok = data && std::fread(data, 1, size, f) == size;
   std::fclose(f);
-  if (!ok) fatal_error("cannot read %s", path);
+  if (!ok) {
+    std::free(data);
+    fatal_error("cannot read %s", path);
+  }
   return data;
 }
 
@@ -141,17 +145,23 @@ int FileIO_Open(const char* name) {
     current.size = static_cast<u32>(size);
     if (std::strlen(path) > 3 && name_ends_with(path, ".psx") && current.size > 11) {
       u8* data = read_whole(path, current.size);
-      if (zept_call(fileio_dc_is_model_v6, static_cast<const u8*>(data), current.size)) {
-        u32 converted_size = 0;
-        u8* converted = zept_call(fileio_dc_convert_model, static_cast<const u8*>(data), current.size, &converted_size);
+      const bool v6 = zept_call(fileio_dc_is_model_v6, static_cast<const u8*>(data), current.size);
+      u32 converted_size = 0;
+      u8* converted = v6 ? zept_call(fileio_dc_convert_model, static_cast<const u8*>(data), current.size, &converted_size)
+                         : nullptr;
+      // Freed before any fatal stop too: a fuzz target's stop unwinds and goes on to the next input.
+      std::free(data);
+      if (v6) {
         if (!converted) fatal_error("%s is damaged", path);
-        if (converted_size > FILE_SIZE_MAX) fatal_error("%s is too large for the game once converted", path);
+        if (converted_size > FILE_SIZE_MAX) {
+          std::free(converted);
+          fatal_error("%s is too large for the game once converted", path);
+        }
         trace_line("FileIO: %s is a Dreamcast file, %d -> %u bytes", path, static_cast<int>(current.size), converted_size);
         current.pending = converted;
         current.pending_size = converted_size;
         current.size = converted_size;
       }
-      std::free(data);
     }
   } else if (data_is_dreamcast() && names_a_vab(name)) {
     drop_pending();
@@ -174,10 +184,7 @@ int FileIO_Open(const char* name) {
     // The name may come from a damaged table of the executable: shown printable.
     char shown[64];
     printable_name(name, shown, sizeof shown);
-    fatal_error(
-        "The game asked for %s, which is not in the Data folder. Delete Data\\Manifest.txt to extract the game files "
-        "from the disc again.",
-        shown);
+    fatal_error("The game asked for %s, which is not in the Data folder. %s", shown, manifest_extract_again_advice());
   }
   FileIO_ReadPosition = 0;
   FileIO_FileName = psx_addr(name);

@@ -92,7 +92,13 @@ void game_image_load_from_disc() {
   DiscExecutable exe{};
   std::snprintf(exe.disc, sizeof exe.disc, "the disc image");
   exe.why = "this program cannot read disc images";
-  if (!zept_call(startup_read_disc_executable, &exe)) fatal_error(kWrongDisc, exe.disc, exe.why);
+  if (!zept_call(startup_read_disc_executable, &exe)) {
+    if (exe.why == exe.damage)
+      fatal_error("cannot take the game's executable from %s: %s. Make a new image of your disc, and the next start "
+                  "takes it from there",
+                  exe.disc, exe.why);
+    fatal_error(kWrongDisc, exe.disc, exe.why);
+  }
   const char* why = nullptr;
   if (!game_image_place(exe.bytes.data(), exe.bytes.size(), &why)) {
     char reason[256];

@@ -45,6 +45,7 @@ struct DiscExecutable {
   char boot[64];             // the executable's name in SYSTEM.CNF
   std::vector<u8> bytes;
   const char* why;           // on failure: what is wrong with the disc ("it has no SYSTEM.CNF")
+  char damage[160];          // on failure from a damaged sector: what it is (`why` points here)
 };
 // The disc module opens the image (ending the process with a message when there is none) and
 // reads the executable that its SYSTEM.CNF names; false with `why` set when it cannot.

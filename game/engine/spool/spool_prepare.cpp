@@ -10,6 +10,7 @@
 #include "game/engine/spool/spool_internal.h"
 #include "game/engine/texture/texture.h"
 #include "game/engine/utils/utils.h"
+#include "media/data/manifest.h"
 #include "runtime/core/env.h"
 #include "runtime/log/log.h"
 
@@ -51,8 +52,7 @@ void ProcessNewPSX(s32 region) {
   std::snprintf(file_name, sizeof file_name, "%.9s.psx", r->name);
   HeapFileScope scope(file_name);  // an exhausted heap names the file
   if (const char* problem = psx_file_problem(file, region_file_size(region)))
-    fatal_error("%.9s.psx is damaged (%s). Delete Data\\Manifest.txt to extract the game files from the disc again.",
-                r->name, problem);
+    fatal_error("%.9s.psx is damaged (%s). %s", r->name, problem, manifest_extract_again_advice());
 
   // Model offsets become pointers; textures are found or made, and counted once for this region.
   const PsxFileHeader* header = reinterpret_cast<const PsxFileHeader*>(file);

@@ -10,6 +10,7 @@
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
 #include "media/data/data_folder.h"
+#include "media/data/manifest.h"
 #include "media/fileio/file_module.h"
 #include "runtime/log/log.h"
 
@@ -42,8 +43,7 @@ void damaged(const char* level, const char* format, ...) {
   va_start(args, format);
   std::vsnprintf(why, sizeof why, format, args);
   va_end(args);
-  fatal_error("%s.trg is damaged (%s). Delete Data\\Manifest.txt to extract the game files from the disc again.",
-              level, why);
+  fatal_error("%s.trg is damaged (%s). %s", level, why, manifest_extract_again_advice());
 }
 
 // Every command of the list must end inside the file, and the list with 0xffff.

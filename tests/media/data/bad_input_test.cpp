@@ -68,48 +68,60 @@ TEST(BadInput, AShortFileFromADamagedImageIsMendedByTheGoodOne) {
   EXPECT_EQ(quiet.output.find("extracting"), std::string::npos) << quiet.output;
 }
 
-// Flips a byte of the image's copy of `file` (found by its first user bytes: files start on a
-// sector) at `offset` into the file; the LBA of the sector it lies in.
-unsigned damage_on_image(const std::string& image, const std::string& file, std::size_t offset) {
+// The damages a sector of an image can have: a byte of its data flipped, or the whole sector
+// replaced by another of the image (intact, its error-detection code good, but from elsewhere).
+enum class Damage { Flip, Move };
+
+// Damages sector `lba` of the image as `how` says.
+void damage_sector(const std::string& image, long lba, Damage how) {
   std::string disc = read_file(image);
-  const std::string head = file.substr(0, 64);
-  for (std::size_t at = 24; at + 2048 <= disc.size(); at += 2352)
-    if (disc.compare(at, head.size(), head) == 0) {
-      const std::size_t lba = at / 2352 + offset / 2048;
-      disc[lba * 2352 + 24 + offset % 2048] ^= 0x5A;
-      write_file(image, disc);
-      return static_cast<unsigned>(lba);
-    }
-  ADD_FAILURE() << "no copy of the file on " << image;
-  return 0;
+  const std::size_t at = static_cast<std::size_t>(lba) * 2352;
+  if (how == Damage::Flip) disc[at + 24 + 1000] ^= 0x5A;
+  else disc.replace(at, 2352, disc, 16 * 2352, 2352);  // the volume descriptor's sector
+  write_file(image, disc);
 }
 
 TEST(BadInput, ADamagedSectorIsRefusedAndTheGoodImageExtractsItsFile) {
   std::string dir = test_temp_dir("damaged_sector");
-  Ps1Disc good = make_ps1_disc(dir + "/good", 12);
+  Ps1Disc good = make_ps1_disc(dir + "/good", 12, {"--file", "TITLE.BMP", "7000"});
+  const std::string intro = good.dir + "/src/MOVIES/INTRO.STR";
   struct Case {
-    const char* name;     // as the message names it
-    std::string bytes;    // the file as it lies on the image
-    const char* target;   // where it is extracted to, relative to the Data folder
+    const char* name;    // as the message names it
+    std::string where;   // bytes that find the sector on the image
+    bool anywhere;       // ... anywhere in its data, else at its start (and then half-way into the file)
+    Damage how;
+    const char* target;  // where the file is extracted to, relative to the Data folder
+    std::string whole;   // what it holds extracted from the good image
   };
+  const std::string trg = read_file(good.files + "/F0003.TRG"), bmp = read_file(good.files + "/TITLE.BMP");
   const Case cases[] = {
-      {"F0003.TRG", read_file(good.files + "/F0003.TRG"), "Scripts/F0003.TRG"},
-      {"INTRO.STR", read_file(good.dir + "/src/MOVIES/INTRO.STR"), "Movies/INTRO.STR"},
+      {"F0003.TRG", trg, false, Damage::Flip, "Scripts/F0003.TRG", trg},
+      {"INTRO.STR", read_file(intro), false, Damage::Flip, "Movies/INTRO.STR", raw_sectors_of(good.image, intro)},
       // Its names and places would be wrong: no game file is taken from it.
-      {"\\CD.HED;1", read_file(good.dir + "/src/CD.HED"), "Scripts/F0003.TRG"},
+      {"\\CD.HED;1", read_file(good.dir + "/src/CD.HED"), false, Damage::Flip, "Scripts/F0003.TRG", trg},
+      // The directory that holds the movie: the movie is named, not taken for missing.
+      {"INTRO.STR", "INTRO.STR;1", true, Damage::Flip, "Movies/INTRO.STR", raw_sectors_of(good.image, intro)},
+      // A sector of elsewhere in a movie and in a texture.
+      {"INTRO.STR", read_file(intro), false, Damage::Move, "Movies/INTRO.STR", raw_sectors_of(good.image, intro)},
+      {"TITLE.BMP", bmp, false, Damage::Move, "Textures/TITLE.BMP", bmp},
   };
   int n = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    ASSERT_GE(c.bytes.size(), 64u);
+    SCOPED_TRACE(std::string(c.name) + " case " + std::to_string(n));
+    ASSERT_GE(c.where.size(), 11u);
     const std::string sub = dir + "/case" + std::to_string(n++), data = sub + "/Data", image = sub + "/damaged.bin";
     fs::create_directories(sub);
     fs::copy_file(good.image, image);
-    const unsigned lba = damage_on_image(image, c.bytes, c.bytes.size() / 2);
+    long lba = sector_of(image, c.where, c.anywhere);
+    ASSERT_GE(lba, 0);
+    if (!c.anywhere) lba += static_cast<long>(c.where.size() / 2 / 2048);
+    damage_sector(image, lba, c.how);
     ProgramRun damaged = run_data_step(data, image, good.movie_args);
     EXPECT_EQ(damaged.exit_code, 1) << damaged.output;
+    const char* why = c.how == Damage::Flip ? "its data do not match its error-detection code"
+                                            : "it is a sector of another place on the disc";
     EXPECT_NE(damaged.output.find(std::string("FATAL: cannot extract ") + c.name + ": sector " + std::to_string(lba) +
-                                  " of the disc image is damaged (its data do not match its error-detection code)"),
+                                  " of the disc image is damaged (" + why + ")"),
               std::string::npos)
         << damaged.output;
     EXPECT_FALSE(fs::exists(data + "/" + c.target));
@@ -120,7 +132,8 @@ TEST(BadInput, ADamagedSectorIsRefusedAndTheGoodImageExtractsItsFile) {
 
     ProgramRun mended = run_data_step(data, good.image, good.movie_args);
     ASSERT_EQ(mended.exit_code, 0) << mended.output;
-    EXPECT_EQ(read_file(data + "/Scripts/F0003.TRG"), read_file(good.files + "/F0003.TRG"));
+    EXPECT_TRUE(read_file(data + "/" + c.target) == c.whole);
+    EXPECT_EQ(read_file(data + "/Scripts/F0003.TRG"), trg);
     EXPECT_EQ(read_file(data + "/Movies/INTRO.STR").size(), 20u * 2352);
     EXPECT_TRUE(fs::exists(data + "/Manifest.txt"));
   }

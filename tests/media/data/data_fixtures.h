@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "runtime/host/host.h"
@@ -80,6 +81,25 @@ inline ProgramRun run_data_step(const std::string& data, const std::string& disc
   std::vector<std::string> all = {DATA_DRIVER_PATH};
   all.insert(all.end(), args.begin(), args.end());
   return run_program(all, {"ZEPT_DATA_DIR=" + data, "ZEPT_DISC=" + disc, "ZEPT_HEADLESS=1", "ZEPT_TRACE"});
+}
+
+// The LBA of the first sector of the image whose user data begin with the first bytes of `file`
+// (files start on a sector), or, with `anywhere`, hold `file` at any place; -1 when none does.
+inline long sector_of(const std::string& image, const std::string& file, bool anywhere = false) {
+  const std::string disc = read_file(image), head = file.substr(0, 64);
+  for (std::size_t at = 0; at + 2352 <= disc.size(); at += 2352) {
+    const std::string_view data = std::string_view(disc).substr(at + 24, 2048);
+    if (anywhere ? data.find(head) != std::string_view::npos : data.substr(0, head.size()) == head)
+      return static_cast<long>(at / 2352);
+  }
+  return -1;
+}
+
+// The raw sectors of a file on the image, found by its first user bytes.
+inline std::string raw_sectors_of(const std::string& image, const std::string& file) {
+  const std::string data = read_file(file);
+  const long lba = sector_of(image, data);
+  return lba < 0 ? "" : read_file(image).substr(static_cast<std::size_t>(lba) * 2352, (data.size() + 2047) / 2048 * 2352);
 }
 
 inline int count_of(const std::string& text, const std::string& what) {

@@ -23,18 +23,6 @@ std::string expected_folder(const std::string& name) {
   return "";
 }
 
-// The raw sectors of a file on the image, found by its first user bytes.
-std::string raw_sectors_of(const std::string& image, const std::string& file) {
-  std::string disc = read_file(image), data = read_file(file);
-  std::string head = data.substr(0, 64);
-  for (std::size_t at = 24; at + 2048 <= disc.size(); at += 2352)
-    if (disc.compare(at, 64, head) == 0) {
-      std::size_t sectors = (data.size() + 2047) / 2048;
-      return disc.substr(at - 24, sectors * 2352);
-    }
-  return "";
-}
-
 TEST(Ps1Extraction, ExtractsResumesAndThenNeedsNoDisc) {
   std::string dir = test_temp_dir("ps1");
   Ps1Disc disc = make_ps1_disc(dir, 300);

@@ -4,13 +4,16 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 
 #include "media/data/data_folder.h"
 #include "media/data/data_index.h"
+#include "media/data/manifest.h"
 #include "media/fileio/dreamcast_assets.h"
 #include "media/fileio/file_module.h"
 #include "runtime/host/host.h"
+#include "runtime/log/log.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
 
@@ -76,6 +79,7 @@ class FileModule : public testing::Test {
     fileio_kat_to_vab = nullptr;
     fileio_dc_is_model_v6 = nullptr;
     fileio_dc_convert_model = nullptr;
+    fatal_error_stop = nullptr;
     unsetenv("ZEPT_DATA_DIR");
     data_folder_forget();
   }
@@ -124,8 +128,18 @@ TEST_F(FileModule, PackFilesComeFirstWithTheirExactSize) {
 
 TEST_F(FileModule, AMissingFileStopsTheGameWithWhatToDo) {
   EXPECT_EXIT(FileIO_Open("\\SOUNDS\\NOPE.VAB;1"), testing::ExitedWithCode(1),
-              "The game asked for \\\\SOUNDS\\\\NOPE.VAB;1, which is not in the Data folder. Delete "
-              "Data.Manifest.txt to extract the game files from the disc again.");
+              "The game asked for \\\\SOUNDS\\\\NOPE.VAB;1, which is not in the Data folder. Delete .*Manifest.txt to "
+              "extract the game files from the disc again.");
+  // The manifest by its path, with the host's separator: Data's beside the program, or the whole
+  // path where ZEPT_DATA_DIR names the folder.
+  std::string manifest = dir_ + "/Manifest.txt";
+  for (char& c : manifest)
+    if (c == '/' || c == '\\') c = HOST_SEP;
+  const std::string advice = " to extract the game files from the disc again.";
+  EXPECT_EQ(manifest_extract_again_advice(), "Delete " + manifest + advice);
+  unsetenv("ZEPT_DATA_DIR");
+  data_folder_forget();
+  EXPECT_EQ(manifest_extract_again_advice(), std::string("Delete Data") + HOST_SEP + "Manifest.txt" + advice);
   // A name from a damaged table of the executable is shown without its control and high bytes.
   EXPECT_EXIT(FileIO_Open("B0sk\x03\x9b" "bd\x01.bmp"), testing::ExitedWithCode(1),
               "The game asked for B0sk\\?\\?bd\\?\\.bmp, which is not in the Data folder");
@@ -186,6 +200,23 @@ TEST_F(FileModule, DreamcastBanksModelsAndPictures) {
   FileIO_Open("MAIN_H.BMP");
   FileIO_Load(destination());
   EXPECT_EQ(loaded(100), bmp(640, 240));
+}
+
+// A version-6 model that does not convert stops the game; where the stop unwinds instead (as
+// in the fuzz targets), nothing of the file is left allocated (the sanitizer build's leak check
+// sees it).
+TEST_F(FileModule, AVersion6ModelThatDoesNotConvertStopsAndKeepsNothing) {
+  data_set_dreamcast(true);
+  fileio_dc_is_model_v6 = [](const u8* d, u32 size) { return size >= 12 && d[0] == 6 && d[1] == 0; };
+  fileio_dc_convert_model = [](const u8*, u32, u32*) -> u8* { return nullptr; };
+  fatal_error_stop = [](const char* message) { throw std::runtime_error(message); };
+  std::string stopped;
+  try {
+    FileIO_Open("DC.PSX");
+  } catch (const std::runtime_error& e) {
+    stopped = e.what();
+  }
+  EXPECT_NE(stopped.find("dc.psx is damaged"), std::string::npos) << stopped;
 }
 
 }  // namespace

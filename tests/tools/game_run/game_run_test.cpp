@@ -245,7 +245,16 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
     if (r.game_printf) env.push_back("ZEPT_TRACE=1");
     ProgramRun run = run_road(dir, disc, {"--no-window"}, env);
     EXPECT_EQ(run.exit_code, r.exit_code) << run.output;
-    EXPECT_NE(run.output.find(r.message), std::string::npos) << run.output;
+    // The advice names the manifest of the run's own Data folder.
+    std::string message = r.message;
+    const std::string manifest = "Data\\Manifest.txt";
+    if (const std::size_t at = message.find(manifest); at != std::string::npos) {
+      std::string path = dir + "/Data/Manifest.txt";
+      for (char& c : path)
+        if (c == '/' || c == '\\') c = HOST_SEP;
+      message.replace(at, manifest.size(), path);
+    }
+    EXPECT_NE(run.output.find(message), std::string::npos) << run.output;
   }
 }
 

@@ -364,7 +364,7 @@ TEST_F(SpoolDeathTest, EveryKindOfDamageStopsWithWhatToDo) {
           load("ZENVA", 1);
         },
         testing::ExitedWithCode(1),
-        contains_regex(std::string("ZENVA.psx is damaged \\(") + reason + "\\). Delete Data.Manifest.txt"))
+        contains_regex(std::string("ZENVA.psx is damaged \\(") + reason + "\\). Delete .*Manifest.txt to extract"))
         << fault;
   }
 }

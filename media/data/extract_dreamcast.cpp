@@ -89,6 +89,23 @@ void write_file(const DiscFileEntry& f, const std::string& target, const char* g
   out.commit_in_background();
 }
 
+// Whether the file at `target` holds the disc file's bytes (a disc that cannot be read counts as
+// the same: nothing is taken from it).
+bool same_as_disc(const DiscFileEntry& f, const std::string& target) {
+  std::FILE* in = file_open_read(target.c_str());
+  if (!in) return false;
+  std::vector<u8> disc(PIECE), have(PIECE);
+  bool same = true;
+  for (u64 k = 0; same && k < f.size; k += PIECE) {
+    u32 n = f.size - k < PIECE ? static_cast<u32>(f.size - k) : PIECE;
+    same = !gdi_read(f.lba + static_cast<u32>(k / 2048), n, disc.data()) ||
+           (std::fread(have.data(), 1, n, in) == n && std::memcmp(have.data(), disc.data(), n) == 0);
+  }
+  std::fclose(in);
+  if (!same) log_line("note: %s differs from the disc's; it is extracted again", target.c_str());
+  return same;
+}
+
 }  // namespace
 
 void extract_dreamcast(const DataMovieList& movies, bool checking) {
@@ -150,7 +167,9 @@ void extract_dreamcast(const DataMovieList& movies, bool checking) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!files[i].target[0]) continue;
     targets[i] = data_target(files[i].target);
-    if (data_target_complete(targets[i], files[i].size)) targets[i].clear();
+    // Without a valid manifest every file is compared with the disc's, not only its size.
+    if (data_target_complete(targets[i], files[i].size) && (checking || same_as_disc(files[i], targets[i])))
+      targets[i].clear();
     else ++missing;
   }
   if (checking && missing == 0) {

@@ -165,6 +165,34 @@ TEST(BadInput, AShortFileFromADamagedDreamcastImageIsMendedByTheGoodOne) {
   EXPECT_NE(gone.output.find("dreamcast 1"), std::string::npos) << gone.output;
 }
 
+// A file of the Dreamcast disc's size but not its bytes stays while the manifest is valid; once
+// the manifest is deleted (as the messages about a damaged file advise) the next start compares
+// the files with the disc's and extracts it again.
+TEST(BadInput, ADamagedDreamcastFileOfItsOwnSizeIsMendedWhenTheManifestIsDeleted) {
+  std::string dir = test_temp_dir("dcsame");
+  for (const char* which : {"damaged", "good"}) {
+    std::string src = dir + "/" + which;
+    fs::create_directories(src);
+    write_file(src + "/SKMEDALS.PSX", "medals");
+    write_file(src + "/DASK.PSX", std::string(7000, std::string(which) == "good" ? 'd' : 'e'));
+    ASSERT_EQ(run_program({tool("make_gdi"), src, dir + "/" + which + "_gdi"}).exit_code, 0);
+  }
+  std::string data = dir + "/Data", target = data + "/Models/dask.psx";
+  ASSERT_EQ(run_data_step(data, dir + "/damaged_gdi/disc.gdi", {}).exit_code, 0);
+  ProgramRun kept = run_data_step(data, dir + "/good_gdi/disc.gdi", {});
+  ASSERT_EQ(kept.exit_code, 0) << kept.output;
+  ASSERT_EQ(read_file(target), std::string(7000, 'e')) << "only the sizes are checked with a valid manifest";
+  fs::remove(data + "/Manifest.txt");
+  ProgramRun mended = run_data_step(data, dir + "/good_gdi/disc.gdi", {});
+  ASSERT_EQ(mended.exit_code, 0) << mended.output;
+  EXPECT_NE(mended.output.find("note: " + native(target) + " differs from the disc's; it is extracted again"),
+            std::string::npos)
+      << mended.output;
+  EXPECT_NE(mended.output.find("extracting 1 game files from the Dreamcast disc"), std::string::npos) << mended.output;
+  EXPECT_EQ(read_file(target), std::string(7000, 'd'));
+  EXPECT_TRUE(fs::exists(data + "/Manifest.txt"));
+}
+
 TEST(BadInput, ANameEndingInPartNeverMeetsAnotherFilesPartFile) {
   std::string dir = test_temp_dir("part");
   Ps1Disc disc = make_ps1_disc(dir, 3, {"--file", "X.TXT", "70000", "--file", "X.TXT.part", "50000"});

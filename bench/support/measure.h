@@ -15,9 +15,13 @@
 
 #include "bench/support/thread_time.h"
 
-// The median of a set of runs and its lowest and highest.
+// The median of a set of runs, its lowest and highest, and the bounds that hold the true median
+// with at least 95% confidence (the runs ranked k + 1 from either end, for the largest k that
+// keeps 1 - 2 P(binomial(n, 1/2) <= k) at 0.95 or more; with fewer than 6 runs, the lowest and
+// highest).
 struct BenchSpread {
   double median = 0, low = 0, high = 0;
+  double median_low = 0, median_high = 0;
   int runs = 0;
 };
 
@@ -30,7 +34,35 @@ inline BenchSpread bench_spread(std::vector<double> values) {
   s.low = values.front();
   s.high = values.back();
   s.runs = static_cast<int>(n);
+  size_t k = 0;
+  double tail = std::ldexp(1.0, -static_cast<int>(n));  // P(binomial(n, 1/2) <= k), from k = 0
+  double term = tail;
+  for (size_t j = 1; 2 * j < n; ++j) {
+    term *= static_cast<double>(n - j + 1) / static_cast<double>(j);
+    if (2 * (tail + term) > 0.05) break;
+    tail += term;
+    k = j;
+  }
+  s.median_low = values[k];
+  s.median_high = values[n - 1 - k];
   return s;
+}
+
+// How far the bounds of the median reach from it, as a share of it (0.05: +-5%).
+inline double bench_median_spread(const BenchSpread& s) {
+  if (s.median <= 0) return 0;
+  return std::max(s.median - s.median_low, s.median_high - s.median) / s.median;
+}
+
+// A ratio against a peer and its verdict: "1.234x (median of 9 rounds, within 1.210-1.262:
+// +-2.3%; all 1.100-1.300); goal: at least 1.1x: met". The verdict is the median's.
+inline std::string bench_ratio_verdict(const BenchSpread& s, double goal) {
+  char text[256];
+  std::snprintf(text, sizeof text,
+                "%.3fx (median of %d rounds, within %.3f-%.3f: +-%.1f%%; all %.3f-%.3f); goal: at least %.1fx: %s",
+                s.median, s.runs, s.median_low, s.median_high, 100 * bench_median_spread(s), s.low, s.high, goal,
+                s.median >= goal ? "met" : "NOT met");
+  return text;
 }
 
 // "median (low-high, N runs)" with the given format for each figure.

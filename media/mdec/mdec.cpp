@@ -160,21 +160,29 @@ ZEPT_AVX2 inline __m256i wrap9_clamp8(__m256i v) {
   v = _mm256_srai_epi16(_mm256_slli_epi16(v, 7), 7);
   return _mm256_max_epi16(_mm256_min_epi16(v, _mm256_set1_epi16(127)), _mm256_set1_epi16(-128));
 }
-// Rows u and u + 2 of the coefficients interleaved: columns 0-3 low, 4-7 high.
-ZEPT_AVX2 inline __m256i row_pair_of(const s16* c, int u) {
-  const __m256i a = _mm256_permute4x64_epi64(_mm256_castsi128_si256(row_of(c, u)), _MM_SHUFFLE(1, 1, 0, 0));
-  const __m256i b = _mm256_permute4x64_epi64(_mm256_castsi128_si256(row_of(c, u + 2)), _MM_SHUFFLE(1, 1, 0, 0));
+// Rows u and u + 2 of the coefficients interleaved (columns 0-3 low, 4-7 high), from the
+// registers holding rows u - u % 2 .. + 1 and those two rows further on.
+ZEPT_AVX2 inline __m256i row_pair_of(__m256i rows_from_u, __m256i rows_from_u_2, bool odd) {
+  const __m256i a = odd ? _mm256_permute4x64_epi64(rows_from_u, _MM_SHUFFLE(3, 3, 2, 2))
+                        : _mm256_permute4x64_epi64(rows_from_u, _MM_SHUFFLE(1, 1, 0, 0));
+  const __m256i b = odd ? _mm256_permute4x64_epi64(rows_from_u_2, _MM_SHUFFLE(3, 3, 2, 2))
+                        : _mm256_permute4x64_epi64(rows_from_u_2, _MM_SHUFFLE(1, 1, 0, 0));
   return _mm256_unpacklo_epi16(a, b);
 }
 ZEPT_AVX2 inline __m256i both_halves(const __m128i& v) { return _mm256_broadcastsi128_si256(v); }
 
+// two_rows[k]: rows 2k and 2k + 1 of the coefficients (k < 2 without rows 4-7).
 template <bool kAllRows, bool kAllColumns>
-ZEPT_AVX2 void idct_avx2(const s16 c[64], s16 out[64]) {
+ZEPT_AVX2 void idct_avx2(const __m256i (&two_rows)[4], s16 out[64]) {
   const __m256i round = _mm256_set1_epi32(kIdctRound), ones = _mm256_set1_epi16(1);
-  static constexpr int pair_first[4] = {0, 4, 1, 5};
-  constexpr int kStep = kAllRows ? 1 : 2;
+  // The pairs (0, 2), (4, 6), (1, 3), (5, 7).
   __m256i rows[4];
-  for (int p = 0; p < 4; p += kStep) rows[p] = row_pair_of(c, pair_first[p]);
+  rows[0] = row_pair_of(two_rows[0], two_rows[1], false);
+  rows[2] = row_pair_of(two_rows[0], two_rows[1], true);
+  if (kAllRows) {
+    rows[1] = row_pair_of(two_rows[2], two_rows[3], false);
+    rows[3] = row_pair_of(two_rows[2], two_rows[3], true);
+  }
   __m256i s = _mm256_madd_epi16(rows[2], ones);
   if (kAllRows) s = _mm256_add_epi32(s, _mm256_madd_epi16(rows[3], ones));
   __m256i w[4];  // w[x] low, w[7 - x] high
@@ -321,13 +329,15 @@ void dequantise_idct(s16 c[64], s16 out[64]) {
     _mm_store_si128(rows + r, with_fraction(_mm_load_si128(rows + r), _mm_load_si128(steps + r)));
   idct<kAllRows, kAllColumns>(c, out);
 }
+// With AVX2 the dequantised rows go to the transform in registers.
 template <bool kAllRows, bool kAllColumns>
-ZEPT_AVX2 void dequantise_idct_avx2(s16 c[64], s16 out[64]) {
-  __m256i* const rows = reinterpret_cast<__m256i*>(c);
+ZEPT_AVX2 void dequantise_idct_avx2(const s16 c[64], s16 out[64]) {
+  const __m256i* const rows = reinterpret_cast<const __m256i*>(c);
   const __m256i* const steps = reinterpret_cast<const __m256i*>(quant_steps.step);
+  __m256i two_rows[4];
   for (int r = 0; r < (kAllRows ? 4 : 2); ++r)
-    _mm256_store_si256(rows + r, with_fraction(_mm256_load_si256(rows + r), _mm256_load_si256(steps + r)));
-  idct_avx2<kAllRows, kAllColumns>(c, out);
+    two_rows[r] = with_fraction(_mm256_load_si256(rows + r), _mm256_load_si256(steps + r));
+  idct_avx2<kAllRows, kAllColumns>(two_rows, out);
 }
 
 }  // namespace

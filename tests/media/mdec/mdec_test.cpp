@@ -79,6 +79,17 @@ void expect_block(const std::vector<u16>& codes, const int (&t)[64]) {
   for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], expect[i]) << "pixel " << i;
 }
 
+// A stream's blocks decode, one after the other, to the console's pixels of each.
+void expect_blocks(const std::vector<u16>& codes, const std::vector<std::vector<int>>& pixels) {
+  put_stream(codes);
+  DecDCTin(kStream, 1);
+  for (size_t b = 0; b < pixels.size(); ++b) {
+    s16 out[64];
+    mdec_decode_block(out);
+    for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], pixels[b][i]) << "block " << b << " pixel " << i;
+  }
+}
+
 // The colour of one pixel from its Y, Cb and Cr (each -128 .. 127): R, G, B as bytes.
 std::array<int, 3> console_colour(int y, int cb, int cr) {
   const int r = y + ((359 * cr + 0x80) >> 8);
@@ -279,13 +290,9 @@ TEST(Mdec, RandomMacroblocksFollowTheConsolesArithmetic) {
       }
       pixels.push_back(console_idct(c));
     }
-    put_stream(codes);
-    DecDCTin(kStream, 1);
-    for (int b = 0; b < 6; ++b) {
-      s16 out[64];
-      mdec_decode_block(out);
-      for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], pixels[b][i]) << "round " << round << " block " << b << " " << i;
-    }
+    SCOPED_TRACE(testing::Message() << "round " << round);
+    expect_blocks(codes, pixels);
+    if (testing::Test::HasFatalFailure()) return;
     psx_test_clear(kOut, 2048);
     DecDCTin(kStream, 1);
     DecDCTReadOut(kOut, 192);
@@ -346,13 +353,9 @@ TEST(Mdec, EveryPathFollowsTheConsolesArithmeticAtEveryQuantiser) {
           if (last < 63) codes.push_back(0xFE00);
           pixels.push_back(console_idct(c));
         }
-        put_stream(codes);
-        DecDCTin(kStream, 1);
-        for (int b = 0; b < 6; ++b) {
-          s16 out[64];
-          mdec_decode_block(out);
-          for (int i = 0; i < 64; ++i) ASSERT_EQ(out[i], pixels[b][i]) << "group " << group << " block " << b << " " << i;
-        }
+        SCOPED_TRACE(testing::Message() << "group " << group);
+        expect_blocks(codes, pixels);
+        if (testing::Test::HasFatalFailure()) return;
         for (const s32 mode : {1, 0, 2}) {
           DecDCTin(kStream, mode);
           DecDCTReadOut(kOut, mode & 1 ? 192 : 128);

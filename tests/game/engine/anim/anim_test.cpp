@@ -284,6 +284,31 @@ TEST_F(Animated, ARefilledRegionGetsACacheOfItsOwnSize) {
   for (u32 i = 0; i < 16; ++i) EXPECT_EQ(after[i], 0x5a5a5a5au) << i;
 }
 
+// A region record refilled with a file of the same shape (the same parts, the same animation
+// lengths) and other values: the cache still fits, but it holds the old file's channels, so the
+// object is drawn with the new file's transforms only when the cache is made again.
+TEST_F(Animated, ARegionRefilledWithASameSizeFileDrawsTheNewTransforms) {
+  const std::vector<u16> parents = {1, 1, 0};
+  s32 region = load_model(parents, two_animations());
+  obj_->frame = 2;
+  Decomp_GetAnimTransform(obj_);
+
+  ClearRegion(region, 1, 0);
+  std::vector<Animation> other = two_animations();
+  other[0].parts[0][0] = keys(1, {0, -700, 300});
+  other[0].parts[1][4] = still(-90);
+  other[0].parts[2][3] = still(120);
+  Region r;
+  for (u32 i = 0; i < parents.size(); ++i) r.models.push_back(box_model(i + 1, 4, 4, 4, -1));
+  r.chunks.push_back(hierarchy_chunk(parents));
+  r.chunks.push_back(animations_chunk(other));
+  use_region_files({{"OTHER", r}});
+  ASSERT_EQ(load("OTHER"), region);
+  const std::vector<::PartTransform> want = expected(frame_values(other[0], 2), parents, {1, 0, 2});
+  ASSERT_FALSE(same(want.data(), expected(frame_values(two_animations()[0], 2), parents, {1, 0, 2})));
+  EXPECT_TRUE(same(Decomp_GetAnimTransform(obj_), want)) << "the same animation at the same frame, from the new file";
+}
+
 // A precomputed set whose count runs past its chunk is not read beyond it.
 TEST_F(Animated, APrecomputedTableLongerThanItsChunkLeavesThePartsAtRest) {
   Region r;

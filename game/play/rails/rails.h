@@ -23,7 +23,8 @@ struct CTrickOb {
   u8 tagged;        // 10
   u8 owner;         // 11: 1 the first player's skater, 2 the other
   u16 score;        // 12: of the tag (graffiti)
-  u16 pad14;
+  u8 counted_for;   // 14 (not the console's): the player whose tag count took it in, 0 none
+  u8 pad15;
   CTrickOb* next;   // 16: newest first
   Item* item;       // 20: the tagged item, 0 until tagged
 };

@@ -48,6 +48,7 @@ void CTrickOb_CTrickOb(CTrickOb* self, u16 node) {
   self->tagged = 0;
   self->owner = 0;
   self->score = 0;
+  self->counted_for = 0;
   self->item = nullptr;
   u32 checksum = 0;
   trig_node_id(node, checksum);
@@ -127,12 +128,16 @@ s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
   ++skater->graffiti_count;
   at::SFX_PlayX(kTagSound, 0x2000, 0);
   if (t->tagged) {
-    if (skater->partner) --skater->partner->graffiti_count;
+    // A steal takes the tag from the owner's count only when that count took it in: an object a
+    // pulse gave away was never counted for its new owner.
+    if (t->counted_for == t->owner)
+      if (CRindo* loser = skater_of(t->owner)) --loser->graffiti_count;
     ++skater->steals;
     Panel_ShowViewportMessage(&skater->panel);
     at::SFX_PlayX(kStealSound, 0x2000, 0);
   }
   t->owner = static_cast<u8>(p);
+  t->counted_for = static_cast<u8>(p);
   record_tag(t, p, index, score, item);
   return 3;
 }
@@ -141,15 +146,9 @@ void TrickOb_DarkenNode(s32 node) {
   if (GameMode != GAMEMODE_GRAFFITI) return;
   const s32 p = LastTagOwner;
   if (p != 1 && p != 2) return;  // no tag yet to give it with
+  // The object changes hands without a tally: no count takes it in or gives it up.
   for (CTrickOb* t = TrickObList; t; t = t->next) {
     if (t->node != node) continue;
-    // In play the tallies follow the object to its new owner, as a steal's do; a replay's
-    // playback repeats the tags without counting them.
-    if (!replay_playing(0) && !(t->tagged && t->owner == p)) {
-      if (CRindo* taker = skater_of(p)) ++taker->graffiti_count;
-      if (t->tagged)
-        if (CRindo* loser = skater_of(t->owner)) --loser->graffiti_count;
-    }
     t->tagged = 1;
     t->owner = static_cast<u8>(p);
     t->score = static_cast<u16>(LastTagScore);

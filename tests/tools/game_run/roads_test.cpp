@@ -372,7 +372,7 @@ const Road kRoads[] = {
     // takes a locked level (its cross still refused by the sound) and plays it.
     {"levels_unlocked"},
     // A graffiti round on the scripted level, whose stage hand pulses the level's trick objects:
-    // a pulse repeats the last tag on them, and the tallies follow the objects it gives.
+    // a pulse repeats the last tag on them without a tally, and a steal takes only counted tags.
     {"graffiti_pulse", {}, put_scripted_level_career},
     // Three rounds of trick attack, each started again with the end-of-run menu's Retry: one that
     // player one wins, one that player two wins and a draw.

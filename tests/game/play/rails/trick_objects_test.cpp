@@ -202,10 +202,11 @@ TEST_F(TrickObjects, AReplaysPulseDarkensTheNodesObjectWithTheLastTag) {
   WorldItemList = 0;
 }
 
-// A tag's pulse gives a linked object to the tagger in play, and the tallies follow it as a
-// steal's do (they counted nothing, so the loser's went below what it held, and below 0); a
-// pulse before the round's first tag gives it to nobody; a replay's playback counts nothing.
-TEST_F(TrickObjects, APulsedObjectsTallyFollowsItsNewOwner) {
+// A tag's pulse gives a linked object to the tagger without a tally, and a replay's pulse gives
+// it to the replayed tagger likewise; a later steal takes a tag only from a count that took the
+// object in (the pulsed owner never counted it, so it keeps what it holds); a pulse before the
+// round's first tag gives it to nobody.
+TEST_F(TrickObjects, APulseChangesNoTallyAndAStealTakesOnlyACountedTag) {
   WorldItemList = psx_addr(items[0]);
   GameMode = GAMEMODE_GRAFFITI;
   LastTagOwner = 0;
@@ -217,27 +218,30 @@ TEST_F(TrickObjects, APulsedObjectsTallyFollowsItsNewOwner) {
     s32 p1, p2;
     u8 owner;
   };
-  auto now = [&] { return Tallies{p1->graffiti_count, p2->graffiti_count, object(0)->owner}; };
   auto expect = [&](Tallies want, const char* after) {
-    const Tallies got = now();
-    EXPECT_EQ(got.p1, want.p1) << after;
-    EXPECT_EQ(got.p2, want.p2) << after;
-    EXPECT_EQ(got.owner, want.owner) << after;
+    EXPECT_EQ(p1->graffiti_count, want.p1) << after;
+    EXPECT_EQ(p2->graffiti_count, want.p2) << after;
+    EXPECT_EQ(object(0)->owner, want.owner) << after;
   };
-  TrickOb_Hit(items[0], p2, 500);
-  expect({0, 1, 2}, "player 2's tag");
   TrickOb_Hit(items[1], p1, 800);
+  expect({1, 0, 0}, "player 1's tag of the other object");
   TrickOb_DarkenNode(0);
-  expect({2, 0, 1}, "player 1's tag pulsing player 2's object");
+  expect({1, 0, 1}, "its pulse");
   EXPECT_EQ(object(0)->score, 800);
+  EXPECT_EQ(object(0)->tagged, 1);
   TrickOb_DarkenNode(0);
-  expect({2, 0, 1}, "a second pulse of the same tag");
+  expect({1, 0, 1}, "a second pulse of the same tag");
+  messages();
   TrickOb_Hit(items[0], p2, 900);
-  expect({1, 1, 2}, "player 2 stealing it back");
+  expect({1, 1, 2}, "player 2 stealing the pulsed object");
+  EXPECT_EQ(p2->steals, 1);
+  EXPECT_EQ(messages(), "red steals!;");
+  TrickOb_Hit(items[0], p1, 1000);
+  expect({2, 0, 1}, "player 1 stealing it back: player 2's count took it in");
   VideoInfo[0].mode = VIDEO_PLAYBACK;
-  LastTagOwner = 1;
+  LastTagOwner = 2;
   TrickOb_DarkenNode(0);
-  expect({1, 1, 1}, "the replay's pulse");
+  expect({2, 0, 2}, "the replay's pulse");
   WorldItemList = 0;
   TrickOb_DeleteAll();
   EXPECT_EQ(LastTagOwner, 0) << "a new round has no last tag";

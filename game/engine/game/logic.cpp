@@ -62,7 +62,7 @@ void step_objects() {
   above::Bit_RemoveDeadBits();
   // After the run's end the views circle the skaters once they are all on the ground.
   if (GameMode != GAMEMODE_HORSE && RunOver && RunOverCountdown < 40 && all_skaters_grounded())
-    for (CRindo* s = first_skater(); s; s = next_skater(s))
+    for (CRindo* s = skater_list_head(); s; s = next_skater(s))
       if (s->camera) s->camera->orbit += RunOverOrbitStep;
 }
 

@@ -146,20 +146,20 @@ void start_recording_or_playback(bool replay) {
     above::Video_Cleanup();
     CCamera* camera = first_camera();
     if (VideoInfo[0].mode != 0 || (camera && above::CCamera_InCompetitionIntro(camera))) return;
-    for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_RECORD, 1, kWholeReplay);
+    for (CRindo* s = skater_list_head(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_RECORD, 1, kWholeReplay);
     if (u8* buffer = replay_buffer(0)) buffer[REPLAY_GOALS_AT] = RunGoals;
     return;
   }
   if (HighlightIndex > 0 && HighlightIndex <= HIGHLIGHTS) {
     VideoInfo[0].highlight = VideoInfo[1].highlight = HighlightIndex;
     const SHighlight& h = VideoInfo[0].highlights[HighlightIndex - 1];
-    for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, h.first, h.last);
+    for (CRindo* s = skater_list_head(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, h.first, h.last);
     above::Video_SyncObsIfNeeded();
     return;
   }
   HighlightIndex = 0;
   VideoInfo[0].highlight = VideoInfo[1].highlight = 0;
-  for (CRindo* s = first_skater(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, 1, kWholeReplay);
+  for (CRindo* s = skater_list_head(); s; s = next_skater(s)) above::Video_Start(s, VIDEO_PLAYBACK, 1, kWholeReplay);
 }
 
 void camera_warm_up() {
@@ -189,7 +189,7 @@ bool prelude() {
   Flash_Reset();
   // A replay plays back for as long as it lasts; a recorded run keeps the time its skater set.
   if (replay)
-    for (CRindo* s = first_skater(); s; s = next_skater(s)) s->run_end_time = GameClock + kReplayRunTime;
+    for (CRindo* s = skater_list_head(); s; s = next_skater(s)) s->run_end_time = GameClock + kReplayRunTime;
   if (NumPlayers == 1) at::PadEnableCom(1);
   camera_warm_up();
   return true;
@@ -204,7 +204,7 @@ void run_end_wait() {
     RunOverCountdown = 1;
     return;
   }
-  for (CRindo* s = first_skater(); s; s = next_skater(s))
+  for (CRindo* s = skater_list_head(); s; s = next_skater(s))
     for (int h : {LOOP_GRIND, LOOP_ROLLING})
       if (s->loop_voices[h]) {
         at::SFX_Stop(s->loop_voices[h]);

@@ -2,14 +2,13 @@
 // model's trigger faces, once per crossing and player. The skater's physics step brackets its
 // collision tests with the two flag resets.
 #include "game/engine/game/game.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
 
 namespace {
-
-inline constexpr u8 PLAYER_1 = 1, PLAYER_2 = 2;
 
 SCommandPoint* point_at(u32 address) { return psx_ptr<SCommandPoint>(address); }
 
@@ -45,7 +44,7 @@ SCommandPoint* GetCommandPoint(s32 node) {
 }
 
 void Trig_HitCommandPoint(u32 id) {
-  const u8 player = ActiveSkater == reinterpret_cast<CBody*>(Skater1) ? PLAYER_1 : PLAYER_2;
+  const u8 player = player_number(ActiveSkater);
   for (SCommandPoint* point = point_at(CommandPointHash[id & 0xff]); point; point = point_at(point->next_in_bucket)) {
     if (point->id != id) continue;
     point->touched |= player;

@@ -4,6 +4,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/game/rindo.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
@@ -47,8 +48,7 @@ constexpr s32 NEAR_UNITS = 499;     // collisions are tested within this
 constexpr s32 HORN_UNITS = 1999;
 constexpr s32 GROW_UNITS = 20;
 
-CRindo* first_skater() { return static_cast<CRindo*>(SkaterList); }
-CRindo* second_skater() { return SkaterList ? static_cast<CRindo*>(next_body(SkaterList)) : nullptr; }
+CRindo* second_skater() { return SkaterList ? next_skater(skater_list_head()) : nullptr; }
 
 // The node's first link, or -1 when it has none (or one outside the file).
 s32 first_link(s32 node) {
@@ -203,7 +203,7 @@ void CollideWithSkaters(CCar* self) {
   for (int i = 0; i < 3; ++i) bounds[2 * i] = body->box[i][0], bounds[2 * i + 1] = body->box[i][1];
   MATRIX m;
   TransposeMatrix(&self->matrix, &m);
-  if (CRindo* s = first_skater()) CollideWithSkater(self, s, &m, bounds);
+  if (CRindo* s = skater_list_head()) CollideWithSkater(self, s, &m, bounds);
   if (CRindo* s = second_skater()) CollideWithSkater(self, s, &m, bounds);
 }
 
@@ -290,7 +290,7 @@ void HonkAtSkaters(CCar* self, const CVector& dir) {
     return Mips_DotProd2Sign(dir.x - dir.z, rx, dir.x + dir.z, rz) > 0 &&
            Mips_DotProd2Sign(dir.x + dir.z, rx, dir.z - dir.x, rz) > 0;
   };
-  if (ahead(first_skater()) || ahead(second_skater())) {
+  if (ahead(skater_list_head()) || ahead(second_skater())) {
     if (!self->horn_sounded) {
       const CarKind& kind = kind_of(self);
       at::SFX_PlayX(pick(kind.horn, kind.horn_spread), SOUND_VOLUME, 0);

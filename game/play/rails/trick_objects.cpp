@@ -3,6 +3,7 @@
 // tags it in its player's colour and can steal it back. Tagged objects pulse their colour.
 #include "game/engine/game/game.h"
 #include "game/engine/game/rindo.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
@@ -22,7 +23,6 @@ constexpr u32 kTaggedColour = 0x202020;
 constexpr s32 kCareerDarkenSound = 20, kTagSound = 24, kStealSound = 25;
 constexpr u16 kTagScoreMost = 0xffff;
 
-s32 player_of(const CRindo* skater) { return skater == Skater1 ? 1 : 2; }
 CRindo* skater_of(s32 player) { return player == 1 ? Skater1 : player == 2 ? Skater2 : nullptr; }
 
 // The tag's record: the last tag, the replay's event, the pulse to the node's links.
@@ -104,7 +104,7 @@ s32 TrickOb_FindOwner(const Item* item) {
 s32 TrickOb_NodeIsType14(s32 node) { return trig_node_type(node) == NODE_TRICK_OBJECT_B ? 1 : 0; }
 
 s32 TrickOb_Hit(Item* item, CRindo* skater, s32 score) {
-  const s32 p = player_of(skater);
+  const s32 p = player_number(skater);
   const u32 checksum = Spool_GetItemModel(item);
   CTrickOb* t = TrickObList;
   s32 index = 0;

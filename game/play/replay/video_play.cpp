@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/math/vector.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
@@ -77,7 +78,7 @@ void replay_tag(const CRindo* s, s32 index) {
   ob->item = item;
   trickob_darken(item);
   ob->tagged = 1;
-  ob->owner = s == SkaterList ? 1 : 2;
+  ob->owner = player_number(s);
   LastTagOwner = ob->owner;
   Trig_SendPulse(Trig_GetLinksPointer(ob->node));
 }
@@ -90,7 +91,7 @@ void replay_path(CRindo* s, const CVector& from) {
   line.end = item_position(s);
   at::M3dColij_InitLineInfo(&line);
   line.fire_triggers = 1;
-  const u8 player = s == SkaterList ? 1 : 2;
+  const u8 player = player_number(s);
   Trig_ResetCPCollisionFlags(player);
   ActiveSkater = s;
   at::M3dZone_LineToItemNotSCached(&line, 1);

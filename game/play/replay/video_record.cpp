@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "game/engine/game/game.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/heap/heap.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay_internal.h"
@@ -174,7 +175,7 @@ void Video_SFXPlay(s32 sound, s32, s32) {
 PSX_C(0x80068e8c, "Video_SFXPlay", Video_SFXPlay);
 
 void Video_BloodSplat(CRindo* skater, s32 value) {
-  if (VideoInfo[0].mode == VIDEO_RECORD) VideoBloodSplats[skater == SkaterList ? 0 : 1] = value;
+  if (VideoInfo[0].mode == VIDEO_RECORD) VideoBloodSplats[player_number(skater) - 1] = value;
 }
 
 void Video_TrickObEvent(s32 player, s32 index) {
@@ -278,7 +279,8 @@ void PutDataChunk(CRindo* s) {
     return;
   }
   PutNBits(info, 1, 1);
-  const int slot = s == SkaterList ? 0 : 1;
+  // The events of this skater's player: its own tags and splats go into its own records.
+  const int slot = player_number(s) - 1;
   s32& splat = VideoBloodSplats[slot];
   put_changed(info, splat != -1, splat, SPLAT_BITS);
   splat = -1;

@@ -59,8 +59,6 @@ void report(const CBaddy* self, const char* what) {
     log_line("script: the script of node %d %s", self->trigger_node, what);
 }
 
-CBody* first_skater() { return SkaterList; }
-
 }  // namespace script
 
 using namespace script;

@@ -22,7 +22,4 @@ bool substituting();
 // Reports once per node and reason.
 void report(const CBaddy* self, const char* what);
 
-// The skater the variables measure against: the first on the skater list, or null.
-CBody* first_skater();
-
 }  // namespace script

@@ -1,6 +1,7 @@
 // The base variables of the scripts (CBaddy::SetVariable, CBaddy::GetVariable).
 #include <algorithm>
 
+#include "game/engine/game/run_state.h"
 #include "game/engine/movie/movie.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
@@ -73,7 +74,7 @@ void CBaddy_SetVariable(CBaddy* self, u16 token) {
 PSX_VSLOT(0x800a0270, 9, "CBaddy::SetVariable", CBaddy_SetVariable);
 
 s32 CBaddy_GetVariable(CBaddy* self, u16 token) {
-  CBody* skater = first_skater();
+  CBody* skater = skater_list_head();
   switch (token) {
     case 0x2100: return u16(self->hit_points);
     case 0x2120: {

@@ -3,6 +3,7 @@
 // limits; the state writer, and the check that keeps the skater above the world's floor.
 #include <initializer_list>
 
+#include "game/engine/game/run_state.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/skater/rindo_internal.h"
@@ -168,7 +169,7 @@ void cast_movement_line(CRindo* s) {
   line.end = item_position(s);
   at::M3dColij_InitLineInfo(&line);
   line.fire_triggers = 1;
-  const u8 player = s == Skater1 ? 1 : 2;
+  const u8 player = player_number(s);
   Trig_ResetCPCollisionFlags(player);
   ActiveSkater = s;
   at::M3dZone_LineToItemNotSCached(&line, 1);

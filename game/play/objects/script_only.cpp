@@ -86,9 +86,11 @@ constexpr u32 kGouraudLine = 0x50000000;
 constexpr u32 rgb(u32 r, u32 g, u32 b) { return kGouraudLine | b << 16 | g << 8 | r; }
 
 // The rain's count comes from the level's trigger file, and its records, lines and points come
-// from heap 0, whose exhaustion ends the game: a rain takes no more streaks than leave the heap
-// its reserve, each needing its record and, at its turn, a free block that holds its line with
-// the line's point beside it.
+// from heap 0, whose exhaustion ends the game. A rain has at most kRainMost streaks (about 19 KB,
+// which a level affords beside what it allocates later: the game's own rains are far smaller),
+// and no more than leave the heap its reserve, each needing its record and, at its turn, a free
+// block that holds its line with the line's point beside it.
+constexpr u32 kRainMost = 128;
 constexpr u32 kRainReserve = 10000;
 constexpr u32 kLineBlocks = sizeof(CGPolyLine) + heap_header_size + sizeof(SPolyPoint);
 constexpr u32 kStreakCost = sizeof(SRainStreak) + kLineBlocks + heap_header_size;
@@ -101,9 +103,13 @@ u32 rain_room(u32 n) {
 
 bool line_fits() { return at::Mem_GetFree(1) >= kRainReserve && Mem_LargestFree(1) >= kLineBlocks; }
 
-// Said at each cut rain: a script starts its rain once, and a cut one means a heap near its end.
+// Said at each cut rain: a script starts its rain once, and a cut one means a heap near its end
+// (or a trigger file asking for more than a level affords).
 void report_short_rain(u32 asked, u32 falls) {
-  log_line("objects: a rain of %u streaks is more than the game heap holds; %u fall", asked, falls);
+  if (asked > kRainMost && falls == kRainMost)
+    log_line("objects: a rain of %u streaks is more than the %u a level affords; %u fall", asked, kRainMost, falls);
+  else
+    log_line("objects: a rain of %u streaks is more than the game heap holds; %u fall", asked, falls);
 }
 
 // A new rain of n streaks round the first skater in place of any old one (whose lines would
@@ -111,7 +117,7 @@ void report_short_rain(u32 asked, u32 falls) {
 void start_rain(CScriptOnlyBaddy* self, u16 asked) {
   delete_rain(self);
   if (!SkaterList || asked == 0) return;
-  const u32 n = rain_room(asked);
+  const u32 n = rain_room(std::min<u32>(asked, kRainMost));
   if (n == 0) return report_short_rain(asked, 0);
   auto* s = static_cast<SRainStreak*>(at::Mem_NewX(n * sizeof(SRainStreak), 0, 0));
   self->rain = psx_addr(s);

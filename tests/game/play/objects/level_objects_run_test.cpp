@@ -16,6 +16,7 @@
 #include "gpu/geom/geom.h"
 #include "tests/game/play/skater/skater_fixture.h"
 #include "tools/make_psx_region/psx_region.h"
+#include "tools/make_trg/trg_writer.h"
 
 namespace skater_test {
 namespace {
@@ -160,6 +161,65 @@ TEST_F(LevelObjectsRun, TheTaxiIsDrawnAsLargeAsTheBoxItKnocksSkatersOverWith) {
     CollideWithSkaters(taxi);
     EXPECT_EQ(s->last_car == taxi, gap == 20) << gap << " units from the drawn side";
   }
+}
+
+// The synthetic level with one more script runner, made at load: the largest rain a trigger
+// file can ask for, a smoke jet, and a second such rain in place of the first. The level goes on:
+// the skater's crossings of the first environment's wall and the second's floor load the second
+// and third environments, and the engine runs on with the rain falling.
+class RainyLevelRun : public SkaterTest {
+ protected:
+  void SetUp() override {
+    std::string error;
+    const auto file = trg::parse_description(std::string(trg::demo_description()) + R"(
+node object
+class 203
+value 1
+flags 1 2 4
+pos 0 -20 -100
+angles 0 0 0
+data 0x4503 0xffff 0x4280 100 0x429b 10 20 30 40 50 1 0x4280 100 0x4503 0xffff 0x4280 900 0x4100
+)",
+                                             &error);
+    ASSERT_TRUE(file) << error;
+    own_files = {{"RAIN_T.TRG", trg::write_file(*file).bytes}};
+    level_trigger = "RAIN_T";
+    SkaterTest::SetUp();
+    SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
+  }
+  static const CScriptOnlyBaddy* rain_runner() {
+    for (const CBody* b = BaddyList; b; b = next_body(b))
+      if (b->object_type == CLASS_SCRIPT_ONLY && static_cast<const CScriptOnlyBaddy*>(b)->rain_count)
+        return static_cast<const CScriptOnlyBaddy*>(b);
+    return nullptr;
+  }
+  static void cross(const char* point) {
+    ActiveSkater = Skater1;
+    Trig_ResetCPCollisionFlags(1);
+    Trig_HitCommandPoint(psx_region::checksum_of(point));
+    Trig_ResetCPExecutedFlags(1);
+    ActiveSkater = nullptr;
+  }
+};
+
+TEST_F(RainyLevelRun, ALevelWithTheLargestRainGoesOnToLoadAndRun) {
+  at::Game_CreatePlayers();
+  Trig_ExecuteRestart();
+  std::vector<s32> rains;
+  for (s32 frame = 0; frame <= 400; ++frame) {
+    if (frame == 250) cross("zenvawall");
+    if (frame == 300) cross("zenvbfloor");
+    engine_step();
+    const CScriptOnlyBaddy* runner = rain_runner();
+    const s32 count = runner ? runner->rain_count : 0;
+    if (rains.empty() || rains.back() != count) rains.push_back(count);
+  }
+  EXPECT_EQ(rains, (std::vector<s32>{128})) << "each rain has the most streaks a level affords";
+  ASSERT_NE(rain_runner(), nullptr);
+  EXPECT_NE(rain_runner()->jet, nullptr);
+  EXPECT_GE(Spool_FindRegion("ZENVB"), 0) << "the second environment loaded";
+  EXPECT_GE(Spool_FindRegion("ZENVC"), 0) << "and the third";
+  EXPECT_GT(at::Mem_GetFree(1), 100000u) << "the heap keeps room for what the level does next";
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 // Script-only objects: death when the script ends, the positional sound's period and volume,
 // the smoke jet a second jet command replaces, and the rain round the skater.
+#include <algorithm>
+#include <vector>
+
 #include "game/engine/game/game.h"
+#include "game/engine/heap/heap.h"
 #include "game/engine/sound/sound.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "game/world/effects/effects.h"
@@ -140,28 +144,102 @@ TEST_F(ScriptOnly, RainFallsPastTheShadowAndReappearsAboveTheSkaterASecondRainRe
   CameraList = nullptr;
 }
 
-// A count from the trigger file that the game heap cannot hold: the rain is cut to what leaves
-// the heap its 10,000-byte reserve, said once, and the game goes on.
+// Heap 0 taken down to about `left` free bytes by blocks the caller frees.
+std::vector<void*> fill_heap_to(u32 left) {
+  std::vector<void*> fillers;
+  while (at::Mem_GetFree(1) > left + 64) {
+    const u32 want = std::min(Mem_LargestFree(1), at::Mem_GetFree(1) - left - heap_header_size);
+    fillers.push_back(at::Mem_NewX(want, 1, 1));
+  }
+  return fillers;
+}
+void free_all(const std::vector<void*>& blocks) {
+  for (void* b : blocks)
+    if (b) at::Mem_Delete(b);
+}
+
+constexpr u32 kStreak = 16 + (100 + 8) + (16 + 8);  // record, line and point blocks
+constexpr u32 kRainMost = 128;
+
+// The largest count a trigger file can give: the rain has the most streaks a level affords, said
+// once, and leaves the heap room for what the level does next: a smoke jet and a second rain of
+// that size in place of the first.
+TEST_F(ScriptOnly, TheLargestRainFallsWithTheMostStreaksALevelAffords) {
+  CRindo* skater = make_skater();
+  item_position(skater) = units(100, -50, 200);
+  CScriptOnlyBaddy* b = make_runner({0x4503, 0xffff, 0x429b, 1, 2, 3, 4, 5, 0x1ff, 0x4503, 0xffff, 0x4281});
+  const u32 before = at::Mem_GetFree(1);
+  testing::internal::CaptureStderr();
+  frames(b, 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(b->rain_count, kRainMost);
+  EXPECT_EQ(count_bits(GPolyLineBitList), s32(kRainMost)) << "the first rain's lines are gone";
+  EXPECT_NE(b->jet, nullptr);
+  EXPECT_LE(before - at::Mem_GetFree(1), kRainMost * kStreak + 4096) << "the rain and the jet";
+  const std::string said = "objects: a rain of 65535 streaks is more than the 128 a level affords; 128 fall";
+  const size_t first = log.find(said);
+  EXPECT_NE(first, std::string::npos) << log;
+  EXPECT_NE(log.find(said, first + 1), std::string::npos) << "said for each rain: " << log;
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  EXPECT_EQ(GPolyLineBitList, nullptr);
+
+  // The most a level affords, asked for, is no cut.
+  b = make_runner({0x4503, 128, 0x4281});
+  testing::internal::CaptureStderr();
+  frames(b, 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  EXPECT_EQ(b->rain_count, kRainMost);
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+}
+
+// A rain the game heap cannot hold: it is cut to what leaves the heap its 10,000-byte reserve,
+// said once, and the game goes on.
 TEST_F(ScriptOnly, ARainTheHeapCannotHoldIsCutToWhatItHolds) {
   CRindo* skater = make_skater();
   item_position(skater) = units(100, -50, 200);
-  CScriptOnlyBaddy* b = make_runner({0x4503, 0xffff, 0x4281});
+  CScriptOnlyBaddy* b = make_runner({0x4503, 100, 0x4281});
+  const std::vector<void*> fillers = fill_heap_to(10000 + 8 + 20 * kStreak + 100);
   testing::internal::CaptureStderr();
   frames(b, 1);
   const std::string log = testing::internal::GetCapturedStderr();
   const u32 free = at::Mem_GetFree(1);
-  constexpr u32 kStreak = 16 + (100 + 8) + (16 + 8);  // record, line and point blocks
-  ASSERT_GT(b->rain_count, 0);
-  EXPECT_LT(b->rain_count, 0xffff);
+  EXPECT_EQ(b->rain_count, 20);
   EXPECT_EQ(count_bits(GPolyLineBitList), b->rain_count);
   EXPECT_GE(free, 10000u) << "the reserve is kept";
   EXPECT_LT(free, 10000u + kStreak) << "no room was left for one streak more";
-  EXPECT_NE(log.find("objects: a rain of 65535 streaks is more than the game heap holds; " +
-                     std::to_string(b->rain_count) + " fall"),
-            std::string::npos)
+  EXPECT_NE(log.find("objects: a rain of 100 streaks is more than the game heap holds; 20 fall"), std::string::npos)
       << log;
   vdelete<VTABLE_AT_GAME_OBJECT>(b);
   EXPECT_EQ(GPolyLineBitList, nullptr);
+  free_all(fillers);
+}
+
+// A heap with free bytes enough for many streaks in all, but cut into blocks too small for one
+// streak's line: the records fit, no line does, and the rain falls with none (the heap's failure
+// would end the game).
+TEST_F(ScriptOnly, AFragmentedHeapWithNoBlockForALineGivesARainOfNone) {
+  CRindo* skater = make_skater();
+  item_position(skater) = units(100, -50, 200);
+  CScriptOnlyBaddy* b = make_runner({0x4503, 2, 0x4281});
+  std::vector<void*> blocks;
+  while (void* block = at::Mem_NewX(40, 1, 0)) blocks.push_back(block);
+  std::vector<void*> kept;
+  for (size_t i = 0; i < blocks.size(); ++i) {
+    if (i % 2 && i + 1 < blocks.size()) at::Mem_Delete(blocks[i]);
+    else kept.push_back(blocks[i]);
+  }
+  ASSERT_GT(at::Mem_GetFree(1), 10000u + 8 + 2 * kStreak) << "enough in all";
+  ASSERT_LT(Mem_LargestFree(1), 100u + 8 + 16) << "no block holds a line and its point";
+  testing::internal::CaptureStderr();
+  frames(b, 1);
+  const std::string log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(b->rain_count, 0);
+  EXPECT_EQ(GPolyLineBitList, nullptr);
+  EXPECT_NE(log.find("objects: a rain of 2 streaks is more than the game heap holds; 0 fall"), std::string::npos)
+      << log;
+  frames(b, 2);  // the rain's step with no streaks
+  vdelete<VTABLE_AT_GAME_OBJECT>(b);
+  free_all(kept);
 }
 
 }  // namespace

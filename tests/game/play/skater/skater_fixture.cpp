@@ -121,6 +121,7 @@ void SkaterTest::SetUp() {
                                        {synthetic_board_checksum(0), {synthetic_wheel_checksum(0, 0), synthetic_wheel_checksum(0, 1)}}));
   data.emplace_back("PARK.TRG", park_trigger_file());
   data.emplace_back("LEVEL1_T.TRG", trg::demo_file());
+  data.insert(data.end(), own_files.begin(), own_files.end());
   use_data_files(data);
   at::M3dZone_ClearAll();
   at::M3dColij_ResetCache();

@@ -123,8 +123,10 @@ class SkaterTest : public streaming_test::StreamingTest {
   // The frame scale a step's frame times give when they stay the same for three frames.
   s32 frame_scale = 256;
   u32 vblank = 0;
-  // The level's trigger file SetUp parses: the park's, or the synthetic game's ("LEVEL1_T").
+  // The level's trigger file SetUp parses: the park's, or the synthetic game's ("LEVEL1_T"), or
+  // one of the test's own files, which SetUp adds to the Data folder (name, contents).
   const char* level_trigger = "PARK";
+  std::vector<std::pair<std::string, std::string>> own_files;
   std::string pad_script;
 };
 

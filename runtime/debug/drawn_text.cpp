@@ -6,8 +6,11 @@ bool drawn_text_recording = false;
 
 namespace {
 
+constexpr std::size_t FRAME_TEXTS_MAX = 256, TEXT_GLYPHS_MAX = DRAWN_TEXT_MAX;
+
 u32 building_buffer = 0, last_primitives = 0;
-std::vector<std::string> building, finished;
+std::vector<DrawnText> building, finished;
+bool last_kept = false;  // the string noted last was kept, so its glyphs go with it
 
 void finish() {
   finished.swap(building);
@@ -23,21 +26,27 @@ void finish_if_moved(u32 buffer) {
 
 }  // namespace
 
-void drawn_text_note_slow(u32 buffer, u32 primitives, const char* text) {
+void drawn_text_note_slow(u32 buffer, u32 primitives, const char* text, const DrawnTextStyle& style) {
   finish_if_moved(buffer);
   if (primitives < last_primitives) finish();  // the same buffer built anew
   last_primitives = primitives;
-  if (building.size() >= 256) return;  // a runaway frame keeps its first strings
-  building.emplace_back(text, strnlen(text, DRAWN_TEXT_MAX));
+  last_kept = building.size() < FRAME_TEXTS_MAX;  // a runaway frame keeps its first strings
+  if (last_kept) building.push_back({buffer, std::string(text, strnlen(text, DRAWN_TEXT_MAX)), style, {}});
 }
 
-const std::vector<std::string>& drawn_text_last_frame(u32 building_now) {
+void drawn_text_glyph_slow(const DrawnGlyph& glyph) {
+  if (last_kept && !building.empty() && building.back().glyphs.size() < TEXT_GLYPHS_MAX)
+    building.back().glyphs.push_back(glyph);
+}
+
+const std::vector<DrawnText>& drawn_text_last_frame(u32 building_now) {
   finish_if_moved(building_now);
   return finished;
 }
 
 void drawn_text_forget() {
   building_buffer = last_primitives = 0;
+  last_kept = false;
   building.clear();
   finished.clear();
 }

@@ -33,4 +33,4 @@ void seed_credits() {
 GAME_IMAGE_SEED("credits", seed_credits);
 GAME_DISC_FILE("CREDITS.TXT", [] { return credits_text(synthetic_credits_lines()); });
 GAME_DISC_FILE("MUSIC.TXT", [] { return credits_text(synthetic_music_lines()); });
-GAME_DISC_FILE("CREDITS.FNT", [] { return fnt_build(fnt_test_font(60)); });
+GAME_DISC_FILE("CREDITS.FNT", [] { return fnt_game_font("CREDITS.FNT"); });

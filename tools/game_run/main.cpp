@@ -7,12 +7,14 @@
 // run, nothing is drawn. The environment is the program's (ZEPT_DISC, ZEPT_INPUT, ...).
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "runtime/clock/tick_steps.h"
 #include "runtime/host/host.h"
 #include "runtime/input/input.h"
 #include "runtime/startup/startup.h"
 #include "runtime/startup/host_startup.h"
+#include "tools/game_run/screen_check.h"
 #include "tools/game_run/state_trace.h"
 
 namespace {
@@ -28,6 +30,8 @@ void print_figures() {
   const double seconds = first_tick ? static_cast<double>(host_counter() - first_tick) / host_counter_frequency() : 0;
   std::printf("game_run: %u ticks (%u in levels) in %.3f s, heap peak %u of %u bytes\n", f.ticks, f.level_ticks,
               seconds, f.heap_peak, f.heap_size);
+  const std::string check = screen_check_summary();
+  if (!check.empty()) std::printf("%s\n", check.c_str());
   std::fflush(stdout);
 }
 
@@ -59,6 +63,7 @@ int main(int argc, char** argv) {
     }
   }
   // The trace is taken before the tick's debug aids, so a ZEPT_FRAMES end still writes its tick.
+  screen_check_open();
   program_debug_aids = tick_debug_aids;
   tick_debug_aids = &run_tick;
   int code = zept_main(argc, argv);

@@ -2,9 +2,11 @@
 
 #include <cstdio>
 
+#include "game/engine/display/display.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "runtime/debug/drawn_text.h"
+#include "tools/game_run/screen_check.h"
 
 namespace {
 
@@ -70,6 +72,7 @@ void state_trace_tick() {
   trace_game_state(line);
   const std::string texts = trace_drawn_texts();
   const bool texts_changed = figures.ticks == 1 || texts != previous_texts;
+  screen_check_tick(figures.ticks, texts_changed, drawn_text_last_frame(psx_addr(CurDispBuf)));
   if (!texts_changed && line.text() == previous.text()) return;
   std::fprintf(trace_file, "%u: %s", figures.ticks, line.text().c_str());
   if (texts_changed) std::fprintf(trace_file, " text=%s", texts.c_str());

@@ -277,10 +277,10 @@ void frontend_fields(TraceLine& line) {
 // ASCII is written as \xNN.
 std::string trace_drawn_texts() {
   std::string out;
-  for (const std::string& text : drawn_text_last_frame(psx_addr(CurDispBuf))) {
+  for (const DrawnText& drawn : drawn_text_last_frame(psx_addr(CurDispBuf))) {
     if (!out.empty()) out += ' ';
     out += '"';
-    for (const char c : text) {
+    for (const char c : drawn.text) {
       const u8 b = static_cast<u8>(c);
       if (b >= 0x20 && b < 0x7f && c != '"' && c != '\\') {
         out += c;

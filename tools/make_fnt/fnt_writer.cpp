@@ -1,5 +1,7 @@
 #include "tools/make_fnt/fnt_writer.h"
 
+#include "tools/make_fnt/letter_shapes.h"
+
 namespace {
 
 void put32(std::string& b, std::uint32_t v) {
@@ -47,6 +49,14 @@ std::string fnt_build(const FntSpec& font, std::int64_t count) {
   return b;
 }
 
+char fnt_glyph_char(std::uint32_t glyph, std::uint32_t count) {
+  if (count <= 14) return glyph < 10 ? static_cast<char>('0' + glyph) : glyph == 10 ? ':' : '?';
+  if (glyph < 26) return static_cast<char>('A' + glyph);
+  if (glyph < 36) return static_cast<char>('0' + glyph - 26);
+  constexpr char kSigns[] = "'!:.,-%+'#\"&@";
+  return glyph - 36 < sizeof kSigns - 1 ? kSigns[glyph - 36] : '?';
+}
+
 FntSpec fnt_test_font(std::uint32_t glyphs) {
   FntSpec f;
   for (std::uint32_t i = 0; i < 16; ++i) f.palette[i] = static_cast<std::uint16_t>(i == 0 ? 0 : 0x8000 | (i * 2) * 0x421);
@@ -68,10 +78,37 @@ FntSpec fnt_test_font(std::uint32_t glyphs) {
   return f;
 }
 
+namespace {
+
+// The lettered glyphs, 3 halfwords wide with an advance of 12, each letter's pixels 2 wide and
+// `block_y` high from row 1; their heights and ascents from `heights`.
+FntSpec lettered(std::uint32_t glyphs, const FntSpec& heights, std::uint32_t block_y) {
+  FntSpec f = heights;
+  for (std::uint32_t i = 0; i < glyphs; ++i) {
+    FntGlyphSpec& g = f.glyphs[i];
+    g.width = FNT_LETTER_WIDTH;
+    g.advance = 4 * g.width;
+    g.pixels = letter_pixels(fnt_glyph_char(i, glyphs), 4 * g.width, g.height, FNT_LETTER_TOP, 2, block_y);
+    for (std::uint8_t& p : g.pixels) p = static_cast<std::uint8_t>(p ? FNT_LETTER_COLOUR : 0);
+  }
+  return f;
+}
+
+}  // namespace
+
+FntSpec fnt_letter_font(std::uint32_t glyphs) {
+  FntSpec heights = fnt_test_font(glyphs);
+  for (FntGlyphSpec& g : heights.glyphs) g.height = FNT_LETTER_HEIGHT, g.ascent = FNT_LETTER_ASCENT;
+  return lettered(glyphs, heights, 2);
+}
+
+FntSpec fnt_credits_font(std::uint32_t glyphs) { return lettered(glyphs, fnt_test_font(glyphs), 1); }
+
 std::string fnt_game_font(const std::string& name) {
-  if (name == "TIME.FNT") return fnt_build(fnt_test_font(14));
-  if (name == "SCORE.FNT") return fnt_build(fnt_test_font(10));
-  if (name == "INGAME1.FNT") return fnt_build(fnt_test_font(49));
-  if (name == "FRONT.FNT") return fnt_build(fnt_test_font(40));
+  if (name == "TIME.FNT") return fnt_build(fnt_letter_font(14));
+  if (name == "SCORE.FNT") return fnt_build(fnt_letter_font(10));
+  if (name == "INGAME1.FNT") return fnt_build(fnt_letter_font(49));
+  if (name == "FRONT.FNT") return fnt_build(fnt_letter_font(40));
+  if (name == "CREDITS.FNT") return fnt_build(fnt_credits_font(60));
   return {};
 }

@@ -34,6 +34,26 @@ std::uint32_t fnt_bitmap_offset(const FntSpec& font, std::uint32_t glyph);
 // colour 0 transparent black.
 FntSpec fnt_test_font(std::uint32_t glyphs);
 
-// The synthetic game's fonts: "TIME.FNT" (14 glyphs), "SCORE.FNT" (10), "INGAME1.FNT" (49) and
-// "FRONT.FNT" (40). Empty for another name.
+// The character whose letter glyph i of a synthetic font of `count` glyphs draws, as the game's
+// fonts map characters to glyphs: a font of 14 glyphs or fewer holds the digits and ':', a
+// larger one the letters, digits and signs ('?' for a glyph no character maps to).
+char fnt_glyph_char(std::uint32_t glyph, std::uint32_t count);
+
+// The synthetic game's lettered font of `glyphs` glyphs, the test font's palette: every glyph 3
+// halfwords (12 pixels) wide, 12 high with an ascent of 11 and an advance of 12, drawing the
+// letter of fnt_glyph_char (tools/make_fnt/letter_shapes.h) in colour FNT_LETTER_COLOUR, each
+// of its pixels a square of 2 x 2, from row 1 (10 rows standing on the baseline) and centred
+// across, on colour 0. Its letters stay whole at the scales the game draws texts at (0.73 and
+// up): no row or column of a letter is lost.
+inline constexpr std::uint32_t FNT_LETTER_WIDTH = 3, FNT_LETTER_HEIGHT = 12, FNT_LETTER_ASCENT = 11;
+inline constexpr std::uint32_t FNT_LETTER_TOP = 1;
+inline constexpr std::uint8_t FNT_LETTER_COLOUR = 15;
+FntSpec fnt_letter_font(std::uint32_t glyphs);
+// The credits' lettered font: as fnt_letter_font, but the letters 5 rows high (their pixels 2
+// wide and 1 high) in glyphs of the test font's heights and ascents, by which the credits space
+// their lines.
+FntSpec fnt_credits_font(std::uint32_t glyphs);
+
+// The synthetic game's fonts: "TIME.FNT" (14 glyphs), "SCORE.FNT" (10), "INGAME1.FNT" (49),
+// "FRONT.FNT" (40) and "CREDITS.FNT" (60), lettered. Empty for another name.
 std::string fnt_game_font(const std::string& name);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <string>
 
+#include "tools/make_fnt/letter_shapes.h"
 #include "tools/make_psx_region/psx_region.h"
 #include "tools/make_psx_region/skate_park.h"
 
@@ -24,6 +25,9 @@ struct Art {
   Palette pal16 = gradient_palette(checksum_of("zpal16"), 16, 0);
   Palette pal_a = gradient_palette(checksum_of("zpal256a"), 256, 5);
   Palette pal_b = gradient_palette(checksum_of("zpal256b"), 256);
+  // The small sprite font's: the transparency key, then white.
+  Palette pal_font{checksum_of("zpalfont"), {0x7C1F, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF,
+                                              0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF, 0x7FFF}};
   Texture brick = checker_texture(checksum_of("zbrick"), kind_8bit, 32, 32, pal_a.checksum);
   Texture grass = checker_texture(checksum_of("zgrass"), kind_4bit, 64, 32, pal16.checksum, 1);
   Texture sign = checker_texture(checksum_of("zsign"), kind_8bit, 13, 7, pal_b.checksum, 2);
@@ -410,15 +414,18 @@ Region packed_textures_region(const Art& art) {
 
 // The small sprite font's glyphs ("Fontsmll"): the letters (0-25), "." "," and the unknown
 // character (26-28), "!" "-" (29, 30) and the digits (31-40), each a texture of its own of 6 x 8
-// pixels, added to the region's textures.
+// pixels (its letter in white, 5 rows from the second, on the transparency key), added to the
+// region's textures.
 TextureAnim small_font(Region& r, const Art& art) {
-  constexpr u32 glyphs = 41;
-  constexpr u32 frame6x8 = 6u << 16 | 8u << 24;
+  constexpr u32 glyphs = sizeof SMALL_FONT_CHARS - 1;
+  constexpr u32 frame6x8 = SMALL_FONT_WIDTH << 16 | SMALL_FONT_HEIGHT << 24;
   TextureAnim font{"Fontsmll", {}};
   for (u32 i = 0; i < glyphs; ++i) {
     const std::string name = "zfontsm" + std::to_string(i);
     font.frames.push_back({frame6x8, u32(r.textures.size())});
-    r.textures.push_back(checker_texture(checksum_of(name.c_str()), kind_4bit, 6, 8, art.pal16.checksum, 10 + i));
+    Texture t{checksum_of(name.c_str()), kind_4bit, art.pal_font.checksum, SMALL_FONT_WIDTH, SMALL_FONT_HEIGHT,
+              letter_pixels(SMALL_FONT_CHARS[i], SMALL_FONT_WIDTH, SMALL_FONT_HEIGHT, SMALL_FONT_TOP), 0, true};
+    r.textures.push_back(t);
   }
   return font;
 }
@@ -429,7 +436,7 @@ Region effects_region(const Art& art) {
   constexpr u32 frame16 = 16u << 16 | 16u << 24;  // x and y offsets 0, width and height 16
   Region r;
   r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
-  r.palettes = {art.pal16};
+  r.palettes = {art.pal16, art.pal_font};
   TextureAnim font = small_font(r, art);
   r.chunks.push_back(texture_anims_chunk({{"Shadow", {{frame16, 1}}},
                                           {"SMOKE", {{frame16, 0}, {frame16, 1}}},

@@ -90,7 +90,11 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
   if (effect) effect->falling = static_cast<s16>(n);
   FontSlot* slot = current_font_slot();
   if (n == 0 || !slot || !CurDispBuf) return width;
-  drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text);
+  if (drawn_text_recording) {
+    DrawnTextStyle style{{}, slot->count, TextColour & 0xFFFFFF, slot->scale, effect != nullptr, panel};
+    std::memcpy(style.font, slot->name, sizeof style.font - 1);
+    drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text, style);
+  }
 
   const s32 d = (slot->shadow * slot->scale) >> 8;
   s32 pen = x + justify + width;
@@ -154,6 +158,7 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
         q.bottom = static_cast<s16>(effect->clip);
     }
     emit_glyph(q, d, t, opaque != 0, panel);
+    drawn_text_glyph({q.left, q.top, q.right, q.bottom, index});
   }
   return width;
 }

@@ -85,6 +85,7 @@ void draw_string(const FontQueueSlot& slot) {
     q->u2 = t->u2, q->v2 = v2;
     q->u3 = u3, q->v3 = v3;
     at::AddPrim(&CurDispBuf->ot[0], q);
+    drawn_text_glyph({q->x0, q->y0, q->x3, q->y3, frame});
     pen += w + 3 + (w < 4 ? 1 : 0);
   }
 }
@@ -148,7 +149,8 @@ void Font_Display() {
   for (const FontQueueSlot* slot = &FontQueue[0]; psx_addr(slot) < FontQueueEnd && slot->end != 1; ++slot) {
     if (static_cast<s32>(PrimLimit - PrimPtr) < static_cast<s32>(QUAD_BYTES)) return;
     if (!slot->text) continue;
-    drawn_text_note(psx_addr(CurDispBuf), PrimPtr, psx_ptr<const char>(slot->text));
+    drawn_text_note(psx_addr(CurDispBuf), PrimPtr, psx_ptr<const char>(slot->text),
+                    {"Fontsmll", 0, slot->colour & 0xFFFFFF, static_cast<u16>(slot->enlarged ? 440 : 256), false, false});
     draw_string(*slot);
   }
 }

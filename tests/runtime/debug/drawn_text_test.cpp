@@ -13,7 +13,18 @@ namespace {
 using Texts = std::vector<std::string>;
 constexpr u32 kBufferA = 0x800f0000, kBufferB = 0x800f8000;
 
-struct DrawnText : ::testing::Test {
+// The strings of the last finished frame.
+Texts last_frame(u32 building) {
+  Texts texts;
+  for (const DrawnText& t : drawn_text_last_frame(building)) texts.push_back(t.text);
+  return texts;
+}
+
+void note(u32 buffer, u32 primitives, const char* text) {
+  drawn_text_note(buffer, primitives, text, {"ingame1.fnt", 49, 0x808080, 256, false, false});
+}
+
+struct DrawnTexts : ::testing::Test {
   void SetUp() override {
     drawn_text_forget();
     drawn_text_recording = true;
@@ -24,30 +35,55 @@ struct DrawnText : ::testing::Test {
   }
 };
 
-TEST_F(DrawnText, AFrameIsFinishedWhenDrawingMovesOrStartsAgain) {
-  drawn_text_note(kBufferA, 0x80100000, "SCORE");
-  drawn_text_note(kBufferA, 0x80100100, "0:59");
-  EXPECT_EQ(drawn_text_last_frame(kBufferA), Texts{}) << "the frame is still being built";
-  EXPECT_EQ(drawn_text_last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
+TEST_F(DrawnTexts, AFrameIsFinishedWhenDrawingMovesOrStartsAgain) {
+  note(kBufferA, 0x80100000, "SCORE");
+  note(kBufferA, 0x80100100, "0:59");
+  EXPECT_EQ(last_frame(kBufferA), Texts{}) << "the frame is still being built";
+  EXPECT_EQ(last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
   // The next frame in B; the same texts again are kept twice, as drawn twice.
-  drawn_text_note(kBufferB, 0x80180000, "P1");
-  drawn_text_note(kBufferB, 0x80180000, "P1");
-  EXPECT_EQ(drawn_text_last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
+  note(kBufferB, 0x80180000, "P1");
+  note(kBufferB, 0x80180000, "P1");
+  EXPECT_EQ(last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
   // B drawn again from the front of its primitives, without a swap.
-  drawn_text_note(kBufferB, 0x80180000 - 0x40, "loading...");
-  EXPECT_EQ(drawn_text_last_frame(kBufferB), (Texts{"P1", "P1"}));
+  note(kBufferB, 0x80180000 - 0x40, "loading...");
+  EXPECT_EQ(last_frame(kBufferB), (Texts{"P1", "P1"}));
   // A frame that draws no text finishes empty.
-  EXPECT_EQ(drawn_text_last_frame(kBufferA), Texts{"loading..."});
-  EXPECT_EQ(drawn_text_last_frame(kBufferB), Texts{});
+  EXPECT_EQ(last_frame(kBufferA), Texts{"loading..."});
+  EXPECT_EQ(last_frame(kBufferB), Texts{});
 }
 
-TEST_F(DrawnText, LongTextsAreCutAndNothingIsKeptWhenNotRecording) {
+TEST_F(DrawnTexts, LongTextsAreCutAndNothingIsKeptWhenNotRecording) {
   const std::string long_text(DRAWN_TEXT_MAX + 40, 'x');
-  drawn_text_note(kBufferA, 0x80100000, long_text.c_str());
-  EXPECT_EQ(drawn_text_last_frame(kBufferB), Texts{long_text.substr(0, DRAWN_TEXT_MAX)});
+  note(kBufferA, 0x80100000, long_text.c_str());
+  EXPECT_EQ(last_frame(kBufferB), Texts{long_text.substr(0, DRAWN_TEXT_MAX)});
   drawn_text_recording = false;
-  drawn_text_note(kBufferB, 0x80100000, "unseen");
-  EXPECT_EQ(drawn_text_last_frame(kBufferA), Texts{});
+  note(kBufferB, 0x80100000, "unseen");
+  EXPECT_EQ(last_frame(kBufferA), Texts{});
+}
+
+// Each glyph goes with the string noted last, with the string's font and colour; the strings a
+// runaway frame does not keep take no glyphs.
+TEST_F(DrawnTexts, GlyphsGoWithTheirString) {
+  drawn_text_note(kBufferA, 0x80100000, "AB", {"score.fnt", 10, 0x000080, 256, false, true});
+  drawn_text_glyph({10, 20, 14, 27, 1});
+  drawn_text_glyph({15, 20, 27, 28, 2});
+  note(kBufferA, 0x80100100, "C");
+  drawn_text_glyph({30, 20, 34, 27, 2});
+  for (int i = 0; i < 300; ++i) {
+    note(kBufferA, 0x80100200, "runaway");
+    drawn_text_glyph({0, 0, 4, 7, 0});
+  }
+  const std::vector<DrawnText>& frame = drawn_text_last_frame(kBufferB);
+  ASSERT_EQ(frame.size(), 256u);
+  EXPECT_STREQ(frame[0].style.font, "score.fnt");
+  EXPECT_EQ(frame[0].style.colour, 0x000080u);
+  EXPECT_TRUE(frame[0].style.panel);
+  ASSERT_EQ(frame[0].glyphs.size(), 2u);
+  EXPECT_EQ(frame[0].glyphs[1].left, 15);
+  EXPECT_EQ(frame[0].glyphs[1].index, 2);
+  ASSERT_EQ(frame[1].glyphs.size(), 1u);
+  EXPECT_EQ(frame[1].glyphs[0].left, 30);
+  for (std::size_t i = 2; i < frame.size(); ++i) ASSERT_EQ(frame[i].glyphs.size(), 1u) << i;
 }
 
 }  // namespace

@@ -111,3 +111,20 @@ bool put_career_save(const std::string& saves, const std::string& name, const SC
                      bool wrong_checksum) {
   return write_save(saves, SAVE_CAREER, name, career_image_build(career, name, wrong_checksum));
 }
+
+std::string screen_check_dir(const std::string& road, const std::string& renderer) {
+  return std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/screen_" + road + "_" + renderer;
+}
+
+std::string screen_check_failures(const std::string& output) {
+  const std::size_t summary = output.find("game_run: screen check: ");
+  if (summary == std::string::npos) return "no screen check in the output:\n" + output;
+  std::string reports;
+  std::istringstream lines(output);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("screen check: ", 0) == 0) reports += line + "\n";
+  const std::size_t end = output.find('\n', summary);
+  const std::string last = output.substr(summary, end - summary);
+  if (reports.empty() && last.size() > 13 && last.compare(last.size() - 13, 13, ", 0 not seen") == 0) return "";
+  return reports + last;
+}

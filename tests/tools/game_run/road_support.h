@@ -46,3 +46,8 @@ bool put_demo_saves(const std::string& disc_root, const std::string& saves);
 // be written.
 bool put_career_save(const std::string& saves, const std::string& name, const SCareerData& career,
                      bool wrong_checksum = false);
+
+// The folder of a road's screen check pictures in the build's artefacts: "screen_NAME_RENDERER".
+std::string screen_check_dir(const std::string& road, const std::string& renderer);
+// "" when a run's output reports a screen check with every string seen; else its reports.
+std::string screen_check_failures(const std::string& output);

@@ -196,14 +196,14 @@ TEST_F(Fonts, ANameNotResidentSelectsNoFont) {
 }
 
 TEST_F(Fonts, LongNamesAreCutAndTenFontsAreTheLimit) {
-  use_data_files({{"ABCDEFGHIJKLMNOPQRS.FNT", fnt_game_font("TIME.FNT")}});
+  use_data_files({{"ABCDEFGHIJKLMNOPQRS.FNT", fnt_build(fnt_test_font(14))}});
   const s32 slot = load("abcdefghijklmnopqrs.fnt");
   EXPECT_EQ(std::strlen(FontSlots[slot].name), FONT_NAME_CHARS);
   Mess_SetCurrentFontSlot(-1);
   Mess_SetCurrentFont(const_cast<char*>("abcdefghijklmnoXYZ"));
   EXPECT_EQ(CurrentFont, slot) << "the first 15 characters decide";
   std::vector<std::pair<std::string, std::string>> files;
-  for (int i = 0; i < 10; ++i) files.push_back({"F" + std::to_string(i) + ".FNT", fnt_game_font("TIME.FNT")});
+  for (int i = 0; i < 10; ++i) files.push_back({"F" + std::to_string(i) + ".FNT", fnt_build(fnt_test_font(14))});
   use_data_files(files);
   EXPECT_EXIT(
       {

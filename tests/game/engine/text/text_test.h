@@ -39,10 +39,11 @@ class TextTest : public streaming_test::StreamingTest {
     psx_test_clear(kPrims, kPrimsEnd - kPrims);
     PrimPtr = kPrims;
     PrimLimit = kPrimsEnd;
-    use_data_files({{"INGAME1.FNT", fnt_game_font("INGAME1.FNT")},
-                    {"FRONT.FNT", fnt_game_font("FRONT.FNT")},
-                    {"TIME.FNT", fnt_game_font("TIME.FNT")},
-                    {"SCORE.FNT", fnt_game_font("SCORE.FNT")}});
+    // The test font's glyphs of odd widths and heights, under the game's font names.
+    use_data_files({{"INGAME1.FNT", fnt_build(fnt_test_font(49))},
+                    {"FRONT.FNT", fnt_build(fnt_test_font(40))},
+                    {"TIME.FNT", fnt_build(fnt_test_font(14))},
+                    {"SCORE.FNT", fnt_build(fnt_test_font(10))}});
   }
   void TearDown() override {
     text_hook_panel_add_prim = nullptr;

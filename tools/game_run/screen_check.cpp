@@ -1,0 +1,195 @@
+#include "tools/game_run/screen_check.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+
+#include "game/engine/display/display.h"
+#include "gpu/r3d/r3d.h"
+#include "gpu/window/bmp_dump.h"
+#include "gpu/window/window_backend.h"
+#include "runtime/core/env.h"
+#include "runtime/host/host.h"
+
+namespace {
+
+const char* folder = nullptr;
+u32 checks_left = 0;  // ticks still to check after a change of the texts
+u32 strings_checked = 0, ticks_checked = 0, strings_unseen = 0;
+constexpr u32 kReportsMax = 40;
+
+// The reader's font of a drawn string: the credits' font, or the lettered font of its glyph count.
+const ReaderFont& font_of(const DrawnTextStyle& style) {
+  static std::map<std::pair<bool, s32>, ReaderFont> fnt_fonts;
+  static const ReaderFont small = reader_small_font();
+  if (!std::strcmp(style.font, "Fontsmll")) return small;
+  std::string name = style.font;
+  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const bool credits = name == "credits.fnt";
+  const u32 glyphs = static_cast<u32>(style.glyphs > 0 ? style.glyphs : 0);
+  auto it = fnt_fonts.find({credits, style.glyphs});
+  if (it == fnt_fonts.end())
+    it = fnt_fonts
+             .emplace(std::make_pair(credits, style.glyphs),
+                      reader_fnt_font(style.font, credits ? fnt_credits_font(glyphs) : fnt_letter_font(glyphs)))
+             .first;
+  return it->second;
+}
+
+// The displayed picture at the game's resolution, when it shows the frame drawn into `buffer`
+// (the display starts at that buffer's drawing area); false when it does not, or there is none.
+bool displayed_picture(u32 buffer, ScreenPicture& out) {
+  VideoDisplayArea area{0, 0, 0, 0, false, false};
+  zept_call(window_gpu_display_geometry, &area);
+  if (!window_gpu_display_to_rgba || area.width <= 0 || area.height <= 0) return false;
+  const SDisplayBuffer* drawn = psx_ptr<const SDisplayBuffer>(buffer);
+  if (!drawn || drawn->draw.clip.x != area.x || drawn->draw.clip.y != area.y) return false;
+  out.pixels.assign(1024 * 512, 0);
+  int width = 0, height = 0;
+  window_gpu_display_to_rgba(out.pixels.data(), 1024, 1024, 512, &width, &height);
+  if (width <= 0 || height <= 0) return false;
+  // Packed at the picture's own width, without the alpha byte.
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      out.pixels[static_cast<std::size_t>(y) * width + x] = out.pixels[static_cast<std::size_t>(y) * 1024 + x] & 0xFFFFFF;
+  out.width = width, out.height = height;
+  out.pixels.resize(static_cast<std::size_t>(width) * height);
+  if (!r3d_enabled() || area.is_24bit || !window_gl_capture_rect) return true;
+  // The native 3D renderer draws into the render surfaces: their picture, each pixel of the
+  // game's resolution taken at its centre.
+  int gw = 0, gh = 0;
+  u32* gl = window_gl_capture_rect(area.x, area.y, width, height, &gw, &gh);
+  if (!gl) return true;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      const int sx = (2 * x + 1) * gw / (2 * width), sy = (2 * y + 1) * gh / (2 * height);
+      out.pixels[static_cast<std::size_t>(y) * width + x] = gl[static_cast<std::size_t>(sy) * gw + sx] & 0xFFFFFF;
+    }
+  std::free(gl);
+  return true;
+}
+
+// A scaled glyph, whose texels the renderers pick each in its own way: its quadrilateral's
+// pixels sampled from the letter, nearest texel; nine in ten of the letter's pixels have a pixel
+// of one colour (not black) within one pixel of them, and the quadrilateral holds about as many
+// pixels of that colour as the letter has (from half to 9 in 5 of them).
+bool scaled_glyph_at(const ScreenPicture& p, const LetterMask& m, int texture_width, int texture_height,
+                     const DrawnGlyph& g) {
+  const int w = g.right - g.left, h = g.bottom - g.top;
+  if (w <= 0 || h <= 0) return true;
+  std::vector<std::pair<int, int>> on;
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const int u = x * texture_width / w - m.left, v = y * texture_height / h - m.top;
+      if (u >= 0 && v >= 0 && u < m.width && v < m.height && m.set(u, v)) on.push_back({g.left + x, g.top + y});
+    }
+  if (on.empty()) return true;
+  // The letter's colour: the one most of its pixels have.
+  u32 c = 0;
+  int most = 0;
+  for (const auto& [x, y] : on) {
+    const u32 here = p.at(x, y);
+    int n = 0;
+    for (const auto& [i, j] : on) n += same_colour(p.at(i, j), here);
+    if (n > most) c = here, most = n;
+  }
+  if (same_colour(c, 0)) return false;
+  const auto near = [&](int x, int y) {
+    for (int j = y - 1; j <= y + 1; ++j)
+      for (int i = x - 1; i <= x + 1; ++i)
+        if (i >= 0 && j >= 0 && i < p.width && j < p.height && same_colour(p.at(i, j), c)) return true;
+    return false;
+  };
+  int close = 0;
+  for (const auto& [x, y] : on) close += near(x, y);
+  int in_colour = 0;
+  for (int y = g.top; y < g.bottom; ++y)
+    for (int x = g.left; x < g.right; ++x) in_colour += same_colour(p.at(x, y), c);
+  const int n = static_cast<int>(on.size());
+  return close * 10 >= n * 9 && in_colour * 2 >= n && in_colour * 5 <= n * 9;
+}
+
+void save_picture(const ScreenPicture& p, u32 tick) {
+  char path[HOST_PATH_MAX + 32];
+  std::snprintf(path, sizeof path, "%s/screen%05u.bmp", folder, tick);
+  bmp_write(path, p.pixels.data(), p.width, p.width, p.height);
+}
+
+// The first character's glyph (drawn last) and its size.
+std::string place_of(const DrawnText& t) {
+  if (t.glyphs.empty()) return "(no glyph)";
+  const DrawnGlyph& g = t.glyphs.back();
+  return "(" + std::to_string(g.left) + "," + std::to_string(g.top) + ") " + std::to_string(g.right - g.left) + "x" +
+         std::to_string(g.bottom - g.top);
+}
+
+}  // namespace
+
+bool screen_check_open() {
+  folder = env_value("ZEPT_SCREEN_CHECK");
+  if (folder) make_directories(folder);
+  return folder != nullptr;
+}
+
+const char* screen_check_exempt(const DrawnText& text) {
+  if (text.style.falling) return "its letters fall";
+  return nullptr;
+}
+
+std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const DrawnText& text) {
+  const ReaderFont& font = font_of(text.style);
+  std::vector<std::size_t> unseen;
+  for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
+    const DrawnGlyph& g = text.glyphs[i];
+    if (g.index < 0 || static_cast<std::size_t>(g.index) >= font.glyphs.size()) continue;
+    if (g.bottom <= g.top || g.left < 0 || g.top < 0 || g.right > p.width || g.bottom > p.height) continue;
+    const LetterMask& m = font.glyphs[static_cast<std::size_t>(g.index)];
+    const int tw = m.glyph_width, th = m.glyph_height;
+    const bool seen = g.right - g.left == tw && g.bottom - g.top == th ? glyph_at(p, m, g.left, g.top)
+                                                                        : scaled_glyph_at(p, m, tw, th, g);
+    if (!seen) unseen.push_back(i);
+  }
+  return unseen;
+}
+
+void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText>& frame) {
+  if (!folder) return;
+  // A new frame of texts is checked once, at the first of its three ticks at which the screen
+  // shows its buffer (the front end draws into the shown picture: at once, or never).
+  if (texts_changed) checks_left = 3;
+  if (checks_left == 0) return;
+  --checks_left;
+  ScreenPicture picture;
+  if (frame.empty() || !displayed_picture(frame[0].buffer, picture)) return;
+  checks_left = 0;
+  ++ticks_checked;
+  bool saved = false;
+  for (const DrawnText& text : frame) {
+    if (screen_check_exempt(text)) continue;
+    ++strings_checked;
+    const std::vector<std::size_t> unseen = glyphs_not_seen(picture, text);
+    if (unseen.empty()) continue;
+    ++strings_unseen;
+    if (strings_unseen <= kReportsMax) {
+      std::string which;
+      const ReaderFont& font = font_of(text.style);
+      for (const std::size_t i : unseen) {
+        const s32 g = text.glyphs[i].index;
+        which += g >= 0 && static_cast<std::size_t>(g) < font.glyphs.size() ? font.glyphs[static_cast<std::size_t>(g)].c : '?';
+      }
+      std::printf("screen check: tick %u: \"%s\" (%s) drawn at %s: %zu of %zu glyphs not seen (%s)\n", tick,
+                  text.text.c_str(), text.style.font, place_of(text).c_str(), unseen.size(), text.glyphs.size(),
+                  which.c_str());
+    }
+    if (!saved) save_picture(picture, tick), saved = true;
+  }
+  std::fflush(stdout);
+}
+
+std::string screen_check_summary() {
+  if (!folder) return "";
+  return "game_run: screen check: " + std::to_string(strings_checked) + " strings at " + std::to_string(ticks_checked) +
+         " ticks, " + std::to_string(strings_unseen) + " not seen";
+}

@@ -1,0 +1,31 @@
+// The road's check of its texts on the screen: with ZEPT_SCREEN_CHECK=FOLDER (and a window), at
+// each tick where the texts drawn change (the trace's `text=`), or the first of the two ticks
+// after at which the screen shows the buffer they were drawn into, every glyph the font code drew
+// into that frame is looked for on the displayed picture
+// (video memory's display area, or the OpenGL picture scaled down to it where the native 3D
+// renderer draws) with the screen reader, at the place it was drawn. A string not seen there is
+// reported with its tick and place ("screen check: ..."), its picture left in FOLDER; the run's
+// last line says how many strings were checked and how many were not seen.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/debug/drawn_text.h"
+#include "tools/game_run/screen_reader.h"
+
+// Reads ZEPT_SCREEN_CHECK; false when it is not set.
+bool screen_check_open();
+// At every tick, after the trace: `texts_changed` when the trace's texts changed at this tick,
+// `frame` the texts of the last finished frame.
+void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText>& frame);
+// "game_run: screen check: N strings at T ticks, F not seen", or "" when the check is off.
+std::string screen_check_summary();
+
+// Why a drawn string is not looked for, by rule, or null when it is: a falling text moves as it
+// is drawn, a text drawn with a switch for tests turned off, ...
+const char* screen_check_exempt(const DrawnText& text);
+// The glyphs of `text` that are not on `picture` where they were drawn (at scale 1.0 the letter
+// exactly; scaled, its quadrilateral holding pixels of one colour in the letter's rows), their
+// indices in text.glyphs; glyphs clipped to nothing or outside the picture are not looked for.
+std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const DrawnText& text);

@@ -1,0 +1,77 @@
+// A reader of the synthetic game's texts on a displayed picture: the glyphs of its fonts are the
+// letter shapes of tools/make_fnt/letter_shapes.h, drawn by the game in one colour each (the
+// text colour times the glyph's texels, on the darkening copies that blacken what lies under
+// them), so a glyph is found exactly: every pixel of its letter has one colour and no other
+// pixel of the letter's box, or of the ring of pixels round it, has it, whatever the background.
+// Colours are one within the GPU's dithering (same_colour).
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/core/types.h"
+#include "tools/make_fnt/fnt_writer.h"
+
+// A picture at the game's resolution: 0x00RRGGBB words, row by row.
+struct ScreenPicture {
+  int width = 0, height = 0;
+  std::vector<u32> pixels;
+  u32 at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// A glyph's letter: its pixels (1 where set) in the box of the letter's set columns and rows,
+// placed at (left, top) from the glyph's own top left corner; the glyph's own size.
+struct LetterMask {
+  char c = '?';
+  int glyph_width = 0, glyph_height = 0;
+  int left = 0, top = 0, width = 0, height = 0;
+  std::vector<u8> on;
+  bool set(int x, int y) const { return on[static_cast<std::size_t>(y) * width + x] != 0; }
+};
+
+// A font the reader knows: glyph i's letter and advance, and the advance of a space (as the
+// synthetic disc's fonts are loaded: no gap added).
+struct ReaderFont {
+  std::string name;
+  std::vector<LetterMask> glyphs;
+  std::vector<int> advances;
+  int space = 0;
+};
+// A .fnt font of the synthetic disc (tools/make_fnt), under `name`.
+ReaderFont reader_fnt_font(const std::string& name, const FntSpec& spec);
+// The small sprite font ("Fontsmll"), its glyphs by frame.
+ReaderFont reader_small_font();
+// Every font of the synthetic disc: "time" (14 glyphs), "score" (10), the menus' and in-game
+// fonts ("text", 49 glyphs: the larger fonts draw the same letters), "credits" and the small
+// sprite font.
+std::vector<ReaderFont> reader_disc_fonts();
+
+// Whether two colours are the same but for the dithering of a shaded primitive: each channel
+// within 10 of the other's.
+bool same_colour(u32 a, u32 b);
+
+// Whether glyph `mask` is on the picture with its glyph's top left corner at (x, y); its colour
+// in *colour.
+bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr);
+
+// A glyph found: the font and glyph, the glyph's top left corner and its colour.
+struct GlyphHit {
+  int font, glyph;
+  int x, y;
+  u32 colour;
+};
+// Every glyph of the fonts on the picture, top to bottom and left to right. Where letters found
+// at one place overlap (a narrow letter can be part of a wide one), the one with the most pixels
+// is kept; a letter of fewer than five pixels only beside a larger letter of its font and colour.
+std::vector<GlyphHit> find_glyphs(const ScreenPicture& picture, const std::vector<ReaderFont>& fonts);
+
+// A run of glyphs of one font and colour on one row, each glyph starting at most `gap` pixels
+// after the advance of the one before; a space for each space's advance between them.
+struct TextRun {
+  std::string text;
+  int font;
+  int x, y;  // the first glyph's top left corner
+  int right;  // past the last letter's last column
+  u32 colour;
+};
+std::vector<TextRun> read_runs(const std::vector<GlyphHit>& hits, const std::vector<ReaderFont>& fonts, int gap = 12);

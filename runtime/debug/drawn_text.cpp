@@ -3,6 +3,9 @@
 #include <cstring>
 
 bool drawn_text_recording = false;
+const char* drawn_text_hidden = nullptr;
+
+bool drawn_text_hides(const char* text) { return drawn_text_hidden && std::strcmp(text, drawn_text_hidden) == 0; }
 
 namespace {
 

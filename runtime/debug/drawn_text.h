@@ -51,6 +51,11 @@ inline void drawn_text_glyph(const DrawnGlyph& glyph) {
   if (drawn_text_recording) drawn_text_glyph_slow(glyph);
 }
 
+// For the test of a screen check: a string the font code notes as drawn but leaves off the
+// screen (null: none).
+extern const char* drawn_text_hidden;
+bool drawn_text_hides(const char* text);
+
 // The strings of the last finished frame, in the order they were drawn. `building` is the
 // buffer the game builds into now: the frame of any other buffer is finished.
 const std::vector<DrawnText>& drawn_text_last_frame(u32 building);

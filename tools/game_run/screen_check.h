@@ -14,7 +14,8 @@
 #include "runtime/debug/drawn_text.h"
 #include "tools/game_run/screen_reader.h"
 
-// Reads ZEPT_SCREEN_CHECK; false when it is not set.
+// Reads ZEPT_SCREEN_CHECK, and ZEPT_HIDE_TEXT: a string the font code then notes as drawn but
+// leaves off the screen (the check's own test); false when ZEPT_SCREEN_CHECK is not set.
 bool screen_check_open();
 // At every tick, after the trace: `texts_changed` when the trace's texts changed at this tick,
 // `frame` the texts of the last finished frame.
@@ -25,7 +26,10 @@ std::string screen_check_summary();
 // Why a drawn string is not looked for, by rule, or null when it is: a falling text moves as it
 // is drawn, a text drawn with a switch for tests turned off, ...
 const char* screen_check_exempt(const DrawnText& text);
-// The glyphs of `text` that are not on `picture` where they were drawn (at scale 1.0 the letter
-// exactly; scaled, its quadrilateral holding pixels of one colour in the letter's rows), their
-// indices in text.glyphs; glyphs clipped to nothing or outside the picture are not looked for.
-std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const DrawnText& text);
+// The glyphs of `text` that are not on `picture` where they were drawn, the letter exactly, their
+// indices in text.glyphs. Glyphs clipped to nothing, outside the picture or scaled are not looked
+// for: each renderer picks a scaled glyph's texels in its own way.
+// The count of glyphs looked for in *looked_for. A string is seen when one of the glyphs looked
+// for is.
+std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const DrawnText& text,
+                                         std::size_t* looked_for = nullptr);

@@ -74,7 +74,7 @@ bool same_colour(u32 a, u32 b) {
   return true;
 }
 
-bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* colour) {
+bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* colour, int spill) {
   if (m.on.empty()) return false;
   const int left = x + m.left, top = y + m.top;
   if (left < 0 || top < 0 || left + m.width > p.width || top + m.height > p.height) return false;
@@ -89,14 +89,18 @@ bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* co
       }
   // Black is what the darkening copies leave: no letter is black.
   if (same_colour(c, 0)) return false;
-  // Nor has any other pixel of the letter's box, or of the ring round it, the letter's colour.
+  // Nor has any other pixel of the letter's box, or of the ring round it, the letter's colour
+  // (but for `spill` in a hundred of them).
+  int others = 0, in_colour = 0;
   for (int j = -1; j <= m.height; ++j)
     for (int i = -1; i <= m.width; ++i) {
       const bool inside = i >= 0 && j >= 0 && i < m.width && j < m.height;
       const int px = left + i, py = top + j;
       if ((inside && m.set(i, j)) || px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
-      if (same_colour(p.at(px, py), c)) return false;
+      ++others;
+      in_colour += same_colour(p.at(px, py), c);
     }
+  if (in_colour * 100 > others * spill) return false;
   if (colour) *colour = c;
   return true;
 }
@@ -110,7 +114,7 @@ std::vector<GlyphHit> find_glyphs(const ScreenPicture& p, const std::vector<Read
   const auto look = [&](int f, int g, int gx, int gy) {
     const LetterMask& m = fonts[static_cast<std::size_t>(f)].glyphs[static_cast<std::size_t>(g)];
     u32 colour;
-    if (!glyph_at(p, m, gx, gy, &colour)) return;
+    if (!glyph_at(p, m, gx, gy, &colour, 0)) return;
     found.push_back({{f, g, gx, gy, colour}, gx + m.left, gy + m.top, gx + m.left + m.width, gy + m.top + m.height,
                      set_pixels(m)});
   };

@@ -51,8 +51,10 @@ std::vector<ReaderFont> reader_disc_fonts();
 bool same_colour(u32 a, u32 b);
 
 // Whether glyph `mask` is on the picture with its glyph's top left corner at (x, y); its colour
-// in *colour.
-bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr);
+// in *colour. With `spill`, up to that many in a hundred of the pixels round the letter may have
+// its colour too (a glyph looked for where it was drawn, over a background that has it here and
+// there); the reader's search allows none.
+bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr, int spill = 0);
 
 // A glyph found: the font and glyph, the glyph's top left corner and its colour.
 struct GlyphHit {

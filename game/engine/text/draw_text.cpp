@@ -90,10 +90,12 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
   if (effect) effect->falling = static_cast<s16>(n);
   FontSlot* slot = current_font_slot();
   if (n == 0 || !slot || !CurDispBuf) return width;
+  bool hidden = false;
   if (drawn_text_recording) {
     DrawnTextStyle style{{}, slot->count, TextColour & 0xFFFFFF, slot->scale, effect != nullptr, panel};
     std::memcpy(style.font, slot->name, sizeof style.font - 1);
     drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text, style);
+    hidden = drawn_text_hides(text);
   }
 
   const s32 d = (slot->shadow * slot->scale) >> 8;
@@ -157,7 +159,7 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
       else if (q.bottom > effect->clip)
         q.bottom = static_cast<s16>(effect->clip);
     }
-    emit_glyph(q, d, t, opaque != 0, panel);
+    if (!hidden) emit_glyph(q, d, t, opaque != 0, panel);
     drawn_text_glyph({q.left, q.top, q.right, q.bottom, index});
   }
   return width;

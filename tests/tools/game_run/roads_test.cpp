@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <ostream>
@@ -16,6 +17,7 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "runtime/host/host.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
 #include "tests/tools/game_run/road_support.h"
@@ -416,10 +418,56 @@ TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
   if (road.check) {
     EXPECT_EQ(road.check(dir + "/Saves", run.output), "") << run.output;
   }
+  // With ZEPT_SCREEN_CHECK_ROADS=1, in a window with each renderer, every string drawn is on the
+  // screen where it was drawn (two windowed runs a road: minutes on a loaded machine).
+  const char* screens = std::getenv("ZEPT_SCREEN_CHECK_ROADS");
+  if (!screens || std::strcmp(screens, "1") != 0) return;
+  for (const char* renderer : {"native", "psx"}) {
+    SCOPED_TRACE(renderer);
+    const std::string seen = dir + "/" + renderer;
+    const std::string shots = screen_check_dir(road.name, renderer);
+    host_remove_tree(shots.c_str());
+    std::filesystem::create_directories(seen);
+    if (road.prepare) {
+      ASSERT_TRUE(road.prepare(dir + "/game_root", seen + "/Saves"));
+    }
+    std::vector<std::string> env = road.env;
+    env.insert(env.end(), {"ZEPT_SCREEN_CHECK=" + shots, "ZEPT_RENDER3D=" + std::string(renderer)});
+    const ProgramRun windowed = run_road(seen, disc, {"--trace", seen + "/trace.txt"}, env, pad);
+    ASSERT_EQ(windowed.exit_code, 0) << windowed.output;
+    EXPECT_EQ(screen_check_failures(windowed.output), "") << "the pictures are in " << shots;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Roads, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
+
+// The screen check of a road fails when a string it draws is not on the screen: the pause road
+// with its pause menu's "Sound Levels" line noted as drawn but left off the screen. The check
+// reports that line, and only that line, not seen at the pause menu's frames, with a picture.
+TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
+  const std::string dir = test_temp_dir("road_hidden_text");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  const std::vector<std::string> env = {"ZEPT_SCREEN_CHECK=" + dir + "/shots", "ZEPT_RENDER3D=psx",
+                                        "ZEPT_HIDE_TEXT=Sound Levels"};
+  const ProgramRun run = run_road(dir + "/run", disc, {"--trace", dir + "/trace.txt"}, env, "pause_pad.txt");
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  const std::string failures = screen_check_failures(run.output);
+  int reports = 0;
+  std::istringstream lines(failures);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("screen check: tick ", 0) != 0) continue;
+    ++reports;
+    EXPECT_NE(line.find(": \"Sound Levels\" (ingame1.fnt) drawn at "), std::string::npos) << line;
+    const std::string tick = line.substr(19, line.find(':', 19) - 19);
+    EXPECT_FALSE(read_file(dir + "/shots/screen" + std::string(5 - std::min<std::size_t>(5, tick.size()), '0') + tick + ".bmp").empty())
+        << "no picture of tick " << tick;
+  }
+  EXPECT_GT(reports, 0) << failures;
+  EXPECT_NE(failures.find(" " + std::to_string(reports) + " not seen"), std::string::npos) << failures;
+}
 
 // Every pad script of the kept folder belongs to a road (or to the runs of game_run_test.cpp),
 // so none is left unrun.

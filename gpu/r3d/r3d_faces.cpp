@@ -141,6 +141,12 @@ u32 table_word(u32 view, u32 index) {
   return in_psx(a, 4) ? psx_ref<u32>(a) : 0;
 }
 
+// A face whose corners have colours of their own: from the region's colour table, or lit by
+// each corner's light.
+bool gouraud(u32 flags) {
+  return (flags & R3D_FACE_TABLE) || (flags & (R3D_FACE_LIT | R3D_FACE_TINT)) == (R3D_FACE_LIT | R3D_FACE_TINT);
+}
+
 Texturing texturing(Slot& s, const R3dFace& face, const u8* index, u32 flags, bool fast, int n) {
   Texturing t;
   // Bits 7-8 are a blending mode only on semi-transparent faces.
@@ -181,7 +187,9 @@ Texturing texturing(Slot& s, const R3dFace& face, const u8* index, u32 flags, bo
       }
       t.textured = true;
     }
-  } else if (bits == 0x2) {
+  } else if (bits == 0x2 && !gouraud(flags)) {
+    // As the game's emitter: only a flat face takes the reflection coordinates; a Gouraud one
+    // (corner colours from the region's table, or lit by its corners) is drawn untextured.
     const u32 w0 = table_word(view, index[0]) | psx_ref<u32>(r3d_scratch_reflect_clut);
     const u32 w1 = table_word(view, index[1]) | psx_ref<u32>(r3d_scratch_reflect_page);
     t.clut = static_cast<u16>(w0 >> 16);

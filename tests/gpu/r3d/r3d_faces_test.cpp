@@ -2,6 +2,7 @@
 // the batches in the walk (sorting, the passes of the views, the layers, the runs of one draw),
 // the faces file and the statistics line.
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -309,6 +310,41 @@ TEST_F(R3dFaces, TexturedFacesCarryTheirPagePaletteAndCorners) {
   EXPECT_EQ(v.hi_v, 60);
   ASSERT_EQ(slot().texture_word_count, 1);
   EXPECT_EQ(slot().texture_words[0], static_cast<u32>(page & 0x19F) << 16 | clut);
+}
+
+// A face whose first texture word is the address of a texture record takes its page and palette
+// from the record, and its corners' half-texel coordinates (0 to 512 across the texture) are
+// mapped into the record's rectangle on u and on v.
+TEST_F(R3dFaces, ATextureRecordMapsTheCornersIntoItsRectangle) {
+  setup_view();
+  constexpr u32 record = faces + 0x100;
+  R3dFace& f = psx_ref<R3dFace>(faces);
+  put_face(faces, 0x83, 0, 1, 2, 3, 0x808080);
+  f.word0 = 0x83 | 40u << 16;  // four u and four v values
+  R3dTextureRecord& r = psx_ref<R3dTextureRecord>(record);
+  std::memset(&r, 0, sizeof r);
+  r.u0 = 16, r.v0 = 40, r.u1 = 80, r.v1 = 120;
+  r.clut = 0x0123;
+  r.page = 6 | 1 << 7;  // 8-bit texels
+  f.texture0 = record;
+  const u16 us[4] = {0, 512, 0, 512}, vs[4] = {0, 0, 256, 512};
+  std::memcpy(&f.texture1, us, sizeof us);
+  std::memcpy(&f.texture3, vs, sizeof vs);
+  model(square(1000), faces, 1);
+  ASSERT_EQ(slot().batch_count, 1);
+  const int order[6] = {0, 1, 2, 1, 3, 2};
+  const float u[4] = {16, 80, 16, 80}, v[4] = {40, 40, 80, 120};
+  for (int k = 0; k < 6; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_FLOAT_EQ(vertex(k).u, u[order[k]]);
+    EXPECT_FLOAT_EQ(vertex(k).v, v[order[k]]);
+    EXPECT_EQ(vertex(k).clut, 0x0123);
+    EXPECT_EQ(vertex(k).info, GL_INFO_NATIVE_3D | GL_INFO_TEXTURED | 6 | 1 << 7);
+    EXPECT_EQ(vertex(k).lo_u, 16);
+    EXPECT_EQ(vertex(k).lo_v, 40);
+    EXPECT_EQ(vertex(k).hi_u, 80);
+    EXPECT_EQ(vertex(k).hi_v, 120);
+  }
 }
 
 TEST_F(R3dFaces, AFullListOfTexturePagesIsReportedOncePerFrame) {

@@ -60,6 +60,8 @@ class NativeFaces : public DrawTest {
     psx_ref<u32>(kColours + 8) = 0x00ff00ff;
     psx_ref<u32>(kColours + 12) = 0x00336699;
     psx_test_clear(kFaces, 0x4000);
+    Scratch_ReflectClut = (112u << 6 | 3u) << 16;  // the reflection map: 4-bit texels, page 2
+    Scratch_ReflectPage = 2u << 16;
   }
   void TearDown() override {
     r3d_reset();
@@ -199,6 +201,11 @@ TEST_F(NativeFaces, EveryKindOfFaceIsDrawnAsTheGamesEmitterDrawsIt) {
       {"textured", 1000, 0x80000000u, face(0x83, {0, 1, 2, 3}, 0x00808080, 0, texture)},
       {"textured and lit", 1000, 0x80000000u, face(0x8F, {0, 1, 2, 3}, 0x00808080, 0, texture)},
       {"textured with a window", 1000, 0x80000000u, face(0xA3, {0, 1, 2, 3}, 0x00808080, 0, windowed)},
+      {"reflection-mapped", 1000, 0x80000000u, face(0x82, {0, 1, 2, 3}, 0x00808080)},
+      {"reflection-mapped, lit by the face's light", 1000, 0x80000000u, face(0x86, {0, 1, 2, 3}, 0x00808080, 16)},
+      {"reflection-mapped, tinted", 1000, 0x80000000u, face(0x8A, {0, 1, 2, 3}, 0x00808080)},
+      {"reflection-mapped, lit by its corners", 1000, 0x80000000u, face(0x8E, {0, 1, 2, 3}, 0x00806040)},
+      {"reflection-mapped, colours from the table", 1000, 0x80000000u, face(0x882, {0, 1, 2, 3}, 0x03020100)},
       {"semi-transparent, average", 1000, 0x80000000u, face(0x40, {0, 1, 2, 3}, 0x00306090)},
       {"semi-transparent, subtractive", 1000, 0x80000000u, face(0x140, {0, 1, 2, 3}, 0x00306090)},
       {"semi-transparent textured, additive", 1000, 0x80000000u, face(0xC3, {0, 1, 2, 3}, 0x00808080, 0, texture)},

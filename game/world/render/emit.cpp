@@ -234,6 +234,7 @@ bool emit_face(Emitter& e, const u8* record) {
   texture_words(f, record, c);
   f.entry = entry_of(z, f.flags);
 
+  bool whole = true;
   if ((f.flags & F_LARGE) && (near || wind > 0x800)) {
     s32 view[4][3];
     for (u32 i = 0; i < 4; ++i) {
@@ -243,14 +244,17 @@ bool emit_face(Emitter& e, const u8* record) {
       view[i][2] = v[c[i]].z;
     }
     u32 pieces = 0;
-    if (!emit_subdivided(e, f, view, wind, &pieces)) return false;
+    whole = emit_subdivided(e, f, view, wind, &pieces);
+    if (!whole && !pieces) return false;
     if (!pieces) f.has_window = false;  // no piece carries the reset: open no window
   } else {
     emit_polygon(e, f, f.c, f.triangle);
   }
+  // A face cut short by a full buffer still goes in front of the pieces already linked (the
+  // room kept at the buffer's end holds it): they are drawn with its window and draw mode.
   link_prologue(e, f);
   if (fade) link_fade(e, f, fog);
-  return true;
+  return whole;
 }
 
 bool face_size_ok(const u8* record) {

@@ -232,6 +232,44 @@ TEST_F(Emitters, EveryPieceOfASubdividedWindowFaceIsDrawnWithTheWindow) {
   }
 }
 
+// A window face cut short by a full primitive buffer: the pieces that fit are drawn with the
+// window all the same, and it is reset after them.
+TEST_F(Emitters, ASubdividedWindowFaceCutShortByAFullBufferKeepsItsWindow) {
+  const std::vector<u32> texture = {0x7e000000u, 0x001f0010u, 0x10101000u, 0xe20003ffu};
+  const u8 large[4] = {0, 1, 2, 3};
+  place({{-100, -100, 100, 0}, {100, -100, 100, 0}, {-100, 100, 100, 0}, {100, 100, 100, 0}});
+  PrimLimit = PrimPtr + 100 + 10 * 40;  // room for ten textured quads of the 98
+  emit({face_bytes(0x10a3, 32, large, 0x808080, 0, 0, texture)});
+  EXPECT_LE(PrimPtr, PrimLimit);
+  const auto t = walk();
+  ASSERT_GE(t.size(), 2u * 9);
+  ASSERT_LT(t.size(), 2u * 7 * 7);
+  for (size_t i = 0; i < t.size(); ++i) {
+    EXPECT_EQ(t[i].state.win_mask_x, 0x07) << "piece " << i;
+    EXPECT_EQ(t[i].state.win_mask_y, 0x07) << "piece " << i;
+  }
+}
+
+// A window face whose every piece lies off the screen (a triangle across the screen's corner,
+// each piece beyond the top or the left edge) draws nothing and opens no window: the face
+// drawn after it has none.
+TEST_F(Emitters, AWindowFaceWithEveryPieceDroppedOpensNoWindow) {
+  const std::vector<u32> texture = {0x7e000000u, 0x001f0010u, 0x10101000u, 0xe20003ffu};
+  const u8 large[4] = {0, 2, 1, 1}, small[4] = {3, 4, 5, 6};
+  // Screen (-300, 100), (100, -300), (-300, -300) at depth 100; a small square nearer.
+  place({{-556, -20, 100, 0}, {-156, -420, 100, 0}, {-556, -420, 100, 0},
+         {-10, -10, 50, 0}, {10, -10, 50, 0}, {-10, 10, 50, 0}, {10, 10, 50, 0}});
+  for (u32 i = 0; i < 3; ++i) ASSERT_NE(tv()[i].outcodes & 0xff, 0u) << "corner " << i << " is off the screen";
+  ASSERT_EQ(tv()[0].outcodes & tv()[1].outcodes & tv()[2].outcodes & 0xff, 0u) << "but not all beyond one edge";
+  emit({face_bytes(0x10b3, 32, large, 0x808080, 0, 0, texture), face_bytes(0x0083, 28, small, 0x808080, 0, 0, texture)});
+  const auto t = walk();
+  ASSERT_EQ(t.size(), 2u) << "only the small face";
+  for (const GpuCall& c : t) {
+    EXPECT_EQ(c.state.win_mask_x, 0xff);
+    EXPECT_EQ(c.state.win_mask_y, 0xff);
+  }
+}
+
 // With the mirror word set the full emitter draws what would face away and drops what faces
 // the eye, quads and triangles alike.
 TEST_F(Emitters, TheMirrorWordTurnsTheFullEmittersFacing) {

@@ -342,12 +342,22 @@ void* c_implementation_of(u32 address) {
 namespace {
 // What a call of an address with nothing bound gives instead of running the executable's code.
 u32 unbound_entry() { return 0; }
+
+// Whether an address lies in one of the PS1's address ranges, mapped here or not.
+bool psx_address_range(u32 address) {
+  // RAM and its mirrors in the low segment, the expansion, scratchpad, I/O and BIOS windows
+  // below 0x20000000, and all of KSEG0 and KSEG1 (windows onto the same physical space).
+  constexpr u32 devices = 0x1F000000u, physical_end = 0x20000000u;
+  return address < PSX_RAM_SIZE || (address >= devices && address < physical_end) ||
+         (address >= PSX_KSEG0 && address < PSX_KSEG1 + physical_end);
+}
 }  // namespace
 
 u32 psx_kseg0_address(u32 address) {
   // The first 64 KB stay unmapped: a null or near-null address (an empty row of a table the
-  // executable does not fill) is a missing function as it stands.
-  if (address >= PSX_KUSEG_FIRST && address < PSX_KUSEG_END) return address + PSX_KSEG0;
+  // executable does not fill) is a missing function as it stands. RAM's low and KSEG1 mirrors
+  // span the whole section, as KSEG0 does.
+  if (address >= PSX_KUSEG_FIRST && address < PSX_RAM_SIZE) return address + PSX_KSEG0;
   if (address >= PSX_KSEG1 && address - PSX_KSEG1 < PSX_RAM_SIZE) return address - PSX_KSEG1 + PSX_KSEG0;
   return address;
 }
@@ -355,14 +365,15 @@ u32 psx_kseg0_address(u32 address) {
 void* psx_bound_entry(u32 address, bool returns_record) {
   // In PS1 memory what the address holds says nothing: the executable's own MIPS code lies
   // there, and its words may begin with any byte. Only the index (and the traps of known
-  // functions) say what is bound; a mirror is the same function as its KSEG0 address. An
-  // address beyond PS1 memory is a native function that host or game code handed over (a
-  // callback without a PS1 address of its own).
+  // functions) say what is bound; a mirror is the same function as its KSEG0 address. This
+  // program's own code is a native function that host or game code handed over (a callback
+  // without a PS1 address of its own; on Windows the executable's image lies inside the low
+  // mirror of RAM); so is an address outside every PS1 range. Any other address is a missing
+  // function, mapped or not.
+  if (host_own_code(address)) return psx_ptr(address);
   const u32 at = psx_kseg0_address(address);
   if (psx_is_bound(at)) return psx_ptr(at);
-  const bool in_ram = at >= PSX_KSEG0 && at - PSX_KSEG0 < PSX_RAM_SIZE;
-  const bool in_scratchpad = at >= PSX_SCRATCHPAD && at - PSX_SCRATCHPAD < PSX_SCRATCHPAD_SIZE;
-  if (!in_ram && !in_scratchpad && at >= PSX_KUSEG_FIRST) return psx_ptr(at);
+  if (!psx_address_range(at)) return psx_ptr(at);
   if (returns_record)
     fatal_error("%08x (%s) returns a record by value and is not written", at, psx_function_name(at));
   missing_function_called(at);

@@ -93,9 +93,11 @@ auto c_implementation(const PsxFunction<Address, Name, R(Args...)>&) -> R (*)(Ar
 // The entry for a call of a PS1 address that comes from memory (a row of a virtual table, a
 // callback the game registered, a constructor list): its KSEG0 address when the index binds it
 // or a known function's trap fills it (a KSEG1 or low-mirror address is its KSEG0 function).
-// Any other address in PS1 memory is the executable's own code, which never runs: the call is
-// reported as a missing function and gives 0 (a function that returns a record by value cannot
-// give 0: its call is fatal). An address beyond PS1 memory is a native function and is called.
+// Any other address in the PS1's ranges (RAM, its mirrors, the device and BIOS windows, all of
+// KSEG0 and KSEG1, mapped or not) is the executable's own code or nothing, which never runs: the
+// call is reported as a missing function and gives 0 (a function that returns a record by value
+// cannot give 0: its call is fatal). This program's own code, or an address outside those
+// ranges, is a native function and is called.
 void* psx_bound_entry(u32 address, bool returns_record);
 template <class F>
 struct PsxSignature;

@@ -166,6 +166,51 @@ TEST(CallTarget, AddressFromMemoryWithNothingBoundGivesZero) {
   psx_test_clear(kUndeclaredTable, 0x40);
 }
 
+// Every address in the PS1's ranges that nothing binds is a missing function, mapped or not:
+// RAM past the section, its low mirror past the mapped pieces, the BIOS through KSEG1, the
+// device windows. Each is reported once, by name where one is known, and gives 0, whether it
+// is called as a callback or through a row of a table.
+PSX_LABEL(0x80300040, "TestTarget_HighRam");
+TEST(CallTarget, AddressInPs1RangesWithNothingMappedIsAMissingFunction) {
+  constexpr u32 kUndeclaredTable = 0x800DA080;
+  struct Case {
+    u32 address;
+    const char* reported;
+  } cases[] = {
+      {0x80800000, "missing function 80800000 (FUN_80800000) called; returning 0\n"},
+      {0x9FC00000, "missing function 9fc00000 (FUN_9fc00000) called; returning 0\n"},
+      {0xBFC00000, "missing function bfc00000 (FUN_bfc00000) called; returning 0\n"},
+      {0xA0800000, "missing function a0800000 (FUN_a0800000) called; returning 0\n"},
+      {0x00300040, "missing function 80300040 (TestTarget_HighRam) called; returning 0\n"},
+      {0xA0300040, "missing function 80300040 (TestTarget_HighRam) called; returning 0\n"},
+      {0x1FC00000, "missing function 1fc00000 (FUN_1fc00000) called; returning 0\n"},
+      {0x1F000100, "missing function 1f000100 (FUN_1f000100) called; returning 0\n"},
+      {0x00000040, "missing function 00000040 (FUN_00000040) called; returning 0\n"},
+  };
+  seed_table(0);
+  bindings_install();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << c.address);
+    missing_functions_forget();
+    psx_test_clear(kUndeclaredTable, 0x40);
+    psx_ref<PsxVtableEntry>(kUndeclaredTable + 8 * 3) = {0, 0, c.address};
+    u32 object = 0x800F3000;
+    psx_test_clear(object, 0x100);
+    psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = kUndeclaredTable;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(psx_callee<u32(s32)>(c.address)(4), 0u);
+    EXPECT_EQ(psx_callee<u32(s32)>(c.address)(5), 0u);
+    EXPECT_EQ((vcall<VTABLE_AT_GAME_OBJECT, 3, s32>(psx_ptr(object), 9)), 0);
+    EXPECT_EQ(psx_vcall_AI_Ob_QuickAI(psx_ptr(object)), 0u);
+    const std::string out = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(count_of(out, c.reported), 1) << out;
+    EXPECT_EQ(count_of(out, "missing function "), 1) << out;
+  }
+  psx_test_clear(kUndeclaredTable, 0x40);
+  // This program's own code, handed over as a callback, is called.
+  EXPECT_EQ(psx_callee<s32(s32, s32)>(psx_addr(psx_native(&written_target)))(4, 2), 42);
+}
+
 // A known function that nothing binds is filled with a trap: a call of it through memory
 // reaches the trap (a crash report at its address), never the missing-function stub.
 TEST(CallTargetDeathTest, AddressFromMemoryOfATrappedFunctionTraps) {

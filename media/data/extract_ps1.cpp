@@ -332,7 +332,8 @@ void extract_ps1(const DataMovieList& movies) {
   const bool exe_kept = file_exists(exe.c_str()) && game_image_copy_usable(exe);
   if (file_exists(exe.c_str()) && !exe_kept) {
     log_line("note: %s is not the game's executable; it is copied from the disc again", exe.c_str());
-    file_delete(exe.c_str());
+    // Not through a link out of the Data folder at its folder's place (copying it stops there).
+    if (!data_path_leads_outside(exe.substr(0, exe.find_last_of(HOST_SEP)).c_str())) file_delete(exe.c_str());
   }
   bool listed = manifest_valid();
   std::vector<WadEntry> entries;

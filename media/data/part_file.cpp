@@ -8,6 +8,7 @@
 #include <deque>
 #include <string>
 
+#include "media/data/data_folder.h"
 #include "runtime/log/log.h"
 
 std::string part_file_path(const char* target) {
@@ -37,24 +38,50 @@ std::string reason(int error) {
   }
 }
 
+// The first of the folders on the way to `path` (from the one whose name starts at `from`, down
+// to `path` itself) that `pick` takes; empty when it takes none.
+template <class Pick>
+std::string first_level(const std::string& path, std::size_t from, Pick pick) {
+  for (std::size_t end = from + 1; end <= path.size(); ++end) {
+    if (end < path.size() && path[end] != '/' && path[end] != '\\') continue;
+    const std::string level = path.substr(0, end);
+    if (pick(level.c_str())) return level;
+  }
+  return {};
+}
+
+// A folder of the Data folder that is a link leading out of it is no place for the game's files:
+// they would be written outside the Data folder. The link is not the program's to remove (it
+// may be the user's way to keep files elsewhere), so its folder is named and the user decides.
+bool no_link_out_on_the_way(const std::string& path, std::string* failure) {
+  char inside[HOST_PATH_MAX], real[HOST_PATH_MAX];
+  if (!data_path(inside, sizeof inside, "") || path.compare(0, std::strlen(inside), inside) != 0) return true;
+  const std::string level = first_level(path, std::strlen(inside), [](const char* level) {
+    return file_exists(level) && data_path_leads_outside(level);
+  });
+  if (level.empty()) return true;
+  *failure = level + " leads out of the Data folder";
+  if (host_real_path(level.c_str(), real, sizeof real)) *failure += std::string(" (to ") + real + ")";
+  *failure += "; the game writes nothing there. Remove the link (not what it leads to), and the next start "
+              "extracts the game's files into a folder in its place.";
+  return false;
+}
+
 }  // namespace
 
 bool make_data_folder(const char* folder, std::string* failure) {
+  std::string fixed = folder;
+  path_fix_separators(fixed.data());
+  if (!no_link_out_on_the_way(fixed, failure)) return false;
   errno = 0;
   if (make_directories(folder)) return true;
   const int error = errno;
   // A file where a folder should be (the Data folder itself, or one of its folders): the
   // system's word for it ("file exists", "not a directory") does not say which.
-  const std::string path = folder;
-  for (std::size_t end = 1; end <= path.size(); ++end) {
-    if (end < path.size() && path[end] != '/' && path[end] != '\\') continue;
-    const std::string level = path.substr(0, end);
-    if (file_exists(level.c_str()) && !folder_exists(level.c_str())) {
-      *failure = std::string("cannot create ") + folder + ": " + level + " is a file, not a folder";
-      return false;
-    }
-  }
-  *failure = std::string("cannot create ") + folder + ": " + reason(error);
+  const std::string level =
+      first_level(folder, 0, [](const char* level) { return file_exists(level) && !folder_exists(level); });
+  *failure = std::string("cannot create ") + folder + ": " +
+             (level.empty() ? reason(error) : level + " is a file, not a folder");
   return false;
 }
 

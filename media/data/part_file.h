@@ -46,6 +46,8 @@ class PartFile {
 
 // Makes a folder of the Data folder with the folders above it; false with the message that
 // says why not ("cannot create %s: %s is a file, not a folder", "...: the disk is read-only").
+// A folder on its way inside the Data folder that is a link leading out of it is refused ("%s
+// leads out of the Data folder (to %s); the game writes nothing there. Remove the link ...").
 bool make_data_folder(const char* folder, std::string* failure);
 
 // The part file's path for a target: ".NAME.part" in the target's folder.

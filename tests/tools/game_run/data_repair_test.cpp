@@ -5,6 +5,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -236,6 +238,68 @@ TEST_F(DataRepairs, ALinkOutOfTheDataFolderAtAGameFilesPathIsNotReadAndTheDiscRe
   EXPECT_NE(run_unix_command("test -L " + link), 0) << "the link is replaced";
   EXPECT_EQ(read_file(bank), bytes);
   EXPECT_TRUE(plays(dir_, dir_ + "/no-disc.bin"));
+}
+
+// A folder of the Data folder that is a link leading out of it is neither read nor written
+// through: without the disc the folder is not complete, and the start with it stops naming the
+// folder before anything is written where the link leads. Removing the link, as the message
+// says, the next start extracts the game's files into a folder in its place.
+TEST_F(DataRepairs, AFolderOfTheDataFolderThatLinksOutIsNeitherReadNorWrittenThrough) {
+  const struct {
+    const char* folder;
+    const char* left_out;  // a file of the folder that is not where the link leads, or ""
+    const char* no_disc;   // what the start without the disc stops with, after the folder's path
+  } cases[] = {
+      {"Sounds", "SHELL.VAB", ""},  // the Data folder is not complete
+      {"Boot", "", "/GAME.EXE leads out of the Data folder, and there is no disc image to copy the game's executable "
+                   "from again."},
+  };
+  // The names of a folder's files, with a hash of each one's bytes.
+  const auto files_of = [](const std::string& folder) {
+    std::map<std::string, std::size_t> files;
+    for (const fs::directory_entry& e : fs::directory_iterator(folder))
+      files[e.path().filename().string()] = std::hash<std::string>{}(read_file(e.path().string()));
+    return files;
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder);
+    const std::string dir = dir_ + "/" + c.folder, folder = dir + "/Data/" + c.folder, elsewhere = dir + "/elsewhere";
+    fs::create_directories(dir);
+    ASSERT_TRUE(plays(dir, good_));
+    const std::map<std::string, std::size_t> game_files = files_of(folder);
+    fs::rename(folder, elsewhere);
+    if (*c.left_out) {
+      ASSERT_TRUE(fs::remove(elsewhere + "/" + c.left_out));
+    }
+    const std::map<std::string, std::size_t> there = files_of(elsewhere);
+    // (Under Wine the link is made on the Unix side, as a user of the Windows program would have it.)
+    const std::string link = shell_quoted(unix_path(folder));
+    ASSERT_EQ(run_unix_command("ln -s " + shell_quoted(unix_path(elsewhere)) + " " + link), 0);
+
+    const ProgramRun no_disc = start(dir, dir + "/no-disc.bin");
+    EXPECT_EQ(no_disc.exit_code, 1) << no_disc.output;
+    EXPECT_NE(no_disc.output.find(*c.no_disc ? "FATAL: " + native(folder + c.no_disc)
+                                             : "FATAL: The game data has to be extracted from your disc first"),
+              std::string::npos)
+        << no_disc.output;
+
+    const ProgramRun refused = start(dir, good_);
+    EXPECT_EQ(refused.exit_code, 1) << refused.output;
+    EXPECT_EQ(files_of(elsewhere), there) << "nothing is written where the link leads";
+    const std::size_t at = refused.output.find("FATAL: " + native(folder) + " leads out of the Data folder (to ");
+    ASSERT_NE(at, std::string::npos) << refused.output;
+    EXPECT_NE(refused.output.find("); the game writes nothing there. Remove the link (not what it leads to), and the "
+                                  "next start extracts the game's files into a folder in its place.\n",
+                                  at),
+              std::string::npos)
+        << refused.output;
+
+    ASSERT_EQ(run_unix_command("rm " + link), 0);
+    EXPECT_TRUE(plays(dir, good_));
+    EXPECT_EQ(files_of(folder), game_files);
+    EXPECT_EQ(files_of(elsewhere), there);
+    EXPECT_TRUE(plays(dir, dir + "/no-disc.bin"));
+  }
 }
 
 }  // namespace

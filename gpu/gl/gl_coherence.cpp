@@ -14,7 +14,6 @@ namespace {
 
 u8 to_5_bits[256];
 bool to_5_bits_ready = false;
-bool read_failure_reported = false;
 // Staging pixels of one read-back; a whole video memory's worth at most.
 u32 staging_pixels[1024 * 512];
 
@@ -188,11 +187,9 @@ void gl_read_back(s32 x0, s32 y0, s32 x1, s32 y1) {
   // A read that the driver refused leaves `Vram` as it was rather than filling it with
   // whatever the buffer held; the cells are let go so that the failure does not repeat forever.
   const bool failed = glGetError() != GL_NO_ERROR;
-  if (failed && !read_failure_reported) {
-    read_failure_reported = true;
-    log_line("[gl] reading drawn pixels back at %d,%d %dx%d failed; video memory keeps its older pixels", X0, Y0,
+  if (failed)
+    LOG_ONCE("[gl] reading drawn pixels back at %d,%d %dx%d failed; video memory keeps its older pixels", X0, Y0,
              X1 - X0, Y1 - Y0);
-  }
 
   u16* vram = gpu_vram();
   for (int row = r0; row <= r1; ++row) {

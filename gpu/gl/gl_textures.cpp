@@ -8,7 +8,6 @@
 namespace {
 constexpr int TABLE_SIZE = 8192;
 GLuint textures[TABLE_SIZE];
-bool past_table_reported = false;
 ReportedSites<64> fallback_reported;
 
 void set_sampling(GLint wrap) {
@@ -23,10 +22,7 @@ void set_sampling(GLint wrap) {
 void gl_bind_hd_texture(int number) {
   glActiveTexture(GL_TEXTURE1);
   if (number < 0 || number >= TABLE_SIZE) {
-    if (!past_table_reported) {
-      past_table_reported = true;
-      log_line("[gl] replacement texture %d lies past the table of %d; drawn without it", number, TABLE_SIZE);
-    }
+    LOG_ONCE("[gl] replacement texture %d lies past the table of %d; drawn without it", number, TABLE_SIZE);
     glBindTexture(GL_TEXTURE_2D, 0);
     glActiveTexture(GL_TEXTURE0);
     return;

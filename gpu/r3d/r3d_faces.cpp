@@ -286,9 +286,7 @@ int water_fan(Slot& s, const GlVertex* corner, const u32* code, int n, const R3d
 
 bool face_size_ok(u32 size) {
   if (size >= 16 && size % 4 == 0) return true;
-  static bool said = false;
-  if (!said) log_line("[r3d] a face of %u bytes ends its model's faces", size);
-  said = true;
+  LOG_ONCE("[r3d] a face of %u bytes ends its model's faces", size);
   return false;
 }
 

@@ -14,7 +14,6 @@ namespace {
 constexpr u32 kCodebookBytes = 256 * 4 * 2;
 // The twiddled index holds 11 bits of a column and of a row: no side is longer than 2048.
 constexpr u32 kSideMax = 2048;
-int failures_reported = 0;
 
 bool sides_decodable(u32 w, u32 h) { return w && h && w <= kSideMax && h <= kSideMax; }
 
@@ -136,12 +135,8 @@ bool dc_texture_decode(int number, int* width, int* height, u8** pixels) {
     return true;
   }
   std::free(rgba);
-  if (failures_reported < 8) {
-    ++failures_reported;
-    log_line("dc: texture %08x: can't decode format %d/%#x (%dx%d, %u bytes)", t->id, t->pixel_format,
-             static_cast<unsigned>(t->data_format),
-             t->width, t->height, t->size);
-  }
+  LOG_UP_TO(8, "dc: texture %08x: can't decode format %d/%#x (%dx%d, %u bytes)", t->id, t->pixel_format,
+            static_cast<unsigned>(t->data_format), t->width, t->height, t->size);
   return false;
 }
 

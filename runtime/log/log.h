@@ -18,6 +18,22 @@ ZEPT_HOOK(void, fatal_error_stop, const char* message);
 // "*** %s", then the calling thread's return addresses along the frame-pointer chain.
 void print_backtrace(const char* text);
 
+// A line that could repeat (every frame, every record of a file): each site speaks the first
+// `cap` times it is reached and then holds its peace. LOG_ONCE is the usual cap of one;
+// LOG_SITE_SPEAKS(cap) is the same test for a site that prints its line some other way.
+#define LOG_SITE_SPEAKS(cap)                 \
+  ([]() -> bool {                            \
+    static u32 said_ = 0;                    \
+    if (said_ >= u32(cap)) return false;     \
+    ++said_;                                 \
+    return true;                             \
+  }())
+#define LOG_UP_TO(cap, ...)                        \
+  do {                                             \
+    if (LOG_SITE_SPEAKS(cap)) log_line(__VA_ARGS__); \
+  } while (0)
+#define LOG_ONCE(...) LOG_UP_TO(1, __VA_ARGS__)
+
 // A fixed list of sites (addresses) already reported, for lines that could repeat. No
 // allocation, so the crash handler can use it.
 template <u32 Capacity>

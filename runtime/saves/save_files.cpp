@@ -141,12 +141,9 @@ bool save_path(int kind, const char* name, char* out, int size) {
     return true;
   // A saves folder whose own path fits (one that does not was said when it was set up) may
   // still leave no room for a save's: said once, as every save then fails.
-  static bool reported = false;
-  if (saves_folder() && !reported) {
-    reported = true;
-    log_line("saves: the path of %s in the saves folder %s is too long; nothing can be saved there", file,
+  if (saves_folder())
+    LOG_ONCE("saves: the path of %s in the saves folder %s is too long; nothing can be saved there", file,
              saves_folder());
-  }
   return false;
 }
 

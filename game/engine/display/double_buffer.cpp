@@ -36,9 +36,7 @@ bool wait_one_blank() {
   u32 before = VblankCount;
   Pause(1);
   if (VblankCount != before) return true;
-  static bool reported = false;
-  if (!reported) log_line("display: no vertical blank advances the display buffers; not waiting for them");
-  reported = true;
+  LOG_ONCE("display: no vertical blank advances the display buffers; not waiting for them");
   return false;
 }
 

@@ -34,10 +34,9 @@ bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
 // A choice saved with a career indexes a table of the executable: one outside it takes entry 0.
 s32 checked_choice(u8 choice, s32 count, const char* what) {
   if (choice < count) return choice;
-  static bool reported[2] = {};
-  bool& once = reported[what[0] == 'w'];
-  if (!once) log_line("game: %s choice %d is outside its %d entries; using entry 0", what, choice, count);
-  once = true;
+  // Each table is said once.
+  if (what[0] == 'w') LOG_ONCE("game: %s choice %d is outside its %d entries; using entry 0", what, choice, count);
+  else LOG_ONCE("game: %s choice %d is outside its %d entries; using entry 0", what, choice, count);
   return 0;
 }
 

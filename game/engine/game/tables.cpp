@@ -28,26 +28,20 @@ s32 allowance_max() {
 GLevelRecord& current_level() {
   const s32 index = LevelIndex;
   if (index >= 0 && index < static_cast<s32>(LEVEL_ROWS)) return GLevelTable[index];
-  static bool reported = false;
-  if (!reported) log_line("game: level %d is outside the level table; reading row 0", index);
-  reported = true;
+  LOG_ONCE("game: level %d is outside the level table; reading row 0", index);
   return GLevelTable[0];
 }
 
 SRosterRecord& roster_row(s32 row) {
   if (row >= 0 && row < ROSTER_ROWS) return Roster[row];
-  static bool reported = false;
-  if (!reported) log_line("game: roster row %d is outside the roster; reading row 0", row);
-  reported = true;
+  LOG_ONCE("game: roster row %d is outside the roster; reading row 0", row);
   return Roster[0];
 }
 
 s32 level_prim_allowance() {
   const s32 allowance = current_level().prim_allowance[NumPlayers == 2 ? 1 : 0];
   if (allowance >= 0 && allowance <= allowance_max()) return allowance;
-  static bool reported = false;
-  if (!reported) log_line("game: level %d asks for %d extra primitive bytes; using none", LevelIndex, allowance);
-  reported = true;
+  LOG_ONCE("game: level %d asks for %d extra primitive bytes; using none", LevelIndex, allowance);
   return 0;
 }
 
@@ -69,9 +63,7 @@ void roster_use_game_models_for_missing_frontend_models() {
 const char* image_string(u32 address) {
   if (address >= PSX_KSEG0 && address < psx_ram_end && std::memchr(psx_ptr<char>(address), 0, psx_ram_end - address))
     return psx_ptr<const char>(address);
-  static bool reported = false;
-  if (!reported) log_line("game: a name of the executable's tables at %08x is not in RAM; using an empty name", address);
-  reported = true;
+  LOG_ONCE("game: a name of the executable's tables at %08x is not in RAM; using an empty name", address);
   return "";
 }
 

@@ -16,8 +16,6 @@
 #include "runtime/bind/psx_call.h"
 #include "runtime/log/log.h"
 
-// Higher floors, reached at their PS1 addresses.
-
 namespace {
 
 s32 depth = 0;        // runs in progress

@@ -14,8 +14,6 @@
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/log/log.h"
 
-// Higher floors, reached at their PS1 addresses.
-
 namespace {
 
 inline constexpr u32 WHOLE_STRING = 0xffffffffu;

@@ -32,9 +32,7 @@ struct BmpView {
 
 void refuse(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void refuse(const char* format, ...) {
-  static u32 said = 0;
-  if (said >= 16) return;
-  ++said;
+  if (!LOG_SITE_SPEAKS(16)) return;
   char text[160];
   va_list args;
   va_start(args, format);

@@ -25,11 +25,7 @@ u32 pack_bytes(u8* pack) {
 }
 
 void say_damaged(const char* what, u32 entry, u32 count) {
-  static u32 said = 0;
-  if (said < 8) {
-    ++said;
-    log_line("frontend: a resource pack's entry %u of %u %s; the rest of the pack is not read", entry, count, what);
-  }
+  LOG_UP_TO(8, "frontend: a resource pack's entry %u of %u %s; the rest of the pack is not read", entry, count, what);
 }
 
 }  // namespace

@@ -41,9 +41,7 @@ bool Shell_AllocPreviewArena(s32 players) {
   GFrontUsedList = PackUsedList;
   if (!placed) {
     // No room: the screen runs without its models.
-    static bool reported = false;
-    if (!reported) log_line("select: no room in video memory for the skater previews; showing none");
-    reported = true;
+    LOG_ONCE("select: no room in video memory for the skater previews; showing none");
     return false;
   }
   GPreviewAreaX = x;

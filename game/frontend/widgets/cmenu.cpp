@@ -92,11 +92,7 @@ PSX_VSLOT(0x8009e538, 1, "CMenu::~CMenu", CMenu_Destructor);
 
 void CMenu_AddEntry(CMenu* self, const char* text) {
   if (self->count >= CMENU_LINES) {
-    static u32 said = 0;
-    if (said < 8) {
-      ++said;
-      log_line("frontend: a menu holds %u lines; \"%s\" is left out", CMENU_LINES, text ? text : "");
-    }
+    LOG_UP_TO(8, "frontend: a menu holds %u lines; \"%s\" is left out", CMENU_LINES, text ? text : "");
     return;
   }
   CMenuLine& l = self->lines[self->count++];

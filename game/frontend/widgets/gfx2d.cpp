@@ -13,18 +13,10 @@
 u32* gfx2d_entry(bool fixed) {
   if (fixed) return &CurDispBuf->ot[0];
   const s32 depth = Gfx2DDepth;
-  if (depth >= GFX2D_DEPTH_WARN) {
-    static u32 told = 0;
-    if (told < 8) {
-      ++told;
-      psx::printf("\nOT_entry is %d", depth);
-    }
-  }
+  if (depth >= GFX2D_DEPTH_WARN && LOG_SITE_SPEAKS(8)) psx::printf("\nOT_entry is %d", depth);
   s32 entry = depth + 2;
   if (entry < 0 || entry >= s32(DB_OT_ENTRIES)) {
-    static bool said = false;
-    if (!said) log_line("frontend: 2D depth %d is outside the ordering table; drawing at its nearest entry", depth);
-    said = true;
+    LOG_ONCE("frontend: 2D depth %d is outside the ordering table; drawing at its nearest entry", depth);
     entry = entry < 0 ? 0 : s32(DB_OT_ENTRIES) - 1;
   }
   return &CurDispBuf->ot[entry];

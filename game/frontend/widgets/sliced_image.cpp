@@ -40,12 +40,8 @@ void load_slice(const RECT& place, const u16* pixels) {
 }
 
 void say_unplaced(const SlicedImage* s, s32 w, s32 h) {
-  static u32 said = 0;
-  if (said < 8) {
-    ++said;
-    log_line("frontend: no room in video memory for a %dx%d slice of a %dx%d picture; it stays empty", w, h,
-             s->width * pixels_per_word(s), s->height);
-  }
+  LOG_UP_TO(8, "frontend: no room in video memory for a %dx%d slice of a %dx%d picture; it stays empty", w, h,
+            s->width * pixels_per_word(s), s->height);
 }
 
 }  // namespace

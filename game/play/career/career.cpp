@@ -26,9 +26,7 @@ bool level_row(s32 level) { return level >= 0 && level < CAREER_LEVELS; }
 // The level byte of player 1's record for a level row; null (logged once) outside the rows.
 u8* level_byte(s32 level, const char* what) {
   if (level_row(level)) return &career_player1_record().levels[level];
-  static bool reported = false;
-  if (!reported) log_line("career: %s for level %d, which has no career byte; ignored", what, level);
-  reported = true;
+  LOG_ONCE("career: %s for level %d, which has no career byte; ignored", what, level);
   return nullptr;
 }
 
@@ -51,9 +49,7 @@ void pick_initials(char* out, s32 entries) {
 SCareerRecord& career_player1_record() {
   const s32 slot = Skater1 ? Skater1->roster_row : Player1Skater;
   if (slot >= 0 && slot < CAREER_SLOTS) return CareerData.records[slot];
-  static bool reported = false;
-  if (!reported) log_line("career: player 1's roster slot %d has no career record; using slot 0", slot);
-  reported = true;
+  LOG_ONCE("career: player 1's roster slot %d has no career record; using slot 0", slot);
   return CareerData.records[0];
 }
 

@@ -39,9 +39,7 @@ s32 player_index(SCompetition& c) {
     return index;
   }
   if (slot >= 0 && slot < COMPETITORS) return slot;
-  static bool reported = false;
-  if (!reported) log_line("competition: player 1's roster slot %d is not a competitor; competing as the first", slot);
-  reported = true;
+  LOG_ONCE("competition: player 1's roster slot %d is not a competitor; competing as the first", slot);
   return 0;
 }
 

@@ -20,9 +20,7 @@ void CBackground_CBackground(void* object, u32 checksum, const CSVector&) {
   const s32 model = Spool_GetModel(checksum, self->region);
   self->model = u16(model);
   if (!script_model_ok(u32(model), self->region)) {
-    static bool reported = false;
-    if (!reported) log_line("objects: background model %08x is not in its region; it is not drawn", checksum);
-    reported = true;
+    LOG_ONCE("objects: background model %08x is not in its region; it is not drawn", checksum);
   }
   self->flags &= u16(~ITEM_ANIMATED);
   self->state_flags &= u16(~(BODY_SUSPENDABLE | BODY_TRIGGER_MADE));

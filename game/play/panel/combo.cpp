@@ -55,9 +55,7 @@ s32 Panel_SumTrickScores(const CPanelData* panel) {
 void CPanelData_Trick(CPanelData* self, const char* name, s32 score, s32 flags) {
   self->trick_added = 1;
   if (self->trick_status > kValidStatusMax) {
-    static int reported = 0;
-    if (reported < kStatusReports) log_line("Unexpected trick status: %d", self->trick_status);
-    ++reported;
+    LOG_UP_TO(kStatusReports, "Unexpected trick status: %d", self->trick_status);
   } else if (score > 0) {
     if (self->trick_count == 0) {
       self->score += static_cast<u32>(self->points_to_count);

@@ -112,9 +112,7 @@ void beep(s32 remaining) {
 
 const PanelPlace* place_of(s32 slot) {
   if (slot >= 0 && slot < PANEL_SLOTS) return &kPlaces[slot];
-  static bool reported = false;
-  if (!reported) log_line("panel: layout slot %d has no place; its panel is not drawn", slot);
-  reported = true;
+  LOG_ONCE("panel: layout slot %d has no place; its panel is not drawn", slot);
   return nullptr;
 }
 

@@ -10,9 +10,7 @@ CPowerUp* Medal_Create(s32 type, s32 x, s32 y, s32 z, s32 scale, s32 hover_ampli
     case MEDAL_TYPE_SILVER: pickup = PICKUP_MEDAL_SILVER; break;
     case MEDAL_TYPE_BRONZE: pickup = PICKUP_MEDAL_BRONZE; break;
     default: {
-      static bool reported = false;
-      if (!reported) log_line("medals: medal type %d is not gold, silver or bronze; none made", type);
-      reported = true;
+      LOG_ONCE("medals: medal type %d is not gold, silver or bronze; none made", type);
       return nullptr;
     }
   }

@@ -39,9 +39,7 @@ constexpr Point kCaptionAt[kAwardTapes][kAwardTapes] = {
 // The caption of a tape; none for an index outside the table (a damaged or overfull career).
 const TapeCaption* caption_of(const CTape* tape) {
   if (tape->caption >= 0 && tape->caption < TAPE_CAPTIONS) return &TapeCaptions[tape->caption];
-  static bool reported = false;
-  if (!reported) log_line("tapes: caption %d is past the caption table; none shown", tape->caption);
-  reported = true;
+  LOG_ONCE("tapes: caption %d is past the caption table; none shown", tape->caption);
   return nullptr;
 }
 
@@ -96,9 +94,7 @@ void delete_stuff(CTape* t) { vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DELETE_STUFF>(t
 CVector camera_relative_point(s32 x, s32 y, s32 z) {
   SCamera* camera = M3d_CurrentCamera;
   if (!camera) {
-    static bool reported = false;
-    if (!reported) log_line("tapes: no view has been set up; a camera-relative point is taken from the origin");
-    reported = true;
+    LOG_ONCE("tapes: no view has been set up; a camera-relative point is taken from the origin");
     return {mips_sll(x, 12), mips_sll(y, 12), mips_sll(z, 12)};
   }
   VECTOR offset = {x, y, z, 0}, world = {};

@@ -38,9 +38,7 @@ void walk_rail(s32 first, Fn&& visit) {
     if (next < 0 || next == first) return;
     node = next;
   }
-  static bool reported = false;
-  if (!reported) log_line("rails: the rail from node %d does not end; its walk stops after %d nodes", first, TrigNodeCount);
-  reported = true;
+  LOG_ONCE("rails: the rail from node %d does not end; its walk stops after %d nodes", first, TrigNodeCount);
 }
 
 void grow(CVector& lo, CVector& hi, const CVector& p) {

@@ -63,16 +63,12 @@ void replay_tag(const CRindo* s, s32 index) {
   CTrickOb* ob = TrickObList;
   for (s32 i = 0; i < index && ob; ++i) ob = ob->next;
   if (!ob) {
-    static bool said = false;
-    if (!said) log_line("replay: trick object %d is not in this level, its tag is ignored", index);
-    said = true;
+    LOG_ONCE("replay: trick object %d is not in this level, its tag is ignored", index);
     return;
   }
   Item* item = Spool_FindEnviroItem(ob->checksum);
   if (!item) {
-    static bool said = false;
-    if (!said) log_line("replay: the item of trick object %d is not in this level, its tag is ignored", index);
-    said = true;
+    LOG_ONCE("replay: the item of trick object %d is not in this level, its tag is ignored", index);
     return;
   }
   ob->item = item;

@@ -1,7 +1,6 @@
 // The skater: its object (construction, the per-frame AI, attributes, animation and display
 // services), the physics frame with its states (on the ground, in the air), the jump, kick,
-// steering and spin handlers, tricks, grinds, wall rides, hand plants and bails, and the hooks
-// through which it reaches the heads-up display and the other gameplay modules. The record is
+// steering and spin handlers, tricks, grinds, wall rides, hand plants and bails. The record is
 // the engine's (game/engine/game/rindo.h).
 #pragma once
 

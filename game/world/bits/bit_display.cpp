@@ -3,11 +3,11 @@
 #include <algorithm>
 
 #include "game/world/bits/bit_display_internal.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/log/log.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace bit_display {
@@ -106,7 +106,7 @@ void glow_row(const CGlow* g, const GlowFrame& f, u32 i, u32 rings, u32* row) {
 
 u32 ring_count(const CGlow* g) {
   if (g->ring_count <= kMaxRings) return g->ring_count;
-  M3D_LOG_ONCE("bits: a glow with %u rings draws its first %u", g->ring_count, kMaxRings);
+  LOG_ONCE("bits: a glow with %u rings draws its first %u", g->ring_count, kMaxRings);
   return kMaxRings;
 }
 

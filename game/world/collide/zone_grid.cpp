@@ -6,9 +6,9 @@
 #include "game/engine/spool/spool.h"
 #include "game/world/collide/collide_internal.h"
 #include "game/world/geom/geom.h"
-#include "game/world/geom/log_once.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/core/mips_arith.h"
+#include "runtime/log/log.h"
 
 using namespace collide;
 
@@ -33,7 +33,7 @@ void link_cell(u32* list, u32 count, u32 items, u32 item_count, s32 slot) {
     if (index < item_count) {
       list[kept++] = items + u32(sizeof(Item)) * index;
     } else {
-      M3D_LOG_ONCE("collide: the zone grid of environment slot %d names item %u of %u", slot, index, item_count);
+      LOG_ONCE("collide: the zone grid of environment slot %d names item %u of %u", slot, index, item_count);
     }
   }
   for (u32 i = kept; i <= count; ++i) list[i] = 0;

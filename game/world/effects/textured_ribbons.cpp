@@ -5,10 +5,10 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/texture/texture.h"
 #include "game/world/effects/effects.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/render/render.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/log/log.h"
 
 namespace {
 
@@ -123,8 +123,8 @@ void CTexturedRibbon_Display(CTexturedRibbon* self) {
   if (self->hidden || !texture || !viewport || !self->points || self->count < 2) return;
   const s32 n = self->count;
   if (static_cast<u32>(n) > kCalcRecordsMax) {
-    M3D_LOG_ONCE("bits: a textured ribbon of %d points has more than the %u the scratchpad holds: not drawn", n,
-                 kCalcRecordsMax);
+    LOG_ONCE("bits: a textured ribbon of %d points has more than the %u the scratchpad holds: not drawn", n,
+             kCalcRecordsMax);
     return;
   }
   SCalcBuffer* calc = psx_ptr<SCalcBuffer>(PSX_SCRATCHPAD);

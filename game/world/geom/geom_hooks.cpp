@@ -5,9 +5,9 @@
 #include "game/engine/anim/anim.h"
 #include "game/engine/object/object.h"
 #include "game/world/geom/geom.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "runtime/core/mips_arith.h"
+#include "runtime/log/log.h"
 
 using namespace m3d_gte;
 
@@ -44,7 +44,7 @@ Blend blend_of(s32 frame, s32 spacing, s32 frames, bool loops) {
 void M3dUtils_ReadHooksPacket(CSuper* obj, const void* packet) {
   SpoolRegion* r = spool_region(obj->region);
   if (!r) {
-    M3D_LOG_ONCE("render: hooks of an object without a region (region %d)", obj->region);
+    LOG_ONCE("render: hooks of an object without a region (region %d)", obj->region);
     return;
   }
   r->hooks = psx_addr(packet) + 4;
@@ -85,8 +85,8 @@ const PartTransform* part_transform(CSuper* obj, const SpoolRegion* r, u32 part)
   // The animation's transforms stop at anim_transform_parts; a region that claims more parts is
   // damaged, and a hook on one of those has no transform.
   if (part >= anim_transform_parts) {
-    M3D_LOG_ONCE("render: a hook on part %u, past the %u parts an animation holds (region %d)", part,
-                 anim_transform_parts, obj->region);
+    LOG_ONCE("render: a hook on part %u, past the %u parts an animation holds (region %d)", part,
+             anim_transform_parts, obj->region);
     return nullptr;
   }
   const PartTransform* parts = Decomp_GetAnimTransform(obj);
@@ -103,7 +103,7 @@ void M3dUtils_GetHookPosition(VECTOR* out, CSuper* obj, s32 hook) {
   const SHook* h = r && r->hooks ? psx_ptr<SHook>(r->hooks) + hook : nullptr;
   const PartTransform* part = h && h->part < r->part_count ? part_transform(obj, r, h->part) : nullptr;
   if (!part) {
-    if (!h || h->part >= r->part_count) M3D_LOG_ONCE("render: a hook that the region does not have (region %d)", obj->region);
+    if (!h || h->part >= r->part_count) LOG_ONCE("render: a hook that the region does not have (region %d)", obj->region);
     out->vx = position.x;
     out->vy = position.y;
     out->vz = position.z;
@@ -138,7 +138,7 @@ PSX_C(0x80081448, "M3dUtils_InBetween", M3dUtils_InBetween);
 void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table, CSuper* obj, s32 part,
                                  s32 part_count) {
   if (!anim_entry_in_chunk(table, obj->anim) || spacing <= 0 || part < 0) {
-    M3D_LOG_ONCE("render: in-betweens of an animation that the region does not have (region %d)", obj->region);
+    LOG_ONCE("render: in-betweens of an animation that the region does not have (region %d)", obj->region);
     return;
   }
   const s32 frames = table->entries[obj->anim].frame_count;
@@ -149,14 +149,14 @@ void M3dUtils_InterpolateVectors(s32 count, s32 spacing, const SAnimTable* table
   // their key frames).
   const s32 room = (static_cast<s32>(sizeof M3dUtils_InBetweenBuffer) - 24 * part) / 6;
   if (count > room) {
-    M3D_LOG_ONCE("render: in-betweens of more parts than the buffer holds (region %d)", obj->region);
+    LOG_ONCE("render: in-betweens of more parts than the buffer holds (region %d)", obj->region);
     count = std::max(room, 0);
   }
   const Blend b = blend_of(frame, spacing, frames, obj->mode == ANIM_LOOP);
   const PartTransform* from = key_frame(table, obj, b.from, spacing, part_count);
   const PartTransform* to = key_frame(table, obj, b.to, spacing, part_count);
   if (!from || !to) {
-    M3D_LOG_ONCE("render: in-betweens of keys that the animation table's chunk does not hold (region %d)", obj->region);
+    LOG_ONCE("render: in-betweens of keys that the animation table's chunk does not hold (region %d)", obj->region);
     return;
   }
   const s16* src = &from[part].m[0][0];

@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "game/world/geom/geom.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
 #include "runtime/core/mips_arith.h"
+#include "runtime/log/log.h"
 
 using namespace m3d_gte;
 
@@ -156,7 +156,7 @@ void project_between(s32 t, u32* screen, s32* depth) {
 // is not drawn rather than linked before the table's start.
 s32 entry_of(s32 depth) {
   if (depth < 0) {
-    M3D_LOG_ONCE("render: a segment beyond the test's range (depth %d) is not drawn", depth);
+    LOG_ONCE("render: a segment beyond the test's range (depth %d) is not drawn", depth);
     return -1;
   }
   return std::min<s32>(depth >> 2, 4095);

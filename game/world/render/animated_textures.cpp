@@ -66,7 +66,7 @@ struct FaceWalk {
     if (!left) return nullptr;
     const u32 size = face_record_size(face);
     if (!size) {
-      M3D_LOG_ONCE("render: a wibbling face of %u bytes ends its entry's faces", reinterpret_cast<const SFace*>(face)->size);
+      LOG_ONCE("render: a wibbling face of %u bytes ends its entry's faces", reinterpret_cast<const SFace*>(face)->size);
       left = 0;
       return nullptr;
     }
@@ -96,7 +96,7 @@ void for_each_entry(const SpoolRegion* r, Fn&& fn) {
     if (e->item_offset == 0) return;
     const u64 stride = sizeof(SWibbleEntry) + u64{corner_bytes} * e->face_count;
     if (at + stride > bytes) {
-      M3D_LOG_ONCE("render: a wibble entry of %u faces runs past its list", e->face_count);
+      LOG_ONCE("render: a wibble entry of %u faces runs past its list", e->face_count);
       return;
     }
     const u32 off = e->item_offset;
@@ -107,7 +107,7 @@ void for_each_entry(const SpoolRegion* r, Fn&& fn) {
         fn(WibbleEntryRef{e, reinterpret_cast<const STexWibVertInfo*>(e + 1), item, model, n});
       }
     } else {
-      M3D_LOG_ONCE("render: a wibble entry names item offset %u, not an item of its region", off);
+      LOG_ONCE("render: a wibble entry names item offset %u, not an item of its region", off);
     }
     at += static_cast<u32>(stride);
   }
@@ -173,8 +173,8 @@ const u8* loaded_coordinates(s32 slot, const SpoolRegion* r) {
   if (c.data && c.list == r->wibble_list && c.header == r->data && c.faces == faces) return c.data.get();
   c.data.reset(new (std::nothrow) u8[dreamcast_coord_bytes * faces + 16]());
   if (!c.data) {
-    M3D_LOG_ONCE("render: no room for the loaded coordinates of region %d's %u wibbling faces: it does not wibble",
-                 slot, faces);
+    LOG_ONCE("render: no room for the loaded coordinates of region %d's %u wibbling faces: it does not wibble",
+             slot, faces);
     return nullptr;
   }
   c.list = r->wibble_list;
@@ -212,7 +212,7 @@ void for_each_wibbling_face(const SpoolRegion* r, s32 clock, u16 bytes, Fn&& fn)
       if (!face) return;
       const u16 size = reinterpret_cast<const SFace*>(face)->size;
       if (size < bytes) {
-        M3D_LOG_ONCE("render: a wibbling face of %u bytes has no room for its coordinates", size);
+        LOG_ONCE("render: a wibbling face of %u bytes has no room for its coordinates", size);
         continue;
       }
       fn(face, e.corners + 4 * i, d, first + i);
@@ -300,7 +300,7 @@ void pulse(SPulseRecord* rec, SPulseKey* keys, u32 dt, u32 colours, u32 colour_b
   const s32 fraction = static_cast<s32>(t * 4096 / duration_of(from));
   const u32 at = 4u * rec->colour_index;
   if (!colours || at + 4 > colour_bytes) {
-    M3D_LOG_ONCE("render: a pulsing colour names entry %u of a colour table of %u bytes", rec->colour_index, colour_bytes);
+    LOG_ONCE("render: a pulsing colour names entry %u of a colour table of %u bytes", rec->colour_index, colour_bytes);
     return;
   }
   psx_ref<u32>(colours + at) = blend(from, to, fraction);
@@ -322,7 +322,7 @@ void M3d_PreprocessPulsingColours(s32 region) {
     SPulseRecord* rec = psx_ptr<SPulseRecord>(list + at);
     const u32 size = sizeof(SPulseRecord) + sizeof(SPulseKey) * rec->key_count;
     if (at + size > bytes) {
-      M3D_LOG_ONCE("render: a pulsing colour of %u keys runs past its list", rec->key_count);
+      LOG_ONCE("render: a pulsing colour of %u keys runs past its list", rec->key_count);
       return;
     }
     if (rec->key_count) pulse(rec, reinterpret_cast<SPulseKey*>(rec + 1), dt, colours, colour_bytes);

@@ -42,7 +42,7 @@ void M3d_RenderBackground(Item* list) {
   u32 n = 0;
   for (Item* item = list; item; item = psx_ptr<Item>(item->next)) {
     if (++n > (1u << 16)) {
-      M3D_LOG_ONCE("render: a background list of more than %u items loops: the rest is not drawn", 1u << 16);
+      LOG_ONCE("render: a background list of more than %u items loops: the rest is not drawn", 1u << 16);
       break;
     }
     if (item->flags & (ITEM_CULLED | ITEM_HIDDEN_VIEW1)) continue;

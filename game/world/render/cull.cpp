@@ -36,8 +36,8 @@ bool culled(const Item* item, u32 hide_mask, const SCamera* camera, const u32 (&
   if (item->flags & hide_mask) return true;
   const SModel* model = m3d::region_model(spool_region(item->region), item->model);
   if (!model) {
-    M3D_LOG_ONCE("render: an item of region %u names model %u past its region's table: not drawn", item->region,
-                 item->model);
+    LOG_ONCE("render: an item of region %u names model %u past its region's table: not drawn", item->region,
+             item->model);
     return true;
   }
   const s32 rel[3] = {(item->pos[0] >> 12) - camera->position[0], (item->pos[1] >> 12) - camera->position[1],
@@ -92,7 +92,7 @@ void M3dAsm_CullList(Item* list, u32 hide_mask) {
   u32 n = 0;
   for (Item* item = list; item; item = psx_ptr<Item>(item->next)) {
     if (++n > longest_list) {
-      M3D_LOG_ONCE("render: an item list of more than %u items loops: the rest is not culled", longest_list);
+      LOG_ONCE("render: an item list of more than %u items loops: the rest is not culled", longest_list);
       break;
     }
     if (culled(item, hide_mask, camera, corner))

@@ -67,12 +67,12 @@ bool fade_mode() { return (Scratch_EmitterFlags & fade_off_bit) == 0; }
 u32 table_colour(u32 index) {
   const u32 table = M3d_RegionColours;
   if (!table) {
-    M3D_LOG_ONCE("render: a face takes its corner colours from a region without a colour table");
+    LOG_ONCE("render: a face takes its corner colours from a region without a colour table");
     return 0x808080;
   }
   const u32 bytes = psx_ref<u32>(table - 4);
   if (4 * index + 4 > bytes) {
-    M3D_LOG_ONCE("render: a face takes corner colour %u of a colour table of %u bytes: black", index, bytes);
+    LOG_ONCE("render: a face takes corner colour %u of a colour table of %u bytes: black", index, bytes);
     return 0;
   }
   return psx_ref<u32>(table + 4 * index);
@@ -260,7 +260,7 @@ bool emit_face(Emitter& e, const u8* record) {
 bool face_size_ok(const u8* record) {
   const u16 size = reinterpret_cast<const SFace*>(record)->size;
   if (face_record_size(record)) return true;
-  M3D_LOG_ONCE("render: a face of %u bytes ends its model's faces", size);
+  LOG_ONCE("render: a face of %u bytes ends its model's faces", size);
   return false;
 }
 

@@ -254,7 +254,7 @@ bool m3d::split_at_water(const u8* face, u32 flags, const u8* corner) {
     Scratch_VertexEnd = vertex_end;
     Scratch_GeneratedFaceEnd = face_end;
     Scratch_GeneratedFaceCount = face_count;
-    M3D_LOG_ONCE("render: no room to split a face at the water: drawn whole");
+    LOG_ONCE("render: no room to split a face at the water: drawn whole");
     return false;
   };
   const bool reflect = (flags & 0x3) == 0x2;

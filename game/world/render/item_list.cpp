@@ -335,12 +335,12 @@ void draw_item(ListPass& pass, Item* item) {
       draw_super(pass, item);
       return;
     }
-    M3D_LOG_ONCE("render: a level item of region %u is marked animated: drawn as a level item", item->region);
+    LOG_ONCE("render: a level item of region %u is marked animated: drawn as a level item", item->region);
   }
   SModel* model = m3d::region_model(region, item->model);
   if (!model) {
-    M3D_LOG_ONCE("render: an item of region %u names model %u past its region's table: not drawn", item->region,
-                 item->model);
+    LOG_ONCE("render: an item of region %u names model %u past its region's table: not drawn", item->region,
+             item->model);
     return;
   }
   if (model->flags & MODEL_NOTHING_DRAWN) return;
@@ -384,7 +384,7 @@ void M3d_Render(Item* list) {
   u32 n = 0;
   for (Item* item = list; item; item = psx_ptr<Item>(item->next)) {
     if (++n > (1u << 20)) {
-      M3D_LOG_ONCE("render: an item list of more than %u items loops: the rest is not drawn", 1u << 20);
+      LOG_ONCE("render: an item list of more than %u items loops: the rest is not drawn", 1u << 20);
       break;
     }
     draw_item(pass, item);

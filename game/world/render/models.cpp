@@ -53,8 +53,8 @@ bool m3d::trace_cull_present() { return env_present("ZEPT_TRACE_CULL"); }
 
 bool m3d::model_fits_blocks(const SModel* model) {
   if (model->vertex_count <= vertex_block_entries && model->normal_count <= vertex_block_entries) return true;
-  M3D_LOG_ONCE("render: a model of %u vertices and %u normals is larger than the vertex blocks: not drawn",
-               model->vertex_count, model->normal_count);
+  LOG_ONCE("render: a model of %u vertices and %u normals is larger than the vertex blocks: not drawn",
+           model->vertex_count, model->normal_count);
   return false;
 }
 

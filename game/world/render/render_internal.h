@@ -5,9 +5,9 @@
 #include "game/engine/game/game.h"
 #include "game/engine/object/object.h"
 #include "game/world/geom/geom.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/geom/m3d_gte.h"
 #include "game/world/render/render.h"
+#include "runtime/log/log.h"
 
 namespace m3d {
 

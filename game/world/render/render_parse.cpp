@@ -5,8 +5,8 @@
 // point at their Texture entries. The fix-up is not repeatable: it runs once per load.
 #include "game/engine/object/object.h"
 #include "game/engine/texture/texture.h"
-#include "game/world/geom/log_once.h"
 #include "game/world/render/render.h"
+#include "runtime/log/log.h"
 
 namespace {
 
@@ -27,12 +27,12 @@ u16 add_corner(u16 coords, u16 top_left) { return static_cast<u16>(coords + top_
 void pack_texture_words(SFaceTextured* f, u16 size) {
   const u32 needed = (f->face.flags & FACE_WINDOW) ? sizeof(SFaceTextured) : offsetof(SFaceTextured, window);
   if (size < needed) {
-    M3D_LOG_ONCE("render: a textured face of %u bytes has no room for its texture words", size);
+    LOG_ONCE("render: a textured face of %u bytes has no room for its texture words", size);
     return;
   }
   const Texture* t = psx_ptr<Texture>(f->face.texture);
   if (!t) {
-    M3D_LOG_ONCE("render: a textured face has no texture entry");
+    LOG_ONCE("render: a textured face has no texture entry");
     return;
   }
   u16 c0 = static_cast<u16>(f->texture1), c1 = static_cast<u16>(f->texture1 >> 16);
@@ -60,7 +60,7 @@ FaceSummary fix_faces(SModel* model, bool pack_textures) {
     // A size that cannot hold a face or is not whole words would fix the same face again or
     // walk off the model: the model's faces end there.
     if (!face_record_size(face)) {
-      M3D_LOG_ONCE("render: a face of %u bytes ends its model's faces (face %u of %u)", size, n, model->face_count);
+      LOG_ONCE("render: a face of %u bytes ends its model's faces (face %u of %u)", size, n, model->face_count);
       break;
     }
     face->normal = static_cast<u16>(face->normal * 8);
@@ -143,7 +143,7 @@ void M3dInit_ParsePSX(s32 region) {
     item.region = static_cast<u8>(region);
     const SModel* model = item.model < model_count ? psx_ptr<SModel>(table[item.model]) : nullptr;
     if (!model) {
-      M3D_LOG_ONCE("render: an item of region %d names model %u of %u", region, item.model, model_count);
+      LOG_ONCE("render: an item of region %d names model %u of %u", region, item.model, model_count);
       continue;
     }
     if (model->flags & MODEL_NO_COLLISION) item.flags |= ITEM_NOT_COLLIDABLE;

@@ -39,7 +39,7 @@ u32 ellipsoid_texture(u32 kind) {
   const u32 anim = Bit_Anims[kind - 1 < 2 ? kind - 1 : 1];
   const u32 frames = anim ? psx_ref<u8>(anim - 4) : 0;
   if (!frames) {
-    M3D_LOG_ONCE("render: the ellipsoid animation %u has no frames: no ellipsoid", kind);
+    LOG_ONCE("render: the ellipsoid animation %u has no frames: no ellipsoid", kind);
     return 0;
   }
   const u32 frame = anim + static_cast<u32>(mips_remu(static_cast<u32>(M3d_ClockFrameCount), frames)) * 8;
@@ -103,8 +103,8 @@ void RenderSuperItem(Item* item) {
 
   u32 count = parts ? region->part_count : 0;
   if (!static_parts && count > anim_transform_parts) {
-    M3D_LOG_ONCE("render: region %u claims %u parts; the animation's first %u are drawn", item->region, count,
-                 anim_transform_parts);
+    LOG_ONCE("render: region %u claims %u parts; the animation's first %u are drawn", item->region, count,
+             anim_transform_parts);
     count = anim_transform_parts;
   }
   for (u32 i = 0; i < count; ++i) {

@@ -61,7 +61,7 @@ u32 transform_general(const SVertex* v, s32 count, Precision precision, bool sta
   m3d::SharedStack stack = m3d::general_stack();
   if (!stack_used) stack = {stack.first, stack.lowest, stack.first};
   if (static_cast<u32>(count) > vertex_block_entries || !m3d::fits_beside_stack(VertexWorkBuffers[0], v, count, stack)) {
-    M3D_LOG_ONCE("render: a model of %d vertices does not fit the vertex block beside the shared vertices: not drawn", count);
+    LOG_ONCE("render: a model of %d vertices does not fit the vertex block beside the shared vertices: not drawn", count);
     return 0xff;
   }
   const m3d::ViewEdges e = m3d::view_edges();
@@ -74,7 +74,7 @@ u32 transform_general(const SVertex* v, s32 count, Precision precision, bool sta
         std::memcpy(&out[i], psx_ptr<u8>(slot), 8);
         std::memcpy(&extra[i], psx_ptr<u8>(slot + m3d::extras_distance()), 8);
       } else {
-        M3D_LOG_ONCE("render: a shared vertex names a slot outside the stack");
+        LOG_ONCE("render: a shared vertex names a slot outside the stack");
         out[i] = {0, 0, invalid_pair};
       }
       summary &= out[i].outcodes;
@@ -114,7 +114,7 @@ u32 transform_fast(const SVertex* v, s32 count, Precision precision, bool stack_
   m3d::SharedStack stack = m3d::fast_stack();
   if (!stack_used) stack = {stack.first, stack.lowest, stack.first};
   if (!m3d::fits_beside_stack(fast_vertices_addr, v, count, stack)) {
-    M3D_LOG_ONCE("render: a fast model of %d vertices does not fit below the shared vertices: not drawn", count);
+    LOG_ONCE("render: a fast model of %d vertices does not fit below the shared vertices: not drawn", count);
     return empty;
   }
   const m3d::ViewEdges e = m3d::view_edges();
@@ -123,7 +123,7 @@ u32 transform_fast(const SVertex* v, s32 count, Precision precision, bool stack_
     if (stack_used && (p.flags & VERTEX_SHARED)) {
       const u32 slot = stack.slot(p);
       const M3dFastVertex* from = slot ? psx_ptr<M3dFastVertex>(slot) : nullptr;
-      if (!from) M3D_LOG_ONCE("render: a shared vertex names a slot outside the fast stack");
+      if (!from) LOG_ONCE("render: a shared vertex names a slot outside the fast stack");
       out[i].packed = from ? from->packed : FAST_BEYOND_FAR;
       out[i].z = from ? from->z : 0;
       summary &= out[i].packed;
@@ -164,7 +164,7 @@ void place_ribbon(s32 i, const SVertex& p, const m3d::ViewEdges& e) {
   const u32 a_off = static_cast<u16>(p.x), b_off = static_cast<u16>(p.y);
   const u32 limit = 8 * static_cast<u32>(i);
   if (a_off >= limit || b_off >= limit || a_off % 8 || b_off % 8) {
-    M3D_LOG_ONCE("render: a ribbon vertex names vertices that are not before it");
+    LOG_ONCE("render: a ribbon vertex names vertices that are not before it");
     out[i] = {0, 0, invalid_pair};
     return;
   }

@@ -36,7 +36,7 @@ void store_extra_colour(ExtrasStack& es, const SVertex* flags_of, s32 i, u32 val
 
 s32 bounded(s32 count, const char* what) {
   if (count <= s32(vertex_block_entries)) return count;
-  M3D_LOG_ONCE("render: %s of %d entries stop at the block's %u", what, count, vertex_block_entries);
+  LOG_ONCE("render: %s of %d entries stop at the block's %u", what, count, vertex_block_entries);
   return vertex_block_entries;
 }
 

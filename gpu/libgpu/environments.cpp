@@ -1,5 +1,7 @@
 // Drawing and display environments: the words that set the GPU's drawing area, offset, draw
 // mode and texture window, and the GP1 words of the displayed area.
+#include <algorithm>
+
 #include "gpu/command/gpu.h"
 #include "gpu/command/gpu_backend.h"
 #include "gpu/libgpu/libgpu.h"
@@ -7,14 +9,13 @@
 
 namespace {
 
-int clamp(int v, int lo, int hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 u32 area_top_left(const RECT& r) {
-  return 0xE3000000u | static_cast<u32>(clamp(r.y, 0, 511)) << 10 | static_cast<u32>(clamp(r.x, 0, 1023));
+  return 0xE3000000u | static_cast<u32>(std::clamp<int>(r.y, 0, 511)) << 10 |
+         static_cast<u32>(std::clamp<int>(r.x, 0, 1023));
 }
 u32 area_bottom_right(const RECT& r) {
-  return 0xE4000000u | static_cast<u32>(clamp(r.y + r.h - 1, 0, 511)) << 10 |
-         static_cast<u32>(clamp(r.x + r.w - 1, 0, 1023));
+  return 0xE4000000u | static_cast<u32>(std::clamp<int>(r.y + r.h - 1, 0, 511)) << 10 |
+         static_cast<u32>(std::clamp<int>(r.x + r.w - 1, 0, 1023));
 }
 u32 draw_mode(int dfe, int dtd, int tpage) {
   return 0xE1000000u | (dfe != 0 ? 1u : 0u) << 10 | (dtd != 0 ? 1u : 0u) << 9 | (static_cast<u32>(tpage) & 0x9FF);
@@ -39,7 +40,7 @@ void SetDrawEnv(DR_ENV* packet, const DRAWENV* env) {
   u32 count = 6;
   if (env->isbg) {
     const u32 colour = env->r0 | static_cast<u32>(env->g0) << 8 | static_cast<u32>(env->b0) << 16;
-    const int cw = clamp(clip.w, 0, 1023), ch = clamp(clip.h, 0, 511);
+    const int cw = std::clamp<int>(clip.w, 0, 1023), ch = std::clamp<int>(clip.h, 0, 511);
     const u32 size = static_cast<u32>(ch) << 16 | static_cast<u32>(cw);
     if (clip.x % 64 == 0 && cw % 64 == 0) {
       w[6] = 0x02000000u | colour;
@@ -85,13 +86,13 @@ DISPENV* PutDispEnv(DISPENV* env) {
 
   const int raw_x1 = 608 + 10 * s.x;
   const int raw_x2 = raw_x1 + (s.w ? 10 * s.w : 2560);
-  const int x1 = clamp(raw_x1, 500, 3290);
+  const int x1 = std::clamp<int>(raw_x1, 500, 3290);
   const int x2 = x1 + 80 > raw_x2 ? x1 + 80 : (raw_x2 < 3290 ? raw_x2 : 3290);
   gpu_write_gp1(0x06000000u | static_cast<u32>(x2) << 12 | static_cast<u32>(x1));
 
   const int raw_y1 = 16 + s.y;
   const int raw_y2 = raw_y1 + (s.h ? s.h : 240);
-  const int y1 = clamp(raw_y1, 16, 262);
+  const int y1 = std::clamp<int>(raw_y1, 16, 262);
   const int y2 = y1 + 2 > raw_y2 ? y1 + 2 : (raw_y2 < 264 ? raw_y2 : 264);
   gpu_write_gp1(0x07000000u | static_cast<u32>(y2) << 10 | static_cast<u32>(y1));
 

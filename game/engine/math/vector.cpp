@@ -117,6 +117,14 @@ s32 Mips_DotProd2Sign(s32 a, s32 b, s32 c, s32 d) {
   s64 s = s64{a} * b + s64{c} * d;
   return s > 0 ? 1 : s < 0 ? -1 : 0;
 }
-s32 Mips_CVecDotProd(CVector* a, CVector* b) {
-  return static_cast<s32>((s64{a->x} * b->x + s64{a->y} * b->y + s64{a->z} * b->z) >> 12);
+s32 Mips_CVecDotProd(const CVector* a, const CVector* b) { return static_cast<s32>(dot_wide(*a, *b) >> 12); }
+
+CVector cross_wrapped(const CVector& a, const CVector& b) {
+  return {mips_sub(mips_mul(a.y, b.z), mips_mul(a.z, b.y)), mips_sub(mips_mul(a.z, b.x), mips_mul(a.x, b.z)),
+          mips_sub(mips_mul(a.x, b.y), mips_mul(a.y, b.x))};
+}
+
+CVector cross_wrapped_fixed(const CVector& a, const CVector& b) {
+  const CVector c = cross_wrapped(a, b);
+  return {c.x >> 12, c.y >> 12, c.z >> 12};
 }

@@ -62,7 +62,21 @@ void CSVector_KillSmall(CSVector* self);  // CSVector::KillSmall(void)
 s32 Mips_FixMul(s32 a, s32 b);
 s32 Mips_DotProd2(s32 a, s32 b, s32 c, s32 d);
 s32 Mips_DotProd2Sign(s32 a, s32 b, s32 c, s32 d);  // -1, 0 or 1 of the unshifted sum
-s32 Mips_CVecDotProd(CVector* a, CVector* b);
+s32 Mips_CVecDotProd(const CVector* a, const CVector* b);
+
+// The small products of three s32 components, each named by its arithmetic:
+// - dot_fixed: a . b of 20.12 vectors, the 64-bit sum shifted right 12 (Mips_CVecDotProd);
+// - dot_wide: a . b exact in 64 bits, unshifted;
+// - cross_wrapped: a x b with the game's wrapping 32-bit products and differences, unshifted;
+// - cross_wrapped_fixed: the same, each component then shifted right 12 (4.12 vectors).
+// The GTE's own products are the geometry code's (game/world/geom).
+inline s32 dot_fixed(const CVector& a, const CVector& b) { return Mips_CVecDotProd(&a, &b); }
+inline s64 dot_wide(const s32 (&a)[3], const s32 (&b)[3]) {
+  return s64{a[0]} * b[0] + s64{a[1]} * b[1] + s64{a[2]} * b[2];
+}
+inline s64 dot_wide(const CVector& a, const CVector& b) { return s64{a.x} * b.x + s64{a.y} * b.y + s64{a.z} * b.z; }
+CVector cross_wrapped(const CVector& a, const CVector& b);
+CVector cross_wrapped_fixed(const CVector& a, const CVector& b);
 
 // The renderer's integer square root, which the vector, quaternion and geometry code call.
 PSX_FN_ABOVE(0x8008b5dc, M3dAsm_SquareRoot, u32(u32));

@@ -1,5 +1,7 @@
 // The voices of played sounds: stopping them by handle, their volumes, positions and pitch,
 // pausing, and the per-vertical-blank key-ons, key-offs and freeing of silent voices.
+#include <algorithm>
+
 #include "game/engine/sound/sound.h"
 #include "game/engine/sound/spatial.h"
 #include "media/cd/cd_library.h"
@@ -8,8 +10,6 @@ namespace {
 
 constexpr s32 VOICE_VOLUME_MAX = 0x3FFF;
 constexpr s32 PAUSED_PITCH = 1000;
-
-s32 clamp(s32 v, s32 low, s32 high) { return v < low ? low : v > high ? high : v; }
 
 template <class Fn>
 void for_each_voice(u32 handle, Fn fn) {
@@ -49,8 +49,10 @@ PSX_C(0x8004b9ec, "SFX_Stop", SFX_Stop);
 
 void SFX_ModifyVol(u32 handle, s32 left, s32 right) {
   if (handle == 0) return;
-  const s32 l = clamp((left < VOICE_VOLUME_MAX ? left : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
-  const s32 r = clamp((right < VOICE_VOLUME_MAX ? right : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
+  const s32 l = std::clamp((left < VOICE_VOLUME_MAX ? left : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX,
+                           VOICE_VOLUME_MAX);
+  const s32 r = std::clamp((right < VOICE_VOLUME_MAX ? right : VOICE_VOLUME_MAX) * GSfxVolume >> 14, -VOICE_VOLUME_MAX,
+                           VOICE_VOLUME_MAX);
   for_each_voice(handle, [&](s32 v) { set_volumes(v, l, r); });
 }
 PSX_C(0x8004b7cc, "SFX_ModifyVol", SFX_ModifyVol);
@@ -58,7 +60,7 @@ PSX_C(0x8004b7cc, "SFX_ModifyVol", SFX_ModifyVol);
 void SFX_ModifyPos(u32 handle, const CVector* position, s32 shift) {
   if (handle == 0) return;
   const SpatialVolumes s = spatial_volumes(position);
-  const s32 l = clamp(s.left, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
+  const s32 l = std::clamp(s.left, -VOICE_VOLUME_MAX, VOICE_VOLUME_MAX);
   const s32 r = s.right < VOICE_VOLUME_MAX ? s.right : VOICE_VOLUME_MAX;
   for_each_voice(handle, [&](s32 v) {
     if (shift == 0) {

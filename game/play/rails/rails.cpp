@@ -50,10 +50,6 @@ bool overlap(const CVector& alo, const CVector& ahi, const CVector& blo, const C
   return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z && blo.z <= ahi.z;
 }
 
-s32 dot(const CVector& a, const CVector& b) {
-  return static_cast<s32>((s64{a.x} * b.x + s64{a.y} * b.y + s64{a.z} * b.z) >> 12);
-}
-
 void offer_segments(CRindo* s, const CRail* rail, const CVector& lo, const CVector& hi) {
   const CVector& from = s->pos_before;
   const CVector& to = item_position(s);
@@ -71,7 +67,7 @@ void offer_segments(CRindo* s, const CRail* rail, const CVector& lo, const CVect
     if (grounded && on_rail.y < to.y) return true;  // above a skater on the ground
     CVector direction = pb - pa;
     at::M3dUtils_NormaliseVector(&direction);
-    if (dot(direction, s->velocity) < 0) direction = CVector{} - direction;
+    if (dot_fixed(direction, s->velocity) < 0) direction = CVector{} - direction;
     s->rail_direction = direction;
     if (on_rail == pa) return true;
     s->rail_offered = 1;

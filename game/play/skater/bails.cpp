@@ -175,10 +175,10 @@ void CRindo_HandleBailPerpendicular(CRindo* self, const s16* normal) {
   ProjectCVectorToPlane(&v, normal);
   const s32 along = speed_of(v);
   if (along <= 0x1E000) return;
-  const s32 c = mips_div(mips_mul(dot(v, self->forward), 64), along >> 6);
+  const s32 c = mips_div(mips_mul(dot_fixed(v, self->forward), 64), along >> 6);
   if (c <= -1638 || c >= 1638) return;
   CRindo_FlipToVelocity(self);
-  const s32 r = dot(v, self->right);
+  const s32 r = dot_fixed(v, self->right);
   CRindo_Bail(self, 0, 0);
   ++self->perpendicular_bails;
   CVector m = self->pos_before - self->prev_start_pos;
@@ -186,8 +186,8 @@ void CRindo_HandleBailPerpendicular(CRindo* self, const s16* normal) {
   m = normalised(m);
   self->forward = -m;
   self->up = vec(normal);
-  self->right = cross(self->forward, self->up);
-  self->forward = cross(self->up, self->right);
+  self->right = cross_wrapped_fixed(self->forward, self->up);
+  self->forward = cross_wrapped_fixed(self->up, self->right);
   CRindo_RotMatrixFromFRUVectors(self);
   if ((switch_stance(self) ? -r : r) < 1) {
     self->rate = ANIM_SPEED_1;
@@ -198,7 +198,7 @@ void CRindo_HandleBailPerpendicular(CRindo* self, const s16* normal) {
 
 void CRindo_AirContactBail(CRindo* self, const s16* normal) {
   if (self->bailing || self->physics_state == STATE_VERT) return;
-  if (dot(self->up, vec(normal)) >= 2000 || self->up.y <= -2000) return;
+  if (dot_fixed(self->up, vec(normal)) >= 2000 || self->up.y <= -2000) return;
   CRindo_Bail(self, 0, 0);
   self->rate = ANIM_SPEED_1;
   CRindo_Debug_RunAnim(self, kHeadFirstAnim);

@@ -46,7 +46,7 @@ CVector node_position(s32 node) {
 
 // The special grind (or hand plant) keyed by the last two directions with both buttons.
 s32 special_on_rail(const CRindo* s) {
-  const s32 now = clock();
+  const s32 now = game_ticks();
   if (!s->special_time || now - s->tap_latest_press >= 35 || now - s->tap_prev_press > 44) return 0;
   return rindo_find_special(s->tap_prev_dir * 256 + special_base(s) + 3 + s->tap_latest_dir * 16);
 }
@@ -180,7 +180,7 @@ void follow_rail(CRindo* s, CVector& u, s32& along) {
     const CVector a = node_position(node), b = node_position(next);
     u = unit(a, b);
     const bool crossed_at_once = u == CVector{0, 0, 0};  // two nodes at one position
-    s32 v = dot(u, s->velocity);
+    s32 v = dot_fixed(u, s->velocity);
     if (pass == 0) {
       s->acceleration += g;
       if (v == 0) v = 1000;
@@ -191,20 +191,20 @@ void follow_rail(CRindo* s, CVector& u, s32& along) {
       }
     }
     along = v;
-    s->acceleration = scaled(u, dot(u, s->acceleration));
+    s->acceleration = scaled(u, dot_fixed(u, s->acceleration));
     s->velocity = scaled(u, v);
     const s32 length = crossed_at_once ? 0 : along_axis(b - a, u);
     const s32 t = crossed_at_once ? 0 : along_axis(item_position(s) - a, u) + v;
     if (!crossed_at_once && t >= 0 && t <= length) return rindo_integrate(s);
     if (!crossed_at_once && t < 0) {
       const s32 before = segment_before(s, node);
-      if (before < 0 || dot(unit(node_position(before), a), u) < kBendDot) return leave_rail(s);
+      if (before < 0 || dot_fixed(unit(node_position(before), a), u) < kBendDot) return leave_rail(s);
       s->rail_segment = before;
       item_position(s) = a - CVector{0, kRaise, 0};
       continue;
     }
     const s32 after = next_node(next);
-    if (after < 0 || dot(unit(b, node_position(after)), u) < kBendDot) return leave_rail(s);
+    if (after < 0 || dot_fixed(unit(b, node_position(after)), u) < kBendDot) return leave_rail(s);
     s->rail_segment = next;
     item_position(s) = b - CVector{0, kRaise, 0};
   }
@@ -304,7 +304,7 @@ void CRindo_StartGrind(CRindo* self, s32 special) {
   ++s->air_tricks;
   ++s->grinds;
   CRindo_TrickObRail(s);
-  s32 d = dot(s->rail_direction, s->right);
+  s32 d = dot_fixed(s->rail_direction, s->right);
   s->smith_lean = 0;
   if (t) {
     play(162);
@@ -400,8 +400,8 @@ void CRindo_DoOnRailPhysics(CRindo* self) {
 
 void CRindo_AlignHeadingOnRail(CRindo* self) {
   const CVector up{0, -ONE, 0};
-  self->right = normalised(cross(self->forward, up));
-  self->up = cross(self->right, self->forward);
+  self->right = normalised(cross_wrapped_fixed(self->forward, up));
+  self->up = cross_wrapped_fixed(self->right, self->forward);
   CRindo_RotMatrixFromFRUVectors(self);
 }
 

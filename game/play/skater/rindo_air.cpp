@@ -22,8 +22,8 @@ void wall_ride(CRindo* s, const SLineInfo& line) {
   const s16* n = line.hit_normal;
   const CVector hv = normalised({s->velocity.x, 0, s->velocity.z});
   const CVector hn = normalised({n[0], 0, n[2]});
-  const s32 d = dot(hv, hn);
-  if (n[1] > 3277 || d > 3546 || d < -3546 || clock() - s->wall_ride_time < 41) {
+  const s32 d = dot_fixed(hv, hn);
+  if (n[1] > 3277 || d > 3546 || d < -3546 || game_ticks() - s->wall_ride_time < 41) {
     item_position(s) = s->pos_before;
     psx::printf("...............New Bail..............\n");
     CRindo_Bail(s, 0, 0);
@@ -44,15 +44,15 @@ void wall_ride(CRindo* s, const SLineInfo& line) {
   }
   CRindo_TrickObScore(s);
   CRindo_StateTransition(s, STATE_WALL_RIDE);
-  s->wall_ride_time = clock();
+  s->wall_ride_time = game_ticks();
   item_position(s) = line.hit_point + along(n, 30);
   stand_on(s, n);
   CRindo_FlipToVelocity(s);
   set_surface(s, n);
   ProjectCVectorToPlane(&s->velocity, n);
-  const CVector w = cross(WorldUp, s->up);
+  const CVector w = cross_wrapped_fixed(WorldUp, s->up);
   CRindo_RotMatrixFromFRUVectors(s);
-  u32 anim = dot(w, s->velocity) >= 0 ? 36 : 35;
+  u32 anim = dot_fixed(w, s->velocity) >= 0 ? 36 : 35;
   if (switch_stance(s)) anim = anim == 36 ? 35 : 36;
   run_anim(s, anim);
 }
@@ -96,7 +96,7 @@ void land(CRindo* s, const SLineInfo& line) {
     } else {
       CRindo_StateTransition(s, STATE_VERT);
     }
-  } else if (!(s->physics_state == STATE_SHORT_AIR && clock() - s->jump_time <= 30)) {
+  } else if (!(s->physics_state == STATE_SHORT_AIR && game_ticks() - s->jump_time <= 30)) {
     CRindo_StateTransition(s, STATE_GROUND);
     s->terrain = FaceTerrain;
     if (!s->bailing) {

@@ -25,7 +25,7 @@ void count_timers(CRindo* s) {
 void keep_up_hold(CRindo* s) {
   const bool up = up_held(s);
   if (!up || held(s, PAD_LEFT) || held(s, PAD_RIGHT) || s->stick_x != 0) s->up_hold_time = 0;
-  else if (s->up_hold_time == 0) s->up_hold_time = clock();
+  else if (s->up_hold_time == 0) s->up_hold_time = game_ticks();
 }
 
 void spin_board(CRindo* s) {
@@ -136,7 +136,8 @@ void run_state(CRindo* s) {
       break;
     case STATE_SHORT_AIR:
       CRindo_DoInAirPhysics(s);
-      if (s->physics_state == STATE_SHORT_AIR && clock() - s->short_air_time > 25) CRindo_StateTransition(s, STATE_AIR);
+      if (s->physics_state == STATE_SHORT_AIR && game_ticks() - s->short_air_time > 25)
+        CRindo_StateTransition(s, STATE_AIR);
       break;
     case STATE_GRIND:
       score_rail_gap(s);
@@ -208,7 +209,7 @@ void CRindo_DoPhysics(CRindo* self) {
   M3dColij_PhysicsQuery = 1;
   M3dColij_InAirQuery = 0;
   CRindo_Trick_PlayerInit(self, 0);
-  if (GameMode != GAMEMODE_FREE_SKATE && clock() > self->run_end_time && !RunOver) {
+  if (GameMode != GAMEMODE_FREE_SKATE && game_ticks() > self->run_end_time && !RunOver) {
     if (competition_run()) play(160);
     at::Game_Over();
   }
@@ -258,7 +259,7 @@ void CRindo_DoPhysics(CRindo* self) {
   cast_movement_line(self);
   const s32 state = self->physics_state;
   if (state >= STATE_AIR && state <= STATE_SHORT_AIR) {
-    if (self->air_time == 0) self->air_time = clock();
+    if (self->air_time == 0) self->air_time = game_ticks();
   } else {
     self->air_time = 0;
   }
@@ -319,7 +320,7 @@ void CRindo_CollideWithOtherSkater(CRindo* self) {
   CVector apart = item_position(other) - item_position(self);
   if (CVector_Length(&apart) >= 60) return;
   const CVector n = normalised(item_position(other) - self->pos_before);
-  const s32 a = dot(self->velocity, n), b = dot(other->velocity, n);
+  const s32 a = dot_fixed(self->velocity, n), b = dot_fixed(other->velocity, n);
   CRindo* bails = nullptr;
   if (a <= 0 && b <= 0) bails = self;
   else if (a > 0 && b <= 0) bails = CVector_Length(&self->velocity) < CVector_Length(&other->velocity) ? self : other;

@@ -58,7 +58,7 @@ void steer(CRindo* s, s32 entry_state) {
 // A wall met head on: the stumble animation and the angle the skater turns away by.
 s32 stumble(CRindo* s, const s16* n, bool need_speed) {
   if (s->anim == 12 || s->bailing || s->pending_trick != 0) return 0;
-  if (dot(vec(n), s->forward) <= 2896) return 0;
+  if (dot_fixed(vec(n), s->forward) <= 2896) return 0;
   if (need_speed && CVector_Length(&s->velocity) < 7) return 0;
   run_anim(s, 12);
   SFX_Grunt(s);
@@ -80,7 +80,7 @@ void moved_onto(CRindo* s, const SLineInfo& line) {
     return;
   }
   if (ramp_face() && !FaceFirstByte) return;
-  const s32 facing = dot(vec(n), s->up);
+  const s32 facing = dot_fixed(vec(n), s->up);
   if (facing > -2048 && facing < 2048) {
     const s32 flat = -n[1];
     if ((n[0] >= 0 ? n[0] : -n[0]) >= flat || (n[2] >= 0 ? n[2] : -n[2]) >= flat) {
@@ -175,11 +175,11 @@ bool probe_ground(CRindo* s, s32 entry_state, SLineInfo& line) {
   const s16* n = line.hit_normal;
   const CVector snapped = line.hit_point + s->up * 30;
   const CVector moved = snapped - item_position(s);
-  if (dot(moved, moved) >= 4096) item_position(s) = snapped;
+  if (dot_fixed(moved, moved) >= 4096) item_position(s) = snapped;
   if (!ramp_face()) {
     if (FaceBit24Clear) {
       if (s->physics_state == STATE_GROUND) {
-        const s32 a = dot(vec(s->surface_normal), vec(n)), b = dot(s->forward, vec(n));
+        const s32 a = dot_fixed(vec(s->surface_normal), vec(n)), b = dot_fixed(s->forward, vec(n));
         if (b < 0 && s->velocity.y <= 0 && a >= 1 && a <= 2999) CRindo_LeaveGround(s);
       } else if (s->physics_state == STATE_VERT || s->physics_state == STATE_STOPPED) {
         CRindo_HandleBailPerpendicular(s, n);
@@ -210,9 +210,9 @@ void slope_push(CRindo* s, const s16* n) {
 void friction(CRindo* s) {
   if (s->physics_state == STATE_VERT || s->bailing) return;
   CVector& v = s->velocity;
-  const s32 side = dot(v, s->right);
+  const s32 side = dot_fixed(v, s->right);
   v -= CVector{fixmul(s->right.x, side), fixmul(s->right.y, side), fixmul(s->right.z, side)};
-  const s32 along = dot(v, s->forward);
+  const s32 along = dot_fixed(v, s->forward);
   const CVector f{fixmul(s->forward.x, along), fixmul(s->forward.y, along), fixmul(s->forward.z, along)};
   auto take = [&](s32 k) { s->acceleration -= CVector{fixmul(k, f.x), fixmul(k, f.y), fixmul(k, f.z)}; };
   if (s->over_speed) take(82);
@@ -253,7 +253,7 @@ s32 CRindo_ProbeGround(CRindo* self, s32 side) {
   SLineInfo line{};
   if (!query(line, start, start + self->right * (side * reach))) return 0;
   const s16* n = line.hit_normal;
-  const s32 facing = dot(vec(n), self->up);
+  const s32 facing = dot_fixed(vec(n), self->up);
   if (facing < -1023 || facing > 1023) return 0;
   off_wall(self, n, true);
   const CVector from = item_position(self), to = from + along(n, reach);
@@ -271,10 +271,10 @@ void CRindo_AlignToFallLine(CRindo* self, s32 strength) {
   const s32 p = speed_of(self->slope_push);
   const s32 turn = mips_div(mips_mul(mips_div(mips_mul(p / 260, p), 13000), strength * ONE + cruise - v), cruise);
   if (turn == 0) return;
-  if (clock() - self->fall_side_time > 10) self->fall_side = 0;
-  self->fall_side_time = clock();
-  const CVector c = cross(vec(self->physics_normal), normalised(self->slope_push));
-  const s32 d = dot(self->forward, c);
+  if (game_ticks() - self->fall_side_time > 10) self->fall_side = 0;
+  self->fall_side_time = game_ticks();
+  const CVector c = cross_wrapped_fixed(vec(self->physics_normal), normalised(self->slope_push));
+  const s32 d = dot_fixed(self->forward, c);
   if (d >= 42) {
     if (self->fall_side != 2) {
       self->fall_turn = -turn;

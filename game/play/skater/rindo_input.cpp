@@ -77,8 +77,8 @@ Steering air_steering(CRindo* s) {
   Steering st{scaled(b4 || b6 ? 0x64000 : 0xA000), 0xA0000, held(s, PAD_LEFT) || b4, held(s, PAD_RIGHT) || b6};
   s->braking = 0;
   if (!st.left && !st.right) {
-    s->air_turn_release = clock();
-  } else if (clock() - s->air_turn_release < 8) {
+    s->air_turn_release = game_ticks();
+  } else if (game_ticks() - s->air_turn_release < 8) {
     st.left = !s->spins_locked && b4;
     st.right = !s->spins_locked && b6;
   }
@@ -244,7 +244,7 @@ void jump_off_rail(CRindo* s) {
   s->forward = s->rail_direction;
   CRindo_AlignHeadingOnRail(s);
   const CVector& d = s->rail_direction;
-  const s32 along = dot(d, s->velocity);
+  const s32 along = dot_fixed(d, s->velocity);
   s->velocity = {fixmul(d.x, along), fixmul(d.y, along), fixmul(d.z, along)};
   if (held(s, PAD_RIGHT)) CRindo_RotateHeadingAndVelocity(s, 200, 1, 0);
   else if (held(s, PAD_LEFT)) CRindo_RotateHeadingAndVelocity(s, -200, 1, 0);
@@ -265,7 +265,7 @@ void start_air_trick(CRindo* s) {
   const u32 pending = s->pending_trick;
   if (pending != 0 && ((pending >> 12) & 15) != 1) return;
   s->rate = ANIM_SPEED_1;
-  const s32 now = clock();
+  const s32 now = game_ticks();
   if (s->wall_jump || s->tap_latest_dir != 1 || now - s->tap_latest_press > 19) {
     CRindo_Trick_StartSequence(s);
     CRindo_Debug_RunAnim(s, 4);
@@ -315,19 +315,19 @@ void jump(CRindo* s) {
   if (state != STATE_VERT) {
     if (state == STATE_GROUND && s->launch_jump) {
       CRindo_StateTransition(s, STATE_SHORT_AIR);
-      s->short_air_time = clock();
+      s->short_air_time = game_ticks();
     } else {
       CRindo_StateTransition(s, STATE_AIR);
     }
   }
   start_air_trick(s);
-  s->jump_time = clock();
+  s->jump_time = game_ticks();
 }
 
 void release(CRindo* s) {
   s->pause_time = 0;
   s->crouched = 0;
-  const bool early = s->air_time == 0 || clock() - s->air_time < 21;
+  const bool early = s->air_time == 0 || game_ticks() - s->air_time < 21;
   if (early && s->jump_charging) {
     jump(s);
     s->jump_charge = 0;
@@ -404,7 +404,7 @@ void CRindo_HandleKick(CRindo* self) {
   if (self->kick_cooldown > 0) --self->kick_cooldown;
   CVector v = self->velocity;
   ProjectCVectorToPlane(&v, self->physics_normal);
-  const s32 u = dot(self->slope_push, v);
+  const s32 u = dot_fixed(self->slope_push, v);
   const bool auto_kick = rindo_auto_kick(self) != 0;
   const bool kick_held = held(self, PAD_FLIP);
   const s32 k = kick_held ? 8 : 4;

@@ -20,21 +20,17 @@ inline constexpr s32 ANIM_SPEED_1 = 0x10000;   // one frame per step
 inline constexpr s32 SFX_VOLUME = 0x2000;
 
 // The game clock: sixtieths of a second, two per 30 fps step.
-inline s32 clock() { return GameTimeTicks; }
+inline s32 game_ticks() { return GameTimeTicks; }
 // A career run on a competition level.
 inline bool competition_run() { return GameMode == GAMEMODE_CAREER && current_level().competition; }
 
 inline s32 fixmul(s32 a, s32 b) { return Mips_FixMul(a, b); }
-inline s32 dot(const CVector& a, const CVector& b) {
-  return Mips_CVecDotProd(const_cast<CVector*>(&a), const_cast<CVector*>(&b));
-}
 inline CVector vec(const s16* v) { return {v[0], v[1], v[2]}; }
 inline void store(s16* out, const CVector& v) {
   out[0] = static_cast<s16>(v.x), out[1] = static_cast<s16>(v.y), out[2] = static_cast<s16>(v.z);
 }
-inline bool same(const s16* a, const s16* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
-// (a x b) >> 12 of two 4.12 vectors.
-CVector cross(const CVector& a, const CVector& b);
+// Two 16-bit vectors (normals) equal in all three components.
+inline bool same_s16_vector(const s16* a, const s16* b) { return a[0] == b[0] && a[1] == b[1] && a[2] == b[2]; }
 // The unit vector (4096 long) of v, by the geometry library's normalisation.
 CVector normalised(CVector v);
 // k x N component-wise for a 4.12 normal: the point k whole units off a surface.
@@ -80,7 +76,7 @@ inline bool down_held(const CRindo* s) { return held(s, PAD_DOWN) || s->stick_y 
 inline bool left_held(const CRindo* s) { return held(s, PAD_LEFT) || s->stick_x < -STICK_THRESHOLD; }
 inline bool right_held(const CRindo* s) { return held(s, PAD_RIGHT) || s->stick_x > STICK_THRESHOLD; }
 // Up held alone for more than 4 frames.
-inline bool up_held_long(const CRindo* s) { return s->up_hold_time != 0 && clock() - s->up_hold_time > 4; }
+inline bool up_held_long(const CRindo* s) { return s->up_hold_time != 0 && game_ticks() - s->up_hold_time > 4; }
 
 inline bool switch_stance(const CRindo* s) { return (s->display_flags & RINDO_REGULAR_STANCE) != 0; }
 // The special-trick base of the skater's roster slot (k x 0x1000 for slot k).

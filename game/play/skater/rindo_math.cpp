@@ -1,4 +1,4 @@
-// The skater's fixed-point helpers: cross products, normalisation and the speed measure,
+// The skater's fixed-point helpers: normalisation and the speed measure,
 // rotations multiplied into its matrix, line queries through the world and their face flags.
 #include "game/engine/heap/heap.h"
 #include "game/engine/spool/spool.h"
@@ -9,18 +9,14 @@
 
 namespace rindo {
 
-CVector cross(const CVector& a, const CVector& b) {
-  return {mips_sub(mips_mul(a.y, b.z), mips_mul(a.z, b.y)) >> 12,
-          mips_sub(mips_mul(a.z, b.x), mips_mul(a.x, b.z)) >> 12,
-          mips_sub(mips_mul(a.x, b.y), mips_mul(a.y, b.x)) >> 12};
-}
-
 CVector normalised(CVector v) {
   at::M3dUtils_NormaliseVector(&v);
   return v;
 }
 
-s32 speed_of(const CVector& v) { return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(dot(v, v)))); }
+s32 speed_of(const CVector& v) {
+  return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(dot_fixed(v, v))));
+}
 
 MATRIX rotation(Axis axis, s32 angle) {
   const SinCosEntry e = sin_cos_of(angle);
@@ -107,7 +103,7 @@ void add_spin(CRindo* s, s32 angle) {
 }
 
 void same_normal(CRindo* s, const s16* n) {
-  if (same(n, s->surface_normal)) {
+  if (same_s16_vector(n, s->surface_normal)) {
     ++s->normal_frames;
   } else {
     s->normal_frames = 0;
@@ -126,7 +122,7 @@ void stand_on(CRindo* s, const s16* n) {
   ProjectCVectorToPlane(&forward, n);
   s->forward = normalised(forward);
   s->up = vec(n);
-  s->right = cross(s->forward, s->up);
+  s->right = cross_wrapped_fixed(s->forward, s->up);
   CRindo_RotMatrixFromFRUVectors(s);
 }
 

@@ -163,7 +163,7 @@ namespace {
 
 // A pause time more than 10 frames old is forgotten.
 void forget_pause(s32& time) {
-  if (time != 0 && clock() - time > 10) time = 0;
+  if (time != 0 && game_ticks() - time > 10) time = 0;
 }
 
 void touch_pickups(CRindo* self) {
@@ -197,7 +197,7 @@ void CRindo_AI(CRindo* self) {
   if (GamePaused) return;
   // Before the first view's camera exists there is no competition intro.
   if (CameraList && at::CCamera_InCompetitionIntro(static_cast<CCamera*>(CameraList))) {
-    self->run_end_time = clock() + kCompetitionRunTime;
+    self->run_end_time = game_ticks() + kCompetitionRunTime;
     return;
   }
   forget_pause(self->pause_time);

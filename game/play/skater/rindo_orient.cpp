@@ -50,7 +50,7 @@ void SetGravityVector(CVector* gravity) {
 PSX_C(0x8002ef24, "SetGravityVector", SetGravityVector);
 
 void ProjectCVectorToPlane(CVector* v, const s16* normal) {
-  const s32 d = dot(*v, vec(normal));
+  const s32 d = dot_fixed(*v, vec(normal));
   *v -= CVector{fixmul(normal[0], d), fixmul(normal[1], d), fixmul(normal[2], d)};
 }
 
@@ -75,7 +75,7 @@ void CVectorRotateToPlane(const CVector* v, const s16* normal, CVector* out) {
 
 s32 PingPong(s32 start, s32 end, s32 rate) {
   const s32 period = 2 * (end - start);
-  const s32 phase = mips_rem(mips_div(clock(), mips_div(60, rate)), period);
+  const s32 phase = mips_rem(mips_div(game_ticks(), mips_div(60, rate)), period);
   return phase <= end - start ? start + phase : start + period - phase;
 }
 
@@ -92,8 +92,8 @@ void CRindo_OrientToNormal(CRindo* self) {
   CVector n = self->normal_frames == 24 ? stored : self->normal + (stored - self->normal) / 4;
   n = normalised(n);
   const CVector forward{self->matrix.m[0][2], self->matrix.m[1][2], self->matrix.m[2][2]};
-  self->right = normalised(cross(forward, n));
-  self->forward = cross(n, self->right);
+  self->right = normalised(cross_wrapped_fixed(forward, n));
+  self->forward = cross_wrapped_fixed(n, self->right);
   self->up = n;
   CRindo_RotMatrixFromFRUVectors(self);
   self->normal = n;
@@ -116,18 +116,18 @@ void CRindo_RotateHeadingAndVelocity(CRindo* self, s32 angle, s32 turn_velocity,
 void CRindo_ReflectHeadingVelocityInPlane(CRindo* self, const s16* normal, s32 angle) {
   if (angle == 0) angle = 25;
   const CVector n = vec(normal);
-  const s32 d = dot(self->velocity, n);
+  const s32 d = dot_fixed(self->velocity, n);
   if (d < 0) {
     self->velocity -= CVector{fixmul(n.x, d), fixmul(n.y, d), fixmul(n.z, d)};
     self->velocity += CVector{fixmul(n.x, 205), fixmul(n.y, 205), fixmul(n.z, 205)};
   }
   const CVector away = -n;
-  const s32 e = dot(self->forward, away);
+  const s32 e = dot_fixed(self->forward, away);
   if (e >= 0) return;
   // A normal longer than 4096 makes the square negative: no sine then.
   const s32 square = 0x1000000 - e * e;
   const s32 sine = static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(square > 0 ? square : 0)));
-  const bool right_side = dot(self->right, away) >= 1;
+  const bool right_side = dot_fixed(self->right, away) >= 1;
   MATRIX yaw{};
   yaw.m[1][1] = ONE;
   yaw.m[0][0] = yaw.m[2][2] = static_cast<s16>(e);
@@ -137,14 +137,14 @@ void CRindo_ReflectHeadingVelocityInPlane(CRindo* self, const s16* normal, s32 a
   turn_matrix(self, rotation(Axis::y, right_side ? angle - 1024 : 1024 - angle));
   const CVector forward = normalised(self->forward);
   self->up = normalised(self->up);
-  self->right = normalised(cross(forward, self->up));
-  self->forward = cross(self->up, self->right);
+  self->right = normalised(cross_wrapped_fixed(forward, self->up));
+  self->forward = cross_wrapped_fixed(self->up, self->right);
   CRindo_RotMatrixFromFRUVectors(self);
 }
 
 void CRindo_UprightSideways(CRindo* self) {
-  const CVector w = cross(self->forward, WorldUp);
-  const s32 d = dot(self->up, w);
+  const CVector w = cross_wrapped_fixed(self->forward, WorldUp);
+  const s32 d = dot_fixed(self->up, w);
   if (d >= 42) turn_matrix(self, rotation(Axis::z, 11));
   else if (d <= -42) turn_matrix(self, rotation(Axis::z, -11));
 }

@@ -75,7 +75,7 @@ void CRindo_Debug_RunAnim2(CRindo* self, u32 anim, s32 from, s32 to) { CRindo_De
 
 void CRindo_FlipToVelocity(CRindo* self) {
   if (self->anim == 34) return;
-  if (dot(self->forward, self->velocity) > 20480) turn_about(self);
+  if (dot_fixed(self->forward, self->velocity) > 20480) turn_about(self);
 }
 
 void CRindo_BuildDisplayTransform(CRindo* self) {

@@ -1,6 +1,8 @@
 // The skater's looping sounds: the wall ride, the grind, the wheels rolling on the terrain below
 // and the wind in the air, each started when its state begins and stopped when it ends, the
 // rolling and wind loops following the speed.
+#include <algorithm>
+
 #include "game/play/skater/rindo_internal.h"
 
 namespace {
@@ -58,8 +60,6 @@ void start_rolling(CRindo* s) {
   voice(s, LOOP_ROLLING) = at::SFX_PlayX(loop.sound, SFX_VOLUME, 0);
 }
 
-s32 clamp(s32 v, s32 lo, s32 hi) { return v < lo ? lo : v > hi ? hi : v; }
-
 // The reference speed: the speed limit of the attribute times 28.
 s32 reference_speed(const CRindo* s) { return (rindo_attribute(s, 1) + 50) * 184320; }
 // The integer root of the velocity's fixed-point dot product.
@@ -93,7 +93,7 @@ void wind(CRindo* s) {
   const s32 speed_measure = state == STATE_HAND_PLANT ? kHandPlantWindSpeed : 64 * root_speed(s);
   const s32 v = mips_div(mips_mul(speed_measure, 200), a / 448) & 0xffff;
   voice(s, LOOP_WIND) = at::SFX_PlayX(kWindSound, 2 * v / 3, 2 * v / 3);
-  const s32 pitch = clamp(mips_div(mips_sll(speed_measure, 11), a / 28), 400, 1023);
+  const s32 pitch = std::clamp(mips_div(mips_sll(speed_measure, 11), a / 28), 400, 1023);
   s->loop_pitch = pitch;
   s->loop_volume = v;
   at::SFX_SetVoicePitch(voice(s, LOOP_WIND), pitch);
@@ -104,7 +104,7 @@ void rolling_volume_and_pitch(CRindo* s) {
   const s32 a = reference_speed(s), root = root_speed(s);
   const s32 volume = mips_mul(mips_div(mips_mul(mips_mul(64, root), 2024), a / 448), s->rolling_volume) / 100;
   at::SFX_ModifyVol(voice(s, LOOP_ROLLING), volume, volume);
-  const s32 pitch = mips_mul(clamp(mips_div(mips_sll(root, 17), a / 28), 700, 1023), s->rolling_pitch) / 100;
+  const s32 pitch = mips_mul(std::clamp(mips_div(mips_sll(root, 17), a / 28), 700, 1023), s->rolling_pitch) / 100;
   at::SFX_SetVoicePitch(voice(s, LOOP_ROLLING), pitch);
   s->loop_volume = volume;
   s->loop_pitch = pitch;

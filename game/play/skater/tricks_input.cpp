@@ -43,7 +43,7 @@ void clear_tap_memory(CRindo* s) {
 
 // The tap memory and the history slot being written, from the directions of this frame.
 void read_directions(CRindo* s, s32 mask) {
-  const s32 now = clock();
+  const s32 now = game_ticks();
   if (mask == 0) {
     if (s->tap_latest_press == 0 || s->tap_latest_release != 0) s->tap_armed = 1;
     else s->tap_latest_release = now;
@@ -93,9 +93,9 @@ void read_buttons(CRindo* s) {
     return;
   }
   s->history_buttons[w] = value;
-  s->history_button_times[w] = clock();
+  s->history_button_times[w] = game_ticks();
   if (!s->history_dirs[w]) return;
-  if (clock() - s->history_dir_times[w] <= kDirectionKeep) examine_slot(s);
+  if (game_ticks() - s->history_dir_times[w] <= kDirectionKeep) examine_slot(s);
   else s->history_dirs[w] = 0;
 }
 
@@ -115,7 +115,7 @@ void start_trick(CRindo* s, s32 id, bool flip) {
   s->in_trick = 1;
   s->scored = 0;
   s->may_chain = 0;
-  s->trick_start_time = clock();
+  s->trick_start_time = game_ticks();
   clear_slot(s, s->history_read);
   s->history_read = (s->history_read + 1) % kHistory;
   CRindo_SetTrickFlags(s, t);

@@ -173,7 +173,7 @@ void CRindo_ResetTrickBuffers(CRindo* self) {
   self->history_dirs[0] = self->history_buttons[0] = 0;
   self->tap_before_press = self->tap_before_release = 0;
   self->tap_prev_press = self->tap_prev_release = 0;
-  if (clock() - self->tap_latest_press > 8) {
+  if (game_ticks() - self->tap_latest_press > 8) {
     self->tap_latest_press = self->tap_latest_release = 0;
     self->tap_armed = 0;
   }

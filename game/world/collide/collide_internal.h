@@ -10,16 +10,6 @@
 
 namespace collide {
 
-// A vector of the line tests, and the cross product a x b in 32 bits (the game's wrapping
-// products and differences).
-struct V3 {
-  s32 x, y, z;
-};
-inline V3 cross(const V3& a, const V3& b) {
-  return {mips_sub(mips_mul(a.y, b.z), mips_mul(a.z, b.y)), mips_sub(mips_mul(a.z, b.x), mips_mul(a.x, b.z)),
-          mips_sub(mips_mul(a.x, b.y), mips_mul(a.y, b.x))};
-}
-
 // The model an item names in its region, or null when the region or the model is not there.
 SModel* item_model(const Item* item);
 

@@ -12,9 +12,8 @@ using namespace collide;
 
 namespace {
 
-s64 dot(const V3& a, const V3& b) { return s64{a.x} * b.x + s64{a.y} * b.y + s64{a.z} * b.z; }
 // d . (a x b) >= 0: the line passes the edge from a to b on its inner side.
-bool inside_edge(const V3& d, const V3& a, const V3& b) { return dot(d, cross(a, b)) >= 0; }
+bool inside_edge(const CVector& d, const CVector& a, const CVector& b) { return dot_wide(d, cross_wrapped(a, b)) >= 0; }
 
 SColCache* find_record(const Item* item, const SModel* model) {
   for (SColCache& record : M3dColij_Cache)
@@ -119,10 +118,10 @@ void M3dColij_LineToThisItemCached(Item* item, SLineInfo* li, SColCache* record)
     lo[a] = mips_sub(bmin[a] & ~0xFFF, 0x4000);
     hi[a] = mips_add(bmax[a] & ~0xFFF, 0x4000);
   }
-  const V3 p{item->pos[0] >> 12, item->pos[1] >> 12, item->pos[2] >> 12};
-  const V3 s{li->start.x >> 12, li->start.y >> 12, li->start.z >> 12};
-  const V3 e{li->end.x >> 12, li->end.y >> 12, li->end.z >> 12};
-  const V3 d{e.x - s.x, e.y - s.y, e.z - s.z};
+  const CVector p{item->pos[0] >> 12, item->pos[1] >> 12, item->pos[2] >> 12};
+  const CVector s{li->start.x >> 12, li->start.y >> 12, li->start.z >> 12};
+  const CVector e{li->end.x >> 12, li->end.y >> 12, li->end.z >> 12};
+  const CVector d{e.x - s.x, e.y - s.y, e.z - s.z};
   const SVertex* v = model_vertices(model);
   const s32 first = record->first_box;
   s32 trigger = -1;
@@ -137,20 +136,20 @@ void M3dColij_LineToThisItemCached(Item* item, SLineInfo* li, SColCache* record)
     if (!face_counts(word)) return;
     // The plane: from its front to its back (or onto it).
     const SVertex* n = face_normal(model, word);
-    const V3 nv{n->x, n->y, n->z};
+    const CVector nv{n->x, n->y, n->z};
     auto corner = [&](u32 k) {
       const SVertex& c = v[face[4 + k]];
-      return V3{c.x + p.x - s.x, c.y + p.y - s.y, c.z + p.z - s.z};
+      return CVector{c.x + p.x - s.x, c.y + p.y - s.y, c.z + p.z - s.z};
     };
-    const V3 c0 = corner(0);
-    const s64 m_front = -dot(nv, c0);                                  // n . (s - c0)
-    const s64 m_back = dot(nv, {d.x - c0.x, d.y - c0.y, d.z - c0.z});  // n . (e - c0)
+    const CVector c0 = corner(0);
+    const s64 m_front = -dot_wide(nv, c0);                                  // n . (s - c0)
+    const s64 m_back = dot_wide(nv, CVector{d.x - c0.x, d.y - c0.y, d.z - c0.z});  // n . (e - c0)
     if (m_front < 0 || m_back > 0) return;
-    const V3 c1 = corner(1), c2 = corner(2);
+    const CVector c1 = corner(1), c2 = corner(2);
     if (reinterpret_cast<const SFace*>(face)->flags & FACE_TRIANGLE) {
       if (!inside_edge(d, c0, c1) || !inside_edge(d, c1, c2) || !inside_edge(d, c2, c0)) return;
     } else {
-      const V3 c3 = corner(3);
+      const CVector c3 = corner(3);
       if (!inside_edge(d, c0, c1) || !inside_edge(d, c2, c0) || !inside_edge(d, c1, c3) || !inside_edge(d, c3, c2))
         return;
     }

@@ -39,17 +39,17 @@ LineBox line_box(const SLineInfo* li) {
 
 // The segment from the origin to d (d >= 0 on every axis) against the box [q, p]: three of the
 // edge planes of the box seen along d (each necessary for a crossing).
-bool segment_may_cross(const V3& d, const V3& p, const V3& q) {
-  const V3 c1 = cross(d, p);
+bool segment_may_cross(const CVector& d, const CVector& p, const CVector& q) {
+  const CVector c1 = cross_wrapped(d, p);
   if (c1.x < 0 && c1.y >= 0) {
-    const V3 c = cross(d, {q.x, q.y, p.z});
+    const CVector c = cross_wrapped(d, {q.x, q.y, p.z});
     return c.x >= 0 && c.y <= 0;
   }
   if (c1.x >= 0 && c1.z < 0) {
-    const V3 c = cross(d, {q.x, p.y, q.z});
+    const CVector c = cross_wrapped(d, {q.x, p.y, q.z});
     return c.x <= 0 && c.z >= 0;
   }
-  const V3 c = cross(d, {p.x, q.y, q.z});
+  const CVector c = cross_wrapped(d, {p.x, q.y, q.z});
   return c.y >= 0 && c.z <= 0;
 }
 

@@ -24,7 +24,7 @@ Vec3 whole_difference(const CVector& a, const CVector& b) {
 }
 
 // (d x e) >> 12 through OP: d on the rotation diagonal, e in IR; read from MAC1-MAC3.
-Vec3 cross(const Vec3& d, const Vec3& e) {
+Vec3 gte_cross_fixed(const Vec3& d, const Vec3& e) {
   gte_state.rt[0][0] = static_cast<s16>(d.v[0]);
   gte_state.rt[1][1] = static_cast<s16>(d.v[1]);
   gte_state.rt[2][2] = static_cast<s16>(d.v[2]);
@@ -34,7 +34,7 @@ Vec3 cross(const Vec3& d, const Vec3& e) {
 }
 
 // n . m without shift: n as rotation row 0, m as vector 0, MAC1.
-s32 dot(const Vec3& n, const Vec3& m) {
+s32 gte_dot(const Vec3& n, const Vec3& m) {
   gte_ctc2(RT + 0, pack16(n.v[0], n.v[1]));
   gte_ctc2(RT + 1, static_cast<u16>(n.v[2]) | (gte_cfc2(RT + 1) & 0xFFFF0000u));
   set_v(0, m.v[0], m.v[1], m.v[2]);
@@ -54,7 +54,7 @@ void closest_on(const Vec3& n, u32 n2, Vec3 m, const CVector& p0, const CVector&
     ++j;
   }
   const Vec3 nj{{n.v[0] >> j, n.v[1] >> j, n.v[2] >> j}};
-  const s32 num = dot(nj, m);
+  const s32 num = gte_dot(nj, m);
   const s32 den = static_cast<s32>(n2) >> (2 * j);
   if (num < 0) {
     *t_out = 0;
@@ -82,14 +82,14 @@ void closest_on(const Vec3& n, u32 n2, Vec3 m, const CVector& p0, const CVector&
 s32 M3dUtils_LineLineClosestPoints(const CVector* a0, const CVector* a1, const CVector* b0, const CVector* b1,
                                    CVector* pa, s32* ta, CVector* pb, s32* tb) {
   const Vec3 da = whole_difference(*a1, *a0), db = whole_difference(*b1, *b0), w = whole_difference(*a0, *b0);
-  Vec3 n = cross(da, db);
+  Vec3 n = gte_cross_fixed(da, db);
   int k = 0;
   while (outside_limit(n.v)) {
     for (s32& c : n.v) c >>= 1;
     ++k;
   }
   const u32 n2 = sum_of_squares(n);
-  Vec3 ma = cross(db, w), mb = cross(da, w);
+  Vec3 ma = gte_cross_fixed(db, w), mb = gte_cross_fixed(da, w);
   for (int i = 0; i < 3; ++i) {
     ma.v[i] >>= k;
     mb.v[i] >>= k;

@@ -28,8 +28,6 @@ constexpr u32 last_entry = 4095;
 
 using Vec = s32[3];
 
-s64 dot(const s32* a, const s32* b) { return s64{a[0]} * b[0] + s64{a[1]} * b[1] + s64{a[2]} * b[2]; }
-
 // P x v >> 12 per row.
 void apply(const MATRIX& p, const s32* v, s32* out) {
   for (u32 i = 0; i < 3; ++i)
@@ -176,7 +174,7 @@ void M3dElips_RenderShadow(SModel* part, const MATRIX* p, const void* ground_nor
   const s16* sd = static_cast<const s16*>(direction);
   const s32 n[3] = {gn[0], gn[1], gn[2]}, d[3] = {sd[0], sd[1], sd[2]};
   // A light from below the plane (or along it) casts nothing onto it.
-  const s32 nd = static_cast<s32>(dot(n, d) >> 12);
+  const s32 nd = static_cast<s32>(dot_wide(n, d) >> 12);
   if (nd < M3dElips_MinShadowAngle || nd <= 0) return;
 
   HalfExtents ext{};
@@ -188,14 +186,14 @@ void M3dElips_RenderShadow(SModel* part, const MATRIX* p, const void* ground_nor
   // The centre must be on the normal's side of the ground plane, or on it (within a unit).
   const CVector& g = *static_cast<const CVector*>(ground_point);
   const s32 w[3] = {(g.x >> 8) - centre[0], (g.y >> 8) - centre[1], (g.z >> 8) - centre[2]};
-  const s32 nw = static_cast<s32>(dot(n, w) >> 12);
+  const s32 nw = static_cast<s32>(dot_wide(n, w) >> 12);
   if ((nw >> 4) >= 1) return;
 
   const s32* cam = M3d_CurrentCamera->position;
   s32 c[3] = {centre[0] - cam[0] * 16, centre[1] - cam[1] * 16, centre[2] - cam[2] * 16};
   along(d, nd, nw, c);
-  along(d, nd, -static_cast<s32>(dot(n, o.u) >> 12), o.u);
-  along(d, nd, -static_cast<s32>(dot(n, o.v) >> 12), o.v);
+  along(d, nd, -static_cast<s32>(dot_wide(n, o.u) >> 12), o.u);
+  along(d, nd, -static_cast<s32>(dot_wide(n, o.v) >> 12), o.v);
 
   u32 screen[4];
   s32 otz = 0;

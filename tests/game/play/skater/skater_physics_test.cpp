@@ -46,7 +46,7 @@ TEST_F(SkaterPhysics, AFreeFallAndItsLanding) {
 namespace skater_test {
 namespace {
 
-s32 speed_of_test(const CRindo* s) { return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(Mips_CVecDotProd(const_cast<CVector*>(&s->velocity), const_cast<CVector*>(&s->velocity))))); }
+s32 speed_of_test(const CRindo* s) { return 64 * static_cast<s32>(at::M3dAsm_SquareRoot(static_cast<u32>(dot_fixed(s->velocity, s->velocity)))); }
 
 TEST_F(SkaterPhysics, DownStopsASlowSkaterOnFlatGroundAndBrakesAFasterOne) {
   // 0xA000 measured: stopped at once.

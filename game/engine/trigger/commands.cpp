@@ -33,10 +33,10 @@ void for_each_box(const u16* at, F f) {
   }
 }
 
-// Behind the next 149, or null when the list ends first.
+// Behind the next end_if, or null when the list ends first.
 const u16* skip_block(const u16* command, u32 end) {
   while (command && *command != COMMAND_LIST_END) {
-    if (*command == 149) return command + 1;
+    if (TrigCommand(*command) == TrigCommand::end_if) return command + 1;
     command = command_end(command, end);
   }
   return nullptr;
@@ -46,7 +46,7 @@ CCamera* first_camera() { return static_cast<CCamera*>(CameraList); }
 
 const char* string_operand(const u16* command) { return reinterpret_cast<const char*>(command + 1); }
 
-// The operands of commands 171 and 201 begin at A4 behind the opcode.
+// The operands of new_background and gap begin at A4 behind the opcode.
 const u8* aligned_operands(const u16* command) { return psx_ptr<u8>(a4(psx_addr(command + 1))); }
 
 void new_background(const u16* command) {
@@ -57,6 +57,7 @@ void new_background(const u16* command) {
 }
 
 void run_list(const u16* list, s32 node, bool wait) {
+  using C = TrigCommand;
   SCommandPoint* point = GetCommandPoint(node);
   const u16* links = Trig_GetLinksPointer(node);
   const u32 end = command_limit(list);
@@ -66,9 +67,9 @@ void run_list(const u16* list, s32 node, bool wait) {
     const u16* next = command_end(command, end);
     const u16* arg = command + 1;
     CCamera* camera = first_camera();
-    switch (*command) {
-      case 2: trig_replace_restart_names(string_operand(command)); break;
-      case 3:
+    switch (TrigCommand(*command)) {
+      case C::set_restart_names: trig_replace_restart_names(string_operand(command)); break;
+      case C::pulse_links:
         if (!point) {
           Trig_SendPulse(links);
         } else if (point->budget != 0) {
@@ -79,88 +80,91 @@ void run_list(const u16* list, s32 node, bool wait) {
           Trig_SendPulse(links);
         }
         break;
-      case 4:
-      case 5: SendSuspendOrActivate(links, *command); break;
-      case 10: SendSignalToLinks(links); break;
-      case 11: SendKillFromNode(node, 0); break;
-      case 12: SendKillFromNode(node, 1); break;
-      case 13: SendVisibleFromNode(node, arg[0]); break;
-      case 104:
+      case C::wake_links:
+      case C::suspend_links: SendSuspendOrActivate(links, *command); break;
+      case C::signal_links: SendSignalToLinks(links); break;
+      case C::kill_links: SendKillFromNode(node, 0); break;
+      case C::hit_links: SendKillFromNode(node, 1); break;
+      case C::show_links: SendVisibleFromNode(node, arg[0]); break;
+      case C::fog:
         fog = true;
         fog_a = arg[0], fog_b = arg[1], fog_c = arg[2];
         break;
-      case 105: at::SFX_PlayX(s16(arg[0]), 0x2000, 0); break;
-      case 106: at::SFX_Stop(u32(s32(s16(arg[0])))); break;
-      case 126:
-      case 128:
-        Spool_PSX(string_operand(command), *command == 128 ? spool_type_environment : spool_type_region, 0);
+      case C::play_sound: at::SFX_PlayX(s16(arg[0]), 0x2000, 0); break;
+      case C::stop_sound: at::SFX_Stop(u32(s32(s16(arg[0])))); break;
+      case C::load_region:
+      case C::load_environment:
+        Spool_PSX(string_operand(command),
+                  TrigCommand(*command) == C::load_environment ? spool_type_environment : spool_type_region, 0);
         if (wait) Spool_Sync();
         break;
-      case 127: Spool_ClearPSX(string_operand(command)); break;
-      case 129: Spool_Sync(); break;
-      case 131: zept_call(trig_hook_background_on, arg[0]); break;
-      case 132: zept_call(trig_hook_background_off, arg[0]); break;
-      case 133:
+      case C::unload_region: Spool_ClearPSX(string_operand(command)); break;
+      case C::wait_for_regions: Spool_Sync(); break;
+      case C::background_on: zept_call(trig_hook_background_on, arg[0]); break;
+      case C::background_off: zept_call(trig_hook_background_off, arg[0]); break;
+      case C::kill_in_boxes:
         for_each_box(arg, [](const CVector& min, const CVector& max) { Utils_KillEverythingInBox(min, max); });
         break;
-      case 134:
+      case C::pulse_budget:
         if (point && !point->budget_set) {
           point->budget = arg[0];
           point->budget_set = 1;
         }
         break;
-      case 136: at::Redbook_XAAllow(1); break;
-      case 137: at::Redbook_XAAllow(0); break;
-      case 140: trig_command_set_restart(string_operand(command), RestartChange::clear_messages_and_save); break;
-      case 176: trig_command_set_restart(string_operand(command), RestartChange::save); break;
-      case 178:
+      case C::cd_music_allowed: at::Redbook_XAAllow(1); break;
+      case C::cd_music_forbidden: at::Redbook_XAAllow(0); break;
+      case C::set_restart:
+        trig_command_set_restart(string_operand(command), RestartChange::clear_messages_and_save);
+        break;
+      case C::set_restart_and_save: trig_command_set_restart(string_operand(command), RestartChange::save); break;
+      case C::set_restart_two_views:
         if (two_view_game()) trig_command_set_restart(string_operand(command), RestartChange::nothing);
         break;
-      case 141:
+      case C::visibility_in_boxes:
         for_each_box(arg + 2, [arg](const CVector& min, const CVector& max) {
           Utils_SetVisibilityInBox(min, max, arg[0] != 0, arg[1] != 0);
         });
         break;
-      case 142:
+      case C::object_model_region:
         ObjectModelRegion = psx_addr(string_operand(command));
         ExtraAnimatedRegion = u8(Spool_FindRegion(string_operand(command)));
         break;
-      case 148:
+      case C::if_pulse_count:
         if (point && point->pulse_count != arg[0]) next = skip_block(next, end);
         break;
-      case 150: at::SFX_MIDIChannelMute(arg[0]); break;
-      case 152: trig_return_to_restart(node); break;
-      case 153: if (camera) zept_call(trig_hook_camera_set_ray_lr, camera, s16(arg[0])); break;
-      case 154: if (camera) zept_call(trig_hook_camera_set_ray_back, camera, s16(arg[0])); break;
-      case 155: at::SFX_MIDIFadeIn(arg[0]); break;
-      case 156: at::SFX_MIDIFadeOut(arg[0]); break;
-      case 157: at::SFX_SetReverbType(*reinterpret_cast<const u8*>(arg)); break;
-      case 158: at::Game_Over(); break;
-      case 159: at::SFX_SpoolInMIDI(string_operand(command)); break;
-      case 160: if (camera) camera->mode = arg[0]; break;
-      case 164: if (camera) zept_call(trig_hook_camera_set_angle_lr, camera, s16(arg[0])); break;
-      case 165: if (camera) zept_call(trig_hook_camera_set_angle_back, camera, s16(arg[0])); break;
-      case 166: M3d_SortOffsetA = s16(arg[0]); break;
-      case 167: if (camera) zept_call(trig_hook_camera_set_zoom, camera, arg[0], arg[1]); break;
-      case 168: if (camera) camera->vertical_factor[0] = s16(arg[0]); break;
-      case 169: M3d_SortOffsetB = s16(arg[0]); break;
-      case 170: SuspendDistance = arg[0]; break;
-      case 171: new_background(command); break;
-      case 172: if (camera) camera->vertical_factor[1] = s16(arg[0]); break;
-      case 173: if (camera) camera->followed2 = camera->followed; break;
-      case 200: M3d_EmitterFlags = u32(arg[0]) << 16 | arg[1]; break;
-      case 201: {
+      case C::midi_channel_mute: at::SFX_MIDIChannelMute(arg[0]); break;
+      case C::return_to_restart: trig_return_to_restart(node); break;
+      case C::camera_ray_lr: if (camera) zept_call(trig_hook_camera_set_ray_lr, camera, s16(arg[0])); break;
+      case C::camera_ray_back: if (camera) zept_call(trig_hook_camera_set_ray_back, camera, s16(arg[0])); break;
+      case C::midi_fade_in: at::SFX_MIDIFadeIn(arg[0]); break;
+      case C::midi_fade_out: at::SFX_MIDIFadeOut(arg[0]); break;
+      case C::reverb: at::SFX_SetReverbType(*reinterpret_cast<const u8*>(arg)); break;
+      case C::game_over: at::Game_Over(); break;
+      case C::load_midi: at::SFX_SpoolInMIDI(string_operand(command)); break;
+      case C::camera_mode: if (camera) camera->mode = arg[0]; break;
+      case C::camera_angle_lr: if (camera) zept_call(trig_hook_camera_set_angle_lr, camera, s16(arg[0])); break;
+      case C::camera_angle_back: if (camera) zept_call(trig_hook_camera_set_angle_back, camera, s16(arg[0])); break;
+      case C::sort_offset_a: M3d_SortOffsetA = s16(arg[0]); break;
+      case C::camera_zoom: if (camera) zept_call(trig_hook_camera_set_zoom, camera, arg[0], arg[1]); break;
+      case C::camera_vertical_factor: if (camera) camera->vertical_factor[0] = s16(arg[0]); break;
+      case C::sort_offset_b: M3d_SortOffsetB = s16(arg[0]); break;
+      case C::suspend_distance: SuspendDistance = arg[0]; break;
+      case C::new_background: new_background(command); break;
+      case C::camera_vertical_factor_2: if (camera) camera->vertical_factor[1] = s16(arg[0]); break;
+      case C::camera_follow_second: if (camera) camera->followed2 = camera->followed; break;
+      case C::emitter_flags: M3d_EmitterFlags = u32(arg[0]) << 16 | arg[1]; break;
+      case C::gap: {
         const u8* operands = aligned_operands(command);
         trig_command_gap(point, read_u32(operands), read_u16(operands + 4));
         break;
       }
-      case 202:
+      case C::sky_colour:
         SkyColour = s32(u32(arg[0]) << 16 | arg[1]);
         at::Db_UpdateSky();
         break;
       default:
-        // The camera's angle, distance, offsets and complex mode (130, 135, 143-146, 161) are
-        // set through operations that do nothing in this game; the other opcodes have no effect.
+        // The camera's angle, distance, offsets and complex mode are set through operations
+        // that do nothing in this game; the other opcodes have no effect.
         break;
     }
     command = next;

@@ -110,7 +110,7 @@ void SendSignalToNode(CBody* first, s32 node) {
 void SendSuspendOrActivate(const u16* links, s32 opcode) {
   for_each_link(links, [opcode](s32 node) {
     if (!is_object_node(node)) return;
-    if (opcode == 5) {
+    if (TrigCommand(opcode) == TrigCommand::suspend_links) {
       SendSuspend(&BaddyList, node);
       SendSuspend(&PlatformList, node);
     } else {

@@ -194,6 +194,85 @@ void SendKillFromNode(s32 node, s32 mode);
 void SendKill(s32 node, CBody* first, s32 mode);
 void SendVisibleFromNode(s32 node, s32 visible);
 
+// The commands of a command list by opcode (u16, inline operands behind it: command_end knows
+// their lengths). Opcodes the game reads past without effect (102, 103, 115, 119, 138, 139,
+// 147, 151, 162, 163, 174, 175, 177) and those of camera operations that do nothing in this game
+// (130, 135, 143-146, 161) are named too, so a list can be read by its names.
+enum class TrigCommand : u16 {
+  set_restart_names = 2,     // strings ended by an empty one: the restart-name list
+  pulse_links = 3,           // within the command point's pulse budget
+  wake_links = 4,
+  suspend_links = 5,
+  signal_links = 10,
+  kill_links = 11,           // objects die, items hide
+  hit_links = 12,            // objects are hit, items shatter
+  show_links = 13,           // u16 visible
+  no_effect_102 = 102,
+  no_effect_103 = 103,
+  fog = 104,                 // u16 a, b, c: set when the list ends
+  play_sound = 105,          // s16 sound
+  stop_sound = 106,          // s16 voices
+  no_effect_115 = 115,       // string
+  no_effect_119 = 119,       // string
+  load_region = 126,         // string
+  unload_region = 127,       // string
+  load_environment = 128,    // string
+  wait_for_regions = 129,
+  camera_angle = 130,        // s16, u16
+  background_on = 131,       // u16 id
+  background_off = 132,      // u16 id
+  kill_in_boxes = 133,       // box list
+  pulse_budget = 134,        // u16: the first one of a command point sets it
+  camera_xz_distance = 135,  // s16, u16
+  cd_music_allowed = 136,
+  cd_music_forbidden = 137,
+  no_effect_138 = 138,       // u16
+  no_effect_139 = 139,       // u16, u16
+  set_restart = 140,         // string: messages cleared and the game saved when it changes
+  visibility_in_boxes = 141, // u16 visible, u16 flag, box list
+  object_model_region = 142, // string
+  camera_y_distance = 143,   // s16, u16
+  camera_x_offset = 144,     // s16, u16
+  camera_y_offset = 145,     // s16, u16
+  camera_z_offset = 146,     // s16, u16
+  no_effect_147 = 147,       // u16
+  if_pulse_count = 148,      // u16 n: the block up to the next end_if runs when it is the count
+  end_if = 149,
+  midi_channel_mute = 150,   // u16
+  no_effect_151 = 151,       // u16
+  return_to_restart = 152,
+  camera_ray_lr = 153,       // s16
+  camera_ray_back = 154,     // s16
+  midi_fade_in = 155,        // u16
+  midi_fade_out = 156,       // u16
+  reverb = 157,              // u8 mode, a pad byte
+  game_over = 158,
+  load_midi = 159,           // string
+  camera_mode = 160,         // u16
+  camera_complex_mode = 161, // u16
+  no_effect_162 = 162,       // string
+  no_effect_163 = 163,       // u16
+  camera_angle_lr = 164,     // s16
+  camera_angle_back = 165,   // s16
+  sort_offset_a = 166,       // u16: the world renderer's first shading word
+  camera_zoom = 167,         // u16 a, b
+  camera_vertical_factor = 168,       // u16: the first
+  sort_offset_b = 169,       // u16: the second shading word
+  suspend_distance = 170,    // u16 whole units
+  new_background = 171,      // at A4: u32 checksum, three s16 angular velocity
+  camera_vertical_factor_2 = 172,     // u16
+  camera_follow_second = 173,
+  no_effect_174 = 174,       // u16, u16
+  no_effect_175 = 175,
+  set_restart_and_save = 176,  // string: the game saved when it changes
+  no_effect_177 = 177,       // u16
+  set_restart_two_views = 178, // string: in a two-view game only
+  emitter_flags = 200,       // u16 high, low: the world renderer's render word
+  gap = 201,                 // at A4: u32 end id, u16 gap
+  sky_colour = 202,          // u16 high, low
+  list_end = 0xffff,
+};
+
 // Command lists run inside one another at most this deep, and at most this many times from one
 // outermost run; a deeper or further pulse is dropped.
 inline constexpr s32 TRIG_NESTING_MAX = 64;

@@ -14,46 +14,6 @@ void psx_virtual_destroy(void* object) {
   psx_callee<u32(u32, s32)>(e.function)(self, DESTROY_ONLY);
 }
 
-// The base classes' destructors, game functions of the object model and the effect objects.
-namespace {
-PSX_FN_ABOVE(0x80043584, CItem_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80043860, CBody_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80043d5c, CSuper_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x8003faa8, CBaddy_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80027e80, CBit_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80027fa4, CNonRenderedBit_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80027f04, CSpecialDisplay_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80028054, CFT4Bit_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80029368, CFlatBit_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80029408, CLinked2EndedBit_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x800294a8, CPixel_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80029ad8, CMotionBlur_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x800275ec, CGLine_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x8002e290, CTexturedRibbon_Destructor, u32(void*, s32));
-PSX_FN_ABOVE(0x80064720, VerticalMenu_Destructor, u32(void*, s32));
-
-template <class Destructor>
-void destroy(const Destructor& destructor, void* object) {
-  if (object) destructor(object, DESTROY_ONLY);
-}
-}  // namespace
-
-void psx_destroy_CItem(void* object) { destroy(above::CItem_Destructor, object); }
-void psx_destroy_CBody(void* object) { destroy(above::CBody_Destructor, object); }
-void psx_destroy_CSuper(void* object) { destroy(above::CSuper_Destructor, object); }
-void psx_destroy_CBaddy(void* object) { destroy(above::CBaddy_Destructor, object); }
-void psx_destroy_CBit(void* object) { destroy(above::CBit_Destructor, object); }
-void psx_destroy_CNonRenderedBit(void* object) { destroy(above::CNonRenderedBit_Destructor, object); }
-void psx_destroy_CSpecialDisplay(void* object) { destroy(above::CSpecialDisplay_Destructor, object); }
-void psx_destroy_CFT4Bit(void* object) { destroy(above::CFT4Bit_Destructor, object); }
-void psx_destroy_CFlatBit(void* object) { destroy(above::CFlatBit_Destructor, object); }
-void psx_destroy_CLinked2EndedBit(void* object) { destroy(above::CLinked2EndedBit_Destructor, object); }
-void psx_destroy_CPixel(void* object) { destroy(above::CPixel_Destructor, object); }
-void psx_destroy_CMotionBlur(void* object) { destroy(above::CMotionBlur_Destructor, object); }
-void psx_destroy_CGLine(void* object) { destroy(above::CGLine_Destructor, object); }
-void psx_destroy_CTexturedRibbon(void* object) { destroy(above::CTexturedRibbon_Destructor, object); }
-void psx_destroy_VerticalMenu(void* object) { destroy(above::VerticalMenu_Destructor, object); }
-
 // The helpers' way to an address that nothing binds.
 extern "C" void* psx_vcall_entry(u32 address) { return psx_bound_entry(address, false); }
 

@@ -42,24 +42,6 @@ inline u32 vdelete(void* object) {
 // Destroys without freeing a front-end object (table pointer at 0): row 1 with (object + adj, 0).
 void psx_virtual_destroy(void* object);
 
-// Base-class destructors at their fixed PS1 addresses, called with (object, 0): the part of a
-// derived destructor that destroys its base and keeps the memory.
-void psx_destroy_CItem(void* object);
-void psx_destroy_CBody(void* object);
-void psx_destroy_CSuper(void* object);
-void psx_destroy_CBaddy(void* object);
-void psx_destroy_CBit(void* object);
-void psx_destroy_CNonRenderedBit(void* object);
-void psx_destroy_CSpecialDisplay(void* object);
-void psx_destroy_CFT4Bit(void* object);
-void psx_destroy_CFlatBit(void* object);
-void psx_destroy_CLinked2EndedBit(void* object);
-void psx_destroy_CPixel(void* object);
-void psx_destroy_CMotionBlur(void* object);
-void psx_destroy_CGLine(void* object);
-void psx_destroy_CTexturedRibbon(void* object);
-void psx_destroy_VerticalMenu(void* object);
-
 // The call sites' own helpers: each reads its family's table, takes its fixed row, adjusts the
 // object and jumps to the row's function with the caller's other arguments untouched (a tail
 // call, so any operation's arguments and result pass through). Arguments are integers and

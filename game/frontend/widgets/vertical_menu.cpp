@@ -143,7 +143,7 @@ u32 VerticalMenu_Destructor(VerticalMenu* self, s32 flags) {
 PSX_C(0x80064720, "VerticalMenu::~VerticalMenu(void)", VerticalMenu_Destructor);
 
 u32 VerticalDialog_Destructor(VerticalDialog* self, s32 flags) {
-  psx_destroy_VerticalMenu(self);
+  at::VerticalMenu_Destructor(self, DESTROY_ONLY);
   if (flags & 1) at::CClass_Delete(self);
   return 0;
 }

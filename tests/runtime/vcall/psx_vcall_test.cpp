@@ -103,7 +103,7 @@ TEST_F(Vcall, EveryHelperUsesItsFamilysTableAndRow) {
   }
 }
 
-TEST_F(Vcall, DeleteFreesAndDestroyKeepsTheMemory) {
+TEST_F(Vcall, DeleteFreesTheMemory) {
   // A heap holding one used block: the object.
   psx_test_clear(0x80170000, 0x200);
   bios_heap_init(0x80170000, 0x200);
@@ -112,16 +112,9 @@ TEST_F(Vcall, DeleteFreesAndDestroyKeepsTheMemory) {
   u32 table = make_table(kTables, 4, &destructor, [](int) { return 0; });
   psx_ref<u32>(object + VTABLE_AT_GAME_OBJECT) = table;
 
-  jump_to(0x80043860, &destructor);  // the CBody destructor's address
-  psx_destroy_CBody(psx_ptr(object));
-  ASSERT_EQ(calls.size(), 1u);
-  EXPECT_EQ(calls[0].self, object);
-  EXPECT_EQ(calls[0].a, 0u);
-  EXPECT_EQ(psx_ref<BiosHeapBlock>(object - 8).in_use, 1u);
-
   EXPECT_EQ(psx_delete_virtual(table, 0, psx_ptr(object)), object);
-  ASSERT_EQ(calls.size(), 2u);
-  EXPECT_EQ(calls[1].a, 3u);
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0].a, 3u);
   EXPECT_EQ(psx_ref<BiosHeapBlock>(object - 8).in_use, 0u);
 
   psx_ref<BiosHeapBlock>(object - 8).in_use = 1;
@@ -156,35 +149,6 @@ TEST_F(Vcall, FrontEndObjectsDrawAndDestroyThroughTheTableAtZero) {
   EXPECT_EQ(calls[1].a, 0u);
 }
 
-TEST_F(Vcall, BaseDestructorsCallTheirClassesAddresses) {
-  struct Case {
-    void (*helper)(void*);
-    u32 address;
-  };
-  const Case cases[] = {
-      {psx_destroy_CItem, 0x80043584},         {psx_destroy_CBody, 0x80043860},
-      {psx_destroy_CSuper, 0x80043d5c},        {psx_destroy_CBaddy, 0x8003faa8},
-      {psx_destroy_CBit, 0x80027e80},          {psx_destroy_CNonRenderedBit, 0x80027fa4},
-      {psx_destroy_CSpecialDisplay, 0x80027f04}, {psx_destroy_CFT4Bit, 0x80028054},
-      {psx_destroy_CFlatBit, 0x80029368},      {psx_destroy_CLinked2EndedBit, 0x80029408},
-      {psx_destroy_CPixel, 0x800294a8},        {psx_destroy_CMotionBlur, 0x80029ad8},
-      {psx_destroy_CGLine, 0x800275ec},        {psx_destroy_CTexturedRibbon, 0x8002e290},
-      {psx_destroy_VerticalMenu, 0x80064720},
-  };
-  std::vector<u8> saved(5);
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.address);
-    std::memcpy(saved.data(), psx_ptr(c.address), 5);
-    jump_to(c.address, &destructor);
-    calls.clear();
-    c.helper(psx_ptr(kObjects + 0x300));
-    std::memcpy(psx_ptr(c.address), saved.data(), 5);  // leave the address as it was bound
-    ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].self, kObjects + 0x300);
-    EXPECT_EQ(calls[0].a, 0u);
-  }
-}
-
 // A table the executable leaves empty (a row of zeros) reads as a missing function: no jump to
 // address 0, the call gives 0.
 TEST_F(Vcall, AnEmptyRowIsAMissingFunction) {
@@ -204,7 +168,6 @@ TEST_F(Vcall, ANullObjectMakesNoCall) {
   EXPECT_EQ(psx_delete_virtual(kTables, 0, nullptr), 0u);
   EXPECT_EQ(vdelete<VTABLE_AT_FRONT_END>(nullptr), 0u);
   psx_virtual_destroy(nullptr);
-  psx_destroy_CItem(nullptr);
   EXPECT_TRUE(calls.empty());
 }
 

@@ -86,11 +86,13 @@ void write_model(Bytes& b, const Model& m, Fault fault, bool& fault_done, u32 te
   for (const Face& f : m.faces) {
     u32 words = face_words(f);
     s32 index = f.texture;
-    if (!fault_done && fault == Fault::face_size_zero) {
+    if (!fault_done && (fault == Fault::face_size_zero || fault == Fault::face_size_short ||
+                        fault == Fault::face_size_unaligned)) {
       fault_done = true;
       std::size_t start = b.size();
-      write_face(b, f, face_words(f), index);
-      b[start + 2] = b[start + 3] = 0;
+      write_face(b, f, words, index);
+      const u16 size = fault == Fault::face_size_zero ? 0 : fault == Fault::face_size_short ? 12 : u16(words * 4 + 2);
+      std::memcpy(&b[start + 2], &size, 2);
       continue;
     }
     if (!fault_done && fault == Fault::texture_index_past_table && f.texture >= 0) {
@@ -436,6 +438,8 @@ namespace {
 
 constexpr std::pair<const char*, Fault> kFaults[] = {
     {"face-size-0", Fault::face_size_zero},
+    {"face-size-12", Fault::face_size_short},
+    {"face-size-unaligned", Fault::face_size_unaligned},
     {"index-past-table", Fault::texture_index_past_table},
     {"no-end-tag", Fault::no_end_tag},
     {"offset-past-file", Fault::offset_past_file},

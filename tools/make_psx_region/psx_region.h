@@ -217,6 +217,8 @@ struct Region {
 enum class Fault {
   none,
   face_size_zero,            // the first face's size is 0
+  face_size_short,           // the first face says it is 12 bytes long (three words)
+  face_size_unaligned,       // the first face's size is 2 bytes more than its whole words
   texture_index_past_table,  // the first textured face names the texture past the table
   no_end_tag,                // the file ends with its chunks
   offset_past_file,          // the first model's offset lies far past the file

@@ -72,7 +72,7 @@ ZEPT_SIZE(SModel, 28);
 
 inline constexpr u32 model_vertex_size = 8;  // vertices and normals
 
-// The start of a face record. Faces are a whole number of words (first word >> 18) long; a
+// The start of a face record. Faces are a whole number of words (`size`) long; a
 // textured one (first word bit 0) holds at +16 an index into its region's texture table, which
 // preparation turns into the Texture pointer.
 struct SFace {
@@ -89,7 +89,6 @@ ZEPT_OFFSET(SFace, texture, 16);
 ZEPT_SIZE(SFace, 20);
 
 inline constexpr u32 face_textured_bit = 0x1;
-inline u32 face_words(u32 first_word) { return first_word >> 18; }
 // A face record's size in bytes as every walk over a model's faces takes it: a whole number of
 // words, at least the 16 bytes of an untextured face. Any other size (a damaged model) is 0 and
 // ends the walk there.

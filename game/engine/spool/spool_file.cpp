@@ -41,9 +41,12 @@ const char* check_vertices(const Bounds& b, u64 model_offset, u64* end) {
 const char* check_faces(const Bounds& b, const SModel* m, u64 at, u32 texture_count, u64* end) {
   for (u32 f = 0; f < m->face_count; ++f) {
     if (!b.holds(at, 4)) return "a model's faces run past the file";
+    // The size every walk over the faces steps by: a file that holds one the walks would stop
+    // at (shorter than an untextured face, or not whole words) is refused here.
     u32 first = b.word(at);
-    u64 bytes = u64(face_words(first)) * 4;
-    if (bytes == 0) return "a face has size 0";
+    u64 bytes = face_record_size(b.file + at);
+    if (bytes == 0)
+      return (first >> 16) == 0 ? "a face has size 0" : "a face is not a whole number of words of at least 16 bytes";
     if (!b.holds(at, bytes)) return "a model's faces run past the file";
     if (first & face_textured_bit) {
       if (bytes < sizeof(SFace)) return "a textured face is too short for its texture index";

@@ -25,7 +25,7 @@ void bind_faces(const RegionTail& tail, u32* models) {
       SFace* face = psx_ptr<SFace>(at);
       u32 first = psx_ref<u32>(at);
       if (first & face_textured_bit) face->texture = tail.textures[face->texture];
-      at += 4 * face_words(first);
+      at += face_record_size(face);
     }
   }
 }

@@ -341,6 +341,9 @@ TEST_F(SpoolDeathTest, EveryKindOfDamageStopsWithWhatToDo) {
   // unaligned offsets cannot be read as words; the zeros behind a file's end are not the file's.
   const std::pair<const char*, const char*> faults[] = {
       {"face-size-0", "a face has size 0"},
+      // The walks over a model's faces stop at such a face; the check refuses it.
+      {"face-size-12", "a face is not a whole number of words of at least 16 bytes"},
+      {"face-size-unaligned", "a face is not a whole number of words of at least 16 bytes"},
       {"index-past-table", "a face names a texture past the texture table"},
       {"no-end-tag", "the chunk list has no end tag"},
       {"offset-past-file", "a model lies past the file"},

@@ -22,6 +22,7 @@
 #include "game/play/pickups/pickups.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/collide/collide.h"
 #include "gpu/gte/gte.h"
 #include "media/data/data_folder.h"

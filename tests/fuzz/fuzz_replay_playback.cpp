@@ -25,6 +25,7 @@
 #include "game/play/pickups/pickups.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
 #include "gpu/command/gpu.h"

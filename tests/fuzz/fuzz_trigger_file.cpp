@@ -5,6 +5,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
 #include "runtime/bind/psx_bind.h"
 #include "tests/fuzz/fuzz_support.h"

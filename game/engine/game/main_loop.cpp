@@ -115,9 +115,9 @@ s32 LaunchGame() {
     if (EndCode != ENDCODE_TWEAKJUMP) break;
     psx::printf("ENDCODE_TWEAKJUMP\n");
     at::Init_Cleanup(1);
-    Trig_ParseTRGFile();
+    trig_hook_parse_trg_file();
     at::Game_CreatePlayers();
-    Trig_ExecuteRestart();
+    trig_hook_execute_restart();
   }
   psx::printf("not .... ENDCODE_TWEAKJUMP\n");
   front_end_display();

@@ -1,8 +1,7 @@
 // Command points: spots that run their command list when a skater crosses one of their
-// model's trigger faces, once per crossing and player. The skater's physics step brackets its
-// collision tests with the two flag resets.
+// model's trigger faces (Trig_HitCommandPoint, the executor's), once per crossing and player.
+// The skater's physics step brackets its collision tests with the two flag resets.
 #include "game/engine/game/game.h"
-#include "game/engine/game/run_state.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
@@ -42,19 +41,6 @@ SCommandPoint* GetCommandPoint(s32 node) {
     if (point->node == u16(node)) return point;
   return nullptr;
 }
-
-void Trig_HitCommandPoint(u32 id) {
-  const u8 player = player_number(ActiveSkater);
-  for (SCommandPoint* point = point_at(CommandPointHash[id & 0xff]); point; point = point_at(point->next_in_bucket)) {
-    if (point->id != id) continue;
-    point->touched |= player;
-    if (point->executed & player) continue;
-    ExecuteCommandList(psx_ptr<const u16>(point->list), point->node, 0);
-    point->executed |= player;
-    return;
-  }
-}
-
 
 void Trig_ResetCPCollisionFlags(u8 player_bit) {
   for_each_point([player_bit](SCommandPoint* point) { point->touched &= u8(~player_bit); });

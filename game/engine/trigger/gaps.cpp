@@ -1,61 +1,25 @@
-// Gaps: a command point's gap command closes the skater's pending gaps that end at its id
-// (awarding them, or leaving a rail gap to the rail code) and opens the gap that begins there.
-#include "game/engine/game/players.h"
-#include "game/engine/sound/sound.h"
+// The gap table: a command point's gap command closes the skater's pending gaps that end at its
+// id (game/play/trigger); the rows it awards them by lie in the executable's data.
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
-#include "game/engine/trigger/trigger_internal.h"
 #include "runtime/startup/exe_tables.h"
 
 namespace {
 
-inline constexpr s32 GAP_TRICK = 77;
-inline constexpr s32 GAP_SOUND = 161;
 inline constexpr u32 GAP_TABLE_ROWS_MAX = 1024;  // the table's end is looked for no further
 
-const SGap* find_gap(u32 id) {
+void walk_gaps(ExeTableWalk& walk) {
+  const SGap* row = &GapTable;
+  for (u32 i = 0; i < GAP_TABLE_ROWS_MAX && row->id != GAP_TABLE_END; ++i, ++row)
+    walk.text(psx_addr(row) + offsetof(SGap, name));
+}
+
+}  // namespace
+
+const SGap* trig_find_gap(u32 id) {
   const SGap* row = &GapTable;
   for (u32 i = 0; i < GAP_TABLE_ROWS_MAX && row->id != GAP_TABLE_END; ++i, ++row)
     if (s32(row->id) == s32(id)) return row;
   return nullptr;
 }
 
-void close_gap(CRindo* skater, u32 gap) {
-  const SGap* row = find_gap(gap);
-  if (!row) return;
-  if (row->id < GAP_RAIL_FIRST) {
-    zept_call(trig_hook_trick, skater, GAP_TRICK, psx_ptr<const char>(row->name), -s32(row->score), s32(0));
-    at::SFX_PlayX(GAP_SOUND, 0x2000, 0);
-  } else {
-    skater->rail_gap = psx_addr(row);
-  }
-}
-
-}  // namespace
-
-void trig_command_gap(SCommandPoint* point, u32 end_id, u16 gap) {
-  CRindo* skater = active_skater();
-  if (!point || !skater || VideoInfo[0].mode == VIDEO_PLAYBACK) return;
-  s32& count = skater->gap_count;
-  count = count < 0 ? 0 : count > s32(PENDING_GAPS) ? s32(PENDING_GAPS) : count;
-  for (s32 i = 0; i < count; ++i) {
-    u32& pending_end = skater->gap_end_ids[i];
-    if (pending_end == 0 || pending_end != point->id) continue;
-    pending_end = 0;
-    if (!skater->bailing) close_gap(skater, skater->gap_ids[i]);
-  }
-  if (end_id != 0 && count < s32(PENDING_GAPS)) {
-    skater->gap_end_ids[count] = end_id;
-    skater->gap_ids[count] = gap;
-    ++count;
-  }
-}
-
-namespace {
-void walk_gaps(ExeTableWalk& walk) {
-  const SGap* row = &GapTable;
-  for (u32 i = 0; i < GAP_TABLE_ROWS_MAX && row->id != GAP_TABLE_END; ++i, ++row)
-    walk.text(psx_addr(row) + offsetof(SGap, name));
-}
-}  // namespace
 EXE_TABLE_CHECK("gap table", walk_gaps);

@@ -1,6 +1,8 @@
-// Trigger scripts: the level's trigger file and its nodes, the interpreter of the command lists
-// the nodes carry, the command points that skaters fire by crossing trigger faces, and the
-// restart points skaters are put on.
+// Trigger scripts, as the engine reads them: the level's trigger file and its nodes, the
+// commands of the lists the nodes carry (their names and lengths), the command points that
+// skaters fire by crossing trigger faces, the restart points' names and the gap table. What the
+// nodes and commands do (the executor: objects made, commands run, pulses sent, skaters put on
+// restart points) is game/play/trigger's.
 //
 // The file (little-endian; A4 = the next multiple of 4 from the file's start):
 //   +8 u16 node count N, +12 N u32 node offsets, then the nodes. A node starts on an even
@@ -23,6 +25,7 @@
 #pragma once
 
 #include "game/engine/math/vector.h"
+#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -153,8 +156,9 @@ inline constexpr s32 GAP_TABLE_END = -1;
 
 // ---- the trigger file ------------------------------------------------------------------------
 
-void Trig_InitialParseTRGFile(const char* level_name);
-void Trig_ParseTRGFile();
+// Loads, fixes up and checks the level's trigger file (the name with ".trg"; a damaged file ends
+// the game with what to do), builds the restart-name tables and clears the current restart.
+void trig_load_file(const char* level_name);
 void Trig_DeleteTrigFile();
 // The end of the loaded file's block (0 when none) and whether [address, address + size) lies in
 // it (the object scripts read inside it only).
@@ -170,7 +174,6 @@ const u16* Trig_GetLinksPointer(s32 node);           // an empty list for a node
 s32 GetFlag(u8 flag, const u8* flags);
 const u8* SkipFlags(const u8* flags);
 const char* SkipString(const char* s);
-CBody* Trig_CreateObject(s32 node);
 
 // The node's record and type, null and 0xffff for an index outside the table.
 const u8* trig_node(s32 node);
@@ -179,20 +182,9 @@ u16 trig_node_type(s32 node);
 // checksum or id behind its links; false when the node has none or it lies outside the file.
 bool trig_node_id(s32 node, u32& id);
 
-// ---- the command interpreter -----------------------------------------------------------------
+// ---- commands --------------------------------------------------------------------------------
 
-void ExecuteCommandList(const u16* list, s32 node, s32 wait);
 const u16* SkipCommand(const u16* command);
-void Trig_SendPulse(const u16* links);
-void Trig_SendPulseToNode(s32 node);
-void SendSignalToLinks(const u16* links);
-void SendSignalToNode(CBody* first, s32 node);
-void SendSuspendOrActivate(const u16* links, s32 opcode);
-void SendSuspend(CBody** list, s32 node);
-void SendUnSuspend(s32 node);
-void SendKillFromNode(s32 node, s32 mode);
-void SendKill(s32 node, CBody* first, s32 mode);
-void SendVisibleFromNode(s32 node, s32 visible);
 
 // The commands of a command list by opcode (u16, inline operands behind it: command_end knows
 // their lengths). Opcodes the game reads past without effect (102, 103, 115, 119, 138, 139,
@@ -273,24 +265,29 @@ enum class TrigCommand : u16 {
   list_end = 0xffff,
 };
 
-// Command lists run inside one another at most this deep, and at most this many times from one
-// outermost run; a deeper or further pulse is dropped.
-inline constexpr s32 TRIG_NESTING_MAX = 64;
-inline constexpr s32 TRIG_NESTED_RUNS_MAX = 4096;
-
 // ---- command points and restart points -------------------------------------------------------
 
 SCommandPoint* CreateCommandPoint(u32 id, u16 node, const u16* list);
 SCommandPoint* GetCommandPoint(s32 node);
-void Trig_HitCommandPoint(u32 id);
 void Trig_ResetCPCollisionFlags(u8 player_bit);
 void Trig_ResetCPExecutedFlags(u8 player_bit);
 void Trig_DeleteCommandPoints();
 void Trig_SetRestart(const char* name);
-void Trig_ExecuteRestart();
-void FudgeAngles(CRindo* skater);
 
 // The two restart-name tables built from the file's type-8 nodes.
 void Trig_BuildRestartTables();
 // The name of a restart node (behind its position and angles); null for another node.
 const char* trig_restart_name(s32 node);
+// The gap table's row of a gap id, null when the table has none.
+const SGap* trig_find_gap(u32 id);
+
+// ---- the executor's entry points below it ----------------------------------------------------
+
+// What the engine's main loop and the world's collision tests ask of the executor above them
+// (game/play/trigger fills these with Trig_ParseTRGFile, Trig_ExecuteRestart and
+// Trig_HitCommandPoint, which have no PS1 address to be called at): the objects of the file's
+// nodes made again (a level restarted in place), the skaters put on the current restart point,
+// and a command point's list run for the trigger faces of id that a skater crossed.
+ZEPT_HOOK(void, trig_hook_parse_trg_file);
+ZEPT_HOOK(void, trig_hook_execute_restart);
+ZEPT_HOOK(void, trig_hook_hit_command_point, u32 id);

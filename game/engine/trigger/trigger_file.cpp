@@ -1,5 +1,5 @@
-// The trigger file: loading, fixing up and checking it, the start scripts, freeing it, and the
-// small readers every trigger operation walks a node with.
+// The trigger file: loading, fixing up and checking it, freeing it, and the small readers every
+// trigger operation walks a node with.
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
@@ -73,17 +73,6 @@ void check_file(const char* level, u32 end, u32 count) {
     if (layout.list)
       if (const char* why = check_command_list(layout.list, end)) damaged(level, "node %u: %s", i, why);
   }
-}
-
-void run_start_scripts(u16 type) {
-  for (s32 i = 0; i < TrigNodeCount; ++i)
-    if (trig_node_type(i) == type) ExecuteCommandList(trig_layout(i).list, i, 1);
-}
-
-bool file_has(u16 type) {
-  for (s32 i = 0; i < TrigNodeCount; ++i)
-    if (trig_node_type(i) == type) return true;
-  return false;
 }
 
 }  // namespace
@@ -205,7 +194,7 @@ void level_name_check(const char* level_name, const char* what) {
               what);
 }
 
-void Trig_InitialParseTRGFile(const char* level_name) {
+void trig_load_file(const char* level_name) {
   level_name_check(level_name, "trigger file");
   char name[32];
   std::snprintf(name, sizeof name, "%s.trg", level_name);
@@ -240,14 +229,8 @@ void Trig_InitialParseTRGFile(const char* level_name) {
   file_end = file + std::min(kept, size);
   check_file(level_name, file_end, count);
   if (kept < block) at::Mem_Shrink(psx_ptr(file), kept);
-  trig_runs_reset(TrigNodeCount);
-
   Trig_BuildRestartTables();
   CurrentRestart = NO_NODE;
-  // The start scripts run before anything of the file exists; region loads wait until done.
-  if (two_view_game() && file_has(NODE_START_SCRIPT_2P)) run_start_scripts(NODE_START_SCRIPT_2P);
-  else run_start_scripts(NODE_START_SCRIPT);
-  Trig_ParseTRGFile();
 }
 
 void Trig_DeleteTrigFile() {
@@ -301,3 +284,7 @@ const char* SkipString(const char* s) {
 }
 
 bool two_view_game() { return NumPlayers == 2; }
+
+ZEPT_HOOK_DEFINE(trig_hook_parse_trg_file, Trig_ParseTRGFile);
+ZEPT_HOOK_DEFINE(trig_hook_execute_restart, Trig_ExecuteRestart);
+ZEPT_HOOK_DEFINE(trig_hook_hit_command_point, Trig_HitCommandPoint);

@@ -1,5 +1,6 @@
-// What the trigger module's files share: the layout of a node by its type, the length of a
-// command, the end of the loaded file, and the nesting of command-list runs.
+// What the trigger file's readers share with each other and with the executor above them: the
+// layout of a node by its type, the length of a command, the end of the loaded file and the
+// restart nodes.
 #pragma once
 
 #include "game/engine/trigger/trigger.h"
@@ -50,31 +51,16 @@ u32 command_limit(const u16* list);
 // The opcodes whose string operand names a region file.
 bool command_names_region(u16 opcode);
 
-// A light of a type-500 or type-501 node, when the lights' constructor is there.
-void trig_make_light(s32 node);
-
-// Commands that reach the restart points and the skater.
-// 2: the restart-name list becomes the strings from `first` on, up to an empty one.
+// Restart names compared as the game compares them (whole strings, Utils_CompareStrings).
+bool restart_names_equal(const char* a, const char* b);
+// Each restart node in node order: f(node, name).
+template <class F>
+void for_each_restart(F f) {
+  for (s32 node = 0; node < TrigNodeCount; ++node)
+    if (const char* name = trig_restart_name(node)) f(node, name);
+}
+// Command 2: the restart-name list becomes the strings from `first` on, up to an empty one.
 void trig_replace_restart_names(const char* first);
-// 140, 176, 178: the restart point of that name (in HORSE the turn's own); what else happens
-// when it changes.
-enum class RestartChange { clear_messages_and_save, save, nothing };
-void trig_command_set_restart(const char* name, RestartChange change);
-// 152: the skater being processed back on a restart point.
-void trig_return_to_restart(s32 node);
-// 201: the gap that ends at this command point's id, and the one that begins here.
-void trig_command_gap(SCommandPoint* point, u32 end_id, u16 gap);
 
-// The skater whose triggers are being processed, or null.
-CRindo* active_skater();
 // Two views are shown.
 bool two_view_game();
-
-// Command-list runs inside one another: false (and one log line per node) when a run of the
-// node's list would go too deep or too far; a caller that is allowed runs it between enter and
-// leave.
-bool trig_run_allowed(s32 node);
-void trig_run_enter();
-void trig_run_leave();
-// Forgets the nodes already reported (a new file is loaded).
-void trig_runs_reset(s32 node_count);

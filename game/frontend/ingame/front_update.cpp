@@ -20,6 +20,7 @@
 #include "game/play/competition/competition.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/replay/replay.h"
+#include "game/play/trigger/executor.h"
 #include "media/cd/cd_library.h"
 #include "media/stream/stream_ring.h"
 #include "runtime/bind/psx_bind.h"

@@ -16,6 +16,7 @@
 #include "game/frontend/widgets/widgets.h"
 #include "game/play/panel/panel.h"
 #include "game/play/pickups/pickups.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
 #include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"

@@ -4,7 +4,6 @@
 #include <initializer_list>
 
 #include "game/engine/pad/pad.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/competition/competition.h"
 #include "game/play/script/script.h"
 #include "game/play/camera/camera_internal.h"
@@ -123,20 +122,6 @@ void CCamera_SetCollisionAngLR(CCamera* self, s16 angle) { self->angle_lr = angl
 void CCamera_SetCollisionAngBack(CCamera* self, s16 angle) { self->angle_back = angle; }
 s32 CCamera_GetFreeCamValue(CCamera* self) { return self->zoom; }
 
-namespace {
-
-// The trigger commands pass the rays' operands as 16-bit values.
-void set_ray_lr(CCamera* self, s16 on) { CCamera_SetCollisionRayLR(self, on); }
-void set_ray_back(CCamera* self, s16 value) { CCamera_SetCollisionRayBack(self, value); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(trig_hook_camera_set_zoom, CCamera_SetZoom);
-ZEPT_FILL_HOOK(trig_hook_camera_set_ray_lr, set_ray_lr);
-ZEPT_FILL_HOOK(trig_hook_camera_set_ray_back, set_ray_back);
-ZEPT_FILL_HOOK(trig_hook_camera_set_angle_lr, CCamera_SetCollisionAngLR);
-ZEPT_FILL_HOOK(trig_hook_camera_set_angle_back, CCamera_SetCollisionAngBack);
-ZEPT_FILL_HOOK(trig_hook_camera_reset_orientation, CCamera_ResetOrientation);
 
 // ---- shake --------------------------------------------------------------------------------------
 

@@ -3,7 +3,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
 #include "runtime/bind/psx_vslot.h"
@@ -28,7 +27,6 @@ void CBackground_CBackground(void* object, u32 checksum, const CSVector&) {
   self->number = s16(BackgroundCount);
   BackgroundCount = u16(BackgroundCount + 1);
 }
-ZEPT_FILL_HOOK(trig_hook_background, CBackground_CBackground);
 
 void CBackground_Destructor(CBackground* self, s32 flags) {
   self->vtable = CBackground_vtable_addr;
@@ -59,9 +57,7 @@ CBackground* find(u16 number) {
 void Backgrnd_On(u16 number) {
   if (CBackground* b = find(number)) b->flags &= u16(~ITEM_HIDDEN_VIEW1);
 }
-ZEPT_FILL_HOOK(trig_hook_background_on, Backgrnd_On);
 
 void Backgrnd_Off(u16 number) {
   if (CBackground* b = find(number)) b->flags |= ITEM_HIDDEN_VIEW1;
 }
-ZEPT_FILL_HOOK(trig_hook_background_off, Backgrnd_Off);

@@ -10,7 +10,6 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
 #include "game/play/replay/replay.h"
@@ -164,7 +163,6 @@ void CCar_CCar(void* object, const u8* data, s32 node, s32 type) {
   CVector start;
   if (first >= 0 && path_point(first, start)) item_position(self) = start;
 }
-ZEPT_FILL_HOOK(trig_hook_car, CCar_CCar);
 
 void CCar_Destructor(CCar* self, s32 flags) {
   self->vtable = CCar_vtable_addr;

@@ -5,7 +5,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -28,7 +27,6 @@ void CPlatform_CPlatform(void* object, const u8* data, s32 node) {
   self->sound_period = -1;
   self->params[PLATFORM_SLOT_SPEED] = 32;
 }
-ZEPT_FILL_HOOK(trig_hook_platform, CPlatform_CPlatform);
 
 void CPlatform_Destructor(CPlatform* self, s32 flags) {
   self->vtable = CPlatform_vtable_addr;

@@ -6,7 +6,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
 #include "game/play/skater/skater.h"
@@ -136,12 +135,6 @@ void CPlatform_Bounce(CPlatform* self, CRindo* skater, const CVector* velocity) 
   avoid_flat_half_turns(self);
 }
 
-namespace {
-void bounce_from_trigger(CBaddy* platform, CRindo* skater, const CVector* velocity) {
-  CPlatform_Bounce(static_cast<CPlatform*>(platform), skater, velocity);
-}
-}  // namespace
-ZEPT_FILL_HOOK(trig_hook_platform_bounce, bounce_from_trigger);
 
 void CPlatform_BouncyAI(CPlatform* self) {
   if (self->death_timer && --self->death_timer == 0) vcall<VTABLE_AT_GAME_OBJECT, VSLOT_DIE>(self);

@@ -7,7 +7,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
@@ -31,7 +30,6 @@ void CScriptOnlyBaddy_CScriptOnlyBaddy(void* object, const u8* data, s32 node) {
   self->radius = 0;
   self->object_type = CLASS_SCRIPT_ONLY;
 }
-ZEPT_FILL_HOOK(trig_hook_script_only_baddy, CScriptOnlyBaddy_CScriptOnlyBaddy);
 
 namespace {
 

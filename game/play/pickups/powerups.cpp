@@ -6,12 +6,12 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/pickups/pickups.h"
 #include "game/play/pickups/pickups_internal.h"
 #include "game/play/script/script.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
 #include "game/world/effects/effects.h"
@@ -197,10 +197,6 @@ CPowerUp* PowerUp_Create(u16 type, const CVector& position, u32 flags, s32 lifet
   CPowerUp_CPowerUp(p, type, position, velocity, flags, lifetime);
   return p;
 }
-CBody* create_for_trigger(u16 type, const CVector& position, u32 flags, s32 value, CVector& velocity) {
-  return PowerUp_Create(type, position, flags, value, velocity);
-}
-ZEPT_FILL_HOOK(trig_hook_powerup_create, create_for_trigger);
 
 void CPowerUp_Destructor(CPowerUp* self, s32 flags) {
   self->vtable = CPowerUp_vtable_addr;
@@ -223,8 +219,6 @@ void CPowerUp_SetTriggerNode(CPowerUp* self, u16 node) {
   self->has_node = 1;
   self->node = node;
 }
-void set_trigger_node(CBody* pickup, u16 node) { CPowerUp_SetTriggerNode(static_cast<CPowerUp*>(pickup), node); }
-ZEPT_FILL_HOOK(trig_hook_powerup_set_trigger_node, set_trigger_node);
 
 void CPowerUp_DontDisplay(CPowerUp* self) {
   self->flags |= kHiddenBoth;

@@ -2,7 +2,6 @@
 // script asks for the whole item; otherwise the face it names breaks.
 #include "game/engine/spool/spool.h"
 #include "game/play/rails/rails.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/world/effects/effects.h"
 
 namespace {
@@ -29,4 +28,3 @@ void Exp_HitEnvItem(Item* item, s32 face, s32 n) {
   // Face 0 is no face (the kill command passes it).
   if (face != 0) at::Shatter_Face(item, psx_ptr<u32>(static_cast<u32>(face)), 1, 1, 1, 1, 1);
 }
-ZEPT_FILL_HOOK(trig_hook_hit_env_item, Exp_HitEnvItem);

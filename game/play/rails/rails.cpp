@@ -6,7 +6,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/pad/pad.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/rails/rails.h"
 #include "game/world/geom/geom.h"
 #include "runtime/bind/psx_bind.h"
@@ -108,8 +107,6 @@ void CRail_CRail(CRail* self, s32 first_node) {
   if (RailList) RailList->prev = self;
   RailList = self;
 }
-void make_rail(void* object, s32 node) { CRail_CRail(static_cast<CRail*>(object), node); }
-ZEPT_FILL_HOOK(trig_hook_rail, make_rail);
 
 void CRail_Destructor(CRail* self, s32 flags) {
   if (self->prev) self->prev->next = self->next;

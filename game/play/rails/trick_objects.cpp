@@ -8,11 +8,11 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
@@ -56,8 +56,6 @@ void CTrickOb_CTrickOb(CTrickOb* self, u16 node) {
   self->next = TrickObList;
   TrickObList = self;
 }
-void make_trick_object(void* object, u16 node, s32) { CTrickOb_CTrickOb(static_cast<CTrickOb*>(object), node); }
-ZEPT_FILL_HOOK(trig_hook_trick_object, make_trick_object);
 
 void CTrickOb_Destructor(CTrickOb* self, s32 flags) {
   for (CTrickOb** link = &TrickObList; *link; link = &(*link)->next)
@@ -159,7 +157,6 @@ void TrickOb_DarkenNode(s32 node) {
     return;
   }
 }
-ZEPT_FILL_HOOK(trig_hook_trick_object_darken, TrickOb_DarkenNode);
 
 void TrickOb_Update() {
   const s32 c = GameClock;

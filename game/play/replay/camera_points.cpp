@@ -6,7 +6,6 @@
 
 #include "game/engine/game/game.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "game/play/camera/camera.h"
 #include "game/play/replay/replay_internal.h"
@@ -103,7 +102,6 @@ void CamPt_New(s32 node) {
   ++CamPtCount;
 }
 
-ZEPT_FILL_HOOK(trig_hook_camera_point, CamPt_New);
 
 void CamPt_SetClosestCamera(CRindo* s) {
   SVideoInfo* p = video_info_of(s);

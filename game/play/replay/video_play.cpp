@@ -13,6 +13,7 @@
 #include "game/play/rails/rails.h"
 #include "game/play/replay/replay_internal.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
 #include "game/world/collide/collide.h"
 #include "game/world/effects/effects.h"

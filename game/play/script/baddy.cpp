@@ -3,6 +3,7 @@
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/script/script_internal.h"
+#include "game/play/trigger/executor.h"
 #include "runtime/bind/psx_vslot.h"
 #include "runtime/vcall/psx_vcall.h"
 

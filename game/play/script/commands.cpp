@@ -8,7 +8,7 @@
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
+#include "game/play/trigger/executor.h"
 #include "game/play/camera/camera.h"
 #include "game/play/career/career.h"
 #include "game/play/pickups/pickups.h"

@@ -3,7 +3,6 @@
 // combo (trick object, crowd, special meter), the lost combo of a bail, and the trick buffers'
 // reset. The engine's gap and restart commands and the skater's own handlers reach it through
 // their hooks.
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/play/competition/competition.h"
 #include "game/play/panel/panel.h"
 #include "game/play/rails/rails.h"
@@ -179,14 +178,3 @@ void CRindo_ResetTrickBuffers(CRindo* self) {
   }
 }
 
-namespace {
-
-void trick(CRindo* s, s32 id, const char* name, s32 score, s32 flags) { CRindo_Trick_Trick(s, id, name, score, flags); }
-void trick_bail(CRindo* s) { CRindo_Trick_Bail(s); }
-void reset_buffers(CRindo* s) { CRindo_ResetTrickBuffers(s); }
-
-}  // namespace
-
-ZEPT_FILL_HOOK(trig_hook_trick, trick);
-ZEPT_FILL_HOOK(trig_hook_bail, trick_bail);
-ZEPT_FILL_HOOK(trig_hook_reset_trick_buffers, reset_buffers);

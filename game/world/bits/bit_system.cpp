@@ -4,7 +4,6 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/texture/texture.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/world/bits/bits.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
@@ -53,7 +52,6 @@ void CBit_DeleteFrom(CBit* self, CBit** list) {
 }
 
 void CBit_Die(CBit* self) { self->dead = 1; }
-ZEPT_FILL_HOOK(trig_hook_bit_die, CBit_Die);  // a trigger kill of a light
 
 void CBit_SetPos(CBit* self, const CVector* position) { self->position = *position; }
 

@@ -168,7 +168,7 @@ void fire_command_point(const Item* item, s32 model) {
   const u32 normal = M3dColij_HitNormal, face = M3dColij_HitFace;
   const u32 exclude = M3dColij_FaceExclude, require_not = M3dColij_FaceRequireNot;
   const s32 trigger = M3dColij_TriggerModel;
-  Trig_HitCommandPoint(id);
+  trig_hook_hit_command_point(id);
   gte_state = gte;
   M3dColij_WorkMatrix = work;
   M3dColij_HitNormal = normal;

@@ -1,7 +1,6 @@
 // Light nodes of the level's triggers: invisible bits that show a wobbling glow while the first
 // skater is within range and the light is active; the glow's points turn with the distance.
 #include "game/engine/object/object.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/world/effects/effects.h"
 #include "game/world/effects/effects_internal.h"
 #include "runtime/bind/psx_bind.h"
@@ -16,14 +15,7 @@ void drop_glow(CLight* self) {
   self->glow = 0;
 }
 
-// The trigger parse's light, on the record it made.
-void make_light(CBit* bit, const CVector& position, s32 node, s32 range, s32 radius, s32 ring_width, s32 wobble,
-                u8 r, u8 g, u8 b, u8 r2, u8 g2, u8 b2) {
-  CLight_CLight(static_cast<CLight*>(bit), &position, node, range, radius, ring_width, wobble, r, g, b, r2, g2, b2);
-}
-
 }  // namespace
-ZEPT_FILL_HOOK(trig_hook_light, make_light);
 
 void CLight_CLight(CLight* self, const CVector* position, s32 node, s32 range, s32 radius, s32 ring_width,
                    s32 wobble, u8 r, u8 g, u8 b, u8 r2, u8 g2, u8 b2) {

@@ -11,6 +11,7 @@
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/career/career.h"
+#include "game/play/trigger/executor.h"
 #include "runtime/input/control_bindings.h"
 #include "runtime/input/input.h"
 #include "tests/game/engine/game/game_test.h"

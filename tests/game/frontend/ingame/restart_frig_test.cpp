@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "game/frontend/ingame/ingame.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 namespace {
 

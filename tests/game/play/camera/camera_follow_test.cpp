@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <random>
 
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/engine/utils/utils.h"
 #include "runtime/core/frame_state.h"
 #include "tests/game/play/camera/camera_world.h"
@@ -301,7 +300,7 @@ TEST_F(CameraFollow, ResetOrientationPutsTheCameraBehindTheSkaterAtOnce) {
   frames(20);
   set_heading(s, {4096, 0, 0});
   item_position(s) = units(100, -10, 50);
-  zept_call(trig_hook_camera_reset_orientation, c);
+  CCamera_ResetOrientation(c);
   EXPECT_EQ(c->tripod, item_position(s));
   EXPECT_EQ(c->tripod_prev, item_position(s));
   EXPECT_EQ(c->smoothed, (CVector{-0x1000000, 0, 0}));

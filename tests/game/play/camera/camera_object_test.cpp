@@ -5,7 +5,6 @@
 
 #include "game/play/competition/competition.h"
 #include "runtime/bios/static_constructors.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "tests/game/play/camera/camera_world.h"
 #include "tools/game_image/game_tables.h"
 
@@ -91,10 +90,10 @@ TEST_F(CameraObject, DestructionLeavesTheListAndFreesThroughTheTable) {
 TEST_F(CameraObject, TriggerSettersAndZoomSteps) {
   CRindo* s = make_skater(units(0, 0, 0));
   CCamera* c = make_camera(s);
-  zept_call(trig_hook_camera_set_ray_lr, c, s16(0));
-  zept_call(trig_hook_camera_set_ray_back, c, s16(-3));
-  zept_call(trig_hook_camera_set_angle_lr, c, s16(300));
-  zept_call(trig_hook_camera_set_angle_back, c, s16(200));
+  CCamera_SetCollisionRayLR(c, s16(0));
+  CCamera_SetCollisionRayBack(c, s16(-3));
+  CCamera_SetCollisionAngLR(c, s16(300));
+  CCamera_SetCollisionAngBack(c, s16(200));
   EXPECT_EQ(c->ray_lr, 0);
   EXPECT_EQ(c->ray_back, -3);
   EXPECT_EQ(c->angle_lr, 300);
@@ -102,11 +101,11 @@ TEST_F(CameraObject, TriggerSettersAndZoomSteps) {
 
   SViewport viewport{};
   M3d_CurrentViewport = &viewport;
-  zept_call(trig_hook_camera_set_zoom, c, u16(400), u16(0));
+  CCamera_SetZoom(c, u16(400), u16(0));
   EXPECT_EQ(c->zoom, 400);
   EXPECT_EQ(CCamera_GetFreeCamValue(c), 400);
   // 400 -> 300 in 7 steps of (300 - 400) / 7 = -14: the remainder is lost.
-  zept_call(trig_hook_camera_set_zoom, c, u16(300), u16(7));
+  CCamera_SetZoom(c, u16(300), u16(7));
   std::vector<s32> seen;
   for (int i = 0; i < 9; ++i) {
     frame();

@@ -2,7 +2,7 @@
 // the trigger commands, renumbering after a level's backgrounds are gone, and the per-frame turn.
 #include "game/play/objects/objects.h"
 #include "runtime/vcall/psx_vcall.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 using namespace trigger_test;
 
@@ -13,9 +13,6 @@ class Background : public TriggerWorld {
   void SetUp() override {
     game_image_seed("objects");
     TriggerWorld::SetUp();
-    trig_hook_background = &CBackground_CBackground;
-    trig_hook_background_on = &Backgrnd_On;
-    trig_hook_background_off = &Backgrnd_Off;
     BackgroundCount = 0;
   }
   static CBackground* make() {

@@ -50,7 +50,6 @@ class Car : public Script {
   }
   void SetUp() override {
     Script::SetUp();
-    trig_hook_car = &CCar_CCar;
     GameTime = GameTimeTicks = 0;
     Game_ResetFrameTimes();
     VideoInfo[0].mode = VideoInfo[1].mode = 0;

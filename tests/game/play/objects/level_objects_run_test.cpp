@@ -11,6 +11,7 @@
 #include "game/engine/game/rindo.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/play/objects/objects.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/render/render.h"
 #include "game/world/render/render_internal.h"
 #include "gpu/geom/geom.h"

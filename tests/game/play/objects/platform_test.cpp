@@ -109,8 +109,8 @@ TEST_F(Platform, ADestructiblePlatformFlashesUntilItsLastHitPointAndShatters) {
   give_model(p);
   frames(p, 1);
   for (int i = 0; i < 3; ++i) vcall<VTABLE_AT_GAME_OBJECT, VSLOT_HIT, s32>(p, s16(1), &ZeroVector, 0);
-  EXPECT_EQ(take_log(), (Log{"Flash(3,255,255,255)", "Flash(3,255,255,255)", "CScriptOnlyBaddy(1)", "Shatter(0,1)"}))
-      << "the death pulse makes the linked node's object";
+  EXPECT_EQ(take_log(), (Log{"Flash(3,255,255,255)", "Flash(3,255,255,255)", "Shatter(0,1)"}));
+  EXPECT_EQ(made_count("CScriptOnlyBaddy(1)"), 1) << "the death pulse makes the linked node's object";
   EXPECT_EQ(p->state_flags & BODY_DEAD, BODY_DEAD);
   EXPECT_EQ(p->script_byte, 3);
   // A hit larger than the points left destroys as well.
@@ -118,7 +118,8 @@ TEST_F(Platform, ADestructiblePlatformFlashesUntilItsLastHitPointAndShatters) {
   give_model(q);
   frames(q, 1);
   vcall<VTABLE_AT_GAME_OBJECT, VSLOT_HIT, s32>(q, s16(5), &ZeroVector, 0);
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(1)", "Shatter(0,1)"}));
+  EXPECT_EQ(take_log(), (Log{"Shatter(0,1)"}));
+  EXPECT_EQ(made_count("CScriptOnlyBaddy(1)"), 2);
 }
 
 TEST_F(Platform, TheHaltCommandHoldsTheScriptForGood) {

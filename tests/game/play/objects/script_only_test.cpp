@@ -58,7 +58,8 @@ TEST_F(ScriptOnly, AScriptThatEndsAtOnceDiesOnTheNextFrameAndPulsesOnce) {
   EXPECT_EQ(b->state_flags & BODY_DEAD, 0);
   frames(b, 3);
   EXPECT_EQ(b->state_flags & BODY_DEAD, BODY_DEAD);
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(1)"})) << "the link's object, made once";
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(made_count("CScriptOnlyBaddy(1)"), 1) << "the link's object, made once";
 }
 
 TEST_F(ScriptOnly, APeriodOfFiveReplacesTheSoundEveryFifthFrameAtItsVolume) {

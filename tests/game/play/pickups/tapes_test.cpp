@@ -16,6 +16,7 @@
 #include "game/play/pickups/pickups.h"
 #include "game/play/rails/rails.h"
 #include "game/play/script/script.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/render/render.h"
 #include "runtime/vcall/psx_vcall.h"
 #include "tests/game/play/skater/skater_fixture.h"

@@ -1,6 +1,6 @@
 // The world of the rails and trick-object tests: the trigger tests' level (its heap, bindings
-// and recorded callees) with this module's own constructors in the trigger hooks, skater
-// records with a controller, and a region whose models have given checksums.
+// and recorded callees), skater records with a controller, and a region whose models have
+// given checksums.
 #pragma once
 
 #include <cstring>
@@ -12,7 +12,7 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/spool/spool.h"
 #include "game/play/rails/rails.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 namespace rails_test {
 
@@ -22,14 +22,8 @@ inline CVector units(s32 x, s32 y, s32 z) { return {x * unit, y * unit, z * unit
 class RailWorld : public trigger_test::TriggerWorld {
  protected:
   void SetUp() override {
-    const auto rail = trig_hook_rail;
-    const auto trick = trig_hook_trick_object;
-    const auto darken = trig_hook_trick_object_darken;
     game_image_seed("rails");  // the destructor rows, before the bindings read them
     TriggerWorld::SetUp();
-    trig_hook_rail = rail;
-    trig_hook_trick_object = trick;
-    trig_hook_trick_object_darken = darken;
     RailList = nullptr;
     TrickObList = nullptr;
     LastTagOwner = LastTagScore = 0;

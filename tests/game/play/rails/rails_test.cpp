@@ -1,5 +1,6 @@
 // Rails: built from chains of rail nodes by a pulse, with their box and sound; the offers the
 // rail manager makes to skaters crossing them, and the ones it does not make.
+#include "game/play/trigger/executor.h"
 #include "tests/game/play/rails/rails_fixture.h"
 
 namespace rails_test {

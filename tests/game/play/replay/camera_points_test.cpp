@@ -8,6 +8,7 @@
 #include "game/engine/heap/heap.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/trigger/executor.h"
 #include "tests/game/play/camera/camera_world.h"
 #include "tools/make_trg/trg_writer.h"
 

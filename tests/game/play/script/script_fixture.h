@@ -4,7 +4,7 @@
 
 #include "game/play/objects/objects.h"
 #include "game/play/script/script.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 namespace trigger_test {
 

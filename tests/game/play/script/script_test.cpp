@@ -59,7 +59,8 @@ const Case kCases[] = {
     {"a second Die does nothing and the death pulse goes out once", {0x4205, 0x4205, 0x4100}, 1,
      [](CBaddy* b, const Log& log) {
        CBaddy_SendDeathPulse(b);
-       EXPECT_EQ(log, (Log{"CScriptOnlyBaddy(1)"})) << "node 2's link";
+       EXPECT_TRUE(log.empty());
+       EXPECT_EQ(made_count("CScriptOnlyBaddy(1)"), 1) << "node 2's link";
        EXPECT_EQ(b->state_flags & BODY_DEAD, BODY_DEAD);
        EXPECT_EQ(b->flags & 0x41, 0x41);
      }},

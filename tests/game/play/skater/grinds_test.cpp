@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "game/engine/trigger/trigger.h"
+#include "game/play/trigger/executor.h"
 #include "tests/game/play/skater/skater_fixture.h"
 
 namespace skater_test {

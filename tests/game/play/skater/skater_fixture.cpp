@@ -1,3 +1,4 @@
+#include "game/play/trigger/executor.h"
 #include "tests/game/play/skater/skater_fixture.h"
 
 #include <algorithm>

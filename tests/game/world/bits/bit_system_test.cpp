@@ -2,7 +2,6 @@
 // and the per-level set-up.
 #include <gtest/gtest.h>
 
-#include "game/engine/trigger/trigger_hooks.h"
 #include "tests/game/world/bits/bits_fixture.h"
 #include "tests/support/psx_redirect.h"
 
@@ -79,7 +78,7 @@ TEST_F(Bits, DeathRemovalAndBitsMadeDuringAWalk) {
   EXPECT_EQ(bit_calls(), names("move", {2, 103, 3}));
 
   // Dead after the removal pass (a trigger kill): still drawn in this frame's views, gone the next step.
-  zept_call(trig_hook_bit_die, static_cast<CBit*>(later));
+  CBit_Die(later);
   EXPECT_EQ(later->dead, 1);
   set_up_view();
   at::Bit_DisplayAll();

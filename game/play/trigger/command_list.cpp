@@ -6,13 +6,14 @@
 #include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/game/players.h"
+#include "game/engine/game/run_state.h"
 #include "game/engine/object/object.h"
 #include "game/engine/sound/sound.h"
 #include "game/engine/spool/spool.h"
-#include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
-#include "game/engine/trigger/trigger_internal.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/camera/camera.h"
+#include "game/play/objects/objects.h"
+#include "game/play/trigger/executor_internal.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/log/log.h"
 
@@ -50,10 +51,9 @@ const char* string_operand(const u16* command) { return reinterpret_cast<const c
 const u8* aligned_operands(const u16* command) { return psx_ptr<u8>(a4(psx_addr(command + 1))); }
 
 void new_background(const u16* command) {
-  if (!trig_hook_background) return;
   const u8* operands = aligned_operands(command);
   const CSVector angular_velocity = read_angles(operands + 4);
-  trig_hook_background(at::CItem_New(BACKGROUND_SIZE), read_u32(operands), angular_velocity);
+  CBackground_CBackground(at::CItem_New(BACKGROUND_SIZE), read_u32(operands), angular_velocity);
 }
 
 void run_list(const u16* list, s32 node, bool wait) {
@@ -100,8 +100,8 @@ void run_list(const u16* list, s32 node, bool wait) {
         break;
       case C::unload_region: Spool_ClearPSX(string_operand(command)); break;
       case C::wait_for_regions: Spool_Sync(); break;
-      case C::background_on: zept_call(trig_hook_background_on, arg[0]); break;
-      case C::background_off: zept_call(trig_hook_background_off, arg[0]); break;
+      case C::background_on: Backgrnd_On(arg[0]); break;
+      case C::background_off: Backgrnd_Off(arg[0]); break;
       case C::kill_in_boxes:
         for_each_box(arg, [](const CVector& min, const CVector& max) { Utils_KillEverythingInBox(min, max); });
         break;
@@ -134,18 +134,18 @@ void run_list(const u16* list, s32 node, bool wait) {
         break;
       case C::midi_channel_mute: at::SFX_MIDIChannelMute(arg[0]); break;
       case C::return_to_restart: trig_return_to_restart(node); break;
-      case C::camera_ray_lr: if (camera) zept_call(trig_hook_camera_set_ray_lr, camera, s16(arg[0])); break;
-      case C::camera_ray_back: if (camera) zept_call(trig_hook_camera_set_ray_back, camera, s16(arg[0])); break;
+      case C::camera_ray_lr: if (camera) CCamera_SetCollisionRayLR(camera, s16(arg[0])); break;
+      case C::camera_ray_back: if (camera) CCamera_SetCollisionRayBack(camera, s16(arg[0])); break;
       case C::midi_fade_in: at::SFX_MIDIFadeIn(arg[0]); break;
       case C::midi_fade_out: at::SFX_MIDIFadeOut(arg[0]); break;
       case C::reverb: at::SFX_SetReverbType(*reinterpret_cast<const u8*>(arg)); break;
       case C::game_over: at::Game_Over(); break;
       case C::load_midi: at::SFX_SpoolInMIDI(string_operand(command)); break;
       case C::camera_mode: if (camera) camera->mode = arg[0]; break;
-      case C::camera_angle_lr: if (camera) zept_call(trig_hook_camera_set_angle_lr, camera, s16(arg[0])); break;
-      case C::camera_angle_back: if (camera) zept_call(trig_hook_camera_set_angle_back, camera, s16(arg[0])); break;
+      case C::camera_angle_lr: if (camera) CCamera_SetCollisionAngLR(camera, s16(arg[0])); break;
+      case C::camera_angle_back: if (camera) CCamera_SetCollisionAngBack(camera, s16(arg[0])); break;
       case C::sort_offset_a: M3d_SortOffsetA = s16(arg[0]); break;
-      case C::camera_zoom: if (camera) zept_call(trig_hook_camera_set_zoom, camera, arg[0], arg[1]); break;
+      case C::camera_zoom: if (camera) CCamera_SetZoom(camera, arg[0], arg[1]); break;
       case C::camera_vertical_factor: if (camera) camera->vertical_factor[0] = s16(arg[0]); break;
       case C::sort_offset_b: M3d_SortOffsetB = s16(arg[0]); break;
       case C::suspend_distance: SuspendDistance = arg[0]; break;
@@ -180,6 +180,20 @@ void ExecuteCommandList(const u16* list, s32 node, s32 wait) {
   run_list(list, node, wait != 0);
   trig_run_leave();
 }
+
+void Trig_HitCommandPoint(u32 id) {
+  const u8 player = player_number(ActiveSkater);
+  for (SCommandPoint* point = psx_ptr<SCommandPoint>(CommandPointHash[id & 0xff]); point;
+       point = psx_ptr<SCommandPoint>(point->next_in_bucket)) {
+    if (point->id != id) continue;
+    point->touched |= player;
+    if (point->executed & player) continue;
+    ExecuteCommandList(psx_ptr<const u16>(point->list), point->node, 0);
+    point->executed |= player;
+    return;
+  }
+}
+ZEPT_FILL_HOOK(trig_hook_hit_command_point, Trig_HitCommandPoint);
 
 bool trig_run_allowed(s32 node) {
   if (reported.empty()) reported.assign(1, false);

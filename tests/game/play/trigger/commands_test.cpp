@@ -2,7 +2,7 @@
 // budgets, restart and gap commands, what commands do to linked nodes, and the nesting bound.
 #include <gtest/gtest.h>
 
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 #include "tests/support/region_builder.h"
 #include "tools/game_image/trigger_tables.h"
 
@@ -117,8 +117,11 @@ cmd 105 2
   run(0);
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(-1,8192,0)", "SFX_Stop(-2)", "Redbook_XAAllow(1)", "Redbook_XAAllow(0)",
                              "SFX_MIDIChannelMute(3)", "SFX_SetReverbType(2)", "Game_Over", "SFX_SpoolInMIDI(song)",
-                             "Db_UpdateSky", "Backgrnd_On(4)", "Backgrnd_Off(5)", "CBackground(466424372,1,2,-3)",
-                             "SFX_PlayX(2,8192,0)"}));
+                             "Db_UpdateSky", "SFX_PlayX(2,8192,0)"}));
+  // Command 171's background, the level's first (131 and 132 name backgrounds that are not
+  // there).
+  ASSERT_EQ(count(BackgroundList), 1);
+  EXPECT_EQ(static_cast<const CBackground*>(BackgroundList)->number, 0);
   EXPECT_EQ(M3d_SortOffsetA, -5);
   EXPECT_EQ(M3d_SortOffsetB, 7);
   EXPECT_EQ(SuspendDistance, 9000u);
@@ -152,8 +155,9 @@ cmd 105 1
   CBody* followed = make_skater();
   camera->followed = followed;
   run(0);
-  EXPECT_EQ(take_log(), (Log{"SetCollisionRayLR(-1)", "SetCollisionRayBack(2)", "SetCollisionAngLR(3)",
-                             "SetCollisionAngBack(4)", "SetZoom(5,6)", "SFX_PlayX(1,8192,0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)"}));
+  EXPECT_EQ(join({camera->ray_lr, camera->ray_back, camera->angle_lr, camera->angle_back}), "-1,2,3,4");
+  EXPECT_EQ(camera->zoom_steps, 6) << "zooming to 5 in 6 steps";
   EXPECT_EQ(camera->mode, 23);
   EXPECT_EQ(camera->vertical_factor[0], -7);
   EXPECT_EQ(camera->vertical_factor[1], 8);
@@ -237,9 +241,13 @@ cmd 3
 cmd 149
 cmd 3
 )");
-  auto made = [] {
-    int n = 0;
-    for (const std::string& s : take_log()) n += s == "CScriptOnlyBaddy(0)";
+  int before = 0;
+  auto made = [&before] {
+    take_log();
+    int now = 0;
+    for (const std::string& s : made_objects()) now += s == "CScriptOnlyBaddy(0)";
+    const int n = now - before;
+    before = now;
     return n;
   };
   run(1);
@@ -276,7 +284,7 @@ cmd 3
 )");
   Trig_SendPulseToNode(1);
   int made = 0;
-  for (const std::string& s : take_log()) made += s == "CScriptOnlyBaddy(0)";
+  for (const std::string& s : made_objects()) made += s == "CScriptOnlyBaddy(0)";
   EXPECT_EQ(made, 2);
   EXPECT_EQ(GetCommandPoint(1)->budget, 0);
   EXPECT_EQ(GetCommandPoint(1)->pulse_count, 3) << "the first pulse and its two returns";
@@ -366,13 +374,18 @@ node restart # 4: no command point
 cmd 201 0xb2 1
 )");
   CRindo* skater = make_skater();
+  skater->sequence_open = 1;  // a combo takes the gaps as its tricks
   ActiveSkater = skater;
   run(0);
   EXPECT_EQ(skater->gap_count, 1);
   EXPECT_EQ(skater->gap_end_ids[0], 0xb2u);
   EXPECT_EQ(skater->gap_ids[0], 1u);
   run(1);
-  EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(161,8192,0)"}));
+  // The gap is the combo's trick, worth its score (once: a gap does not repeat-scale).
+  ASSERT_EQ(skater->panel.trick_count, 1);
+  EXPECT_EQ(skater->panel.tricks[0].score, 100);
+  EXPECT_STREQ(psx_ptr<const char>(skater->panel.tricks[0].name), "Crate Gap");
   EXPECT_EQ(skater->gap_end_ids[0], 0u);
   EXPECT_EQ(skater->gap_count, 1) << "a closed pair keeps its slot";
 
@@ -405,7 +418,8 @@ cmd 201 0xb2 1
   EXPECT_TRUE(take_log().empty());
   EXPECT_EQ(skater->gap_end_ids[9], 0xb2u);
   run(1);
-  EXPECT_EQ(take_log().size(), 20u) << "ten awards";
+  EXPECT_EQ(take_log(), Log(10, "SFX_PlayX(161,8192,0)")) << "ten awards";
+  EXPECT_EQ(skater->panel.trick_count, 11);
 }
 
 TEST_F(Commands, VisibilityHidesInTheViewOfTheSkater) {
@@ -491,11 +505,17 @@ links 3
 cmd 11
 )");
   take_log();
+  // The objects the nodes made are given the test class, whose Die and Hit are recorded.
+  for (CBody* list : {BaddyList, PlatformList})
+    for (CBody* body = list; body; body = next_body(body)) body->vtable = psx_owned_table("TestBaddy");
+  auto* light = static_cast<CLight*>(NonRenderedBitList);
+  ASSERT_NE(light, nullptr);
   run(6);
   EXPECT_EQ(item->flags, ITEM_HIDDEN_BOTH);
-  EXPECT_EQ(take_log(), (Log{"Die(2)", "CBit::Die(5)"}));
+  EXPECT_EQ(take_log(), (Log{"Die(2)"}));
+  EXPECT_EQ(light->dead, 1) << "node 5's light";
   run(7);
-  EXPECT_EQ(take_log(), (Log{"Exp_HitEnvItem(0,65535)", "Hit(2,33,1,0)"}));
+  EXPECT_EQ(take_log(), (Log{"Hit(2,33,1,0)"}));
 
   auto* platform = static_cast<CBaddy*>(PlatformList);
   ASSERT_EQ(platform->trigger_node, 3);
@@ -503,14 +523,24 @@ cmd 11
   platform->script_flags = PLATFORM_BOUNCY;
   CRindo* skater = make_skater();
   ActiveSkater = skater;
+  auto made_by_4 = [] {
+    int n = 0;
+    for (const std::string& s : made_objects()) n += s == "CScriptOnlyBaddy(4)";
+    return n;
+  };
   run(8);
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(4)", "Bounce(3,1)"}));
+  take_log();
+  EXPECT_EQ(made_by_4(), 1);
+  EXPECT_TRUE(platform->script_flags & PLATFORM_KNOCKED) << "the skater knocked it";
   EXPECT_TRUE(platform->flags & ITEM_NOT_COLLIDABLE);
   EXPECT_EQ(platform->death_pulse_sent, 1);
   // Without a skater it is not knocked, but its links still hear of it.
+  platform->script_flags = PLATFORM_BOUNCY;
   ActiveSkater = nullptr;
   run(8);
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(4)"}));
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(made_by_4(), 2);
+  EXPECT_FALSE(platform->script_flags & PLATFORM_KNOCKED);
   // Once knocked it dies like any other.
   platform->script_flags |= PLATFORM_KNOCKED;
   run(8);
@@ -637,18 +667,23 @@ cmd 11
   EXPECT_EQ(sounds(), size_t(TRIG_NESTED_RUNS_MAX + 1));
   run(6);
   EXPECT_EQ(sounds(), 4096u - 58) << "4096 runs inside the first: 58 of node 7, the others of node 8";
+  // The knock pulses the point before the platform bounces, so each nested run knocks it again,
+  // down to the nesting bound; then it bounces, once, and nothing dies.
   auto* platform = static_cast<CBaddy*>(PlatformList);
+  platform->vtable = psx_owned_table("TestBaddy");
   platform->flags |= ITEM_BOUNCE_TESTED;
   platform->script_flags = PLATFORM_BOUNCY;
   ActiveSkater = make_skater();
   run(5);
-  EXPECT_EQ(sounds(), size_t(TRIG_NESTING_MAX)) << "one knock per run";
+  EXPECT_TRUE(take_log().empty()) << "no death";
+  EXPECT_TRUE(platform->script_flags & PLATFORM_KNOCKED);
   std::string err = testing::internal::GetCapturedStderr();
   const std::string deep = "trigger: command lists run 64 deep; the run of node 0 is dropped";
   size_t at = err.find(deep);
   EXPECT_NE(at, std::string::npos) << err;
   EXPECT_EQ(err.find(deep, at + 1), std::string::npos) << "once per node";
   EXPECT_NE(err.find("ran 4096 times from one list; the run of node 8 is dropped"), std::string::npos) << err;
+  EXPECT_NE(err.find("run 64 deep; the run of node 5 is dropped"), std::string::npos) << err;
 }
 
 TEST_F(Commands, BackToARestartPoint) {
@@ -686,8 +721,14 @@ cmd 152
   skater->velocity = {1, 2, 3};
   skater->acceleration = {4, 5, 6};
   skater->in_trick = skater->rail_offered = skater->jump_charging = skater->jump_charge = skater->bailing = 9;
+  skater->sequence_open = 1;
+  skater->history_write = 3;
+  skater->panel.out_of_bounds = 0;
   run(5);
-  EXPECT_EQ(take_log(), (Log{"Trick_Bail", "ResetTrickBuffers", "ResetOrientation", "RunAnim(0,0,-1,-1)", "OutOfBounds"}));
+  EXPECT_EQ(take_log(), (Log{"RunAnim(0,0,-1,-1)"}));
+  EXPECT_EQ(skater->sequence_open, 0) << "the trick sequence bailed";
+  EXPECT_EQ(skater->history_write, 0) << "the trick buffers reset";
+  EXPECT_NE(skater->panel.out_of_bounds, 0) << "the panel's out-of-bounds message";
   const CVector there = units(10, -45, 30);
   EXPECT_EQ(item_position(skater), there);
   EXPECT_EQ(skater->pos_before, there);

@@ -1,47 +1,27 @@
-// Restart points: the tables of their names, the current one, putting the skaters on it at the
-// start of a run, and the commands that move it or send a skater back to one.
+// Restart points in play: putting the skaters on the current one at the start of a run, and the
+// commands that move it or send a skater back to one.
 #include <algorithm>
 
 #include "game/engine/game/game.h"
 #include "game/engine/game/rindo.h"
 #include "game/engine/object/object.h"
 #include "game/engine/text/text.h"
-#include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
-#include "game/engine/trigger/trigger_internal.h"
 #include "game/engine/utils/utils.h"
+#include "game/play/camera/camera.h"
+#include "game/play/panel/panel.h"
+#include "game/play/skater/skater.h"
+#include "game/play/trigger/executor_internal.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/bios/libc_replacements.h"
 #include "runtime/log/log.h"
 
 namespace {
 
-inline constexpr u32 WHOLE_STRING = 0xffffffffu;
 inline constexpr s32 RESTART_DROP = 0x19000;  // 25 units above the point
 inline constexpr s32 RESTART_FALL = -0x4000;
 inline constexpr s32 NEAREST_START = 10000000;
 inline constexpr s32 TWO_PLAYER_STEP = 100;  // units along the forward vector
 inline constexpr char SECOND_PLAYER_START[] = "RE_2P";
-
-bool names_equal(const char* a, const char* b) { return Utils_CompareStrings(a, b, WHOLE_STRING) != 0; }
-
-// Appends a name to a table of 20; false (logged) when it is full.
-bool append_name(u32 (&table)[RESTART_NAMES], s32& count, const char* name, const char* what) {
-  if (count < 0) count = 0;
-  if (u32(count) >= RESTART_NAMES) {
-    log_line("trigger: the %s hold %u names; \"%s\" and any after it are left out", what, RESTART_NAMES, name);
-    return false;
-  }
-  table[count++] = psx_addr(name);
-  return true;
-}
-
-// Each restart node in node order.
-template <class F>
-void for_each_restart(F f) {
-  for (s32 node = 0; node < TrigNodeCount; ++node)
-    if (const char* name = trig_restart_name(node)) f(node, name);
-}
 
 s32 first_restart() {
   for (s32 node = 0; node < TrigNodeCount; ++node)
@@ -71,7 +51,7 @@ s32 nearest_horse_restart(const CVector& from) {
   for (s32 i = 0; i < names; ++i) {
     const char* wanted = psx_ptr<const char>(HorseRestartNames[i]);
     for_each_restart([&](s32 node, const char* name) {
-      if (!names_equal(wanted, name)) return;
+      if (!restart_names_equal(wanted, name)) return;
       CVector position;
       Trig_GetPosition(position, node);
       const CVector apart = position - from;
@@ -83,34 +63,6 @@ s32 nearest_horse_restart(const CVector& from) {
 }
 
 }  // namespace
-
-const char* trig_restart_name(s32 node) { return trig_layout(node).name; }
-
-void Trig_BuildRestartTables() {
-  RestartNameCount = 0;
-  HorseRestartNameCount = 0;
-  bool room = true;
-  for_each_restart([&](s32, const char* name) {
-    if (room) room = append_name(RestartNames, RestartNameCount, name, "restart points");
-  });
-  room = true;
-  for_each_restart([&](s32, const char* name) {
-    if (room && name[0] == 'H') room = append_name(HorseRestartNames, HorseRestartNameCount, name, "HORSE restart points");
-  });
-}
-
-void trig_replace_restart_names(const char* first) {
-  RestartNameCount = 0;
-  bool room = true;
-  for (const char* name = first; *name && room; name = SkipString(name))
-    room = append_name(RestartNames, RestartNameCount, name, "restart points");
-}
-
-void Trig_SetRestart(const char* name) {
-  CurrentRestart = NO_NODE;
-  for (s32 node = 0; node < TrigNodeCount && CurrentRestart == NO_NODE; ++node)
-    if (const char* restart = trig_restart_name(node); restart && names_equal(name, restart)) CurrentRestart = u16(node);
-}
 
 void trig_command_set_restart(const char* name, RestartChange change) {
   const u16 before = CurrentRestart;
@@ -163,7 +115,7 @@ void Trig_ExecuteRestart() {
   auto* first = static_cast<CRindo*>(SkaterList);
   item_position(first) += first->forward * TWO_PLAYER_STEP;
   for_each_restart([&](s32 node, const char* name) {
-    if (!names_equal(name, SECOND_PLAYER_START)) return;
+    if (!restart_names_equal(name, SECOND_PLAYER_START)) return;
     CVector there;
     place(first, there, read_angles(Trig_GetPosition(there, node)));
     FudgeAngles(first);
@@ -194,20 +146,22 @@ void trig_return_to_restart(s32 node) {
   item_position(skater) = position;
   skater->velocity = {0, RESTART_FALL, 0};
   skater->acceleration = {0, 0, 0};
-  zept_call(trig_hook_bail, skater);
+  CRindo_Trick_Bail(skater);
   skater->in_trick = 0;
   skater->jump_charging = 0;
   skater->jump_charge = 0;
-  zept_call(trig_hook_reset_trick_buffers, skater);
+  CRindo_ResetTrickBuffers(skater);
   skater->rail_offered = 0;
   item_angles(skater) = angles;
   FudgeAngles(skater);
   skater->pos_before = position;
   skater->safe_pos = position;
   skater->bailing = 0;
-  if (skater->camera) zept_call(trig_hook_camera_reset_orientation, skater->camera);
+  if (skater->camera) CCamera_ResetOrientation(skater->camera);
   at::CSuper_RunAnim(skater, 0, 0, -1, -1);
-  zept_call(trig_hook_out_of_bounds, static_cast<void*>(&skater->panel));
+  CPanelData_OutOfBounds(&skater->panel);
 }
 
 CRindo* active_skater() { return static_cast<CRindo*>(ActiveSkater); }
+
+ZEPT_FILL_HOOK(trig_hook_execute_restart, Trig_ExecuteRestart);

@@ -3,7 +3,7 @@
 // level's trigger faces, and the restart points it is put on.
 #include <gtest/gtest.h>
 
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 #include "tests/support/streaming_fixture.h"
 #include "tools/make_psx_region/psx_region.h"
 
@@ -16,10 +16,10 @@ class TriggerLevel : public streaming_test::StreamingTest {
  protected:
   void SetUp() override {
     StreamingTest::SetUp();
-    saved_ = begin_stage();
+    begin_stage();
   }
   void TearDown() override {
-    end_stage(saved_);
+    end_stage();
     StreamingTest::TearDown();
   }
   static std::string last_request() {
@@ -27,7 +27,12 @@ class TriggerLevel : public streaming_test::StreamingTest {
     return q.in_use ? std::string(q.file_name, strnlen(q.file_name, sizeof q.file_name)) : "";
   }
   static std::string region_name(s32 region) { return region < 0 ? "" : SpoolRegions[region].name; }
-  Hooks saved_;
+  // The background of that number.
+  static const CBackground* background(s16 number) {
+    for (CBody* b = BackgroundList; b; b = next_body(b))
+      if (static_cast<const CBackground*>(b)->number == number) return static_cast<const CBackground*>(b);
+    return nullptr;
+  }
 };
 
 TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
@@ -49,17 +54,15 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
   EXPECT_EQ(ExtraAnimatedRegion, models);
   EXPECT_EQ(SkyColour, 0x204060);
-  auto sky = [](const char* name) {
-    return "CBackground(" + std::to_string(s32(psx_region::checksum_of(name))) + ",0,0,0)";
-  };
   EXPECT_GE(Spool_FindRegion("C_TAXI"), 0) << "the taxi's region";
-  EXPECT_EQ(take_log(), (Log{sky("zskydome"), sky("zskydome2"), "Backgrnd_Off(1)", "Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "CPlatform(7)",
-                             "PowerUp_Create(4,-30,-30,-50,0,65535,1)", "CCar(13,213)", "CTrickOb(16,0)",
-                             "CamPt_New(17)", "CLight(18,0,-100,0,100,200,0,0,255,255,200,10,0,0,0)",
-                             "CPlatform(20)", "CScriptOnlyBaddy(23)",
-                             "PowerUp_Create(5,-60,-30,-50,0,65535,1)", "PowerUp_Create(6,0,-30,-50,0,65535,1)",
-                             "PowerUp_Create(15,30,-30,-50,0,65535,1)", "PowerUp_Create(10,60,-30,-50,0,65535,1)",
-                             "PowerUp_Create(16,0,-30,150,0,65535,1)", "CTrickOb(33,0)"}));
+  // The taxi's engine is heard as it is made.
+  EXPECT_EQ(take_log(), (Log{"Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "SFX_PlayX(113,0,0)"}));
+  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(23)", "CPlatform(20)", "CPlatform(7)", "CPowerUp(31)", "CPowerUp(30)",
+                                  "CPowerUp(29)", "CPowerUp(28)", "CPowerUp(27)", "CPowerUp(8)", "CCar(13)",
+                                  "CTrickOb(33)", "CTrickOb(16)", "CamPt(17)", "CLight(18)"}));
+  ASSERT_EQ(count(BackgroundList), 2);
+  EXPECT_TRUE(background(1)->flags & ITEM_HIDDEN_VIEW1) << "the second sky hidden";
+  EXPECT_FALSE(background(0)->flags & ITEM_HIDDEN_VIEW1);
   EXPECT_EQ(count(PlatformList), 2);
   EXPECT_EQ(count(PowerUpList), 6);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
@@ -70,20 +73,28 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   // The run starts at the file's first restart point, whose pulse makes the rails: the one over the
   // ramp and the one along the quarter pipes' lips.
   CRindo* skater = make_skater();
+  skater->sequence_open = 1;  // a combo takes the gaps as its tricks
   Skater1 = skater;
   Trig_ExecuteRestart();
   EXPECT_EQ(CurrentRestart, 2);
   EXPECT_EQ(item_position(skater), units(0, -10, -150));
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)", "CRail(14)", "CRail(34)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(3,8192,0)"}));
+  ASSERT_NE(RailList, nullptr);
+  ASSERT_NE(RailList->next, nullptr);
+  EXPECT_EQ(join({RailList->first_node, RailList->next->first_node}), "34,14");
 
   // The first environment's trigger puts the second sky in place of the first.
   collision_pass(skater, {checksum_of("zenvatrigger")});
-  EXPECT_EQ(take_log(), (Log{"Backgrnd_Off(0)", "Backgrnd_On(1)"}));
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_TRUE(background(0)->flags & ITEM_HIDDEN_VIEW1);
+  EXPECT_FALSE(background(1)->flags & ITEM_HIDDEN_VIEW1);
 
   // The first environment's wall: the platform again, the second environment asked for, a gap
   // opened; crossing on in the next pass does nothing.
   collision_pass(skater, {checksum_of("zenvawall")});
-  EXPECT_EQ(take_log(), (Log{"CPlatform(7)"}));
+  EXPECT_TRUE(take_log().empty());
+  EXPECT_EQ(PlatformList->trigger_node, 7) << "the platform again";
+  EXPECT_EQ(count(PlatformList), 3);
   EXPECT_EQ(last_request(), "ZENVB.psx");
   EXPECT_EQ(skater->gap_count, 1);
   collision_pass(skater, {checksum_of("zenvawall")});
@@ -93,7 +104,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
 
   // A crate of the first environment wakes nothing yet: it makes the script object, asleep.
   collision_pass(skater, {checksum_of("zenvacrate")});
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(10)"}));
+  EXPECT_TRUE(take_log().empty());
   ASSERT_EQ(count(SuspendedList), 2);
   EXPECT_EQ(SuspendedList->trigger_node, 10);
   EXPECT_TRUE(SuspendedList->state_flags & BODY_TRIGGER_MADE);
@@ -102,7 +113,10 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   // The second environment's floor: the third asked for, the gap awarded, the restart moved.
   queue_a_message();
   collision_pass(skater, {checksum_of("zenvbfloor")});
-  EXPECT_EQ(take_log(), (Log{"Trick_Trick(77,Crate Gap,-100,0)", "SFX_PlayX(161,8192,0)", "Front_SaveGameState"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(161,8192,0)", "Front_SaveGameState"}));
+  ASSERT_EQ(skater->panel.trick_count, 1) << "the gap, the combo's trick";
+  EXPECT_STREQ(psx_ptr<const char>(skater->panel.tricks[0].name), "Crate Gap");
+  EXPECT_EQ(skater->panel.tricks[0].score, 100);
   EXPECT_TRUE(messages_cleared()) << "a new restart point clears the messages";
   EXPECT_EQ(last_request(), "ZENVC.psx");
   EXPECT_EQ(CurrentRestart, 3);
@@ -131,8 +145,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   ASSERT_NE(skater->rail_gap, 0u);
   EXPECT_STREQ(psx_ptr<const char>(psx_ref<SGap>(skater->rail_gap).name), "Rail Gap");
   // Each crossing kills the box beside the rail; no gap is awarded at the rail gap's end point.
-  EXPECT_EQ(take_log(), (Log{"Exp_HitEnvItem(0,65535)", "Exp_HitEnvItem(0,65535)"}))
-      << "a rail gap is not awarded at its end point";
+  EXPECT_TRUE(take_log().empty()) << "a rail gap is not awarded at its end point";
 
   Trig_DeleteCommandPoints();
   Trig_DeleteTrigFile();

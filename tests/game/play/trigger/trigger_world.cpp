@@ -1,5 +1,5 @@
 // The trigger tests' class of objects: the CBody rows, with Die and Hit recorded.
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 namespace trigger_test {
 

@@ -1,8 +1,7 @@
 // The world the trigger tests run in: the game heap, empty object and bit lists, the synthetic
 // executable's tables and the bindings, trigger files served from memory through the file
-// module's addresses, recorders at the PS1 addresses the commands call, and stand-ins for the
-// gameplay constructors and operations the trigger module reaches through its hooks. Everything
-// they are asked for goes into one log, in order.
+// module's addresses and recorders at the PS1 addresses the commands and the objects they make
+// call. Everything they are asked for goes into one log, in order.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +17,17 @@
 #include "game/engine/spool/spool.h"
 #include "game/engine/text/text.h"
 #include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
 #include "game/frontend/ingame/ingame.h"
 #include "game/frontend/shell/shell.h"
 #include "game/play/career/career.h"
 #include "game/play/objects/objects.h"
+#include "game/play/pickups/pickups.h"
+#include "game/play/rails/rails.h"
+#include "game/play/replay/replay.h"
 #include "game/play/skater/skater.h"
+#include "game/play/trigger/executor.h"
 #include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "game/world/render/render.h"
 #include "game/engine/display/display.h"
 #include "game/engine/sound/sound.h"
@@ -123,84 +126,12 @@ inline s32 TestBaddy_Hit(CBody* self, s16 damage, const CVector* direction, s32 
   return 1;
 }
 
-// Stand-ins for the gameplay constructors and operations.
-struct Stand {
-  static inline bool pickups_fail = false;
-  static CBody* body(void* object, CBody** list, const u8* data) {
-    auto* body = static_cast<CBody*>(object);
-    at::CSuper_CSuper(static_cast<CSuper*>(body));
-    body->vtable = psx_owned_table("TestBaddy");
-    if (data) at::CBody_SquirtAngles(body, at::CBody_SquirtPos(body, data));
-    at::CBody_AttachTo(body, list);
-    return body;
-  }
-  static void script_only(void* o, const u8* data, s32 node) {
-    body(o, &BaddyList, data);
-    note("CScriptOnlyBaddy(" + std::to_string(node) + ")");
-  }
-  static void car(void* o, const u8* data, s32 node, s32 cls) {
-    body(o, &BaddyList, data);
-    note("CCar(" + join({node, cls}) + ")");
-  }
-  static void platform(void* o, const u8* data, s32 node) {
-    body(o, &PlatformList, data);
-    note("CPlatform(" + std::to_string(node) + ")");
-  }
-  static void bounce(CBaddy* p, CRindo* s, const CVector* v) {
-    note("Bounce(" + join({p->trigger_node, v == &s->velocity}) + ")");
-  }
-  static void background(void* o, u32 checksum, const CSVector& w) {
-    note("CBackground(" + join({s32(checksum), w.x, w.y, w.z}) + ")");
-  }
-  static void background_on(u16 id) { note("Backgrnd_On(" + std::to_string(id) + ")"); }
-  static void background_off(u16 id) { note("Backgrnd_Off(" + std::to_string(id) + ")"); }
-  static CBody* powerup(u16 type, const CVector& p, u32 flags, s32 value, CVector& v) {
-    note("PowerUp_Create(" + join({type, p.x >> 12, p.y >> 12, p.z >> 12, s32(flags), value, &v == &ZeroVector}) + ")");
-    if (pickups_fail) return nullptr;
-    CBody* b = body(at::CItem_New(356), &PowerUpList, nullptr);
-    item_position(b) = p;
-    return b;
-  }
-  static void powerup_node(CBody* pickup, u16 node) { note("SetTriggerNode(" + std::to_string(node) + ")"); }
-  static void trick_object(void* o, u16 node, s32 arg) { note("CTrickOb(" + join({node, arg}) + ")"); }
-  static void darken(s32 node) { note("TrickOb_DarkenNode(" + std::to_string(node) + ")"); }
-  static void rail(void* o, s32 node) { note("CRail(" + std::to_string(node) + ")"); }
-  static void hit_env(Item* item, s32 face, s32 n) { note("Exp_HitEnvItem(" + join({face, n}) + ")"); }
-  static void camera_point(s32 node) { note("CamPt_New(" + std::to_string(node) + ")"); }
-  static void light(CBit* bit, const CVector& p, s32 node, s32 a, s32 b, s32 c, s32 d, u8 e, u8 f, u8 g, u8 h, u8 i,
-                    u8 j) {
-    auto* l = static_cast<CLight*>(bit);
-    l->kind = BIT_KIND_LIGHT;
-    l->lifetime = u16(node);
-    l->on = 1;
-    l->position = p;
-    l->next = psx_addr(NonRenderedBitList);
-    NonRenderedBitList = l;
-    note("CLight(" + join({node, p.x >> 12, p.y >> 12, p.z >> 12, a, b, c, d, e, f, g, h, i, j, Bit_CreationFlag}) + ")");
-  }
-  static void bit_die(CBit* bit) {
-    bit->dead = 1;
-    note("CBit::Die(" + std::to_string(bit->lifetime) + ")");
-  }
-  static void zoom(CCamera*, u16 a, u16 b) { note("SetZoom(" + join({a, b}) + ")"); }
-  static void ray_lr(CCamera*, s16 a) { note("SetCollisionRayLR(" + std::to_string(a) + ")"); }
-  static void ray_back(CCamera*, s16 a) { note("SetCollisionRayBack(" + std::to_string(a) + ")"); }
-  static void angle_lr(CCamera*, s16 a) { note("SetCollisionAngLR(" + std::to_string(a) + ")"); }
-  static void angle_back(CCamera*, s16 a) { note("SetCollisionAngBack(" + std::to_string(a) + ")"); }
-  static void reset_orientation(CCamera*) { note("ResetOrientation"); }
-  static void trick(CRindo*, s32 trick, const char* name, s32 score, s32 flags) {
-    note("Trick_Trick(" + std::to_string(trick) + "," + name + "," + join({score, flags}) + ")");
-  }
-  static void bail(CRindo*) { note("Trick_Bail"); }
-  static void reset_tricks(CRindo*) { note("ResetTrickBuffers"); }
-  static void out_of_bounds(void*) { note("OutOfBounds"); }
-};
-
 // A skater on the skater list (the newest heads it).
 inline CRindo* make_skater() {
   auto* s = static_cast<CRindo*>(at::CItem_New(sizeof(CRindo)));
   at::CSuper_CSuper(s);
   at::CBody_AttachTo(s, &SkaterList);
+  s->panel.owner = s;  // its panel, as the skater's constructor gives it
   return s;
 }
 
@@ -214,6 +145,34 @@ inline std::vector<std::string> take_log() {
 inline int count(CBody* list) {
   int n = 0;
   for (CBody* b = list; b; b = next_body(b)) ++n;
+  return n;
+}
+
+// The objects the nodes made, as "Class(node)", each list newest first: the baddies, the
+// platforms, the pick-ups and the suspended objects, then the trick objects ("CTrickOb(node)"),
+// the camera points ("CamPt(node)") and the lights ("CLight(node)").
+inline std::vector<std::string> made_objects() {
+  std::vector<std::string> out;
+  auto name_of = [](const CBody* b) -> std::string {
+    if (b->vtable == CScriptOnlyBaddy_vtable_addr) return "CScriptOnlyBaddy";
+    if (b->vtable == CCar_vtable_addr) return "CCar";
+    if (b->vtable == CPlatform_vtable_addr) return "CPlatform";
+    if (b->vtable == CPowerUp_vtable_addr) return "CPowerUp";
+    return "?";
+  };
+  for (CBody* list : {BaddyList, PlatformList, PowerUpList, SuspendedList})
+    for (CBody* b = list; b; b = next_body(b)) out.push_back(name_of(b) + "(" + std::to_string(b->trigger_node) + ")");
+  for (const CTrickOb* t = TrickObList; t; t = t->next) out.push_back("CTrickOb(" + std::to_string(t->node) + ")");
+  for (s32 i = 0; i < CamPtCount && i < 70; ++i) out.push_back("CamPt(" + std::to_string(CamPtNodes[i]) + ")");
+  for (CBit* bit = NonRenderedBitList; bit; bit = psx_ptr<CBit>(bit->next))
+    if (bit->kind == BIT_KIND_LIGHT) out.push_back("CLight(" + std::to_string(bit->lifetime) + ")");
+  return out;
+}
+
+// How many of the objects made_objects lists are `what` ("CScriptOnlyBaddy(1)").
+inline int made_count(const std::string& what) {
+  int n = 0;
+  for (const std::string& s : made_objects()) n += s == what;
   return n;
 }
 
@@ -231,13 +190,20 @@ inline void clear_state() {
   TrigFile = 0;
   Trig_DeleteTrigFile();
   CurrentRestart = NO_NODE;
+  TrickObList = nullptr;
+  RailList = nullptr;
+  CamPtCount = 0;
+  BackgroundCount = 0;
   Skater1 = Skater2 = nullptr;
   NumPlayers = 1;
   GameMode = 2;
   GHorseStartIndex = 0;
   VideoInfo[0].mode = 0;
   SuspendDistance = SUSPEND_DISTANCE_DEFAULT;
-  for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "trigger"}) game_image_seed(module);
+  // With the tables of the classes the nodes make (their rows are bound once they are seeded).
+  for (const char* module : {"libgeom", "geom", "utils", "object_model", "math", "trigger", "objects", "pickups",
+                             "rails", "effects", "bits", "panel"})
+    game_image_seed(module);
 }
 
 inline void redirect_callees() {
@@ -256,89 +222,15 @@ inline void redirect_callees() {
   psx_test_redirect(at::CSuper_RunAnim.address, &rec_run_anim);
 }
 
-// Every hook of the trigger module, to put back what the program had.
-struct Hooks {
-  trig_hook_script_only_baddy_fn a = trig_hook_script_only_baddy;
-  trig_hook_car_fn b = trig_hook_car;
-  trig_hook_platform_fn c = trig_hook_platform;
-  trig_hook_platform_bounce_fn d = trig_hook_platform_bounce;
-  trig_hook_background_fn e = trig_hook_background;
-  trig_hook_background_on_fn f = trig_hook_background_on;
-  trig_hook_background_off_fn g = trig_hook_background_off;
-  trig_hook_powerup_create_fn h = trig_hook_powerup_create;
-  trig_hook_powerup_set_trigger_node_fn i = trig_hook_powerup_set_trigger_node;
-  trig_hook_trick_object_fn j = trig_hook_trick_object;
-  trig_hook_trick_object_darken_fn k = trig_hook_trick_object_darken;
-  trig_hook_rail_fn l = trig_hook_rail;
-  trig_hook_hit_env_item_fn m = trig_hook_hit_env_item;
-  trig_hook_camera_point_fn n = trig_hook_camera_point;
-  trig_hook_light_fn o = trig_hook_light;
-  trig_hook_bit_die_fn p = trig_hook_bit_die;
-  trig_hook_camera_set_zoom_fn q = trig_hook_camera_set_zoom;
-  trig_hook_camera_set_ray_lr_fn r = trig_hook_camera_set_ray_lr;
-  trig_hook_camera_set_ray_back_fn s = trig_hook_camera_set_ray_back;
-  trig_hook_camera_set_angle_lr_fn t = trig_hook_camera_set_angle_lr;
-  trig_hook_camera_set_angle_back_fn u = trig_hook_camera_set_angle_back;
-  trig_hook_camera_reset_orientation_fn v = trig_hook_camera_reset_orientation;
-  trig_hook_trick_fn w = trig_hook_trick;
-  trig_hook_bail_fn x = trig_hook_bail;
-  trig_hook_reset_trick_buffers_fn y = trig_hook_reset_trick_buffers;
-  trig_hook_out_of_bounds_fn z = trig_hook_out_of_bounds;
-  static Hooks now() { return Hooks{}; }
-  void put() const {
-    trig_hook_script_only_baddy = a, trig_hook_car = b, trig_hook_platform = c, trig_hook_platform_bounce = d;
-    trig_hook_background = e, trig_hook_background_on = f, trig_hook_background_off = g;
-    trig_hook_powerup_create = h, trig_hook_powerup_set_trigger_node = i, trig_hook_trick_object = j;
-    trig_hook_trick_object_darken = k, trig_hook_rail = l, trig_hook_hit_env_item = m, trig_hook_camera_point = n;
-    trig_hook_light = o, trig_hook_bit_die = p, trig_hook_camera_set_zoom = q, trig_hook_camera_set_ray_lr = r;
-    trig_hook_camera_set_ray_back = s, trig_hook_camera_set_angle_lr = t, trig_hook_camera_set_angle_back = u;
-    trig_hook_camera_reset_orientation = v, trig_hook_trick = w, trig_hook_bail = x;
-    trig_hook_reset_trick_buffers = y, trig_hook_out_of_bounds = z;
-  }
-};
-inline void fill_hooks() {
-  trig_hook_script_only_baddy = &Stand::script_only;
-  trig_hook_car = &Stand::car;
-  trig_hook_platform = &Stand::platform;
-  trig_hook_platform_bounce = &Stand::bounce;
-  trig_hook_background = &Stand::background;
-  trig_hook_background_on = &Stand::background_on;
-  trig_hook_background_off = &Stand::background_off;
-  trig_hook_powerup_create = &Stand::powerup;
-  trig_hook_powerup_set_trigger_node = &Stand::powerup_node;
-  trig_hook_trick_object = &Stand::trick_object;
-  trig_hook_trick_object_darken = &Stand::darken;
-  trig_hook_rail = &Stand::rail;
-  trig_hook_hit_env_item = &Stand::hit_env;
-  trig_hook_camera_point = &Stand::camera_point;
-  trig_hook_light = &Stand::light;
-  trig_hook_bit_die = &Stand::bit_die;
-  trig_hook_camera_set_zoom = &Stand::zoom;
-  trig_hook_camera_set_ray_lr = &Stand::ray_lr;
-  trig_hook_camera_set_ray_back = &Stand::ray_back;
-  trig_hook_camera_set_angle_lr = &Stand::angle_lr;
-  trig_hook_camera_set_angle_back = &Stand::angle_back;
-  trig_hook_camera_reset_orientation = &Stand::reset_orientation;
-  trig_hook_trick = &Stand::trick;
-  trig_hook_bail = &Stand::bail;
-  trig_hook_reset_trick_buffers = &Stand::reset_tricks;
-  trig_hook_out_of_bounds = &Stand::out_of_bounds;
-}
-
-// What every trigger test runs in, on top of its heap and bindings: the state cleared, the
-// callees recorded, the hooks filled; and, when it ends, the program's hooks and jumps back.
-inline Hooks begin_stage() {
-  Hooks program = Hooks::now();
+// What every trigger test runs in, on top of its heap and bindings: the state cleared and the
+// callees recorded; when it ends, the program's jumps back.
+inline void begin_stage() {
   clear_state();
+  install_bindings_once();
   log().clear();
   redirect_callees();
-  fill_hooks();
-  return program;
 }
-inline void end_stage(const Hooks& program) {
-  program.put();
-  bindings_write_jumps();
-}
+inline void end_stage() { bindings_write_jumps(); }
 
 // One collision pass of a skater: the flags reset around the crossings it reports.
 inline void collision_pass(CRindo* skater, std::initializer_list<u32> crossed) {
@@ -364,13 +256,12 @@ class TriggerWorld : public ::testing::Test {
     install_bindings_once();
     bindings_write_jumps();
     files().clear();
-    Stand::pickups_fail = false;
-    saved_ = begin_stage();
+    begin_stage();
     psx_test_redirect(at::FileIO_Open.address, &fake_open);
     psx_test_redirect(at::FileIO_Load.address, &fake_load);
     psx_test_redirect(at::FileIO_Sync.address, &fake_sync);
   }
-  void TearDown() override { end_stage(saved_); }
+  void TearDown() override { end_stage(); }
 
   // Loads the file as the level's trigger file; the log starts afresh.
   static trg::Written load(const trg::File& file, trg::Fault fault = trg::Fault::none) {
@@ -393,7 +284,6 @@ class TriggerWorld : public ::testing::Test {
     ASSERT_NE(point, nullptr) << node;
     ExecuteCommandList(psx_ptr<const u16>(point->list), node, 0);
   }
-  Hooks saved_;
 };
 
 }  // namespace trigger_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/engine/utils/utils.h"
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 
 namespace {
 

@@ -1,40 +1,41 @@
-// What the nodes make: at load the objects, pick-ups, command points, trick objects, camera
-// points and lights the file asks for; on a pulse the object of an object or pick-up node.
-#include <set>
-
+// What the nodes make: at load (after the file's start scripts) the objects, pick-ups, command
+// points, trick objects, camera points and lights the file asks for; on a pulse the object of
+// an object or pick-up node. Each is made by its own class's constructor.
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/bit_lists.h"
 #include "game/engine/object/object.h"
-#include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
-#include "game/engine/trigger/trigger_internal.h"
+#include "game/play/objects/objects.h"
+#include "game/play/pickups/pickups.h"
+#include "game/play/rails/rails.h"
+#include "game/play/replay/replay.h"
+#include "game/play/trigger/executor_internal.h"
+#include "game/world/bits/bits.h"
+#include "game/world/effects/effects.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/log/log.h"
-
-// Higher floors, reached at their PS1 addresses.
-PSX_FN_ABOVE(0x80027d08, CBit_New, void*(u32));
 
 namespace {
 
 inline constexpr u32 TRICK_OBJECT_SIZE = 24;
 inline constexpr u32 PICKUP_FALLS = 4;  // pick-up flag: falls to the ground
 
-// The object of a class, constructed on a fresh block; null for a class that makes nothing or
-// whose constructor is not there.
+// The object of a class, constructed by its class's constructor on a fresh block of its size;
+// null for a class that makes nothing.
 CBody* make_object(u16 cls, const u8* data, s32 node) {
-  auto build = [&](auto hook, u32 size, auto... extra) -> CBody* {
-    if (!hook) {
-      static std::set<u16> reported;
-      if (reported.insert(cls).second) log_line("trigger: no constructor for objects of class %u; none is made", cls);
-      return nullptr;
-    }
-    void* object = at::CItem_New(size);
-    hook(object, data, node, extra...);
+  if (cls == CLASS_SCRIPT_ONLY) {
+    void* object = at::CItem_New(SCRIPT_ONLY_BADDY_SIZE);
+    CScriptOnlyBaddy_CScriptOnlyBaddy(object, data, node);
     return static_cast<CBody*>(object);
-  };
-  if (cls == CLASS_SCRIPT_ONLY) return build(trig_hook_script_only_baddy, SCRIPT_ONLY_BADDY_SIZE);
-  if (cls >= CLASS_CAR_FIRST && cls <= CLASS_CAR_LAST) return build(trig_hook_car, CAR_SIZE, s32(cls));
-  if (cls == CLASS_PLATFORM) return build(trig_hook_platform, PLATFORM_SIZE);
+  }
+  if (cls >= CLASS_CAR_FIRST && cls <= CLASS_CAR_LAST) {
+    void* object = at::CItem_New(CAR_SIZE);
+    CCar_CCar(object, data, node, s32(cls));
+    return static_cast<CBody*>(object);
+  }
+  if (cls == CLASS_PLATFORM) {
+    void* object = at::CItem_New(PLATFORM_SIZE);
+    CPlatform_CPlatform(object, data, node);
+    return static_cast<CBody*>(object);
+  }
   return nullptr;
 }
 
@@ -42,12 +43,11 @@ CBody* create_pickup(s32 node, const NodeLayout& layout) {
   const u8* settings = layout.after_position;  // s16 create at load, s16 mode, u16 value
   const u16 type = read_u16(trig_node(node) + 2);
   const s16 mode = s16(read_u16(settings + 2));
-  if (!trig_hook_powerup_create) return nullptr;
-  CBody* pickup = trig_hook_powerup_create(type, read_position(layout.position), mode == 0 ? PICKUP_FALLS : 0u,
-                                           s32(read_u16(settings + 4)), ZeroVector);
+  CPowerUp* pickup = PowerUp_Create(type, read_position(layout.position), mode == 0 ? PICKUP_FALLS : 0u,
+                                    s32(read_u16(settings + 4)), ZeroVector);
   if (!pickup) return nullptr;
   // Taking the pick-up then pulses the node's links.
-  if (layout.links[0] != 0) zept_call(trig_hook_powerup_set_trigger_node, pickup, u16(node));
+  if (layout.links[0] != 0) CPowerUp_SetTriggerNode(pickup, u16(node));
   pickup->trigger_node = s16(node);
   pickup->hit_points = -1;
   return pickup;
@@ -72,6 +72,12 @@ CBody* create_object(s32 node, const NodeLayout& layout) {
   return body;
 }
 
+bool file_has(u16 type) {
+  for (s32 node = 0; node < TrigNodeCount; ++node)
+    if (trig_node_type(node) == type) return true;
+  return false;
+}
+
 }  // namespace
 
 CBody* Trig_CreateObject(s32 node) {
@@ -86,13 +92,15 @@ CBody* Trig_CreateObject(s32 node) {
 
 void trig_make_light(s32 node) {
   const NodeLayout layout = trig_layout(node);
-  if (!layout.position || !trig_hook_light) return;
+  if (!layout.position) return;
   // u16 a-d, then u8 e-j two bytes apart.
   const u8* p = layout.after_position;
   Bit_CreationFlag = 0;
-  if (auto* bit = static_cast<CBit*>(above::CBit_New(sizeof(CLight))))
-    trig_hook_light(bit, read_position(layout.position), node, read_u16(p), read_u16(p + 2), read_u16(p + 4),
-                    read_u16(p + 6), p[8], p[10], p[12], p[14], p[16], p[18]);
+  if (auto* light = static_cast<CLight*>(at::CBit_New(sizeof(CLight)))) {
+    const CVector position = read_position(layout.position);
+    CLight_CLight(light, &position, node, read_u16(p), read_u16(p + 2), read_u16(p + 4), read_u16(p + 6), p[8], p[10],
+                  p[12], p[14], p[16], p[18]);
+  }
   Bit_CreationFlag = 1;
 }
 
@@ -112,11 +120,23 @@ void Trig_ParseTRGFile() {
       case NODE_ITEM_TRIGGER_B: CreateCommandPoint(read_u32(layout.id), u16(node), PulseLinksList); break;
       case NODE_TRICK_OBJECT:
       case NODE_TRICK_OBJECT_B:
-        if (trig_hook_trick_object) trig_hook_trick_object(at::CClass_New(TRICK_OBJECT_SIZE), u16(node), 0);
+        CTrickOb_CTrickOb(static_cast<CTrickOb*>(at::CClass_New(TRICK_OBJECT_SIZE)), u16(node));
         break;
-      case NODE_CAMERA_POINT: zept_call(trig_hook_camera_point, node); break;
+      case NODE_CAMERA_POINT: CamPt_New(node); break;
       case NODE_LIGHT: trig_make_light(node); break;
       default: break;
     }
   }
+}
+ZEPT_FILL_HOOK(trig_hook_parse_trg_file, Trig_ParseTRGFile);
+
+void Trig_InitialParseTRGFile(const char* level_name) {
+  trig_load_file(level_name);
+  HeapFileScope scope(trig_file_name());  // an exhausted heap names the file
+  trig_runs_reset(TrigNodeCount);
+  // The start scripts run before anything of the file exists; region loads wait until done.
+  const u16 scripts = two_view_game() && file_has(NODE_START_SCRIPT_2P) ? NODE_START_SCRIPT_2P : NODE_START_SCRIPT;
+  for (s32 node = 0; node < TrigNodeCount; ++node)
+    if (trig_node_type(node) == scripts) ExecuteCommandList(trig_layout(node).list, node, 1);
+  Trig_ParseTRGFile();
 }

@@ -6,9 +6,10 @@
 #include "game/engine/object/bit_lists.h"
 #include "game/engine/object/object.h"
 #include "game/engine/spool/spool.h"
-#include "game/engine/trigger/trigger.h"
-#include "game/engine/trigger/trigger_hooks.h"
-#include "game/engine/trigger/trigger_internal.h"
+#include "game/play/objects/objects.h"
+#include "game/play/rails/rails.h"
+#include "game/play/trigger/executor_internal.h"
+#include "game/world/bits/bits.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {
@@ -62,7 +63,7 @@ bool knock_platforms(s32 node) {
     platform->death_pulse_sent = 1;
     // Only a skater knocks a platform; a start script's or an object's kill leaves it resting.
     if (CRindo* skater = active_skater())
-      zept_call(trig_hook_platform_bounce, platform, skater, &skater->velocity);
+      CPlatform_Bounce(static_cast<CPlatform*>(platform), skater, &skater->velocity);
     knocked = true;
   });
   return knocked;
@@ -86,10 +87,10 @@ void Trig_SendPulseToNode(s32 node) {
     }
     case NODE_RAIL:
     case NODE_RAIL_B:
-      if (trig_hook_rail) zept_call(trig_hook_rail, at::CClass_New(RAIL_SIZE), node);
+      CRail_CRail(static_cast<CRail*>(at::CClass_New(RAIL_SIZE)), node);
       break;
     case NODE_TRICK_OBJECT:
-    case NODE_TRICK_OBJECT_B: zept_call(trig_hook_trick_object_darken, node); break;
+    case NODE_TRICK_OBJECT_B: TrickOb_DarkenNode(node); break;
     case NODE_LIGHT_ON_PULSE: trig_make_light(node); break;
     default: break;
   }
@@ -133,7 +134,7 @@ void SendKillFromNode(s32 node, s32 mode) {
       case NODE_ITEM_TRIGGER:
       case NODE_ITEM_TRIGGER_B:
         if (Item* item = env_item(linked)) {
-          if (mode == 1) zept_call(trig_hook_hit_env_item, item, 0, 0xffff);
+          if (mode == 1) Exp_HitEnvItem(item, 0, 0xffff);
           else item->flags |= ITEM_HIDDEN_BOTH;
         }
         break;
@@ -145,7 +146,7 @@ void SendKillFromNode(s32 node, s32 mode) {
         break;
       case NODE_LIGHT:
       case NODE_LIGHT_ON_PULSE:
-        if (CLight* light = first_light(linked)) zept_call(trig_hook_bit_die, static_cast<CBit*>(light));
+        if (CLight* light = first_light(linked)) CBit_Die(light);
         break;
       default: break;
     }

@@ -2,7 +2,7 @@
 // readers, the start scripts, and what the nodes make at load and on a pulse.
 #include <gtest/gtest.h>
 
-#include "tests/game/engine/trigger/trigger_world.h"
+#include "tests/game/play/trigger/trigger_world.h"
 #include "tests/support/regex_matcher.h"
 #include "tests/support/run_program.h"
 #include "tools/make_trg/trg_writer.h"
@@ -110,12 +110,15 @@ node start
 cmd 105 3
 )";
   load(file);
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)", "SFX_PlayX(3,8192,0)", "CScriptOnlyBaddy(0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)", "SFX_PlayX(3,8192,0)"}));
+  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)"}));
 
   Trig_DeleteTrigFile();
+  forget_object_lists();
   NumPlayers = 2;
   load(file);
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(2,8192,0)", "CScriptOnlyBaddy(0)"}));
+  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(2,8192,0)"}));
+  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)"}));
 
   Trig_DeleteTrigFile();
   load("node start\ncmd 105 4\n");  // two views without a two-view script
@@ -173,9 +176,23 @@ light 1 2 3 4 5 6 7 8 9 10
 node light-on-pulse    # 15
 pos 4 5 6
 )");
-  EXPECT_EQ(take_log(), (Log{"CPlatform(0)", "CScriptOnlyBaddy(1)", "CCar(2,214)",
-                                      "PowerUp_Create(16,1,2,3,4,600,1)", "SetTriggerNode(7)", "CTrickOb(11,0)",
-                                      "CTrickOb(12,0)", "CamPt_New(13)", "CLight(14,1,2,3,1,2,3,4,5,6,7,8,9,10,0)"}));
+  EXPECT_EQ(made_objects(), (Log{"CCar(2)", "CScriptOnlyBaddy(1)", "CPowerUp(7)", "CPlatform(0)", "CTrickOb(12)",
+                                  "CTrickOb(11)", "CamPt(13)", "CLight(14)"}));
+  EXPECT_EQ(static_cast<CCar*>(BaddyList)->object_type, 214);
+  // The pick-up of type 16 falls, is worth 600 and pulses node 7's links when it is taken.
+  const auto* pickup = static_cast<const CPowerUp*>(PowerUpList);
+  EXPECT_EQ(pickup->object_type, 16);
+  EXPECT_EQ(pickup->base, units(1, 2, 3));
+  EXPECT_EQ(pickup->has_node, 1);
+  EXPECT_EQ(pickup->node, 7);
+  // The light of node 14 at its position, with the node's ten values, made while bits are not
+  // created for the frame.
+  const auto* light = static_cast<const CLight*>(NonRenderedBitList);
+  EXPECT_EQ(light->position, units(1, 2, 3));
+  EXPECT_EQ(join({light->range, light->radius, light->ring_width, light->wobble}), "1,2,3,4");
+  EXPECT_EQ(join({light->centre_rgb[0], light->centre_rgb[1], light->centre_rgb[2], light->edge_rgb[0],
+                  light->edge_rgb[1], light->edge_rgb[2]}),
+            "5,6,7,8,9,10");
   EXPECT_EQ(Bit_CreationFlag, 1);
 
   // The platform waits on the suspended list; the others are live.
@@ -210,38 +227,19 @@ pos 4 5 6
   EXPECT_EQ(GetCommandPoint(10), nullptr);  // only type-6 nodes
   EXPECT_EQ(psx_ptr<SCommandPoint>(CommandPointHash[0x34]), point);
 
-  // Pulses make what the node holds, every time.
+  // Pulses make what the node holds, every time (a trick object's pulse darkens its item, a
+  // camera point's makes nothing).
   for (s32 node : {3, 4, 5, 6, 7, 8, 11, 13, 15}) Trig_SendPulseToNode(node);
-  EXPECT_EQ(take_log(), (Log{"CPlatform(3)", "CScriptOnlyBaddy(4)", "PowerUp_Create(16,1,2,3,4,600,1)",
-                                      "SetTriggerNode(7)", "PowerUp_Create(4,0,0,0,4,0,1)", "TrickOb_DarkenNode(11)",
-                                      "CLight(15,4,5,6,0,0,0,0,0,0,0,0,0,0,0)"}));
+  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(4)", "CCar(2)", "CScriptOnlyBaddy(1)", "CPlatform(3)", "CPowerUp(8)",
+                                  "CPowerUp(7)", "CPowerUp(7)", "CPlatform(0)", "CTrickOb(12)", "CTrickOb(11)",
+                                  "CamPt(13)", "CLight(15)", "CLight(14)"}));
+  EXPECT_EQ(static_cast<const CPowerUp*>(PowerUpList)->object_type, 4);
+  EXPECT_EQ(static_cast<const CPowerUp*>(PowerUpList)->has_node, 0) << "node 8 has no links";
+  EXPECT_EQ(static_cast<const CLight*>(NonRenderedBitList)->position, units(4, 5, 6));
   EXPECT_EQ(PlatformList->trigger_node, 3);  // flag 2: live
   EXPECT_TRUE(BaddyList->state_flags & BODY_TRIGGER_MADE);
   EXPECT_EQ(Trig_CreateObject(5), nullptr);
   EXPECT_EQ(Trig_CreateObject(9), nullptr);
-}
-
-TEST_F(TrigFile_, APickUpThatIsNotMadeGetsNoNode) {
-  Stand::pickups_fail = true;
-  load("node pickup\npickup 4\nlinks 0\ncreate 1\n");
-  EXPECT_EQ(take_log(), (Log{"PowerUp_Create(4,0,0,0,4,0,1)"}));
-  EXPECT_EQ(Trig_CreateObject(0), nullptr);
-}
-
-TEST_F(TrigFile_, WithoutTheGameplayConstructorsNothingIsMade) {
-  trig_hook_platform = nullptr;
-  trig_hook_light = nullptr;
-  const u32 free_before = Mem_GetFree(1);
-  testing::internal::CaptureStderr();
-  load("node object\nclass 402\nflags 1\nnode object\nclass 402\nflags 1\nnode light\n");
-  std::string err = testing::internal::GetCapturedStderr();
-  EXPECT_EQ(count(PlatformList) + count(SuspendedList), 0);
-  EXPECT_EQ(NonRenderedBitList, nullptr);
-  size_t first = err.find("trigger: no constructor for objects of class 402");
-  EXPECT_NE(first, std::string::npos) << err;
-  EXPECT_EQ(err.find("trigger: no constructor", first + 1), std::string::npos) << "logged once";
-  Trig_DeleteTrigFile();
-  EXPECT_EQ(Mem_GetFree(1), free_before);
 }
 
 TEST_F(TrigFile_, ARestartInPlaceMakesTheObjectsAgain) {
@@ -249,8 +247,10 @@ TEST_F(TrigFile_, ARestartInPlaceMakesTheObjectsAgain) {
   take_log();
   Trig_DeleteCommandPoints();
   EXPECT_EQ(CommandPoints, 0u);
+  forget_object_lists();
+  CamPtCount = 0;
   Trig_ParseTRGFile();
-  EXPECT_EQ(take_log(), (Log{"CScriptOnlyBaddy(0)", "CamPt_New(2)"}));
+  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)", "CamPt(2)"}));
   EXPECT_NE(GetCommandPoint(1), nullptr);
 }
 

@@ -206,9 +206,26 @@ void exec_rect(const u32* f) {
 void exec_fill(const u32* f) {
   const s32 x = f[1] & 0x3F0, y = (f[1] >> 16) & 0x1FF;
   const s32 w = ((f[2] & 0x3FF) + 15) & ~15, h = (f[2] >> 16) & 0x1FF;
-  gpu_clut_cache_before_write(x, y, w, h);
-  gpu_backend().fill_rect(x, y, w, h, f[0]);
+  gpu_fill_vram(x, y, w, h, f[0]);
 }
+
+}  // namespace
+
+void gpu_fill_vram(s32 x, s32 y, s32 w, s32 h, u32 colour) {
+  if (w <= 0 || h <= 0) return;
+  gpu_clut_cache_before_write(x, y, w, h);
+  gpu_backend().fill_rect(x, y, w, h, colour);
+  // Then Vram, after the back end has taken what it keeps of the pixels there: the back end's
+  // copies stay as they were without this, and what it reads back later is the same fill. A
+  // fill ignores the mask bits: it sets bit 15 to 0.
+  const u16 pixel = static_cast<u16>(((colour >> 3) & 31) | ((colour >> 11) & 31) << 5 | ((colour >> 19) & 31) << 10);
+  for (s32 r = 0; r < h; ++r) {
+    u16* d = Vram + ((y + r) & 511) * VRAM_WIDTH;
+    for (s32 i = 0; i < w; ++i) d[(x + i) & 1023] = pixel;
+  }
+}
+
+namespace {
 
 void exec_copy(const u32* f) {
   const GpuState& g = gpu_state;

@@ -179,6 +179,5 @@ void gpu_clear_image(s32 x, s32 y, s32 w, s32 h, u32 colour) {
   const s32 x1 = x + w < VRAM_WIDTH ? x + w : VRAM_WIDTH;
   const s32 y1 = y + h < VRAM_HEIGHT ? y + h : VRAM_HEIGHT;
   if (x1 <= x0 || y1 <= y0) return;
-  gpu_clut_cache_before_write(x0, y0, x1 - x0, y1 - y0);
-  gpu_backend().fill_rect(x0, y0, x1 - x0, y1 - y0, colour);
+  gpu_fill_vram(x0, y0, x1 - x0, y1 - y0, colour);
 }

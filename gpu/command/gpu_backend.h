@@ -1,8 +1,9 @@
 // The drawing back end behind the command processor.
 //
-// The command processor keeps `Vram`, the CPU copy of video memory, for every transfer, copy
-// and read; it never rasterises. Polygons, lines, rectangles and fills go to the back end,
-// which draws them into its own surfaces. Because the two copies of video memory differ, the
+// The command processor keeps `Vram`, the CPU copy of video memory, for every transfer, copy,
+// fill and read; it never rasterises. Polygons, lines, rectangles and fills go to the back end,
+// which draws them into its own surfaces (a fill is in both copies: what the CPU reads of video
+// memory that only transfers and fills wrote is the same with a back end and without one). Because the two copies of video memory differ, the
 // command processor tells the back end before it reads or overwrites `Vram` and after it has
 // written it, so that the back end can read drawn pixels back or re-upload what the CPU wrote.
 //

@@ -115,4 +115,8 @@ void gpu_environment_changed();
 // Before the CPU or a fill overwrites a rectangle of video memory (wrapping like a transfer):
 // a cached palette there keeps its colours.
 void gpu_clut_cache_before_write(s32 x, s32 y, s32 w, s32 h);
+// A fill of video memory (wrapping like a transfer): the back end fills its own copies, and
+// `Vram` takes it whether or not a back end draws, as a load would, so that what the CPU later
+// reads there is the same with a window and without one.
+void gpu_fill_vram(s32 x, s32 y, s32 w, s32 h, u32 colour);
 bool gpu_no_semi();  // ZEPT_DBG_NOSEMI

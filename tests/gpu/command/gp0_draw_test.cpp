@@ -131,7 +131,15 @@ TEST_F(Drawing, FillRoundsItsSizeAndIgnoresTheEnvironment) {
   EXPECT_EQ(f.w, 16);  // (1 + 15) rounded down to 16
   EXPECT_EQ(f.h, 16);
   EXPECT_EQ(f.colour, 0x02123456u);
-  EXPECT_EQ(pixel(0, 0x1FF), 0);  // fills never touch Vram
+  // Vram takes the fill as well, whatever the back end draws (the mask bit cleared), so that it
+  // holds the same pixels with a window and without one.
+  const u16 filled = 0x56 >> 3 | (0x34 >> 3) << 5 | (0x12 >> 3) << 10;
+  EXPECT_EQ(pixel(0, 0x1FF), filled);
+  EXPECT_EQ(pixel(15, 0x1FF), filled);
+  EXPECT_EQ(pixel(16, 0x1FF), 0);
+  EXPECT_EQ(pixel(0, 0), filled) << "the rows wrap to the top";
+  EXPECT_EQ(pixel(0, 14), filled);
+  EXPECT_EQ(pixel(0, 15), 0);
 }
 
 TEST_F(Drawing, LinesAndPolyLinesEndOnTheirTerminator) {

@@ -86,13 +86,14 @@ TEST_F(Setup, WhileOffNothingIsDrawnAndTheCommandProcessorHasNoBackEnd) {
   EXPECT_EQ(gpu_set_backend(&gpu_backend()), nullptr) << "the back end left the command processor";
   EXPECT_EQ(gl_surface_count(), 0);
   // Every entry is a no-op now.
-  gp0({0x60FFFFFF, xy(0, 0), 16 << 16 | 16, 0x02FFFFFF, xy(0, 0), 16 << 16 | 16});
+  gp0({0x60FFFFFF, xy(0, 0), 16 << 16 | 16, 0x02FFFFFF, xy(32, 0), 16 << 16 | 16});
   gl_prepare_area_surface(0, 0, 320, 240);
   gl_present(gl_test_window(), 0, 0, 320, 240, false, true);
   s32 w = 0, h = 0;
   EXPECT_EQ(gl_capture_rect(0, 0, 16, 16, &w, &h), nullptr);
   EXPECT_EQ(gl_surface_count(), 0);
-  EXPECT_EQ(gpu_vram()[0], 0) << "nothing reached video memory";
+  EXPECT_EQ(gpu_vram()[0], 0) << "nothing drawn reached video memory";
+  EXPECT_EQ(gpu_vram()[32], 0x7FFF) << "the fill is in video memory, drawn or not";
 }
 
 TEST_F(Setup, TheWindowReachesTheBackEndThroughItsHooks) {

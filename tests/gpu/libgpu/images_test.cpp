@@ -59,6 +59,13 @@ TEST_F(Images, ClearImageIsClippedToVideoMemory) {
   EXPECT_EQ(f.w, 24);
   EXPECT_EQ(f.h, 20);
   EXPECT_EQ(f.colour, 0x332211u);
+  // Video memory holds the clipped fill, drawn or not.
+  const u16 filled = 0x11 >> 3 | (0x22 >> 3) << 5 | (0x33 >> 3) << 10;
+  EXPECT_EQ(pixel(1000, 0), filled);
+  EXPECT_EQ(pixel(1023, 19), filled);
+  EXPECT_EQ(pixel(999, 0), 0);
+  EXPECT_EQ(pixel(1000, 20), 0);
+  EXPECT_EQ(pixel(0, 0), 0) << "nothing wraps";
 }
 
 TEST_F(Images, LoadWhileATransferIsPendingSaysSoAndGoesAhead) {

@@ -20,6 +20,7 @@
 #include "runtime/host/host.h"
 #include "tests/support/ps1_disc_fixture.h"
 #include "tests/support/run_program.h"
+#include "tests/support/trace_difference.h"
 #include "tests/tools/game_run/road_support.h"
 #include "tools/make_career_image/career_image_writer.h"
 
@@ -467,6 +468,27 @@ TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
   }
   EXPECT_GT(reports, 0) << failures;
   EXPECT_NE(failures.find(" " + std::to_string(reports) + " not seen"), std::string::npos) << failures;
+}
+
+// The screen road in a window, drawn by the native 3D renderer and by the game's own path,
+// gives its kept trace (taken without a window): the movie's picture in video memory is what
+// the game's clears and loads put there, whoever draws.
+TEST(EndToEndRoads, TheScreenRoadGivesItsKeptTraceInAWindowWithEitherRenderer) {
+  const std::string dir = test_temp_dir("road_screen_windowed");
+  std::string log;
+  const std::string disc = make_synthetic_game_disc(dir, &log);
+  ASSERT_FALSE(disc.empty()) << log;
+  const std::string kept = read_file(kept_dir() + "screen_trace.txt");
+  for (const std::string renderer : {"native", "psx"}) {
+    SCOPED_TRACE(renderer);
+    const std::string run_dir = dir + "/" + renderer, trace = run_dir + "/trace.txt";
+    ASSERT_TRUE(put_career_with_two_tapes(dir + "/game_root", run_dir + "/Saves"));
+    const ProgramRun run = run_road(run_dir, disc, {"--trace", trace}, {"ZEPT_RENDER3D=" + renderer}, "screen_pad.txt");
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_NE(run.output.find("[r3d] 3D: " + std::string(renderer == "psx" ? "PS1" : "native")), std::string::npos)
+        << run.output;
+    EXPECT_TRUE(read_file(trace) == kept) << "in the window the trace differs at " << trace_difference(kept, read_file(trace));
+  }
 }
 
 // Every pad script of the kept folder belongs to a road (or to the runs of game_run_test.cpp),

@@ -1,5 +1,7 @@
 #include "game/engine/str/str_vlc.h"
 
+#include <bit>
+
 #include "game/engine/str/str_vlc_tables.h"
 #include "media/mdec/mdec_tables.h"
 #include "media/stream/stream_ring.h"
@@ -10,12 +12,16 @@
 namespace {
 
 // ---- lookup tables, built from the code lists on first use ---------------------------------
-enum AcKind : u8 { AC_INVALID = 0, AC_COEFFICIENT, AC_END_OF_BLOCK, AC_ESCAPE };
+enum AcKind : u8 { AC_COEFFICIENT = 0, AC_INVALID, AC_END_OF_BLOCK, AC_ESCAPE };
 struct AcEntry {
   u16 code;  // the MDEC code of a coefficient
   u8 length; // bits consumed, sign included
   u8 kind;
 };
+static_assert(sizeof(AcEntry) == 4);
+// An entry read as one word: its top half is the length of a coefficient's code, and 256 or
+// more for any other kind (more than the window ever holds).
+inline u32 ac_word(const AcEntry& e) { return std::bit_cast<u32>(e); }
 constexpr int AC_FIRST_BITS = 11;   // codes of up to 11 bits are found by their first 11 bits
 constexpr int AC_SECOND_BITS = 10;  // the rest start with 7 zeros: found by the 10 bits after them
 constexpr int AC_PEEK = 17;         // longest code with its sign
@@ -47,6 +53,8 @@ void put_ac(u32 bits, int length, AcEntry entry) {
 }
 
 void build_tables() {
+  for (AcEntry& e : ac_first) e = {0, 0, AC_INVALID};
+  for (AcEntry& e : ac_second) e = {0, 0, AC_INVALID};
   for (const StrVlcCode& c : str_ac_codes) {
     const u16 run = static_cast<u16>(c.run << 10);
     put_ac(static_cast<u32>(c.bits) << 1, c.length + 1, {static_cast<u16>(run | c.level), 0, AC_COEFFICIENT});
@@ -202,8 +210,25 @@ u32 run(Decoder& d) {
       continue;
     }
 
-    // AC codes until the end of the block; coefficients take the short road, the longer ones
-    // (found by the second table) too.
+    // AC codes until the end of the block. Codes of the first table take the short road: a
+    // window with input left holds at least 16 bits after one halfword of refill, more than any
+    // of them needs. A code that it leaves (another kind, a longer code, the input's end, the
+    // call's limit) is judged by the road below from a window refilled in full, as after every
+    // code.
+    for (;;) {
+      const u32 w = ac_word(ac_first[window >> (32 - AC_FIRST_BITS)]);
+      const u32 length = w >> 16;
+      if (length > static_cast<u32>(count) || out >= stop) break;
+      *out++ = static_cast<u16>(w);
+      window <<= length;
+      count -= static_cast<int>(length);
+      if (count <= 16 && in < in_end) {
+        window |= static_cast<u32>(*in++) << (16 - count);
+        count += 16;
+      }
+    }
+    refill();
+    // The rest of the block's coefficients, the longer ones (found by the second table) too.
     AcEntry e = ac_first[window >> (32 - AC_FIRST_BITS)];
     for (;;) {
       if (e.kind != AC_COEFFICIENT) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,52 @@ TEST(StrVlc, LimitStopsAndResumesToTheSameCodes) {
       EXPECT_GT(calls, 2);
       EXPECT_EQ(output_codes(words), whole) << "version " << version << " limit " << limit;
     }
+  }
+}
+
+// Frames of the test encoder with flipped bits, cut short, with random tails or random headers:
+// a decode stopped by a small limit and resumed call after call writes the codes of one call
+// with no limit, and leaves the same state of the frame.
+TEST(StrVlc, DamagedStreamsResumedAtAnyLimitGiveTheWholeCallsCodes) {
+  std::mt19937 rng(70);
+  std::vector<std::vector<u8>> frames;
+  for (int version : {2, 3})
+    for (int q : {1, 2, 12, 40}) {
+      const std::vector<uint8_t> picture = str_test_picture(64, 48, q);
+      frames.push_back(str_encode_frame(picture.data(), 64, 48, version, q));
+    }
+  auto decode_at = [&](u32 bytes, u32 limit, u32 out) {
+    psx_test_clear(out, 0x20000);
+    StrVlcOutputLimit = limit;
+    u32 result = str_vlc_decode(kFrame, bytes, out);
+    for (int calls = 1; result == 1; ++calls) {
+      if (calls > 100000) ADD_FAILURE() << "endless resumption";
+      if (calls > 100000) break;
+      result = DecDCTvlc3(0, 0);
+    }
+    StrVlcSaved state = StrVlcState;
+    state.output -= out;
+    state.output_end -= out;
+    return std::pair{std::vector<u8>(psx_ptr<u8>(out), psx_ptr<u8>(out) + 0x20000), state};
+  };
+  for (int round = 0; round < 400; ++round) {
+    std::vector<u8> frame = frames[rng() % frames.size()];
+    const size_t body = frame.size() - 8;
+    switch (round % 4) {
+      case 0: for (int k = 0; k < 1 + round % 7; ++k) frame[8 + rng() % body] ^= static_cast<u8>(1 << rng() % 8); break;
+      case 1: frame.resize(8 + rng() % body); break;
+      case 2: for (size_t i = 8 + rng() % body; i < frame.size(); ++i) frame[i] = static_cast<u8>(rng()); break;
+      case 3: frame[0] = static_cast<u8>(rng()), frame[1] = static_cast<u8>(rng() % 8); break;
+    }
+    psx_test_clear(kFrame, 0x10000);
+    std::memcpy(psx_ptr<u8>(kFrame), frame.data(), frame.size());
+    const u32 bytes = static_cast<u32>(frame.size());
+    testing::internal::CaptureStderr();
+    const auto whole = decode_at(bytes, 0x00FFFFFF, kOut);
+    const auto resumed = decode_at(bytes, 1 + rng() % 300, kOut + 0x20000);
+    testing::internal::GetCapturedStderr();
+    ASSERT_EQ(resumed.first, whole.first) << "round " << round;
+    ASSERT_EQ(std::memcmp(&resumed.second, &whole.second, sizeof(StrVlcSaved)), 0) << "round " << round;
   }
 }
 

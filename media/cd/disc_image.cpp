@@ -103,10 +103,25 @@ bool cd_read_image_sectors(u32 lba, u32 count, u8* buffer) {
   return std::fread(buffer, CD_SECTOR_SIZE, count, image) == count;
 }
 
-bool cd_read_image_file(u32 lba, u32 size, u8* buffer) {
+bool cd_read_checked_sectors(u32 lba, u32 count, u8* buffer, DiscSectorDamage* failed) {
+  if (!cd_read_image_sectors(lba, count, buffer)) {
+    *failed = {lba, SectorDamage::None};
+    return false;
+  }
+  for (u32 k = 0; k < count; ++k)
+    if (SectorDamage d = cd_sector_damage_at(buffer + static_cast<std::size_t>(k) * CD_SECTOR_SIZE, lba + k);
+        d != SectorDamage::None) {
+      *failed = {lba + k, d};
+      return false;
+    }
+  return true;
+}
+
+bool cd_read_image_file(u32 lba, u32 size, u8* buffer, DiscSectorDamage* failed) {
   u8 sector[CD_SECTOR_SIZE];
+  DiscSectorDamage ignored;
   for (u32 done = 0; done < size; done += CD_USER_SIZE) {
-    if (!cd_read_image_sectors(lba + done / CD_USER_SIZE, 1, sector)) return false;
+    if (!cd_read_checked_sectors(lba + done / CD_USER_SIZE, 1, sector, failed ? failed : &ignored)) return false;
     u32 chunk = size - done < CD_USER_SIZE ? size - done : CD_USER_SIZE;
     std::memcpy(buffer + done, sector + CD_USER_OFFSET, chunk);
   }

@@ -33,5 +33,10 @@ struct DiscSectorDamage {
 // A lookup that meets a damaged sector of the file system fails as if the name were not there;
 // `damaged`, when given, then says which sector it was (else its damage stays None).
 bool iso9660_find(const char* path, u32* lba, u32* size, DiscSectorDamage* damaged = nullptr);
-// Reads `size` bytes of a file's user data from `lba` on (whole sectors, Form 1).
-bool cd_read_image_file(u32 lba, u32 size, u8* buffer);
+// `count` whole sectors from `lba` on into `buffer`, each one checked (`cd_sector_damage_at`);
+// false when one cannot be read or is damaged, `failed` then naming the first (its damage None
+// when it could not be read at all).
+bool cd_read_checked_sectors(u32 lba, u32 count, u8* buffer, DiscSectorDamage* failed);
+// Reads `size` bytes of a file's user data from `lba` on (whole sectors, Form 1, each one checked
+// as above; `failed`, when given, names the sector that failed).
+bool cd_read_image_file(u32 lba, u32 size, u8* buffer, DiscSectorDamage* failed = nullptr);

@@ -44,11 +44,8 @@ struct DiscRead {
 
 // `count` whole sectors from `lba` on, each one checked.
 DiscRead read_raw(u32 lba, u32 count, u8* raw) {
-  if (!cd_read_image_sectors(lba, count, raw)) return {false, lba, SectorDamage::None};
-  for (u32 k = 0; k < count; ++k)
-    if (SectorDamage d = cd_sector_damage_at(raw + static_cast<std::size_t>(k) * CD_SECTOR_SIZE, lba + k);
-        d != SectorDamage::None)
-      return {false, lba + k, d};
+  DiscSectorDamage failed;
+  if (!cd_read_checked_sectors(lba, count, raw, &failed)) return {false, failed.lba, failed.damage};
   return {};
 }
 

@@ -134,15 +134,25 @@ TEST_F(DataRepairs, TheAdviceOfADamagedFileMessageRepairsWhenFollowed) {
   }
 }
 
-// A damaged sector of SYSTEM.CNF keeps the executable out of the Data folder; the game still
-// plays from the disc's. The next start with a good disc copies it, and then no disc is needed.
+// A damaged sector of SYSTEM.CNF: start-up does not take the executable from the disc, and the
+// start stops naming the sector before anything is extracted. The next start with a good disc
+// copies the executable too, and then no disc is needed.
 TEST_F(DataRepairs, TheExecutableADamagedSystemCnfKeptOutIsCopiedByTheNextStart) {
   const std::string damaged = dir_ + "/damaged.bin";
   fs::copy_file(good_, damaged);
-  ASSERT_GE(damage_at(damaged, "STACK = "), 0);
+  const long sector = damage_at(damaged, "STACK = ");
+  ASSERT_GE(sector, 0);
   const ProgramRun first = start(dir_, damaged);
-  EXPECT_EQ(first.exit_code, 0) << first.output;
-  EXPECT_NE(first.output.find("note: the disc's SYSTEM.CNF cannot be read (sector "), std::string::npos) << first.output;
+  EXPECT_EQ(first.exit_code, 1) << first.output;
+  // (The image's path stands as the program was given it.)
+  const std::size_t fatal = first.output.find("FATAL: cannot take the game's executable from ");
+  ASSERT_NE(fatal, std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("damaged.bin: sector " + std::to_string(sector) +
+                              " of its SYSTEM.CNF is damaged (its data do not match its error-detection code). Make "
+                              "a new image of your disc, and the next start takes it from there\n",
+                              fatal),
+            std::string::npos)
+      << first.output;
   EXPECT_FALSE(fs::exists(dir_ + "/Data/Boot/GAME.EXE"));
   const ProgramRun no_disc = start(dir_, dir_ + "/no-disc.bin");
   EXPECT_EQ(no_disc.exit_code, 1) << no_disc.output;

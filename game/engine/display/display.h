@@ -53,6 +53,8 @@ PSX_VAR(s32, SkyColour, 0x800d1a3c);                 // 0xRRGGBB background clea
 // The 2D ordering depth: the next 2D primitive (the front end's pictures and boxes, the heads-up
 // display's panel sprites) goes to entry depth + 2 of the current buffer's table.
 PSX_VAR(s32, Gfx2DDepth, 0x800d1d94);  // 4095 at a reset, one less per primitive
+// 1 once the heads-up display has linked a primitive over everything (Panel_addPrim).
+PSX_VAR(s32, PanelDrawn, 0x800d1ecc);
 
 // Set by the port's graphics and controls screens while open: restores their saved picture at
 // each flip of Screen_FlipWithHook.
@@ -83,6 +85,10 @@ void Db_Vblank();
 void Db_CallBack();
 void Db_Swap();
 void Db_RenderNow();
+// The heads-up display's link over everything: the primitive at the head of entry 0 of the
+// current buffer's table (drawn last, on top), and PanelDrawn set; nothing without a buffer. The
+// panel text (Mess_DrawPanelText) and the panel's own rectangles and quads go through it.
+void Panel_addPrim(void* primitive);
 void Screen_Init(s32 clear);
 void Screen_ClearScreen();
 void Screen_ClearOT();

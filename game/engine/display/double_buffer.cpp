@@ -206,6 +206,12 @@ void Db_Swap() {
 }
 PSX_C(0x80049474, "Db_Swap(void)", Db_Swap);
 
+void Panel_addPrim(void* primitive) {
+  if (!CurDispBuf) return;
+  at::AddPrim(&CurDispBuf->ot[0], primitive);
+  PanelDrawn = 1;
+}
+
 void Db_RenderNow() {
   SDisplayBuffer* cur = CurDispBuf;
   at::ResetGraph(1);

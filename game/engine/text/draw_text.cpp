@@ -9,8 +9,6 @@
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/debug/drawn_text.h"
 
-ZEPT_HOOK_DEFINE(text_hook_panel_add_prim, Panel_addPrim);
-
 namespace {
 
 constexpr u16 TPAGE_BLEND_MASK = 0x60;
@@ -71,7 +69,7 @@ void emit_glyph(const Quad& q, s32 d, const TextureBlock& t, bool opaque, bool p
   void* order[3] = {&p->glyph, &p->shade, &p->shadow};
   for (void* prim : order) {
     if (panel)
-      zept_call(text_hook_panel_add_prim, prim);
+      Panel_addPrim(prim);
     else if (TextOTLayer < DB_OT_ENTRIES)
       at::AddPrim(&CurDispBuf->ot[TextOTLayer], prim);
   }

@@ -7,7 +7,6 @@
 // down and right. These functions have no PS1 addresses: other modules call them directly.
 #pragma once
 
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 
@@ -113,10 +112,6 @@ s32 Mess_TextHeight2(const char* text);
 s32 Mess_TextHeightBelowBaselineRaw(const char* text);
 s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32 unused1, s32 unused2, bool panel);
 s32 Mess_DrawPanelText(s32 x, s32 y, const char* text, s32 opaque, u32 unused1, s32 unused2);
-
-// The heads-up display's Panel_addPrim (a primitive at the head of entry 0 of the current
-// buffer's table, and its drawn word): Mess_DrawPanelText hands each glyph's primitives to it.
-ZEPT_HOOK(void, text_hook_panel_add_prim, void* primitive);
 
 // ---- the built-in sprite fonts --------------------------------------------------------------
 

@@ -637,15 +637,6 @@ void Front_SwitchOnVideoScreen() {
   CommonSwitchOnMenuCode();
 }
 
-void RestartCompFrig() {
-  if (LevelIndex != 8) return;
-  const u16 kept = CurrentRestart;
-  Trig_SetRestart("RE_START_FRIG");
-  // A level without that point has nothing to execute.
-  if (CurrentRestart != NO_NODE) Trig_ExecuteRestart();
-  CurrentRestart = kept;
-}
-
 void Front_Update() {
   const s32 state = PausedStatus;
   FrontButtons b{};
@@ -674,6 +665,5 @@ void Front_Update() {
 }
 PSX_C(0x8001a6f8, "Front_Update", Front_Update);
 
-// Playback reaching its end opens the replay menus; a competition replay restarts the heat.
+// Playback reaching its end opens the replay menus.
 ZEPT_FILL_HOOK(video_hook_switch_on_video_screen, Front_SwitchOnVideoScreen);
-ZEPT_FILL_HOOK(video_hook_restart_comp_frig, RestartCompFrig);

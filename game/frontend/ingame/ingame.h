@@ -113,7 +113,6 @@ s32 GetUpDown();
 void CommonSwitchOnMenuCode();
 void Front_SwitchOnVideoScreen();
 void Front_CloseMenus();
-void RestartCompFrig();
 // A career competition: the current level is a competition one and the mode is career.
 bool Front_InCareerCompetition();
 

@@ -48,12 +48,6 @@ struct FrameBox {
 
 }  // namespace
 
-void Panel_addPrim(void* primitive) {
-  if (!CurDispBuf) return;
-  at::AddPrim(&CurDispBuf->ot[0], primitive);
-  PanelDrawn = 1;
-}
-
 void Panel_DrawFlatShadedPoly(s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8 b, s32 entry) {
   POLY_F4* p = take_prim<POLY_F4>(entry);
   if (!p) return;

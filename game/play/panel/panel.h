@@ -27,7 +27,6 @@ PSX_VAR(u32, GSpecialBarSprite, 0x800d1854);  // "spec_bar.bmp", the special bar
 
 PSX_VAR(u32, PanelLastComboTotal, 0x800d1ec8);  // shown while the trick text falls
 PSX_VAR(u32, PanelFontAnim, 0x800d1e4c);        // TextureAnimFrame* of the level's "Font"
-PSX_VAR(s32, PanelDrawn, 0x800d1ecc);           // 1 once the display has linked a primitive
 PSX_VAR(s32, PanelLetterTimer, 0x800d1e64);     // the letters' slide, 40 from a new letter
 PSX_VAR(s32, PanelLetterX, 0x800d1e68);         // x of the letter column
 PSX_VAR(char[PANEL_LETTERS][4], PanelLetterText, 0x800d1e6c);  // "S", "K", "A", "T", "E"
@@ -85,7 +84,6 @@ PSX_FN(0x8006c4e8, Panel_Nop2, void());
 
 // ---- drawing services ---------------------------------------------------------------------------------
 
-void Panel_addPrim(void* primitive);
 void Panel_DrawFlatShadedPoly(s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8 b, s32 entry);
 // Right edge (r1, g1, b1), left edge (r0, g0, b0).
 void DrawGouraudPoly(s32 x, s32 y, s32 w, s32 h, u8 r1, u8 g1, u8 b1, u8 r0, u8 g0, u8 b0, s32 entry);

@@ -146,7 +146,6 @@ void CamPt_Init();
 void CamPt_New(s32 node);                // a camera-point node of the level's trigger file
 void CamPt_SetClosestCamera(CRindo* skater);  // each played frame: the point that views it
 
-// What playback calls in the front end above it (functions without a PS1 address): the in-game
-// menus' video screen and the competition's restart behind its screens.
+// What playback calls in the front end above it when a replay has ended (it has no PS1
+// address): the in-game menus' video screen.
 ZEPT_HOOK(void, video_hook_switch_on_video_screen);
-ZEPT_HOOK(void, video_hook_restart_comp_frig);

@@ -216,7 +216,7 @@ void Video_Playback(CRindo* s) {
   // A replay that claims more than its buffer holds ends where the buffer does.
   if (video_stream_overrun(info)) info->frames_left = 0;
   if (info->frames_left <= 0 && competition_screen_up()) {
-    zept_call(video_hook_restart_comp_frig);
+    RestartCompFrig();
     at::Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
     return;
   }

@@ -13,7 +13,6 @@
 #include "runtime/bind/psx_bind.h"
 
 ZEPT_HOOK_DEFINE(video_hook_switch_on_video_screen, Front_SwitchOnVideoScreen);
-ZEPT_HOOK_DEFINE(video_hook_restart_comp_frig, RestartCompFrig);
 
 using namespace video;
 

@@ -49,4 +49,7 @@ inline constexpr s32 TRIG_NESTED_RUNS_MAX = 4096;
 void Trig_HitCommandPoint(u32 id);
 // The skaters on the current restart point (the file's first when none is set), its list run.
 void Trig_ExecuteRestart();
+// The competition's restart behind its judges' and standings screens: on level 8 the skaters go
+// to "RE_START_FRIG" (where the level has it) and the current restart point stays as it was.
+void RestartCompFrig();
 void FudgeAngles(CRindo* skater);

@@ -1,5 +1,6 @@
-// Restart points in play: putting the skaters on the current one at the start of a run, and the
-// commands that move it or send a skater back to one.
+// Restart points in play: putting the skaters on the current one at the start of a run (and on
+// the competition's own behind its screens), and the commands that move it or send a skater back
+// to one.
 #include <algorithm>
 
 #include "game/engine/game/game.h"
@@ -120,6 +121,15 @@ void Trig_ExecuteRestart() {
     place(first, there, read_angles(Trig_GetPosition(there, node)));
     FudgeAngles(first);
   });
+}
+
+void RestartCompFrig() {
+  if (LevelIndex != 8) return;
+  const u16 kept = CurrentRestart;
+  Trig_SetRestart("RE_START_FRIG");
+  // A level without that point has nothing to execute.
+  if (CurrentRestart != NO_NODE) Trig_ExecuteRestart();
+  CurrentRestart = kept;
 }
 
 void trig_return_to_restart(s32 node) {

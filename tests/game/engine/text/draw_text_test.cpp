@@ -155,14 +155,15 @@ TEST_F(DrawText, FallingCharactersDropOntoTheBottomLineAndAreClipped) {
   CurrentFallingText = 0;
 }
 
-std::vector<u8> panel_codes;
-void note_panel_prim(void* p) { panel_codes.push_back(static_cast<P_TAG*>(p)->code); }
-
 TEST_F(DrawText, PanelTextGoesToTheHeadsUpDisplay) {
-  panel_codes.clear();
-  text_hook_panel_add_prim = &note_panel_prim;
+  PanelDrawn = 0;
   Mess_DrawPanelText(0, 50, "AB", 1, 0, 0);
-  EXPECT_EQ(panel_codes, (std::vector<u8>{0x3C, 0x2E, 0x2E, 0x3C, 0x2E, 0x2E}));
+  // Each glyph's three primitives are linked at the head of entry 0 (A, C, B), the last
+  // character's first: the GPU takes them the other way round.
+  std::vector<u8> codes;
+  for (u32 p : packets_at(0)) codes.push_back(code_of(p));
+  EXPECT_EQ(codes, (std::vector<u8>{0x2E, 0x2E, 0x3C, 0x2E, 0x2E, 0x3C}));
+  EXPECT_EQ(PanelDrawn, 1);
   EXPECT_TRUE(packets_at(5).empty());
 }
 

@@ -9,20 +9,21 @@ namespace {
 
 using text_test::TextTest;
 
-std::vector<const POLY_GT4*> drawn;
-void note_prim(void* p) {
-  const u8 code = static_cast<P_TAG*>(p)->code;
-  if (code == 0x3C || code == 0x3E) drawn.push_back(static_cast<const POLY_GT4*>(p));
-}
-
 class Messages : public TextTest {
  protected:
   void SetUp() override {
     TextTest::SetUp();
     load("ingame1.fnt", 2, 2, -1);
-    drawn.clear();
-    text_hook_panel_add_prim = &note_prim;
+    forget_drawn();
   }
+  // The glyphs that the messages linked over everything (entry 0), in the order they were linked.
+  static std::vector<const POLY_GT4*> drawn() {
+    std::vector<const POLY_GT4*> out;
+    for (u32 p : packets_at(0))
+      if (code_of(p) == 0x3C || code_of(p) == 0x3E) out.insert(out.begin(), psx_ptr<const POLY_GT4>(p));
+    return out;
+  }
+  static void forget_drawn() { CurDispBuf->ot[0] = 0; }
   // Test programs live in the primitive area's top, clear of the primitives drawn.
   static SMessageProg* program(std::initializer_list<SMessageProg> steps) {
     static u32 next = 0;
@@ -49,7 +50,7 @@ class Messages : public TextTest {
   }
   static std::vector<s32> baselines() {
     std::vector<s32> out;
-    for (const POLY_GT4* p : drawn) out.push_back(p->y0 + 6);  // the font's glyphs rise 6
+    for (const POLY_GT4* p : drawn()) out.push_back(p->y0 + 6);  // the font's glyphs rise 6
     return out;
   }
 };
@@ -71,8 +72,8 @@ TEST_F(Messages, ProgramsEndHoldOrJump) {
   EXPECT_EQ(m->timer, 2);
   EXPECT_EQ(m->age, 2);
   Mess_Display();
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0]->x0, 50);
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_EQ(drawn()[0]->x0, 50);
   Mess_DeleteMessage(m);
   // Another link jumps by that many steps, backwards too.
   SMessageProg* loop = program({steady(1, 1), steady(1, -1)});
@@ -112,10 +113,10 @@ TEST_F(Messages, ABlinkingMessageShowsEveryOtherPeriod) {
   Message* m = Mess_Message("A", program({blink}), false, 0, 0);
   std::vector<int> shown;
   for (int t = 0; t < 12; ++t) {
-    drawn.clear();
+    forget_drawn();
     m->timer = static_cast<u16>(t);
     Mess_Display();
-    if (!drawn.empty()) shown.push_back(t);
+    if (!drawn().empty()) shown.push_back(t);
   }
   EXPECT_EQ(shown, (std::vector<int>{4, 5, 6, 7}));
 }
@@ -136,16 +137,16 @@ TEST_F(Messages, StepsInterpolateScaleColourPlaceAndOpacity) {
   EXPECT_EQ(TextScale, 128);
   EXPECT_EQ(Mess_GetScale(), 128);
   EXPECT_EQ(TextColour, 0x2E000000u | 20u << 16 | 50u << 8 | 100u);
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0]->x0, 120);
-  EXPECT_EQ(drawn[0]->y0, 120 - (6 * 128 >> 8));
-  EXPECT_EQ(drawn[0]->code, 0x3C) << "opacity 1: opaque";
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_EQ(drawn()[0]->x0, 120);
+  EXPECT_EQ(drawn()[0]->y0, 120 - (6 * 128 >> 8));
+  EXPECT_EQ(drawn()[0]->code, 0x3C) << "opacity 1: opaque";
   // At the step's start the opacity is 0: the glyphs add.
-  drawn.clear();
+  forget_drawn();
   m->timer = 0;
   Mess_Display();
-  ASSERT_EQ(drawn.size(), 1u);
-  EXPECT_EQ(drawn[0]->code, 0x3E);
+  ASSERT_EQ(drawn().size(), 1u);
+  EXPECT_EQ(drawn()[0]->code, 0x3E);
   // Colour cycling follows the game clock.
   psx_ptr<SMessageProg>(m->step)->cycle = 1;
   GameClock = 27;

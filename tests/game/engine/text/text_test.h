@@ -45,10 +45,6 @@ class TextTest : public streaming_test::StreamingTest {
                     {"TIME.FNT", fnt_build(fnt_test_font(14))},
                     {"SCORE.FNT", fnt_build(fnt_test_font(10))}});
   }
-  void TearDown() override {
-    text_hook_panel_add_prim = nullptr;
-    StreamingTest::TearDown();
-  }
 
   static s32 load(const char* name, s32 gap = -1, s32 shadow = -1, s32 advance = -1) {
     return Mess_LoadFont(const_cast<char*>(name), gap, shadow, advance);

@@ -30,7 +30,6 @@ std::vector<std::string>& hook_log() {
 void PanelTest::SetUp() {
   TextTest::SetUp();
   for (const char* module : {"game", "career", "panel"}) game_image_seed(module);
-  text_hook_panel_add_prim = &Panel_addPrim;
   UseFntFonts = 1;
   FontSlotIngame1 = load("ingame1.fnt", 2, 2, -1);
   FontSlotTime = load("time.fnt", 0, 0, 7);
@@ -66,7 +65,6 @@ void PanelTest::SetUp() {
 void PanelTest::TearDown() {
   bindings_install();
   TextTest::TearDown();
-  text_hook_panel_add_prim = &Panel_addPrim;
 }
 
 CRindo* PanelTest::skater(s32 i, s32 slot) {

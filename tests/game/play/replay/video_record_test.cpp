@@ -577,8 +577,7 @@ TEST_F(VideoRecord, PlayedAnimationsStayWithinTheSkatersTable) {
 }
 
 namespace {
-s32 comp_restarts = 0, video_screens = 0;
-void count_comp_restart() { ++comp_restarts; }
+s32 video_screens = 0;
 void count_video_screen() { ++video_screens; }
 }  // namespace
 
@@ -595,12 +594,11 @@ TEST_F(VideoRecord, TheReplayLoopsBehindTheCompetitionScreens) {
     record(s);
   }
   Video_Stop(s);
-  const auto saved_restart = video_hook_restart_comp_frig;
   const auto saved_screen = video_hook_switch_on_video_screen;
-  video_hook_restart_comp_frig = &count_comp_restart;
   video_hook_switch_on_video_screen = &count_video_screen;
-  comp_restarts = video_screens = 0;
+  video_screens = 0;
 
+  LevelIndex = 0;  // the competition's restart behind the screens is level 8's only
   PausedStatus = 21;
   Video_Start(s, VIDEO_PLAYBACK, 1, WHOLE_REPLAY);
   std::vector<s32> xs;
@@ -611,7 +609,7 @@ TEST_F(VideoRecord, TheReplayLoopsBehindTheCompetitionScreens) {
   }
   // Five frames, the restart (nothing shown anew), five frames, the restart, one frame.
   EXPECT_EQ(xs, (std::vector<s32>{1, 2, 3, 4, 5, 5, 1, 2, 3, 4, 5, 5, 1}));
-  EXPECT_EQ(comp_restarts, 2);
+  EXPECT_EQ(video_screens, 0);
   EXPECT_EQ(VideoInfo[0].mode, VIDEO_PLAYBACK);
 
   PausedStatus = 0;
@@ -627,6 +625,5 @@ TEST_F(VideoRecord, TheReplayLoopsBehindTheCompetitionScreens) {
   Video_Playback(other);
   EXPECT_EQ(VideoInfo[1].mode, 0);
   EXPECT_EQ(video_screens, 1);
-  video_hook_restart_comp_frig = saved_restart;
   video_hook_switch_on_video_screen = saved_screen;
 }

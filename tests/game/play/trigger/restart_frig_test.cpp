@@ -3,7 +3,7 @@
 // skaters where they are (no fall-back to the file's first point).
 #include <gtest/gtest.h>
 
-#include "game/frontend/ingame/ingame.h"
+#include "game/play/trigger/executor.h"
 #include "tests/game/play/trigger/trigger_world.h"
 
 namespace {

@@ -127,32 +127,46 @@ inline void transpose8(__m128i (&m)[2][8]) {
   for (int i = 0; i < 4; ++i) std::swap(m[0][4 + i], m[1][i]);
 }
 
-// The eight columns of the result, each with its eight rows saturated to 16 bits, stored as
-// rows: a 16-bit transpose.
-inline void store_columns(__m128i (&p)[8], s16 out[64]) {
-  __m128i q[8];
+// The eight columns of the result, each with its eight rows saturated to 16 bits, turned into
+// the eight rows: a 16-bit transpose.
+inline void columns_to_rows(const __m128i (&p)[8], __m128i (&rows)[8]) {
+  __m128i q[8], t[8];
   for (int c = 0; c < 8; c += 2) {
     q[c / 2] = _mm_unpacklo_epi16(p[c], p[c + 1]);      // rows 0..3 of columns c, c + 1
     q[4 + c / 2] = _mm_unpackhi_epi16(p[c], p[c + 1]);  // rows 4..7
   }
   for (int i = 0; i < 8; i += 2) {
     // Of columns 0..3 (i = 0, 4) or 4..7 (i = 2, 6): rows 0, 1 and 2, 3 (i < 4) or 4, 5 and 6, 7.
-    p[i] = _mm_unpacklo_epi32(q[i], q[i + 1]);
-    p[i + 1] = _mm_unpackhi_epi32(q[i], q[i + 1]);
+    t[i] = _mm_unpacklo_epi32(q[i], q[i + 1]);
+    t[i + 1] = _mm_unpackhi_epi32(q[i], q[i + 1]);
   }
-  __m128i* rows = reinterpret_cast<__m128i*>(out);
   for (int k = 0; k < 8; k += 4)
     for (int j = 0; j < 2; ++j) {
-      _mm_storeu_si128(rows + k + 2 * j, _mm_unpacklo_epi64(p[k + j], p[k + j + 2]));
-      _mm_storeu_si128(rows + k + 2 * j + 1, _mm_unpackhi_epi64(p[k + j], p[k + j + 2]));
+      rows[k + 2 * j] = _mm_unpacklo_epi64(t[k + j], t[k + j + 2]);
+      rows[k + 2 * j + 1] = _mm_unpackhi_epi64(t[k + j], t[k + j + 2]);
     }
 }
 
-void idct_sse2(const int block[64], s16 out[64]) {
-  // Columns first (the lanes of a row are four columns), then the rows of the transposed block.
-  __m128i m[2][8];
-  for (int h = 0; h < 2; ++h)
-    for (int r = 0; r < 8; ++r) m[h][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + r * 8 + h * 4));
+inline void store_rows(const __m128i (&rows)[8], s16 out[64]) {
+  for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8), rows[r]);
+}
+
+// Stores (intra) or adds the eight rows of eight values to the picture, each clamped to
+// 0..255; the saturated 16-bit lanes clamp to the same bytes.
+inline void put_rows(const __m128i (&rows)[8], u8* dest, u32 stride, bool intra) {
+  const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 8
+  for (int r = 0; r < 8; ++r, dest += stride) {
+    __m128i v = rows[r];
+    if (!intra) v = _mm_adds_epi16(v, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest)), zero));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(dest), _mm_packus_epi16(v, zero));
+  }
+}
+
+// The transform of the block as [half][row] (columns 4 half .. 4 half + 3 of each row), its
+// result as rows. Columns first (the lanes of a row are four columns), then the rows of the
+// transposed block.
+inline void idct_sse2(__m128i (&m)[2][8], __m128i (&rows)[8]) {
   butterfly<false>(m[0]);
   butterfly<false>(m[1]);
   transpose8(m);
@@ -161,13 +175,11 @@ void idct_sse2(const int block[64], s16 out[64]) {
   // m[h][c] holds rows 4 h .. 4 h + 3 of column c.
   __m128i p[8];
   for (int c = 0; c < 8; ++c) p[c] = _mm_packs_epi32(m[0][c], m[1][c]);
-  store_columns(p, out);
+  columns_to_rows(p, rows);
 }
 
 // With AVX2 a register holds a whole row: one butterfly a pass.
-ZEPT_AVX2 void idct_avx2(const int block[64], s16 out[64]) {
-  __m256i m[8];
-  for (int r = 0; r < 8; ++r) m[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + r * 8));
+ZEPT_AVX2 inline void idct_avx2(__m256i (&m)[8], __m128i (&rows)[8]) {
   butterfly<false>(m);
   transpose8(m);
   butterfly<true>(m);
@@ -178,27 +190,26 @@ ZEPT_AVX2 void idct_avx2(const int block[64], s16 out[64]) {
     p[c] = _mm256_castsi256_si128(pair);
     p[c + 1] = _mm256_extracti128_si256(pair, 1);
   }
-  store_columns(p, out);
+  columns_to_rows(p, rows);
 }
 
-void dequantise_sse2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+// The dequantised block as [half][row], as idct_sse2 takes it; the levels are cleared.
+inline void dequantise_sse2(s16 levels[64], const s16 quantiser[64], bool intra, __m128i (&m)[2][8]) {
   const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
   const __m128i non_intra = intra ? zero : _mm_set1_epi16(-1);
   const __m128i lowest = _mm_set1_epi16(-2048), highest = _mm_set1_epi16(2047);
-  for (int i = 0; i < 64; i += 8) {
-    __m128i* at = reinterpret_cast<__m128i*>(levels + i);
+  for (int r = 0; r < 8; ++r) {
+    __m128i* at = reinterpret_cast<__m128i*>(levels + r * 8);
     const __m128i level = _mm_loadu_si128(at);
     _mm_storeu_si128(at, zero);
     const __m128i sign = _mm_and_si128(_mm_or_si128(_mm_srai_epi16(level, 15), one), non_intra);
     const __m128i twice = _mm_add_epi16(_mm_add_epi16(level, level), sign);  // within +-513
     __m128i lo, hi;
-    multiply_wide(twice, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quantiser + i)), lo, hi);
+    multiply_wide(twice, _mm_loadu_si128(reinterpret_cast<const __m128i*>(quantiser + r * 8)), lo, hi);
     __m128i v = _mm_packs_epi32(odd_step(lo), odd_step(hi));
     v = _mm_min_epi16(_mm_max_epi16(v, lowest), highest);
     v = _mm_andnot_si128(_mm_cmpeq_epi16(level, zero), v);
-    multiply_wide(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(premultiplier.m16 + i)), lo, hi);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), lo);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i + 4), hi);
+    multiply_wide(v, _mm_loadu_si128(reinterpret_cast<const __m128i*>(premultiplier.m16 + r * 8)), m[0][r], m[1][r]);
   }
 }
 
@@ -213,7 +224,8 @@ ZEPT_AVX2 inline __m256i odd_step(__m256i v) {
   v = _mm256_srai_epi32(v, 4);
   return _mm256_or_si256(_mm256_add_epi32(v, _mm256_cmpgt_epi32(v, _mm256_setzero_si256())), _mm256_set1_epi32(1));
 }
-ZEPT_AVX2 void dequantise_avx2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+// The dequantised block as rows, as idct_avx2 takes it.
+ZEPT_AVX2 inline void dequantise_avx2(s16 levels[64], const s16 quantiser[64], bool intra, __m256i (&m)[8]) {
   const __m256i zero = _mm256_setzero_si256(), one = _mm256_set1_epi16(1);
   const __m256i non_intra = intra ? zero : _mm256_set1_epi16(-1);
   const __m256i lowest = _mm256_set1_epi16(-2048), highest = _mm256_set1_epi16(2047);
@@ -230,9 +242,57 @@ ZEPT_AVX2 void dequantise_avx2(s16 levels[64], const s16 quantiser[64], bool int
     v = _mm256_andnot_si256(_mm256_cmpeq_epi16(level, zero), v);
     multiply_wide(v, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(premultiplier.m16 + i)), lo, hi);
     // lo: elements 0-3 | 8-11, hi: 4-7 | 12-15.
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_permute2x128_si256(lo, hi, 0x20));
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i + 8), _mm256_permute2x128_si256(lo, hi, 0x31));
+    m[i / 8] = _mm256_permute2x128_si256(lo, hi, 0x20);
+    m[i / 8 + 1] = _mm256_permute2x128_si256(lo, hi, 0x31);
   }
+}
+
+void idct_sse2(const int block[64], s16 out[64]) {
+  __m128i m[2][8], rows[8];
+  for (int h = 0; h < 2; ++h)
+    for (int r = 0; r < 8; ++r) m[h][r] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + r * 8 + h * 4));
+  idct_sse2(m, rows);
+  store_rows(rows, out);
+}
+
+ZEPT_AVX2 void idct_avx2(const int block[64], s16 out[64]) {
+  __m256i m[8];
+  __m128i rows[8];
+  for (int r = 0; r < 8; ++r) m[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + r * 8));
+  idct_avx2(m, rows);
+  store_rows(rows, out);
+}
+
+void dequantise_sse2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+  __m128i m[2][8];
+  dequantise_sse2(levels, quantiser, intra, m);
+  for (int h = 0; h < 2; ++h)
+    for (int r = 0; r < 8; ++r) _mm_storeu_si128(reinterpret_cast<__m128i*>(out + r * 8 + h * 4), m[h][r]);
+}
+
+ZEPT_AVX2 void dequantise_avx2(s16 levels[64], const s16 quantiser[64], bool intra, int out[64]) {
+  __m256i m[8];
+  dequantise_avx2(levels, quantiser, intra, m);
+  for (int r = 0; r < 8; ++r) _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + r * 8), m[r]);
+}
+
+// The whole way from the levels to the picture in registers. An intra block's DC
+// coefficient (position 0, which holds no level) is `dc`.
+void block_pixels_sse2(s16 levels[64], const s16 quantiser[64], bool intra, int dc, u8* dest, u32 stride) {
+  __m128i m[2][8], rows[8];
+  dequantise_sse2(levels, quantiser, intra, m);
+  if (intra) m[0][0] = _mm_or_si128(m[0][0], _mm_cvtsi32_si128(dc));
+  idct_sse2(m, rows);
+  put_rows(rows, dest, stride, intra);
+}
+
+ZEPT_AVX2 void block_pixels_avx2(s16 levels[64], const s16 quantiser[64], bool intra, int dc, u8* dest, u32 stride) {
+  __m256i m[8];
+  __m128i rows[8];
+  dequantise_avx2(levels, quantiser, intra, m);
+  if (intra) m[0] = _mm256_or_si256(m[0], _mm256_castsi128_si256(_mm_cvtsi32_si128(dc)));
+  idct_avx2(m, rows);
+  put_rows(rows, dest, stride, intra);
 }
 
 }  // namespace
@@ -251,4 +311,11 @@ void mpeg_dequantise(s16 levels[64], const s16 quantiser[64], bool intra, int ou
     dequantise_avx2(levels, quantiser, intra, out);
   else
     dequantise_sse2(levels, quantiser, intra, out);
+}
+
+void mpeg_block_pixels(s16 levels[64], const s16 quantiser[64], bool intra, int dc, u8* dest, u32 stride) {
+  if (simd_avx2())
+    block_pixels_avx2(levels, quantiser, intra, dc, dest, stride);
+  else
+    block_pixels_sse2(levels, quantiser, intra, dc, dest, stride);
 }

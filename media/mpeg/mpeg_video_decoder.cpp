@@ -133,7 +133,8 @@ inline __m128i average4(__m128i a, __m128i b, __m128i c, __m128i d) {
 }
 
 template <int Size, bool OddH, bool OddV, bool Average>
-void copy_block(const u8* s, u8* d, u32 stride) {
+[[gnu::always_inline]] inline void copy_block(const u8* s, u8* d, u32 stride) {
+#pragma GCC unroll 16
   for (int y = 0; y < Size; ++y, s += stride, d += stride) {
     __m128i v;
     if (OddH && OddV)
@@ -147,6 +148,14 @@ void copy_block(const u8* s, u8* d, u32 stride) {
   }
 }
 
+// `count` blocks side by side, the first read from `s + at` and written to `d`; a block whose
+// source reaches outside the plane's `width` columns is left alone.
+template <int Size, bool OddH, bool OddV, bool Average>
+void copy_blocks(const u8* s, u8* d, u32 stride, int at, int count, int width) {
+  for (int i = 0; i < count; ++i, at += Size, d += Size)
+    if (at >= 0 && at + Size + int(OddH) <= width) copy_block<Size, OddH, OddV, Average>(s + at, d, stride);
+}
+
 // `count` macroblocks side by side from (x, y) on, all with the vector (h, v) in half pels.
 template <int Size, bool Average>
 void predict_plane(const MpegPlane& src, const MpegPlane& dst, int x, int y, int h, int v, int count) {
@@ -155,15 +164,11 @@ void predict_plane(const MpegPlane& src, const MpegPlane& dst, int x, int y, int
   // Vectors of a damaged stream may point outside the reference plane; such a macroblock's
   // prediction is skipped rather than read past the plane.
   if (sy < 0 || sy + Size + odd_v > int(src.height)) return;
-  using Copy = void (*)(const u8*, u8*, u32);
-  static constexpr Copy copies[4] = {copy_block<Size, false, false, Average>, copy_block<Size, false, true, Average>,
-                                     copy_block<Size, true, false, Average>, copy_block<Size, true, true, Average>};
-  const Copy copy = copies[odd_h * 2 + odd_v];
+  using Copy = void (*)(const u8*, u8*, u32, int, int, int);
+  static constexpr Copy copies[4] = {copy_blocks<Size, false, false, Average>, copy_blocks<Size, false, true, Average>,
+                                     copy_blocks<Size, true, false, Average>, copy_blocks<Size, true, true, Average>};
   const u32 stride = src.width;
-  const u8* s = src.bytes + sy * stride;
-  u8* d = dst.bytes + y * stride + x;
-  for (int i = 0, at = sx; i < count; ++i, at += Size, d += Size)
-    if (at >= 0 && at + Size + odd_h <= int(src.width)) copy(s + at, d, stride);
+  copies[odd_h * 2 + odd_v](src.bytes + sy * stride, dst.bytes + y * stride + x, stride, sx, count, int(src.width));
 }
 
 template <bool Average>
@@ -235,6 +240,7 @@ inline void clear_levels(s16* levels) {
 template <class Row>
 inline void put_block(u8* dest, u32 stride, bool intra, Row row) {
   const __m128i zero = _mm_setzero_si128();
+#pragma GCC unroll 8
   for (int y = 0; y < 8; ++y, dest += stride) {
     __m128i v = row(y);
     if (!intra) v = _mm_adds_epi16(v, _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(dest)), zero));
@@ -260,12 +266,11 @@ int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* l
   };
   for (;;) {
     const u32 w = peek(index);
-    int run = 0, level;
-    const MpegDctCode code = mpeg_dct_short_codes.at[w >> 22];
+    int level;
+    const MpegDctCode code = mpeg_dct_short_codes.at[w >> (32 - MPEG_DCT_SHORT_BITS)];
     if (code.length) {
       index += code.length;
-      if (code.run == MPEG_DCT_END_RUN) break;
-      run = code.run;
+      n += code.step;  // past 64 at the end of the block
       level = code.level;
     } else {
       const MpegVlcEntry* e = &table.first[w >> 24];
@@ -275,6 +280,7 @@ int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* l
         break;
       }
       u32 used = e->length;
+      int run;
       if (e->value == MPEG_DCT_ESCAPE) {
         const u32 rest = peek(index + used);  // 6 + 8 + 8 bits
         run = int(rest >> 26);
@@ -290,13 +296,15 @@ int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* l
         used += 1;
       }
       index += used;
+      n += run + 1;
     }
-    n += run;
-    if (n > 63) {
-      n = -1;
+    if (n > 64) {
+      // The end of the block moved the position MPEG_DCT_END_STEP on; anything else past 64 is
+      // a run too long.
+      n = n >= MPEG_DCT_END_STEP ? n - MPEG_DCT_END_STEP : -1;
       break;
     }
-    levels[zigzag.at[n++]] = s16(level);
+    levels[zigzag.at[n - 1]] = s16(level);
   }
   bit_index = index;
   if (n < 0) clear_levels(levels);
@@ -351,10 +359,6 @@ void decode_block(MpegVideoDecoder* d, int block) {
   b->bit_index = index;
   if (n < 0) return;
 
-  int* c = d->coefficients;
-  if (!intra || n > 1) mpeg_dequantise(levels, quantiser_matrix(d, intra), intra, c);
-  if (intra) c[0] = dc;
-
   u8* dest;
   u32 stride;
   if (block < 4) {
@@ -365,14 +369,23 @@ void decode_block(MpegVideoDecoder* d, int block) {
     stride = d->chroma_width;
     dest = (block == 4 ? d->current.cb : d->current.cr).bytes + d->mb_row * 8 * stride + d->mb_col * 8;
   }
+  const s16* quantiser = quantiser_matrix(d, intra);
   if (n == 1) {
-    const int v = (c[0] + 128) >> 8;
+    // The DC coefficient alone: every pixel of the transform is (DC + 128) >> 8.
+    int v = dc;
+    if (!intra) {
+      // The level's dequantisation as mpeg_dequantise makes it.
+      const int level = levels[0];
+      levels[0] = 0;
+      v = ((2 * level + (level < 0 ? -1 : 1)) * quantiser[0]) >> 4;
+      v = v > 0 ? (v - 1) | 1 : v | 1;
+      v = level == 0 ? 0 : (v < -2048 ? -2048 : v > 2047 ? 2047 : v) * mpeg_premultiplier_table[0];
+    }
+    v = (v + 128) >> 8;
     put_block(dest, stride, intra, [v](int) { return _mm_set1_epi16(s16(v < -32768 ? -32768 : v > 32767 ? 32767 : v)); });
     return;
   }
-  s16* pixels = d->block_pixels;
-  mpeg_idct(c, pixels);
-  put_block(dest, stride, intra, [pixels](int y) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + y * 8)); });
+  mpeg_block_pixels(levels, quantiser, intra, dc, dest, stride);
 }
 
 // ---- macroblocks, slices, pictures --------------------------------------------------------

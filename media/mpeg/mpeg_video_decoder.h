@@ -42,8 +42,6 @@ struct MpegVideoDecoder {
   u8 intra_matrix[64];
   u8 non_intra_matrix[64];
   s16 levels[64];            // a block's coded levels by position; zero between blocks
-  int coefficients[64];      // the dequantised block
-  s16 block_pixels[64];      // its transform, rows saturated to 16 bits
   // The quantiser times the matrix, for intra [0] and other blocks [1], made for the scale
   // beside it (-1: not made yet).
   int quantiser_matrix_scale[2];

@@ -155,22 +155,23 @@ const MpegVlc mpeg_vlc_dc_size_luma = build(dc_size_luma);
 const MpegVlc mpeg_vlc_dc_size_chroma = build(dc_size_chroma);
 const MpegVlc mpeg_vlc_dct_coefficient = build(dct_coefficient);
 
-// From the general table: every code of up to 9 bits with its sign in 10 bits.
+// From the general table: every code of up to 10 bits with its sign.
 MpegDctShortCodes::MpegDctShortCodes() {
   const MpegVlc& t = mpeg_vlc_dct_coefficient;
-  for (u32 i = 0; i < 1024; ++i) {
-    const u32 w = i << 22;
+  constexpr u32 kBits = MPEG_DCT_SHORT_BITS;
+  for (u32 i = 0; i < (1u << kBits); ++i) {
+    const u32 w = i << (32 - kBits);
     MpegDctCode& c = at[i];
     c = {0, 0, 0};
     if (w & 0x80000000u) {
-      c = (w & 0x40000000u) ? MpegDctCode{s16((w & 0x20000000u) ? -1 : 1), 0, 3} : MpegDctCode{0, MPEG_DCT_END_RUN, 2};
+      c = (w & 0x40000000u) ? MpegDctCode{s16((w & 0x20000000u) ? -1 : 1), 1, 3} : MpegDctCode{0, MPEG_DCT_END_STEP, 2};
       continue;
     }
     const MpegVlcEntry* e = &t.first[w >> 24];
     if (e->sub) e = &t.second[e->sub - 1][(w >> 16) & 255];
-    if (e->length == 0 || e->length > 9 || e->value == MPEG_DCT_ESCAPE) continue;
+    if (e->length == 0 || e->length >= kBits || e->value == MPEG_DCT_ESCAPE) continue;
     const int level = e->value & 255;
-    c = {s16(((w << e->length) & 0x80000000u) ? -level : level), u8(e->value >> 8), u8(e->length + 1)};
+    c = {s16(((w << e->length) & 0x80000000u) ? -level : level), u8((e->value >> 8) + 1), u8(e->length + 1)};
   }
 }
 const MpegDctShortCodes mpeg_dct_short_codes;

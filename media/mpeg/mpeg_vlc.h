@@ -35,16 +35,20 @@ extern const MpegVlc mpeg_vlc_dc_size_luma;
 extern const MpegVlc mpeg_vlc_dc_size_chroma;
 extern const MpegVlc mpeg_vlc_dct_coefficient;
 
-// The coefficient codes after a block's first, by their next 10 bits: the codes of up to 9
+// The coefficient codes after a block's first, by their next 11 bits: the codes of up to 10
 // bits with their sign in one look-up (length 0: a longer code, an escape or no code).
 struct MpegDctCode {
   s16 level;
-  u8 run;     // MPEG_DCT_END_RUN: the end of the block
+  u8 step;    // the run + 1: how far the position moves past the level; MPEG_DCT_END_STEP: the
+              // end of the block
   u8 length;  // with the sign
 };
-inline constexpr u8 MPEG_DCT_END_RUN = 255;
+// Beyond any position a level can reach (64 + a run of 63 + 1), so that one check past the
+// last position ends the block at its end as well as at a run too long.
+inline constexpr u8 MPEG_DCT_END_STEP = 192;
+inline constexpr u32 MPEG_DCT_SHORT_BITS = 11;
 struct MpegDctShortCodes {
-  MpegDctCode at[1024];
+  MpegDctCode at[1u << MPEG_DCT_SHORT_BITS];
   MpegDctShortCodes();
 };
 extern const MpegDctShortCodes mpeg_dct_short_codes;

@@ -402,6 +402,49 @@ TEST(MpegDequantise, EveryLevelAndQuantiserFollowTheRule) {
   });
 }
 
+TEST(MpegBlockPixels, SameAsDequantiseThenTransformThenStoreOrSum) {
+  // Random blocks, sparse and dense, with levels up to their limits and every quantiser scale,
+  // intra (stored, with the DC beside) and not (added to a prediction), each pixel of the
+  // fused path exactly the separate steps' on every vector path.
+  on_every_simd_level([] {
+    u32 seed = 2024;
+    auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+    s16 quantiser[64];
+    for (int trial = 0; trial < 3000; ++trial) {
+      const bool intra = trial & 1;
+      const int scale = 1 + trial % 31;
+      for (int i = 0; i < 64; ++i) quantiser[i] = s16(scale * (8 + int(next() % 248)));
+      s16 levels[64] = {}, kept[64];
+      const int filled = trial % 5 == 4 ? 64 : 1 + int(next() % 24);
+      for (int k = 0; k < filled; ++k) {
+        const int p = trial % 5 == 4 ? k : int(next() % (trial % 3 ? 64 : 10));
+        const int v = trial % 7 == 6 ? (next() & 1 ? 255 : -256) : int(next() % 41) - 20;
+        if (!(intra && p == 0)) levels[p] = s16(v);
+      }
+      const int dc = (int(next() % 2048) - 1024) * 256;
+      u8 picture[8 * 24], expected[8 * 24];
+      for (u8& v : picture) v = u8(next());
+      std::memcpy(expected, picture, sizeof picture);
+      std::memcpy(kept, levels, sizeof kept);
+
+      int c[64];
+      s16 pixels[64];
+      mpeg_dequantise(kept, quantiser, intra, c);
+      if (intra) c[0] = dc;
+      mpeg_idct(c, pixels);
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x) {
+          u8& at = expected[y * 24 + 8 + x];
+          const int v = pixels[y * 8 + x] + (intra ? 0 : at);
+          at = u8(v < 0 ? 0 : v > 255 ? 255 : v);
+        }
+      mpeg_block_pixels(levels, quantiser, intra, dc, picture + 8, 24);
+      ASSERT_EQ(0, std::memcmp(picture, expected, sizeof picture)) << "trial " << trial;
+      for (int i = 0; i < 64; ++i) ASSERT_EQ(0, levels[i]);
+    }
+  });
+}
+
 TEST(MpegRgb, EveryPixelFollowsTheFixedPointRule) {
   // 53 columns: whole runs of 32 and 16, a tail of pairs, and an odd last column left alone.
   constexpr int W = 53, H = 4, YS = 64, CS = 32, DS = W * 3 + 5;

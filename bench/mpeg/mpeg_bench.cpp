@@ -1,9 +1,11 @@
 // mpeg_bench: encodes a 320 x 240 and a 640 x 480 test film with ffmpeg (in a folder of its own,
 // removed at the end), then times our decoder (decode + RGB conversion) and ffmpeg -threads 1
-// (decode + rgb24, the conversion on one thread too: -filter_threads 1) on them in turn, nine
+// (decode + rgb24, the conversion on one thread too: -filter_threads 1) on them in turn, 17
 // rounds of at least a second each, in processor time on both sides (ffmpeg's own figure), so
 // that a busy machine slows both alike. The verdict is the median ratio's, printed with the
-// bounds that hold the median (and their reach in percent) and the lowest and highest round.
+// bounds that hold the median (and their reach in percent) and the lowest and highest round:
+// with 17 rounds those are the 5th and the 13th, which nine rounds (the 2nd and the 8th) left
+// too wide to hold within +-5% on an idle machine. A whole run takes about 80 seconds.
 // Run it pinned to one core on a busy machine: taskset -c 2 build/bench/mpeg_bench.
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +27,7 @@ int main() {
     std::printf("mpeg_bench: ffmpeg not found\n");
     return 1;
   }
-  const int pictures = 300, rounds = 9;
+  const int pictures = 300, rounds = 17;
   constexpr double kGoal = 1.1;
   for (const char* size : {"320x240", "640x480"}) {
     const std::string film = folder.file(std::string("bench_") + size + ".m1v");

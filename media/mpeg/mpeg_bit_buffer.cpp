@@ -1,5 +1,7 @@
 #include "media/mpeg/mpeg_bit_buffer.h"
 
+#include <emmintrin.h>
+
 #include <cstdlib>
 
 #include "runtime/log/log.h"
@@ -63,12 +65,24 @@ void mpeg_buffer_skip(MpegBitBuffer* b, u32 bits) {
 int mpeg_buffer_next_start_code(MpegBitBuffer* b) {
   b->bit_index = (b->bit_index + 7) & ~7u;
   // A code is looked for where 5 bytes are held, as far as the bytes held allow, then more
-  // are asked for. A third byte above 1 rules out the code there and at the next two bytes.
+  // are asked for. A third byte above 1 rules out the code there and at the next two bytes; a
+  // code starts at a zero byte, so sixteen bytes without one are passed at once, and where
+  // there is one the search goes on from the first.
+  const __m128i zero = _mm_setzero_si128();
   while (mpeg_buffer_has(b, 5 * 8)) {
     const u8* bytes = b->bytes;
     const u32 end = b->length - 4;
     u32 i = b->bit_index >> 3;
     while (i < end) {
+      if (i + 16 <= end) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const int zeros = _mm_movemask_epi8(_mm_cmpeq_epi8(v, zero));
+        if (zeros == 0) {
+          i += 16;
+          continue;
+        }
+        i += u32(__builtin_ctz(unsigned(zeros)));
+      }
       const u8 third = bytes[i + 2];
       if (third > 1) {
         i += 3;

@@ -264,13 +264,22 @@ int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* l
     std::memcpy(&v, bytes + (at >> 3), 4);
     return __builtin_bswap32(v) << (at & 7);
   };
+  constexpr u32 kShift = 32 - MPEG_DCT_SHORT_BITS;
   for (;;) {
     const u32 w = peek(index);
     int level;
-    const MpegDctCode code = mpeg_dct_short_codes.at[w >> (32 - MPEG_DCT_SHORT_BITS)];
+    MpegDctCode code = mpeg_dct_short_codes.at[w >> kShift];
     if (code.length) {
       index += code.length;
       n += code.step;  // past 64 at the end of the block
+      if (n > 64) break;
+      levels[zigzag.at[n - 1]] = code.level;
+      // A read holds at least 25 bits of the stream and a short code takes at most 11: a short
+      // code after it is in the same read.
+      code = mpeg_dct_short_codes.at[(w << code.length) >> kShift];
+      if (!code.length) continue;
+      index += code.length;
+      n += code.step;
       level = code.level;
     } else {
       const MpegVlcEntry* e = &table.first[w >> 24];
@@ -298,14 +307,12 @@ int read_coefficients(const u8* bytes, u32 length, u32& bit_index, int n, s16* l
       index += used;
       n += run + 1;
     }
-    if (n > 64) {
-      // The end of the block moved the position MPEG_DCT_END_STEP on; anything else past 64 is
-      // a run too long.
-      n = n >= MPEG_DCT_END_STEP ? n - MPEG_DCT_END_STEP : -1;
-      break;
-    }
+    if (n > 64) break;
     levels[zigzag.at[n - 1]] = s16(level);
   }
+  // The end of the block moved the position MPEG_DCT_END_STEP on; anything else past 64 is a
+  // run too long.
+  if (n > 64) n = n >= MPEG_DCT_END_STEP ? n - MPEG_DCT_END_STEP : -1;
   bit_index = index;
   if (n < 0) clear_levels(levels);
   return n;

@@ -1,6 +1,7 @@
 // movie_profile: the movie benchmarks' work a fixed number of times, for a profile that counts
 // instructions (the same count on a busy machine as on an idle one):
 //   movie_profile str24 N | str15 N    the 320 x 240 STR movie's 120 frames N times
+//   movie_profile vlc N                 the same frames' bit streams alone, to MDEC codes
 //   movie_profile mpeg 320x240 N       ffmpeg's 300-picture test film N times (ffmpeg encodes it)
 //   movie_profile mpeg-sum FILM...     a checksum of each film's pictures (their planes and RGB),
 //                                      for showing that a change to the decoder keeps them
@@ -58,9 +59,9 @@ int main(int argc, char** argv) {
   if (simd && std::strcmp(simd, "sse2") == 0) simd_level_set(SimdLevel::sse2);
   if (what == "mpeg-sum") return print_checksums(argc - 2, argv + 2);
   const bool mpeg = what == "mpeg";
-  if (argc != (mpeg ? 4 : 3) || (!mpeg && what != "str24" && what != "str15")) {
+  if (argc != (mpeg ? 4 : 3) || (!mpeg && what != "str24" && what != "str15" && what != "vlc")) {
     std::fprintf(stderr,
-                 "usage: movie_profile str24|str15 TIMES, movie_profile mpeg WIDTHxHEIGHT TIMES, or movie_profile "
+                 "usage: movie_profile str24|str15|vlc TIMES, movie_profile mpeg WIDTHxHEIGHT TIMES, or movie_profile "
                  "mpeg-sum FILM...\n");
     return 2;
   }
@@ -86,7 +87,7 @@ int main(int argc, char** argv) {
     }
     const std::vector<u32> at = bench_str_place_frames(bench_str_gather_frames(str_write_movie(bench_str_options())));
     const double start = bench_thread_seconds();
-    for (int i = 0; i < times; ++i) frames += bench_str_decode(at, what == "str24", true);
+    for (int i = 0; i < times; ++i) frames += bench_str_decode(at, what == "str24", what != "vlc");
     seconds = bench_thread_seconds() - start;
   }
   std::printf("movie_profile %s (%s): %.0f frames, %.1f us a frame\n", what.c_str(), simd_level_name(simd_level_in_force),

@@ -1,6 +1,7 @@
 #include "game/engine/str/str_vlc.h"
 
 #include <bit>
+#include <cstring>
 
 #include "game/engine/str/str_vlc_tables.h"
 #include "media/mdec/mdec_tables.h"
@@ -114,6 +115,135 @@ struct Decoder {
   }
 };
 
+bool fast_road_on = true;  // tests hold it to the general road
+
+// ---- the fast road over a frame's interior ----------------------------------------------------
+// Away from the input's end, the stream is read by bit position from the halfwords themselves:
+// `w` holds the 32 bits from the position on and `x` the bits after those (at least 17 of them:
+// the halfwords from position / 16 + 2 on, shifted by position % 16), so a code of up to 17 bits
+// is taken off with two shifts and no refill: w = w << length | x >> (32 - length). A block's DC
+// code, its coefficients (of both tables), its escapes and its end code, and the frame's end
+// mark, all stay on this road; it leaves, before the item it cannot take, at anything else (a
+// code no table holds, the last halfwords of the input, the call's limit or the frame's end), in
+// the window, bit count and input position that the general road keeps there, which judges the
+// item as it always has.
+struct Road {
+  u32 window;
+  int count;
+  const u16* in;
+  u16* out;
+  u32 block, phase;
+  s32 predictor[3];
+};
+
+// Two halfwords of the stream as 32 bits, the first halfword's most significant bit first.
+inline u32 two_halfwords(const u16* at) {
+  u32 two;
+  std::memcpy(&two, at, 4);
+  return std::rotl(two, 16);
+}
+// 32 bits of the stream from bit `pos` of the halfwords at `base` on: the two halfwords at
+// pos / 16, shifted by pos % 16, so the lowest pos % 16 bits are zeros and at least 17 are the
+// stream's.
+inline u32 peek(const u16* base, u32 pos) { return two_halfwords(base + (pos >> 4)) << (pos & 15); }
+// All 32 bits from `pos` on (four halfwords read).
+inline u32 window_at(const u16* base, u32 pos) {
+  const u32 shift = pos & 15;
+  return two_halfwords(base + (pos >> 4)) << shift | (two_halfwords(base + (pos >> 4) + 2) >> 1) >> (31 - shift);
+}
+
+void fast_road(Road& r, const u16* in_end, u16* stop, u16 q_bits, bool v3) {
+  // The general road's window after a refill holds 32 - pos % 16 bits with the next halfword to
+  // read two after the one at the position: `base` is where the position counts from.
+  if (r.count < 17 || in_end - r.in < 2) return;
+  const u16* const base = r.in - 2;
+  const u32 halfwords = static_cast<u32>(in_end - base);
+  u32 pos = static_cast<u32>(32 - r.count);
+  // x reads the halfwords at pos / 16 + 2 and + 3: both within the input.
+  const u32 limit = (halfwords - 3) * 16;
+  if (pos >= limit || psx_room_from(psx_addr(base)) < halfwords * 2) return;
+  if (r.window != peek(base, pos)) return;  // (a window that memory no longer holds: the general road's)
+  u32 w = window_at(base, pos);
+  u16* out = r.out;
+  u32 block = r.block;
+  u32 phase = r.phase;
+  s32 p_y = r.predictor[0], p_cb = r.predictor[1], p_cr = r.predictor[2];
+  for (;;) {
+    if (pos >= limit || out >= stop) break;
+    u32 x = peek(base, pos + 32);
+    if (phase == STR_VLC_DC) {
+      u32 length;
+      u16 code;
+      if (v3) {
+        const DcEntry e = block < 2 ? dc_chroma[w >> 24] : dc_luma[w >> 25];
+        if (e.length == 0) break;  // not a DC code: the general road reports it
+        const u32 size = e.size;
+        const u32 v = ((w << e.length) >> 1) >> (31 - size);  // 0 for size 0
+        const s32 diff = ((v << 1) >> size) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << size) - 1);
+        s32& p = block == 0 ? p_cr : block == 1 ? p_cb : p_y;
+        p += diff;
+        code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
+        length = e.length + size;
+      } else {
+        const u32 v = w >> 22;
+        if (block != 0 && v == STR_V2_END_MARK) {
+          phase = STR_VLC_PAD;
+          break;
+        }
+        code = static_cast<u16>(q_bits | v);
+        length = 10;
+      }
+      *out++ = code;
+      w = w << length | x >> (32 - length);
+      pos += length;
+      phase = STR_VLC_AC;
+      continue;
+    }
+    u32 e = ac_word(ac_first[w >> (32 - AC_FIRST_BITS)]);
+    if (e >> 24 != AC_COEFFICIENT) {
+      if ((e >> 24) == AC_INVALID && (w >> 25) == 0) e = ac_word(ac_second[(w >> (32 - AC_PEEK)) & ((1u << AC_SECOND_BITS) - 1)]);
+      const u32 kind = e >> 24;
+      if (kind == AC_END_OF_BLOCK) {
+        *out++ = MDEC_END_OF_BLOCK;
+        w = w << STR_EOB_LENGTH | x >> (32 - STR_EOB_LENGTH);
+        pos += STR_EOB_LENGTH;
+        phase = STR_VLC_DC;
+        if (!v3) {
+          block = 1;
+        } else if (++block == 6) {
+          block = 0;
+          if ((w >> 22) == STR_V3_END_MARK) {
+            phase = STR_VLC_PAD;
+            break;
+          }
+        }
+        continue;
+      }
+      if (kind == AC_ESCAPE) {
+        // Its 16 bits (6-bit run, 10-bit level) are the code as they stand.
+        *out++ = static_cast<u16>(w >> (16 - STR_ESCAPE_LENGTH));
+        pos += STR_ESCAPE_LENGTH + 16;
+        if (pos < limit) w = window_at(base, pos);
+        continue;
+      }
+      if (kind != AC_COEFFICIENT) break;  // no table holds it: the general road reports it
+    }
+    const u32 length = e >> 16;  // (a coefficient's kind is 0)
+    *out++ = static_cast<u16>(e);
+    w = w << length | x >> (32 - length);
+    pos += length;
+  }
+  r.in = base + (pos >> 4) + 2;
+  r.count = static_cast<int>(32 - (pos & 15));
+  r.window = peek(base, pos);  // (within the input: the position moved at most 22 bits past the limit)
+  r.out = out;
+  r.block = block;
+  r.phase = phase;
+  r.predictor[0] = p_y;
+  r.predictor[1] = p_cb;
+  r.predictor[2] = p_cr;
+}
+
 // Runs until the frame is complete (0) or the limit stops it (1). The frame's codes end at word
 // 1 + N (the MDEC reads no further) and a call writes no further than its limit, whatever the
 // bit stream holds; a code is read only when it can be written, so a stop leaves the stream
@@ -151,6 +281,7 @@ u32 run(Decoder& d) {
     phase = STR_VLC_PAD;
   };
 
+  bool fast_road_left = false;  // the item it left at is the general road's
   for (;;) {
     if (phase == STR_VLC_PAD) {
       while (out < d.out_end) {
@@ -172,6 +303,19 @@ u32 run(Decoder& d) {
       break;
     }
     refill();
+    if (fast_road_on && !fast_road_left) {
+      Road r = {window, count, in, out, block, phase, {d.predictor[0], d.predictor[1], d.predictor[2]}};
+      // The last code before a stop is the general road's: after a coefficient it looks at the
+      // next code before it stops (and reports one that no table holds).
+      fast_road(r, in_end, stop - 1, q_bits, v3);
+      fast_road_left = r.out != out || r.phase != phase;  // (if it moved at all: else straight on)
+      window = r.window, count = r.count, in = r.in, out = r.out, block = r.block, phase = r.phase;
+      for (int i = 0; i < 3; ++i) d.predictor[i] = r.predictor[i];
+      if (fast_road_left) continue;
+    }
+    fast_road_left = false;
+    // From here on each item (a DC code, a coefficient, an escape, an end code) ends with the
+    // window refilled in full, as the fast road leaves it.
 
     if (phase == STR_VLC_DC) {
       u16 code;
@@ -206,29 +350,12 @@ u32 run(Decoder& d) {
         code = static_cast<u16>(q_bits | v);
       }
       *out++ = code;
+      refill();
       phase = STR_VLC_AC;
       continue;
     }
 
-    // AC codes until the end of the block. Codes of the first table take the short road: a
-    // window with input left holds at least 16 bits after one halfword of refill, more than any
-    // of them needs. A code that it leaves (another kind, a longer code, the input's end, the
-    // call's limit) is judged by the road below from a window refilled in full, as after every
-    // code.
-    for (;;) {
-      const u32 w = ac_word(ac_first[window >> (32 - AC_FIRST_BITS)]);
-      const u32 length = w >> 16;
-      if (length > static_cast<u32>(count) || out >= stop) break;
-      *out++ = static_cast<u16>(w);
-      window <<= length;
-      count -= static_cast<int>(length);
-      if (count <= 16 && in < in_end) {
-        window |= static_cast<u32>(*in++) << (16 - count);
-        count += 16;
-      }
-    }
-    refill();
-    // The rest of the block's coefficients, the longer ones (found by the second table) too.
+    // AC codes until the end of the block, the longer ones (found by the second table) too.
     AcEntry e = ac_first[window >> (32 - AC_FIRST_BITS)];
     for (;;) {
       if (e.kind != AC_COEFFICIENT) {
@@ -252,6 +379,7 @@ u32 run(Decoder& d) {
     if (e.kind == AC_COEFFICIENT) {
       *out++ = e.code;
       skip(e.length);
+      refill();
       continue;
     }
     if (e.kind == AC_ESCAPE) {
@@ -273,18 +401,19 @@ u32 run(Decoder& d) {
         *out++ = static_cast<u16>(window >> 16);
         skip(16);
       }
+      refill();
       continue;
     }
     // End of block.
     *out++ = MDEC_END_OF_BLOCK;
     skip(e.length);
+    refill();
     bool unit_done = true;  // a macroblock (version 3) or a block (version 2)
     if (v3) {
       block += 1;
       unit_done = block == 6;
       if (unit_done) {
         block = 0;
-        refill();
         if ((window >> 22) == STR_V3_END_MARK) {
           phase = STR_VLC_PAD;
           continue;
@@ -316,6 +445,9 @@ u32 end_within(u32 address, u32 bytes) {
 }
 
 }  // namespace
+
+void str_vlc_set_fast_road(bool on) { fast_road_on = on; }
+void str_vlc_forget_reports() { reported_broken_streams.clear(); }
 
 u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
   if (!tables_built) build_tables();

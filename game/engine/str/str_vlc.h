@@ -45,6 +45,13 @@ PSX_VAR(StrVlcSaved, StrVlcState, 0x800a6354);
 // limit stopped it (DecDCTvlc3(0, any) goes on). The bit stream is read no further than
 // `input_bytes` from the frame's start.
 u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output);
+// The decoder takes a frame's interior on a fast road and its edges (the input's last halfwords,
+// the call's limit, a code no table holds) on its general road, with the same codes, results,
+// log lines and saved state; false keeps to the general road alone (tests set one against the
+// other).
+void str_vlc_set_fast_road(bool on);
+// The breaks in bit streams reported so far are forgotten: the next of each is reported again.
+void str_vlc_forget_reports();
 
 void DecDCTvlcBuild3();
 u32 DecDCTvlc3(u32 frame, u32 output);

@@ -274,6 +274,78 @@ TEST(StrVlc, DamagedStreamsResumedAtAnyLimitGiveTheWholeCallsCodes) {
   }
 }
 
+// The fast road that takes a frame's interior against the general road alone: frames of the test
+// encoder of both versions at fine and coarse quantisers (many escapes and long codes at the
+// fine ones), whole and damaged (flipped bits, cut short, random tails, random bit streams,
+// random headers), read from random input sizes and stopped by random limits: every call gives
+// the same result and leaves the same saved state, and the frame the same codes and log lines.
+TEST(StrVlc, TheFastRoadGivesTheGeneralRoadsCodesResultsAndState) {
+  std::mt19937 rng(122);
+  std::vector<std::vector<u8>> frames;
+  for (int version : {2, 3})
+    for (int q : {1, 2, 3, 6, 12, 40, 63}) {
+      const std::vector<uint8_t> small = str_test_picture(64, 48, q);
+      frames.push_back(str_encode_frame(small.data(), 64, 48, version, q));
+      const std::vector<uint8_t> large = str_test_picture(160, 112, q + 1);
+      frames.push_back(str_encode_frame(large.data(), 160, 112, version, q));
+    }
+  struct Run {
+    std::vector<u8> codes;
+    std::vector<u32> results;
+    std::vector<StrVlcSaved> states;  // after each call, the addresses taken from the output's
+    std::string log;
+  };
+  auto decode_all = [&](bool fast, u32 bytes, u32 limit, u32 words) {
+    str_vlc_set_fast_road(fast);
+    psx_test_clear(kOut, words * 4 + 16);
+    StrVlcOutputLimit = limit;
+    Run run;
+    str_vlc_forget_reports();
+    testing::internal::CaptureStderr();
+    u32 result = str_vlc_decode(kFrame, bytes, kOut);
+    for (;;) {
+      StrVlcSaved state = StrVlcState;
+      state.output -= kOut;
+      state.output_end -= kOut;
+      run.results.push_back(result);
+      run.states.push_back(state);
+      if (result != 1 || run.results.size() > 100000) break;
+      result = DecDCTvlc3(0, 0);
+    }
+    run.log = testing::internal::GetCapturedStderr();
+    run.codes.assign(psx_ptr<u8>(kOut), psx_ptr<u8>(kOut) + words * 4 + 16);
+    str_vlc_set_fast_road(true);
+    return run;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<u8> frame = frames[rng() % frames.size()];
+    const size_t body = frame.size() - 8;
+    switch (round % 6) {
+      case 0: break;
+      case 1: for (int k = 0; k < 1 + round % 5; ++k) frame[8 + rng() % body] ^= static_cast<u8>(1 << rng() % 8); break;
+      case 2: frame.resize(8 + rng() % body); break;
+      case 3: for (size_t i = 8 + rng() % body; i < frame.size(); ++i) frame[i] = static_cast<u8>(rng()); break;
+      case 4: for (size_t i = 8; i < frame.size(); ++i) frame[i] = static_cast<u8>(rng()); break;
+      case 5: frame[0] = static_cast<u8>(rng()), frame[1] = static_cast<u8>(rng() % 16); break;
+    }
+    psx_test_clear(kFrame, 0x10000);
+    std::memcpy(psx_ptr<u8>(kFrame), frame.data(), frame.size());
+    const u32 words = frame[0] | frame[1] << 8;
+    // The input as the frame's own size, less, or more (the memory after it is zeros).
+    const u32 bytes = round % 3 == 0 ? static_cast<u32>(frame.size())
+                                     : static_cast<u32>(8 + rng() % (frame.size() + 64));
+    const u32 limit = round % 4 == 0 ? 0x00FFFFFF : 1 + rng() % (round % 4 == 1 ? 40 : 2000);
+    const Run general = decode_all(false, bytes, limit, words);
+    const Run fast = decode_all(true, bytes, limit, words);
+    ASSERT_EQ(fast.results, general.results) << "round " << round;
+    ASSERT_EQ(fast.codes, general.codes) << "round " << round;
+    for (size_t i = 0; i < general.states.size(); ++i)
+      ASSERT_EQ(std::memcmp(&fast.states[i], &general.states[i], sizeof(StrVlcSaved)), 0)
+          << "round " << round << ", after call " << i;
+    ASSERT_EQ(fast.log, general.log) << "round " << round;
+  }
+}
+
 TEST(StrVlc, BuildExpandsThePairsIntoTheScratchpad) {
   for (int i = 0; i < STR_VLC_PAIRS_EXPANDED; ++i) StrVlcPairs[i] = {static_cast<u8>(i % 32), static_cast<u8>(i + 1)};
   std::memset(psx_ptr<u8>(PSX_SCRATCHPAD), 0xAA, 512);

@@ -280,7 +280,6 @@ TEST(StrVlc, DamagedStreamsResumedAtAnyLimitGiveTheWholeCallsCodes) {
 // random headers), read from random input sizes and stopped by random limits: every call gives
 // the same result and leaves the same saved state, and the frame the same codes and log lines.
 TEST(StrVlc, TheFastRoadGivesTheGeneralRoadsCodesResultsAndState) {
-  std::mt19937 rng(122);
   std::vector<std::vector<u8>> frames;
   for (int version : {2, 3})
     for (int q : {1, 2, 3, 6, 12, 40, 63}) {
@@ -290,34 +289,17 @@ TEST(StrVlc, TheFastRoadGivesTheGeneralRoadsCodesResultsAndState) {
       frames.push_back(str_encode_frame(large.data(), 160, 112, version, q));
     }
   struct Run {
-    std::vector<u8> codes;
+    u32 codes = 0;  // a hash of them
     std::vector<u32> results;
     std::vector<StrVlcSaved> states;  // after each call, the addresses taken from the output's
-    std::string log;
-  };
-  auto decode_all = [&](bool fast, u32 bytes, u32 limit, u32 words) {
-    str_vlc_set_fast_road(fast);
-    psx_test_clear(kOut, words * 4 + 16);
-    StrVlcOutputLimit = limit;
-    Run run;
-    str_vlc_forget_reports();
-    testing::internal::CaptureStderr();
-    u32 result = str_vlc_decode(kFrame, bytes, kOut);
-    for (;;) {
-      StrVlcSaved state = StrVlcState;
-      state.output -= kOut;
-      state.output_end -= kOut;
-      run.results.push_back(result);
-      run.states.push_back(state);
-      if (result != 1 || run.results.size() > 100000) break;
-      result = DecDCTvlc3(0, 0);
+    bool operator==(const Run& o) const {
+      return codes == o.codes && results == o.results && states.size() == o.states.size() &&
+             std::memcmp(states.data(), o.states.data(), states.size() * sizeof(StrVlcSaved)) == 0;
     }
-    run.log = testing::internal::GetCapturedStderr();
-    run.codes.assign(psx_ptr<u8>(kOut), psx_ptr<u8>(kOut) + words * 4 + 16);
-    str_vlc_set_fast_road(true);
-    return run;
   };
-  for (int round = 0; round < 3000; ++round) {
+  // Round r's frame, damage, input size and limit, decoded on one road.
+  auto decode_round = [&](int round, bool fast) {
+    std::mt19937 rng(static_cast<u32>(round));
     std::vector<u8> frame = frames[rng() % frames.size()];
     const size_t body = frame.size() - 8;
     switch (round % 6) {
@@ -335,15 +317,43 @@ TEST(StrVlc, TheFastRoadGivesTheGeneralRoadsCodesResultsAndState) {
     const u32 bytes = round % 3 == 0 ? static_cast<u32>(frame.size())
                                      : static_cast<u32>(8 + rng() % (frame.size() + 64));
     const u32 limit = round % 4 == 0 ? 0x00FFFFFF : 1 + rng() % (round % 4 == 1 ? 40 : 2000);
-    const Run general = decode_all(false, bytes, limit, words);
-    const Run fast = decode_all(true, bytes, limit, words);
-    ASSERT_EQ(fast.results, general.results) << "round " << round;
-    ASSERT_EQ(fast.codes, general.codes) << "round " << round;
-    for (size_t i = 0; i < general.states.size(); ++i)
-      ASSERT_EQ(std::memcmp(&fast.states[i], &general.states[i], sizeof(StrVlcSaved)), 0)
-          << "round " << round << ", after call " << i;
-    ASSERT_EQ(fast.log, general.log) << "round " << round;
+    str_vlc_set_fast_road(fast);
+    str_vlc_forget_reports();
+    psx_test_clear(kOut, words * 4 + 16);
+    StrVlcOutputLimit = limit;
+    Run run;
+    u32 result = str_vlc_decode(kFrame, bytes, kOut);
+    for (;;) {
+      StrVlcSaved state = StrVlcState;
+      state.output -= kOut;
+      state.output_end -= kOut;
+      run.results.push_back(result);
+      run.states.push_back(state);
+      if (result != 1 || run.results.size() > 100000) break;
+      result = DecDCTvlc3(0, 0);
+    }
+    run.codes = 2166136261u;
+    for (u32 i = 0; i < words * 4 + 16; ++i) run.codes = (run.codes ^ psx_ref<u8>(kOut + i)) * 16777619u;
+    str_vlc_set_fast_road(true);
+    return run;
+  };
+  // Every round on the general road, then on the fast one, each with its log.
+  constexpr int kRounds = 3000;
+  std::vector<Run> general;
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < kRounds; ++round) general.push_back(decode_round(round, false));
+  const std::string general_log = testing::internal::GetCapturedStderr();
+  testing::internal::CaptureStderr();
+  for (int round = 0; round < kRounds; ++round) {
+    const Run fast = decode_round(round, true);
+    if (!(fast == general[round])) {
+      testing::internal::GetCapturedStderr();
+      FAIL() << "round " << round;
+    }
   }
+  const std::string fast_log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(fast_log, general_log);
+  EXPECT_NE(general_log.find("movie: a frame's bit stream breaks off before"), std::string::npos);
 }
 
 TEST(StrVlc, BuildExpandsThePairsIntoTheScratchpad) {

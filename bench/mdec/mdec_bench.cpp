@@ -1,9 +1,11 @@
 // STR movie decoding on one core: a 320 x 240 movie's frames through the bit-stream decoder and
 // the MDEC replacement to 24-bit and 15-bit pixels, read out in slices as the game does, beside
-// ffmpeg decoding the same movie on one thread, the two taken in turn for nine rounds of at
-// least a second of processor time each; the figures are the rounds' medians, and each ratio's
-// verdict is its median's, printed with the bounds that hold the median (and their reach in
-// percent) and the lowest and highest round. The goal's figures set our 24-bit and 15-bit
+// ffmpeg decoding the same movie on one thread, the two taken in turn for 25 rounds of at least
+// 0.4 s of processor time each (a run of about a minute); the figures are the rounds' medians,
+// and each ratio's verdict is its median's, printed with the bounds that hold the median at 95%
+// (the rounds ranked 8th from either end: and their reach in percent) and the lowest and highest
+// round. Many short rounds hold the median closer than a few long ones: a ratio comes from two
+// runs less than a second apart, and the bounds close in on the median as the rounds add up. The goal's figures set our 24-bit and 15-bit
 // pixels beside ffmpeg's decode to rgb24 (its decoder gives planar YUV, which it then
 // converts); ffmpeg's YUV alone, without the colour conversion, is printed beside them. Run it
 // pinned to one core on a busy machine: taskset -c 2 build/bench/mdec_bench.
@@ -24,9 +26,12 @@
 
 namespace {
 
+// Each side's run of a round: at least this much processor time.
+constexpr double kRunSeconds = 0.4;
+
 // Processor seconds a frame: the bit stream to MDEC codes alone, or on to pixels.
 double our_seconds(const std::vector<u32>& at, bool rgb24, bool pixels) {
-  return bench_seconds_per_unit([&] { return bench_str_decode(at, rgb24, pixels); });
+  return bench_seconds_per_unit([&] { return bench_str_decode(at, rgb24, pixels); }, kRunSeconds);
 }
 
 // ffmpeg's own account of its processor time a frame (-benchmark, start-up left out): to packed
@@ -66,13 +71,13 @@ int main() {
   size_t bytes = 0;
   for (const auto& f : frames) bytes += f.size();
 
-  // ffmpeg reads the movie as often over in one file (as one film) as makes a second.
+  // ffmpeg reads the movie as often over in one file (as one film) as makes a run.
   const std::string once_path = folder.file("once.str"), long_path = folder.file("long.str");
   if (!str_write_file(once_path, movie)) {
     std::fprintf(stderr, "mdec bench: cannot write the movie\n");
     return 1;
   }
-  const int repeats = bench_repeats_for(ffmpeg_seconds(once_path, o.frames, true) * o.frames);
+  const int repeats = bench_repeats_for(ffmpeg_seconds(once_path, o.frames, true) * o.frames, kRunSeconds);
   std::vector<uint8_t> long_movie;
   for (int i = 0; i < repeats; ++i) long_movie.insert(long_movie.end(), movie.begin(), movie.end());
   if (!str_write_file(long_path, long_movie)) {
@@ -82,8 +87,8 @@ int main() {
   const int long_frames = o.frames * repeats;
 
   // The rounds: ours to 24-bit, ffmpeg to rgb24, ours to 15-bit, ffmpeg to its YUV and the bit
-  // stream alone, each at least a second; each ratio is of the two runs side by side in a round.
-  constexpr int kRounds = 9;
+  // stream alone; each ratio is of the two runs side by side in a round.
+  constexpr int kRounds = 25;
   constexpr double kGoal = 1.1;
   std::vector<double> ours24, ours15, vlc, theirs_rgb, theirs_yuv, ratio24, ratio15, ratio_yuv;
   for (int round = 0; round < kRounds; ++round) {

@@ -428,7 +428,9 @@ bool leaves_demo() {
 
 void play_step(const FrontButtons& b) {
   if (Skater1 && video_info_of(Skater1)->mode == VIDEO_PLAYBACK && (b.accept || leaves_demo())) {
-    video_info_of(Skater1)->paused = 0;
+    // The replay's pause lives in the first record only, the one of the skater list's head (player
+    // 2's skater in a two-player game), which the replay's stepping reads.
+    VideoInfo[0].paused = 0;
     InMenu = 0;
     video_stop_all();
     Front_SwitchOnVideoScreen();

@@ -194,6 +194,33 @@ TEST_F(InGame, TheMenusStopAndStartTheReplays) {
   EXPECT_EQ(GStatLeftX[0], -220) << "the statistics lines start off the screen";
 }
 
+// A two-player replay paused and left with accept: the pause is the first record's (the list's
+// head is player 2's skater), so it is cleared there and the next replay plays on.
+TEST_F(InGame, LeavingAPausedTwoPlayerReplayLetsTheNextReplayPlay) {
+  NumPlayers = 2;
+  Skater2 = test_record<CRindo>();
+  SkaterList = Skater2;
+  Skater2->next = psx_addr(Skater1);
+  GameMode = GAMEMODE_SINGLE_SESSION;
+  VideoInfo[0].mode = VideoInfo[1].mode = VIDEO_PLAYBACK;
+  press(1, PAD_FLIP);
+  Video_HandleStepping();
+  ASSERT_EQ(VideoInfo[0].paused, 1);
+  ASSERT_EQ(InMenu, 1);
+  press(0, PAD_ACCEPT);
+  Front_Update();
+  EXPECT_EQ(PausedStatus, PAUSED_VIDEO);
+  EXPECT_EQ(VideoInfo[0].mode, 0);
+  EXPECT_EQ(VideoInfo[1].mode, 0);
+  EXPECT_EQ(VideoInfo[0].paused, 0);
+  EXPECT_EQ(InMenu, 0);
+
+  Controls[0].button[PAD_ACCEPT].pressed = 0;
+  VideoInfo[0].mode = VideoInfo[1].mode = VIDEO_PLAYBACK;
+  Video_HandleStepping();
+  EXPECT_EQ(InMenu, 0) << "the next replay plays";
+}
+
 // Any button but START leaves the attract demo (the replay's stepping marks button 3 for it), as
 // accept does; outside the demo only accept stops a replay.
 TEST_F(InGame, AnyButtonLeavesTheAttractDemo) {

@@ -37,6 +37,10 @@ std::string test_program(const std::string& name) {
   return full_path(file.c_str(), path, sizeof path) ? std::string(path) : file;
 }
 
+ProgramRun run_test_in_child(const std::string& program, const std::string& test, const std::vector<std::string>& env) {
+  return run_program({test_program(program), "--gtest_filter=" + test}, env, test_temp_dir("child"));
+}
+
 std::string tool_program(const std::string& name) { return std::string(ZEPT_TOOLS_DIR) + "/" + name + kExeSuffix; }
 
 // Tests run as separate processes side by side: each test's folders lie in one of its own.

@@ -22,6 +22,11 @@ ProgramRun run_program(const std::vector<std::string>& args, const std::vector<s
 
 // The path of a program built beside the test executables ("memory_map_probe").
 std::string test_program(const std::string& name);
+// One test of a test program ("panel_tests", "Suite.Name") in a process of its own, the second
+// process of the calling test. It runs in a folder of the calling test's own: the folders that
+// its fixture makes (test_temp_dir) are then not those of the same test run on its own beside it
+// by ctest, where it skips after its fixture has made them anew and before it removes them.
+ProgramRun run_test_in_child(const std::string& program, const std::string& test, const std::vector<std::string>& env);
 // The path of a fixture tool of tools/ ("make_ps1_disc").
 std::string tool_program(const std::string& name);
 

@@ -429,9 +429,8 @@ TEST_F(MemCardScreens, SavesAreFoundByTheNextProcess) {
   ASSERT_EQ(save_with_accept(SAVE_ACTION_REPLAY), 7);
   unsetenv("ZEPT_SAVE_DIR");
   saves_forget();
-  const ProgramRun child = run_program(
-      {test_program("card_tests"), "--gtest_filter=MemCardScreens.TheNextProcessFindsTheSaves"},
-      {"ZEPT_SAVE_DIR=" + saves_dir, "ZEPT_CARD_CHILD=1"});
+  const ProgramRun child = run_test_in_child("card_tests", "MemCardScreens.TheNextProcessFindsTheSaves",
+                                             {"ZEPT_SAVE_DIR=" + saves_dir, "ZEPT_CARD_CHILD=1"});
   EXPECT_EQ(child.exit_code, 0) << child.output;
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }

@@ -97,9 +97,8 @@ TEST_F(CareerRun, CombosBankThroughTheDisplayGiveTheTapeAndTheCareerLoadsInASeco
   unsetenv("ZEPT_SAVE_DIR");
   saves_forget();
 
-  const ProgramRun child = run_program(
-      {test_program("panel_tests"), "--gtest_filter=CareerRun.TheSecondProcessLoadsTheSavedCareers"},
-      {"ZEPT_SAVE_DIR=" + dir, "ZEPT_CAREER_RUN_CHILD=1"});
+  const ProgramRun child = run_test_in_child("panel_tests", "CareerRun.TheSecondProcessLoadsTheSavedCareers",
+                                             {"ZEPT_SAVE_DIR=" + dir, "ZEPT_CAREER_RUN_CHILD=1"});
   EXPECT_EQ(child.exit_code, 0) << child.output;
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }

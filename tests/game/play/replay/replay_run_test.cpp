@@ -199,9 +199,8 @@ TEST_F(ReplayRun, ARecordedRunIsSavedAndPlaysTheSameInASecondProcess) {
   saves_forget();
   write_run(saves + "/run.txt", run);
 
-  const ProgramRun child = run_program(
-      {test_program("replay_run_tests"), "--gtest_filter=ReplayRun.TheSecondProcessPlaysTheSavedRun"},
-      {"ZEPT_SAVE_DIR=" + saves, std::string(kChildVariable) + "=1"});
+  const ProgramRun child = run_test_in_child("replay_run_tests", "ReplayRun.TheSecondProcessPlaysTheSavedRun",
+                                             {"ZEPT_SAVE_DIR=" + saves, std::string(kChildVariable) + "=1"});
   EXPECT_EQ(child.exit_code, 0) << child.output;
   EXPECT_NE(child.output.find("[  PASSED  ] 1 test"), std::string::npos) << child.output;
 }

@@ -102,12 +102,18 @@ void extract_movies(const DataMovieList& movies, bool disc) {
     std::snprintf(relative, sizeof relative, "%s\\%.63s", m.song ? "Music" : "Movies", m.name);
     std::string target = data_target(relative);
     if (file_exists(target.c_str())) {
-      // With the disc at hand, the copy is checked against it too.
-      u32 lba = 0, size = 0;
-      if (!disc || !iso9660_find(m.disc_name, &lba, &size) ||
-          data_target_complete(target, static_cast<u64>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE) *
-                                      CD_SECTOR_SIZE))
-        continue;
+      // With the disc at hand, the copy is checked against it too. Without it a copy is taken as
+      // it is, unless it leads out of the Data folder, where the game reads nothing: then the
+      // folder is not complete, as with any other game file there.
+      if (!disc) {
+        if (!data_path_leads_outside(target.c_str())) continue;
+      } else {
+        u32 lba = 0, size = 0;
+        if (!iso9660_find(m.disc_name, &lba, &size) ||
+            data_target_complete(
+                target, static_cast<u64>((static_cast<u64>(size) + CD_USER_SIZE - 1) / CD_USER_SIZE) * CD_SECTOR_SIZE))
+          continue;
+      }
     }
     missing.push_back(&m);
     targets.push_back(target);

@@ -251,9 +251,10 @@ TEST_F(DataRepairs, ALinkOutOfTheDataFolderAtAGameFilesPathIsNotReadAndTheDiscRe
 }
 
 // A folder of the Data folder that is a link leading out of it is neither read nor written
-// through: without the disc the folder is not complete, and the start with it stops naming the
-// folder before anything is written where the link leads. Removing the link, as the message
-// says, the next start extracts the game's files into a folder in its place.
+// through, whichever game files it holds: without the disc the folder is not complete, and the
+// start with it stops naming the folder before anything is written where the link leads.
+// Removing the link, as the message says, the next start extracts the game's files into a folder
+// in its place.
 TEST_F(DataRepairs, AFolderOfTheDataFolderThatLinksOutIsNeitherReadNorWrittenThrough) {
   const struct {
     const char* folder;
@@ -261,6 +262,10 @@ TEST_F(DataRepairs, AFolderOfTheDataFolderThatLinksOutIsNeitherReadNorWrittenThr
     const char* no_disc;   // what the start without the disc stops with, after the folder's path
   } cases[] = {
       {"Sounds", "SHELL.VAB", ""},  // the Data folder is not complete
+      // Without the movies or the songs it is not complete either, and their folder is named
+      // where the start would extract them again.
+      {"Movies", "", " leads out of the Data folder (to "},
+      {"Music", "", " leads out of the Data folder (to "},
       {"Boot", "", "/GAME.EXE leads out of the Data folder, and there is no disc image to copy the game's executable "
                    "from again."},
   };
@@ -292,6 +297,7 @@ TEST_F(DataRepairs, AFolderOfTheDataFolderThatLinksOutIsNeitherReadNorWrittenThr
                                              : "FATAL: The game data has to be extracted from your disc first"),
               std::string::npos)
         << no_disc.output;
+    EXPECT_EQ(files_of(elsewhere), there) << "nothing is written where the link leads";
 
     const ProgramRun refused = start(dir, good_);
     EXPECT_EQ(refused.exit_code, 1) << refused.output;

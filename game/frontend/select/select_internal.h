@@ -47,6 +47,9 @@ void continue_loading(const PreviewSpool& spool);
 // A draw area of the whole screen linked at the head of an entry of the current table: what is
 // linked at that entry and below draws anywhere on the screen.
 void add_full_draw_area(u32 entry);
+// The entry above the texts' entries 0 and 1: a whole-screen draw area there ends a preview
+// window's clipping before the texts.
+inline constexpr u32 kAboveTextLayers = 2;
 
 // The next slot of the ring of `count` slots in a direction (+1 or -1).
 inline s32 step_slot(s32 slot, s32 direction, s32 count) {

@@ -40,7 +40,6 @@ constexpr const char* kCompetitionLevels[kCompetitions] = {"Skate Park", "Burnsi
 constexpr s32 kMedalX = 583, kMedalY = 333, kMedalStep = 24;
 constexpr s32 kCareerX = 395, kCareerY = 313, kTapesX = 476, kTapesY = 385;
 constexpr s32 kBannerY = 70, kBannerCentre = 320;
-constexpr u32 kAboveTextLayers = 2;  // the entry above the texts' entries 0 and 1
 
 enum class Carousel { idle = 0, out_left = 1, out_right = 2, in_left = 3, in_right = 4, change = 5, pause = 6, arrive = 7 };
 enum Banner : s32 { kBannerSetUp = 0, kBannerRest = 2, kBannerIn = 3, kBannerOut = 4, kBannerLast = 5 };

@@ -574,6 +574,8 @@ s32 Shell_SkaterSelect2P() {
         draw_other_buffer();
       }
     }
+    // The windows clip the models only: the texts, linked at the text layers below, draw anywhere.
+    add_full_draw_area(kAboveTextLayers);
     Shell_AddFullDrawArea2();
     at::Shell_WaitFieldFlip();
     at::Screen_FlipFullOT();

@@ -53,6 +53,21 @@ class SelectWindow : public SelectTest {
     return c;
   }
   static u16 colour(u8 r, u8 g, u8 b) { return u16(r >> 3 | (g >> 3) << 5 | (b >> 3) << 10); }
+  // The Data folder with the skaters' preview models.
+  void use_preview_models() {
+    std::vector<pre::File> models;
+    for (s32 slot = 0; slot < ROSTER_ROWS; ++slot)
+      if (!synthetic_frontend_model(slot).empty())
+        models.emplace_back(synthetic_frontend_model(slot) + ".PSX", synthetic_frontend_model_file(slot));
+    use_data_files(models);
+  }
+  // The pixels of a band of the screen that differ between two frames.
+  static s32 changed(const std::vector<u16>& a, const std::vector<u16>& b, s32 x, s32 y, s32 w, s32 h) {
+    s32 n = 0;
+    for (s32 j = y; j < y + h; ++j)
+      for (s32 i = x; i < x + w; ++i) n += a[size_t(j * 640 + i)] != b[size_t(j * 640 + i)];
+    return n;
+  }
   // Runs a screen, taking the frame buffer as frame `at` began and accepting at `accept` (or
   // leaving through the reset flag).
   std::vector<u16> shot_of(const std::function<s32()>& run_screen, s32 at, s32 accept, bool reset = false) {
@@ -143,11 +158,7 @@ TEST_F(SelectWindow, TheSkaterSelectShowsTheNameAndThePersonalDataBesideThePrevi
     Screen_Flip();
   };
   psx_test_redirect(at::Screen_Flip.address, counting_flip);
-  std::vector<pre::File> models;
-  for (s32 slot = 0; slot < ROSTER_ROWS; ++slot)
-    if (!synthetic_frontend_model(slot).empty())
-      models.emplace_back(synthetic_frontend_model(slot) + ".PSX", synthetic_frontend_model_file(slot));
-  use_data_files(models);
+  use_preview_models();
   CareerData.skater[0] = 0;
   {
     std::vector<u16> background, shot;
@@ -168,18 +179,53 @@ TEST_F(SelectWindow, TheSkaterSelectShowsTheNameAndThePersonalDataBesideThePrevi
     GAttractFlag = 0;
     ASSERT_EQ(shot.size(), 640u * 480u);
     keep(shot, "skater_select.bmp");
-    // The pixels of a band of the screen that the frame changed over the background.
-    const auto changed = [&](s32 x, s32 y, s32 w, s32 h) {
-      s32 n = 0;
-      for (s32 j = y; j < y + h; ++j)
-        for (s32 i = x; i < x + w; ++i) n += background[size_t(j * 640 + i)] != shot[size_t(j * 640 + i)];
-      return n;
-    };
-    EXPECT_GT(changed(0, 54, 478, 33), 100) << "the name banner";
+    EXPECT_GT(changed(background, shot, 0, 54, 478, 33), 100) << "the name banner";
     const s32 bio_y[6] = {299, 320, 341, 362, 383, 404};
-    for (s32 i = 0; i < 6; ++i) EXPECT_GT(changed(203, bio_y[i] - 8, 188, 16), 40) << "personal data line " << i;
-    EXPECT_GT(changed(400, 92, 183, 222), 40) << "the model in the preview window";
+    for (s32 i = 0; i < 6; ++i)
+      EXPECT_GT(changed(background, shot, 203, bio_y[i] - 8, 188, 16), 40) << "personal data line " << i;
+    EXPECT_GT(changed(background, shot, 400, 92, 183, 222), 40) << "the model in the preview window";
   }
+}
+
+// The two-player skater select draws a player's personal data below the bars while that
+// player's model turns in its clipped window: player 1, released from its first acceptance,
+// moves to the next skater, whose six lines are drawn over the erased ones once its model is
+// back in the window.
+TEST_F(SelectWindow, TheTwoPlayerSkaterSelectShowsThePersonalDataBesideAShownPreview) {
+  static void (*const counting_flip)() = [] {
+    ++frames();
+    if (on_flip()) on_flip()();
+    Screen_FlipFullOT();
+  };
+  psx_test_redirect(at::Screen_FlipFullOT.address, counting_flip);
+  use_preview_models();
+  NumPlayers = 2;
+  CareerData.skater[0] = 0;
+  CareerData.skater[1] = 5;
+  std::vector<u16> background, shot;
+  bool shown_while_drawn = false;
+  frames() = 0;
+  on_flip() = [&] {
+    if (frames() == 1) background = frame_buffer();  // before the first frame is drawn
+    if (frames() == 10) Controls[0].button[PAD_BACK].pressed = 1;
+    if (frames() == 60) script({{0, kRight}, {6, 0}});
+    if (frames() > 60 && frames() < 240 && GPreviewShown2P[0]) shown_while_drawn = true;
+    if (frames() == 240) {
+      shot = frame_buffer();
+      GAttractFlag = 1;
+    }
+  };
+  EXPECT_EQ(Shell_SkaterSelect2P(), 0);
+  on_flip() = nullptr;
+  GAttractFlag = 0;
+  ASSERT_EQ(shot.size(), 640u * 480u);
+  keep(shot, "skater_select_2p.bmp");
+  EXPECT_EQ(GSkaterCursor2P[0], 1) << "player 1 moved to the next skater";
+  EXPECT_TRUE(shown_while_drawn);
+  // Inside the erases' width, so that only the new lines count.
+  const s32 bio_y[6] = {330, 345, 360, 375, 390, 405};
+  for (s32 i = 0; i < 6; ++i)
+    EXPECT_GT(changed(background, shot, 203, bio_y[i] - 6, 88, 12), 30) << "personal data line " << i;
 }
 
 }  // namespace

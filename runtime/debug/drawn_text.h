@@ -22,6 +22,8 @@ struct DrawnTextStyle {
   u16 scale;       // 256 = 1.0
   bool falling;    // a falling-text effect moves its characters
   bool panel;      // handed to the panel's list rather than the ordering table
+  s16 shadow = 0;  // how far down and right the darkening copy lies (0: none)
+  bool additive = false;  // the letters added to what lies under their darkening copies
 };
 
 // One glyph's quadrilateral on the screen and its index in the font (a frame of the sprite font).

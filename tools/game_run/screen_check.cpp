@@ -102,20 +102,37 @@ const char* screen_check_exempt(const DrawnText& text) {
   return nullptr;
 }
 
-std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const DrawnText& text, std::size_t* looked_for) {
+namespace {
+
+// Whether glyph g of one string overlaps a glyph of another string of the frame.
+bool under_another_string(const DrawnGlyph& g, const std::vector<DrawnText>& frame, std::size_t which) {
+  for (std::size_t t = 0; t < frame.size(); ++t) {
+    if (t == which) continue;
+    for (const DrawnGlyph& o : frame[t].glyphs)
+      if (g.left < o.right && o.left < g.right && g.top < o.bottom && o.top < g.bottom) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const std::vector<DrawnText>& frame, std::size_t which,
+                                         std::size_t* looked_for) {
+  const DrawnText& text = frame[which];
   const ReaderFont& font = font_of(text.style);
   std::vector<std::size_t> unseen;
   for (std::size_t i = 0; i < text.glyphs.size(); ++i) {
     const DrawnGlyph& g = text.glyphs[i];
     if (g.index < 0 || static_cast<std::size_t>(g.index) >= font.glyphs.size()) continue;
     if (g.bottom <= g.top || g.left < 0 || g.top < 0 || g.right > p.width || g.bottom > p.height) continue;
+    // Which of two strings drawn over each other lies on top is the ordering table's (a string
+    // drawn again in one frame, as the marquee while the intro catches up).
+    if (under_another_string(g, frame, which)) continue;
     const LetterMask& m = font.glyphs[static_cast<std::size_t>(g.index)];
-    const int tw = m.glyph_width, th = m.glyph_height;
-    // A scaled glyph's texels are picked by each renderer in its own way: only its place is
-    // known, not its pixels, and it is not looked for.
-    if (g.right - g.left != tw || g.bottom - g.top != th) continue;
+    const GlyphDrawing drawing{text.style.shadow, text.style.additive, g.right - g.left, g.bottom - g.top};
+    if (!glyph_shows_its_letter(m, drawing)) continue;
     if (looked_for) ++*looked_for;
-    const bool seen = glyph_at(p, m, g.left, g.top, nullptr, kSpill);
+    const bool seen = glyph_drawn_at(p, m, g.left, g.top, drawing, kSpill);
     if (!seen) unseen.push_back(i);
   }
   return unseen;
@@ -133,10 +150,11 @@ void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText
   checks_left = 0;
   ++ticks_checked;
   bool saved = false;
-  for (const DrawnText& text : frame) {
+  for (std::size_t which = 0; which < frame.size(); ++which) {
+    const DrawnText& text = frame[which];
     if (screen_check_exempt(text)) continue;
     std::size_t looked_for = 0;
-    const std::vector<std::size_t> unseen = glyphs_not_seen(picture, text, &looked_for);
+    const std::vector<std::size_t> unseen = glyphs_not_seen(picture, frame, which, &looked_for);
     if (looked_for == 0) continue;
     ++strings_checked;
     // A string is seen when a glyph of it is exactly where it was drawn: its other letters may lie

@@ -26,10 +26,11 @@ std::string screen_check_summary();
 // Why a drawn string is not looked for, by rule, or null when it is: a falling text moves as it
 // is drawn, a text drawn with a switch for tests turned off, ...
 const char* screen_check_exempt(const DrawnText& text);
-// The glyphs of `text` that are not on `picture` where they were drawn, the letter exactly, their
-// indices in text.glyphs. Glyphs clipped to nothing, outside the picture or scaled are not looked
-// for: each renderer picks a scaled glyph's texels in its own way.
-// The count of glyphs looked for in *looked_for. A string is seen when one of the glyphs looked
-// for is.
-std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const DrawnText& text,
-                                         std::size_t* looked_for = nullptr);
+// The glyphs of string `which` of `frame` that are not on `picture` where they were drawn, their
+// indices in its glyphs, each judged as the font code draws it (glyph_drawn_at). Glyphs clipped
+// to nothing, outside the picture, under or over a glyph of another string of the frame (which
+// of them lies on top is the ordering table's), or scaled down so far that too few pixels show
+// their letter whatever renderer draws them, are not looked for. The count of glyphs looked for
+// in *looked_for. A string is seen when one of the glyphs looked for is.
+std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const std::vector<DrawnText>& frame,
+                                         std::size_t which, std::size_t* looked_for = nullptr);

@@ -1,6 +1,7 @@
 #include "tools/game_run/screen_reader.h"
 
 #include <algorithm>
+#include <cmath>
 #include <tuple>
 
 #include "tools/make_fnt/fnt_writer.h"
@@ -103,6 +104,135 @@ bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* co
   if (in_colour * 100 > others * spill) return false;
   if (colour) *colour = c;
   return true;
+}
+
+namespace {
+
+// Which pixels of the box a glyph is drawn into show its letter whatever renderer draws it: 1 for
+// a pixel whose texels are all the letter's, 0 for one whose texels are all clear, -1 for one in
+// between. Unscaled, each pixel is its texel. Scaled, a pixel may take any texel that the span of
+// half a pixel round it reaches: the renderers differ in where in the pixel they sample, and a
+// scaled-up glyph's texture is one texel short of it (the font code's cut against the texel past
+// its edge).
+struct Footprint {
+  int width = 0, height = 0;
+  std::vector<s8> state;
+  int at(int i, int j) const {
+    return i < 0 || j < 0 || i >= width || j >= height ? 0 : state[static_cast<std::size_t>(j) * width + i];
+  }
+};
+
+Footprint footprint(const LetterMask& m, int width, int height) {
+  Footprint f{width, height, {}};
+  f.state.assign(static_cast<std::size_t>(std::max(width, 0)) * std::max(height, 0), 0);
+  const auto texel = [&](int u, int v) {
+    const int i = u - m.left, j = v - m.top;
+    return i >= 0 && j >= 0 && i < m.width && j < m.height && m.set(i, j);
+  };
+  const int gw = m.glyph_width, gh = m.glyph_height;
+  if (width == gw && height == gh) {
+    for (int j = 0; j < height; ++j)
+      for (int i = 0; i < width; ++i) f.state[static_cast<std::size_t>(j) * width + i] = texel(i, j) ? 1 : 0;
+    return f;
+  }
+  const double su = static_cast<double>(width > gw ? gw - 1 : gw) / width;
+  const double sv = static_cast<double>(height > gh ? gh - 1 : gh) / height;
+  const auto span = [](int x, double s, int texels, int& lo, int& hi) {
+    lo = std::max(0, static_cast<int>(std::floor((x - 0.5) * s)));
+    hi = std::min(texels - 1, static_cast<int>(std::ceil((x + 1.5) * s)) - 1);
+  };
+  for (int j = 0; j < height; ++j)
+    for (int i = 0; i < width; ++i) {
+      int u0, u1, v0, v1;
+      span(i, su, gw, u0, u1);
+      span(j, sv, gh, v0, v1);
+      int on = 0, all = 0;
+      for (int v = v0; v <= v1; ++v)
+        for (int u = u0; u <= u1; ++u) on += texel(u, v), ++all;
+      f.state[static_cast<std::size_t>(j) * width + i] = static_cast<s8>(on == 0 ? 0 : on == all ? 1 : -1);
+    }
+  return f;
+}
+
+int box_width(const LetterMask& m, const GlyphDrawing& d) { return d.width > 0 ? d.width : m.glyph_width; }
+int box_height(const LetterMask& m, const GlyphDrawing& d) { return d.height > 0 ? d.height : m.glyph_height; }
+
+bool doubly_darkened(const Footprint& f, int i, int j, int d) { return f.at(i, j) == 1 && f.at(i - d, j - d) == 1; }
+
+// Which of its letter's pixels show the glyph's own colour whatever lies under them: all of them,
+// or of an added letter those that both darkening copies darkened. An added letter that its
+// shadow does not overlap at all (a bar as thick as the shadow's shift) is judged by all of its
+// pixels: it shows one colour over a background no brighter than one darkening.
+struct ColourPixels {
+  const Footprint& f;
+  bool only_doubly;
+  int d;
+  ColourPixels(const Footprint& footprint, const GlyphDrawing& drawing)
+      : f(footprint), only_doubly(false), d(drawing.shadow) {
+    if (!drawing.additive || d <= 0) return;
+    for (int j = 0; j < f.height && !only_doubly; ++j)
+      for (int i = 0; i < f.width && !only_doubly; ++i) only_doubly = doubly_darkened(f, i, j, d);
+  }
+  bool operator()(int i, int j) const { return only_doubly ? doubly_darkened(f, i, j, d) : f.at(i, j) == 1; }
+};
+
+}  // namespace
+
+bool glyph_shows_its_letter(const LetterMask& m, const GlyphDrawing& drawing) {
+  if (m.on.empty()) return false;
+  const int w = box_width(m, drawing), h = box_height(m, drawing);
+  const Footprint f = footprint(m, w, h);
+  int sure = 0;
+  for (int j = 0; j < f.height; ++j)
+    for (int i = 0; i < f.width; ++i) sure += f.at(i, j) == 1;
+  // At least a quarter of the pixels the letter covers, scaled.
+  const double covered = static_cast<double>(set_pixels(m)) * w * h / (m.glyph_width * m.glyph_height);
+  return sure > 0 && sure * 4 >= covered;
+}
+
+bool glyph_drawn_at(const ScreenPicture& p, const LetterMask& m, int x, int y, const GlyphDrawing& drawing, int spill) {
+  const int d = drawing.shadow, w = box_width(m, drawing), h = box_height(m, drawing);
+  const bool unscaled = w == m.glyph_width && h == m.glyph_height;
+  if (d <= 0 && unscaled) return glyph_at(p, m, x, y, nullptr, spill);
+  if (m.on.empty() || x < 0 || y < 0 || x + w > p.width || y + h > p.height) return false;
+  const Footprint f = footprint(m, w, h);
+  const ColourPixels shows_colour(f, drawing);
+  // The letter's colour, from the pixels that show it whatever the background.
+  u32 c = 0;
+  bool first = true;
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      if (!shows_colour(i, j)) continue;
+      const u32 here = p.at(x + i, y + j);
+      if (first) c = here, first = false;
+      if (!same_colour(here, c)) return false;
+    }
+  if (first || same_colour(c, 0)) return false;
+  // An added letter's other pixels are lighter, or as light.
+  for (int j = 0; j < h; ++j)
+    for (int i = 0; i < w; ++i) {
+      if (f.at(i, j) != 1 || shows_colour(i, j)) continue;
+      const u32 here = p.at(x + i, y + j);
+      for (int shift = 0; shift < 24; shift += 8) {
+        const int lit = static_cast<int>((here >> shift) & 0xFF), own = static_cast<int>((c >> shift) & 0xFF);
+        if (lit < own - kDitherSpread) return false;
+      }
+    }
+  // Not of the letter's colour: the shadow's pixels round the letter, or without a shadow, or
+  // scaled (where the shadow's shift is within the span of pixels that may or may not show the
+  // letter), the box's clear pixels and the ring round the box.
+  const bool by_shadow = d > 0 && unscaled;
+  const int reach = by_shadow ? d : 0;
+  int others = 0, in_colour = 0;
+  for (int j = -1; j <= h + reach; ++j)
+    for (int i = -1; i <= w + reach; ++i) {
+      const int px = x + i, py = y + j;
+      if (px < 0 || py < 0 || px >= p.width || py >= p.height || f.at(i, j) != 0) continue;
+      if (by_shadow ? f.at(i - d, j - d) != 1 : i >= w + 1 || j >= h + 1) continue;
+      ++others;
+      in_colour += same_colour(p.at(px, py), c);
+    }
+  return others > 0 && in_colour * 100 <= others * spill;
 }
 
 std::vector<GlyphHit> find_glyphs(const ScreenPicture& p, const std::vector<ReaderFont>& fonts) {

@@ -56,6 +56,30 @@ bool same_colour(u32 a, u32 b);
 // there); the reader's search allows none.
 bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr, int spill = 0);
 
+// How the font code draws a glyph: with its darkening copy `shadow` pixels down and right of it
+// (0: none), and its letter opaque or added to what the darkening copies left under it.
+struct GlyphDrawing {
+  int shadow = 0;
+  bool additive = false;
+  int width = 0, height = 0;  // the box it is drawn into, when scaled (0: the glyph's own size)
+};
+// Whether glyph `mask` is on the picture with its glyph's top left corner at (x, y) as the font
+// code draws it, whatever lies under it. The darkening copies subtract the glyph's texels from
+// the background, under the letter and where its shadow falls, so the letter's pixels have one
+// colour (within dithering), not black, and the shadow's pixels round the letter have another
+// (but for `spill` in a hundred of them, where other drawing covers them). An added letter has
+// its colour only where both copies darkened the background (its pixels that the shadow covers
+// too); the others may be lighter, where the background was brighter than one darkening. A glyph
+// drawn without a shadow is judged as glyph_at judges it. A scaled glyph is judged by the pixels
+// that show its letter, or show none of it, whichever texels round the pixel's centre a
+// renderer samples (the GPU's own rasteriser and OpenGL's nearest texel differ by up to one).
+bool glyph_drawn_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, const GlyphDrawing& drawing,
+                    int spill);
+
+// Whether a glyph so drawn has pixels that show its letter's colour whatever renderer draws it:
+// a glyph scaled down to a few pixels may have none, and cannot be looked for.
+bool glyph_shows_its_letter(const LetterMask& mask, const GlyphDrawing& drawing);
+
 // A glyph found: the font and glyph, the glyph's top left corner and its colour.
 struct GlyphHit {
   int font, glyph;

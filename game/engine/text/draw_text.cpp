@@ -90,7 +90,8 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
   if (n == 0 || !slot || !CurDispBuf) return width;
   bool hidden = false;
   if (drawn_text_recording) {
-    DrawnTextStyle style{{}, slot->count, TextColour & 0xFFFFFF, slot->scale, effect != nullptr, panel};
+    DrawnTextStyle style{{}, slot->count, TextColour & 0xFFFFFF, slot->scale, effect != nullptr, panel,
+                         static_cast<s16>((slot->shadow * slot->scale) >> 8), opaque == 0};
     std::memcpy(style.font, slot->name, sizeof style.font - 1);
     drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text, style);
     hidden = drawn_text_hides(text);

@@ -116,6 +116,17 @@ std::string screen_check_dir(const std::string& road, const std::string& rendere
   return std::string(ZEPT_TOOLS_DIR) + "/../tests/artefacts/screen_" + road + "_" + renderer;
 }
 
+std::vector<std::string> screen_check_env(const std::string& shots, const std::string& renderer) {
+  std::vector<std::string> env = {"ZEPT_SCREEN_CHECK=" + shots, "ZEPT_RENDER3D=" + renderer, "ZEPT_SCALE=1",
+                                  "ZEPT_GL_SCALE=1", "LP_NUM_THREADS=0"};
+#ifndef _WIN32
+  // Under Wine the C library's larger reserve leaves the program no room for its own mappings.
+  env.insert(env.end(),
+             {"MALLOC_TOP_PAD_=67108864", "MALLOC_TRIM_THRESHOLD_=268435456", "MALLOC_MMAP_THRESHOLD_=268435456"});
+#endif
+  return env;
+}
+
 std::string screen_check_failures(const std::string& output) {
   const std::size_t summary = output.find("game_run: screen check: ");
   if (summary == std::string::npos) return "no screen check in the output:\n" + output;
@@ -123,8 +134,8 @@ std::string screen_check_failures(const std::string& output) {
   std::istringstream lines(output);
   for (std::string line; std::getline(lines, line);)
     if (line.rfind("screen check: ", 0) == 0) reports += line + "\n";
-  const std::size_t end = output.find('\n', summary);
-  const std::string last = output.substr(summary, end - summary);
-  if (reports.empty() && last.size() > 13 && last.compare(last.size() - 13, 13, ", 0 not seen") == 0) return "";
+  std::string last = output.substr(summary, output.find('\n', summary) - summary);
+  if (!last.empty() && last.back() == '\r') last.pop_back();  // a Windows program's line end
+  if (reports.empty() && last.ends_with(", 0 not seen")) return "";
   return reports + last;
 }

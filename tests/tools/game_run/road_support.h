@@ -49,5 +49,12 @@ bool put_career_save(const std::string& saves, const std::string& name, const SC
 
 // The folder of a road's screen check pictures in the build's artefacts: "screen_NAME_RENDERER".
 std::string screen_check_dir(const std::string& road, const std::string& renderer);
+// The environment of a road's run in a window with the screen check (pictures into `shots`) and
+// `renderer` ("native" or "psx" for ZEPT_RENDER3D), made cheap without changing what the game
+// sees: the hidden window and the render surfaces at the game's own resolution (the picture the
+// check reads), Mesa's software rasteriser drawing in the program's own thread (its worker
+// threads only wait on a machine that runs many tests at once), and on Linux the C library
+// keeping the memory the rasteriser takes and gives back every frame.
+std::vector<std::string> screen_check_env(const std::string& shots, const std::string& renderer);
 // "" when a run's output reports a screen check with every string seen; else its reports.
 std::string screen_check_failures(const std::string& output);

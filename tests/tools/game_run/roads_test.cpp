@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <ostream>
 #include <sstream>
 #include <string>
@@ -397,6 +398,32 @@ const Road kRoads[] = {
     {"graffiti_time_up"},
 };
 
+// The builds on which a windowed run costs several times what it costs in the Linux program's:
+// the Windows program under Wine, and the program with the sanitizers.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ROADS_SANITIZED 1
+#endif
+#endif
+#if defined(_WIN32) || defined(ROADS_SANITIZED) || defined(__SANITIZE_ADDRESS__)
+constexpr bool kSlowWindowedRuns = true;
+#else
+constexpr bool kSlowWindowedRuns = false;
+#endif
+
+// The renderers a road's screen check runs with: both in the Linux program, and on the slower
+// builds one a road, the native 3D renderer for the roads at even places of kRoads and the
+// console's own path for the others, so that each renderer checks every other road there.
+// ZEPT_SCREEN_CHECK_ROADS=0 runs none, =2 both on every build.
+std::vector<const char*> screen_check_renderers(const Road& road) {
+  const char* choice = std::getenv("ZEPT_SCREEN_CHECK_ROADS");
+  if (choice && std::strcmp(choice, "0") == 0) return {};
+  if (!kSlowWindowedRuns || (choice && std::strcmp(choice, "2") == 0)) return {"native", "psx"};
+  std::size_t place = 0;
+  while (place < std::size(kRoads) && std::strcmp(kRoads[place].name, road.name) != 0) ++place;
+  return {place % 2 == 0 ? "native" : "psx"};
+}
+
 class Roads : public ::testing::TestWithParam<Road> {};
 
 TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
@@ -419,11 +446,8 @@ TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
   if (road.check) {
     EXPECT_EQ(road.check(dir + "/Saves", run.output), "") << run.output;
   }
-  // With ZEPT_SCREEN_CHECK_ROADS=1, in a window with each renderer, every string drawn is on the
-  // screen where it was drawn (two windowed runs a road: minutes on a loaded machine).
-  const char* screens = std::getenv("ZEPT_SCREEN_CHECK_ROADS");
-  if (!screens || std::strcmp(screens, "1") != 0) return;
-  for (const char* renderer : {"native", "psx"}) {
+  // In a window, every string drawn is on the screen where it was drawn.
+  for (const char* renderer : screen_check_renderers(road)) {
     SCOPED_TRACE(renderer);
     const std::string seen = dir + "/" + renderer;
     const std::string shots = screen_check_dir(road.name, renderer);
@@ -433,7 +457,7 @@ TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
       ASSERT_TRUE(road.prepare(dir + "/game_root", seen + "/Saves"));
     }
     std::vector<std::string> env = road.env;
-    env.insert(env.end(), {"ZEPT_SCREEN_CHECK=" + shots, "ZEPT_RENDER3D=" + std::string(renderer)});
+    for (const std::string& e : screen_check_env(shots, renderer)) env.push_back(e);
     const ProgramRun windowed = run_road(seen, disc, {"--trace", seen + "/trace.txt"}, env, pad);
     ASSERT_EQ(windowed.exit_code, 0) << windowed.output;
     EXPECT_EQ(screen_check_failures(windowed.output), "") << "the pictures are in " << shots;
@@ -451,8 +475,8 @@ TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
-  const std::vector<std::string> env = {"ZEPT_SCREEN_CHECK=" + dir + "/shots", "ZEPT_RENDER3D=psx",
-                                        "ZEPT_HIDE_TEXT=Sound Levels"};
+  std::vector<std::string> env = screen_check_env(dir + "/shots", "psx");
+  env.push_back("ZEPT_HIDE_TEXT=Sound Levels");
   const ProgramRun run = run_road(dir + "/run", disc, {"--trace", dir + "/trace.txt"}, env, "pause_pad.txt");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string failures = screen_check_failures(run.output);

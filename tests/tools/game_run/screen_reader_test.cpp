@@ -120,3 +120,109 @@ TEST(ScreenReader, ALetterInAPatchOfItsOwnColourIsNotRead) {
   q.pixels[static_cast<std::size_t>(10 + 11) * q.width + 20 + 1] = 0x808080;  // one pixel more below the E
   EXPECT_TRUE(find_glyphs(q, fonts).empty());
 }
+
+namespace {
+
+u32 channels(int r, int g, int b) {
+  const auto clamp = [](int v) { return static_cast<u32>(v < 0 ? 0 : v > 255 ? 255 : v); };
+  return clamp(r) | clamp(g) << 8 | clamp(b) << 16;
+}
+u32 minus(u32 a, int t) {
+  return channels(static_cast<int>(a & 0xFF) - t, static_cast<int>(a >> 8 & 0xFF) - t, static_cast<int>(a >> 16) - t);
+}
+u32 plus(u32 a, u32 b) {
+  return channels(static_cast<int>((a & 0xFF) + (b & 0xFF)), static_cast<int>((a >> 8 & 0xFF) + (b >> 8 & 0xFF)),
+                  static_cast<int>((a >> 16) + (b >> 16)));
+}
+
+// Glyph `m` at (x, y) as the font code draws it, into a box of w x h pixels (0: its own size):
+// its darkening copy `d` pixels down and right, then at its own place (each taking the texels'
+// grey `t` from what lies under them), then the letter in `colour`, opaque or added. A scaled
+// glyph's pixels take the nearest texel to the point `at` (0 to 1) across each pixel, its texture
+// one texel short when scaled up, as the font code cuts it.
+void draw_as_the_game(ScreenPicture& p, const LetterMask& m, int x, int y, int d, bool additive, u32 colour, int t,
+                      int w = 0, int h = 0, double at = 0.5) {
+  const int gw = m.glyph_width, gh = m.glyph_height;
+  if (!w) w = gw, h = gh;
+  const double su = static_cast<double>(w > gw ? gw - 1 : gw) / w, sv = static_cast<double>(h > gh ? gh - 1 : gh) / h;
+  const auto texel = [&](int i, int j) {
+    const int u = static_cast<int>((i + at) * su) - m.left, v = static_cast<int>((j + at) * sv) - m.top;
+    return u >= 0 && v >= 0 && u < m.width && v < m.height && m.set(u, v);
+  };
+  const auto each = [&](int dx, int dy, auto&& f) {
+    for (int j = 0; j < h; ++j)
+      for (int i = 0; i < w; ++i)
+        if (texel(i, j)) {
+          u32& px = p.pixels[static_cast<std::size_t>(y + j + dy) * p.width + x + i + dx];
+          px = f(px);
+        }
+  };
+  each(d, d, [&](u32 px) { return minus(px, t); });
+  each(0, 0, [&](u32 px) { return minus(px, t); });
+  each(0, 0, [&](u32 px) { return additive ? plus(px, colour) : colour; });
+}
+
+}  // namespace
+
+// A glyph looked for where it was drawn is found whatever lies under it, opaque or added to the
+// darkened background, even over a background of its own colour or brighter than one darkening;
+// a flat patch of the letter's colour, or the background alone, is no glyph.
+TEST(ScreenReader, AGlyphIsFoundWhereTheFontCodeDrewItWhateverLiesUnderIt) {
+  const std::vector<ReaderFont> fonts = reader_disc_fonts();
+  const LetterMask& m = fonts[2].glyphs[static_cast<std::size_t>(glyph_of(fonts[2], 'R'))];
+  struct Case {
+    const char* what;
+    u32 background;  // 0: busy
+    bool additive;
+    u32 colour;
+    bool drawn;
+  };
+  const Case cases[] = {
+      {"opaque on a busy background", 0, false, 0xeaeaea, true},
+      {"opaque on its own colour", 0xeaeaea, false, 0xeaeaea, true},
+      {"added on a busy background", 0, true, 0xeaeaea, true},
+      {"added on a bright sky", 0xffc5bd, true, 0xeaeaea, true},
+      {"added in orange on white", 0xf8f8f8, true, 0x0080ff, true},
+      {"not drawn on a busy background", 0, false, 0, false},
+      {"not drawn on a flat patch", 0xeaeaea, false, 0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScreenPicture p = busy_picture(64, 32);
+    if (c.background) cover(p, 0, 0, 64, 32, c.background);
+    if (c.drawn) draw_as_the_game(p, m, 20, 8, 1, c.additive, c.colour, 0xc6);
+    EXPECT_EQ(glyph_drawn_at(p, m, 20, 8, {1, c.additive}, 20), c.drawn);
+    EXPECT_FALSE(glyph_drawn_at(p, m, 21, 8, {1, c.additive}, 20)) << "a pixel to the right";
+  }
+}
+
+// A scaled glyph is found where it was drawn whichever point of each pixel a renderer samples its
+// texel at, and not a few pixels beside (within a pixel its place is not known); a glyph scaled
+// down to a few pixels has none that must show its letter, and is not looked for.
+TEST(ScreenReader, AScaledGlyphIsFoundWhateverPointOfEachPixelIsSampled) {
+  const std::vector<ReaderFont> fonts = reader_disc_fonts();
+  for (const char c : {'R', 'D', '0', 'W'}) {
+    const LetterMask& m = fonts[2].glyphs[static_cast<std::size_t>(glyph_of(fonts[2], c))];
+    for (const int scale : {440, 384, 320})
+      for (const double at : {0.0, 0.5, 0.99})
+        for (const bool additive : {false, true}) {
+          SCOPED_TRACE(std::string(1, c) + " at scale " + std::to_string(scale) + ", sampled at " + std::to_string(at) +
+                       (additive ? ", added" : ", opaque"));
+          const int w = m.glyph_width * scale / 256, h = m.glyph_height * scale / 256, d = scale / 256;
+          // An added letter that its shadow, scaled, does not surely overlap shows one colour
+          // only over a background no brighter than one darkening.
+          ScreenPicture p = busy_picture(64, 40);
+          if (additive)
+            for (u32& px : p.pixels) px &= 0x787878;
+          draw_as_the_game(p, m, 20, 8, d, additive, 0xeaeaea, 0xc6, w, h, at);
+          const GlyphDrawing drawing{d, additive, w, h};
+          ASSERT_TRUE(glyph_shows_its_letter(m, drawing));
+          EXPECT_TRUE(glyph_drawn_at(p, m, 20, 8, drawing, 20));
+          EXPECT_FALSE(glyph_drawn_at(p, m, 23, 8, drawing, 20)) << "three pixels to the right";
+          EXPECT_FALSE(glyph_drawn_at(p, m, 20, 11, drawing, 20)) << "three pixels down";
+          EXPECT_FALSE(glyph_drawn_at(busy_picture(64, 40), m, 20, 8, drawing, 20)) << "on the background alone";
+        }
+  }
+  const LetterMask& r = fonts[2].glyphs[static_cast<std::size_t>(glyph_of(fonts[2], 'R'))];
+  EXPECT_FALSE(glyph_shows_its_letter(r, {0, false, 3, 3}));
+}

@@ -233,7 +233,9 @@ void exe_walk_roster_record(ExeTableWalk& walk, u32 at);
 s32 Game_Main();
 void Shell_Start();
 void Shell_LaunchLevel(s32 level, s32 skater);
-s32 LaunchGame();
+// The front end's 640x480 display (heap 0 of GAME_HEAP0_SIZE, one player), after start-up and
+// after every level.
+void Game_FrontEndDisplay();
 void PlayAway();
 void Game_Logic();
 void Game_UpdatePads();
@@ -246,7 +248,6 @@ void ResetMainDemoTimer();
 PSX_FN(0x80026d44, Game_Main, s32());
 PSX_FN(0x8006b3f8, Shell_Start, void());
 PSX_FN(0x8006b434, Shell_LaunchLevel, void(s32, s32));
-PSX_FN(0x80026e98, LaunchGame, s32());
 PSX_FN(0x80025e00, PlayAway, void());
 PSX_FN(0x80024868, Game_Logic, void());
 PSX_FN(0x80025440, Game_UpdateFrameRate, void());
@@ -259,6 +260,8 @@ PSX_FN(0x800241d4, ResetMainDemoTimer, void());
 
 // EPackInitType: 1 the texture layout of a 640-wide frame buffer, else the 512-wide one.
 inline constexpr s32 PACK_INIT_640 = 1;
+// Heap 0's size argument of Init_Restart around a level and in the front end.
+inline constexpr s32 GAME_HEAP0_SIZE = 16;
 
 PSX_VAR(u32, EndOfGameData, 0x800dc94c);    // first free address after the game's data
 PSX_VAR(u32[2], VertexWorkBuffers, 0x800d2160);  // the renderer's vertex blocks

@@ -281,13 +281,9 @@ const char* trig_restart_name(s32 node);
 // The gap table's row of a gap id, null when the table has none.
 const SGap* trig_find_gap(u32 id);
 
-// ---- the executor's entry points below it ----------------------------------------------------
+// ---- the executor's entry point below it -----------------------------------------------------
 
-// What the engine's main loop and the world's collision tests ask of the executor above them
-// (game/play/trigger fills these with Trig_ParseTRGFile, Trig_ExecuteRestart and
-// Trig_HitCommandPoint, which have no PS1 address to be called at): the objects of the file's
-// nodes made again (a level restarted in place), the skaters put on the current restart point,
-// and a command point's list run for the trigger faces of id that a skater crossed.
-ZEPT_HOOK(void, trig_hook_parse_trg_file);
-ZEPT_HOOK(void, trig_hook_execute_restart);
+// What the world's line tests ask of the executor above them (game/play/trigger fills it with
+// Trig_HitCommandPoint, which has no PS1 address to be called at): a command point's list run
+// for the trigger faces of id that a skater crossed.
 ZEPT_HOOK(void, trig_hook_hit_command_point, u32 id);

@@ -285,6 +285,4 @@ const char* SkipString(const char* s) {
 
 bool two_view_game() { return NumPlayers == 2; }
 
-ZEPT_HOOK_DEFINE(trig_hook_parse_trg_file, Trig_ParseTRGFile);
-ZEPT_HOOK_DEFINE(trig_hook_execute_restart, Trig_ExecuteRestart);
 ZEPT_HOOK_DEFINE(trig_hook_hit_command_point, Trig_HitCommandPoint);

@@ -1,6 +1,7 @@
 // The front end's shell: its main loop from the title through the main menu and its submenus to
 // the launch of a level and back (the menu music and the START+SELECT reset with it), the
-// loading screens, and the level start with the game state it records.
+// loading screens, the launch of a level with its runs, and the level start with the game state
+// it records.
 #pragma once
 
 #include "game/frontend/widgets/widgets.h"
@@ -18,6 +19,7 @@ void Shell_WaitFieldFlip();
 PSX_FN(0x80059018, Shell_WaitFieldFlip, void());
 PSX_VAR(s32, GShellFieldFlag, 0x800d1c44);  // the field Shell_WaitFieldFlip saw last
 PSX_FN(0x8005cba0, LoadScreen_Show, void());
+PSX_FN(0x80026e98, LaunchGame, s32());
 PSX_FN(0x8001ccf8, Front_LoadLevelAssets, void(SSaveGame*));
 PSX_FN(0x800171e8, Front_LoadPreferences, void(u8*));
 PSX_FN(0x8001cbf0, Front_SaveGameState, void());
@@ -171,7 +173,11 @@ void LoadScreen_WaitForPress();
 // One frame of the wait's blink counter: 1 draws the prompt, -1 erases it, 0 neither.
 s32 load_screen_blink_step(s32& counter);
 
-// ---- the level start and the game state -----------------------------------------------------
+// ---- the launch of a level, its start and the game state -------------------------------------
+// The level of LaunchGameState loaded and run until a run ends with a code other than a restart
+// in place (ENDCODE_TWEAKJUMP), then the front end's display set up again; when its loading
+// screen was left, nothing is run and the display stays. Shell_LaunchLevel calls it.
+s32 LaunchGame();
 void Front_LoadLevelAssets(SSaveGame* launch);
 void Front_SaveGameState();
 // The launch's restart point: its name's, or the trigger file's own when the level has no point

@@ -23,7 +23,6 @@
 
 namespace {
 
-constexpr s32 kHeap0Size = 16;
 constexpr s32 kPathViewVideos = 0x60, kPathCinematics = 0x620, kPathMoreCinematics = 0x6270;
 
 ShellNext step(ShellStep s) { return ShellNext{s, 0, 0, 1, 0, 0, 0}; }
@@ -154,10 +153,10 @@ ShellNext run_launch(const ShellNext& l) {
   Shell_StopMusic();
   shell_set_screen("none");
   at::Shell_LaunchLevel(l.value, l.skater);
-  at::Init_Restart(0, kHeap0Size);
+  at::Init_Restart(0, GAME_HEAP0_SIZE);
   at::Db_Init();
   NumPlayers = 1;
-  at::Init_Restart(1, kHeap0Size);
+  at::Init_Restart(PACK_INIT_640, GAME_HEAP0_SIZE);
   at::Screen_Init(0);
   LoadingScreen_Main();
   at::SFX_LoadMainBank("shell.vab");

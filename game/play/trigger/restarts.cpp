@@ -173,5 +173,3 @@ void trig_return_to_restart(s32 node) {
 }
 
 CRindo* active_skater() { return static_cast<CRindo*>(ActiveSkater); }
-
-ZEPT_FILL_HOOK(trig_hook_execute_restart, Trig_ExecuteRestart);

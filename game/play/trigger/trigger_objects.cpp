@@ -128,7 +128,6 @@ void Trig_ParseTRGFile() {
     }
   }
 }
-ZEPT_FILL_HOOK(trig_hook_parse_trg_file, Trig_ParseTRGFile);
 
 void Trig_InitialParseTRGFile(const char* level_name) {
   trig_load_file(level_name);

@@ -1,9 +1,10 @@
-// The texts the game's font code drew, frame by frame, for a run's trace of what the player
-// sees and its check of the screen (tools/game_run). The text module notes each string it draws,
-// with the display buffer it draws into, where its primitives start, the font and colour, and
-// then each glyph's quadrilateral; a frame is finished once drawing moves to the other buffer,
-// or starts again at the front of the same one. Nothing is kept unless a program asks for it,
-// and nothing of it feeds back into the game.
+// The texts the game's font code drew, and the sprites the front end's pictures drew, frame by
+// frame, for a run's trace of what the player sees and its check of the screen (tools/game_run).
+// The text module notes each string it draws, with the display buffer it draws into, where its
+// primitives start, the font and colour, and then each glyph's quadrilateral; the sliced
+// pictures note each slice they link into the ordering table. A frame is finished once drawing
+// moves to the other buffer, or starts again at the front of the same one. Nothing is kept
+// unless a program asks for it, and nothing of it feeds back into the game.
 #pragma once
 
 #include <string>
@@ -61,6 +62,42 @@ bool drawn_text_hides(const char* text);
 // The strings of the last finished frame, in the order they were drawn. `building` is the
 // buffer the game builds into now: the frame of any other buffer is finished.
 const std::vector<DrawnText>& drawn_text_last_frame(u32 building);
+
+// One slice of a sprite linked into the ordering table: its quadrilateral on the screen, where
+// its texels lie (texture page, palette, u v of its top left corner) and how they are drawn.
+struct DrawnSprite {
+  u32 buffer;     // the display buffer drawn into
+  char name[24];  // the picture's file, or "(captured)" (from the screen), "(fixed)", "(picture)"
+  s16 left, top, right, bottom;
+  u16 tpage, clut;
+  u8 u, v;
+  u16 texels_wide, texels_high;  // the texels drawn into the quadrilateral
+  u8 r, g, b;   // the colour the texels are multiplied by (128 = as they are)
+  bool raw;     // drawn as they are, without the colour
+  bool semi;    // blended with what lies under it
+  s16 clip_left, clip_top, clip_right, clip_bottom;  // the clipping box it is drawn in
+};
+
+// The file a sliced picture (its PS1 address) was made from, for the notes of its slices.
+void drawn_sprite_named(u32 image, const char* name);
+void drawn_sprite_note_slow(u32 buffer, u32 primitives, u32 image, DrawnSprite sprite);
+inline void drawn_sprite_note(u32 buffer, u32 primitives, u32 image, const DrawnSprite& sprite) {
+  if (drawn_text_recording) drawn_sprite_note_slow(buffer, primitives, image, sprite);
+}
+// The front end's clipping box, set in the frame built in `buffer`: the sprites noted after it
+// into that buffer are drawn inside it, until the next (the front end sets the whole screen
+// again after what it clips). It does not start or finish a frame.
+void drawn_sprite_clip_slow(u32 buffer, s16 x, s16 y, s16 w, s16 h);
+inline void drawn_sprite_clip(u32 buffer, s16 x, s16 y, s16 w, s16 h) {
+  if (drawn_text_recording) drawn_sprite_clip_slow(buffer, x, y, w, h);
+}
+// For the test of a screen check: the picture whose slices are noted as drawn but left off the
+// screen (null: none).
+extern const char* drawn_sprite_hidden;
+bool drawn_sprite_hides(u32 image);
+// The sprites of the last finished frame, in the order they were drawn (as
+// drawn_text_last_frame).
+const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building);
 
 // For tests: forget every note.
 void drawn_text_forget();

@@ -15,6 +15,7 @@
 #include "runtime/startup/startup.h"
 #include "runtime/startup/host_startup.h"
 #include "tools/game_run/screen_check.h"
+#include "tools/game_run/sprite_check.h"
 #include "tools/game_run/state_trace.h"
 
 namespace {
@@ -32,6 +33,8 @@ void print_figures() {
               seconds, f.heap_peak, f.heap_size);
   const std::string check = screen_check_summary();
   if (!check.empty()) std::printf("%s\n", check.c_str());
+  const std::string sprites = sprite_check_summary();
+  if (!sprites.empty()) std::printf("%s\n", sprites.c_str());
   std::fflush(stdout);
 }
 

@@ -12,6 +12,7 @@
 #include "gpu/window/window_backend.h"
 #include "runtime/core/env.h"
 #include "runtime/host/host.h"
+#include "tools/game_run/sprite_check.h"
 
 namespace {
 
@@ -94,6 +95,7 @@ bool screen_check_open() {
   drawn_text_hidden = env_value("ZEPT_HIDE_TEXT");
   folder = env_value("ZEPT_SCREEN_CHECK");
   if (folder) make_directories(folder);
+  sprite_check_open(folder);
   return folder != nullptr;
 }
 
@@ -149,6 +151,7 @@ void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText
   if (frame.empty() || !displayed_picture(frame[0].buffer, picture)) return;
   checks_left = 0;
   ++ticks_checked;
+  sprite_check_picture(tick, picture, frame[0].buffer);
   bool saved = false;
   for (std::size_t which = 0; which < frame.size(); ++which) {
     const DrawnText& text = frame[which];

@@ -8,6 +8,7 @@
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/bios/libc_replacements.h"
+#include "runtime/debug/drawn_text.h"
 #include "runtime/log/log.h"
 
 u32* gfx2d_entry(bool fixed) {
@@ -78,6 +79,7 @@ void SetClippingBox(s32 x, s32 y, s32 w, s32 h) {
   DR_AREA* p = static_cast<DR_AREA*>(gfx2d_take(sizeof(DR_AREA)));
   if (!p) return;
   const RECT area{s16(x), s16(y), s16(w), s16(h)};
+  drawn_sprite_clip(psx_addr(CurDispBuf), area.x, area.y, area.w, area.h);
   at::SetDrawArea(p, &area);
   link_2d(p);
 }

@@ -4,11 +4,13 @@
 
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/object.h"
+#include "game/engine/display/display.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/palette/palette.h"
 #include "game/frontend/widgets/widgets.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/debug/drawn_text.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -49,6 +51,7 @@ void say_unplaced(const SlicedImage* s, s32 w, s32 h) {
 SlicedImage* SlicedImage_SlicedImage(SlicedImage* self, u16* pixels, s32 width, s32 height, s32 slice_w,
                                      s32 slice_h, s32 depth, u16 clut) {
   self->vtable = SlicedImage_vtable_addr;
+  drawn_sprite_named(psx_addr(self), "(picture)");  // a sprite's own is its file's
   self->depth = depth;
   self->clut = clut;
   self->width = depth == 8 ? width / 2 : width;
@@ -203,7 +206,11 @@ void SlicedImage_drawSized(SlicedImage* self, s32 x, s32 y, s32 w, s32 h, s32 fi
       if (immediate) {
         at::DrawPrim(p);
       } else {
-        at::AddPrim(target, p);
+        drawn_sprite_note(psx_addr(CurDispBuf), psx_addr(p), psx_addr(self),
+                          {0, {}, x0, y0, x1, y1, p->tpage, p->clut, u, v, u16(pw), u16(ph), p->r0, p->g0, p->b0,
+                           r == -1, semi != 0, 0, 0, 0, 0});
+        // A picture hidden for the screen check's test is noted and left off the screen.
+        if (!drawn_text_recording || !drawn_sprite_hides(psx_addr(self))) at::AddPrim(target, p);
         if (!fixed) Gfx2DDepth = Gfx2DDepth - 1;
       }
     }

@@ -7,13 +7,17 @@
 #include "gpu/libgpu/libgpu.h"
 #include "media/data/data_names.h"
 #include "runtime/bind/psx_vslot.h"
+#include "runtime/debug/drawn_text.h"
 #include "runtime/vcall/psx_vcall.h"
 
 namespace {
 
-SlicedImage* new_image(u8* pixels, s32 w, s32 h, s32 slice_w, s32 slice_h, s32 depth, u16 clut) {
+// `name` is the picture's file, for the notes of what is drawn.
+SlicedImage* new_image(u8* pixels, s32 w, s32 h, s32 slice_w, s32 slice_h, s32 depth, u16 clut, const char* name) {
   SlicedImage* image = static_cast<SlicedImage*>(at::CClass_New(sizeof(SlicedImage)));
-  return SlicedImage_SlicedImage(image, reinterpret_cast<u16*>(pixels), w, h, slice_w, slice_h, depth, clut);
+  SlicedImage_SlicedImage(image, reinterpret_cast<u16*>(pixels), w, h, slice_w, slice_h, depth, clut);
+  drawn_sprite_named(psx_addr(image), name);
+  return image;
 }
 
 // A BMP picture's slices: the slice height when below the picture's, the slice width (in
@@ -47,7 +51,7 @@ Sprite* Sprite_Sprite(Sprite* self, const char* file, s32 pack, s32 slice_w, s32
     self->height = layout_h;
   }
   bmp_slices(w, h, &slice_w, &slice_h);
-  self->image = new_image(pixels, w, h, slice_w, slice_h, 8, clut);
+  self->image = new_image(pixels, w, h, slice_w, slice_h, 8, clut, file);
   self->packed = pack;
   if (pack) SlicedImage_pack(self->image);
   return self;
@@ -65,7 +69,7 @@ Sprite* Sprite_Capture(Sprite* self, s32 x, s32 y, s32 w, s32 h, s32 pack, s32 s
   const RECT area{s16(x), s16(y), s16(w), s16(h)};
   at::StoreImage(&area, reinterpret_cast<u32*>(block));
   at::DrawSync(0);
-  self->image = new_image(block, w, h, slice_w, slice_h, 16, 0);
+  self->image = new_image(block, w, h, slice_w, slice_h, 16, 0, "(captured)");
   SlicedImage_removeBlack(self->image);
   self->packed = pack;
   if (pack) SlicedImage_pack(self->image);
@@ -82,7 +86,7 @@ void Sprite_createFixed(Sprite* self, s32 depth, void* bmp, s32 vram_x, s32 vram
   self->width = w;
   self->height = h;
   bmp_slices(w, h, &slice_w, &slice_h);
-  self->image = new_image(pixels, w, h, slice_w, slice_h, depth, clut);
+  self->image = new_image(pixels, w, h, slice_w, slice_h, depth, clut, "(fixed)");
   self->packed = 1;
   SlicedImage_packAt(self->image, vram_x, vram_y);
 }

@@ -87,3 +87,62 @@ TEST_F(DrawnTexts, GlyphsGoWithTheirString) {
 }
 
 }  // namespace
+
+namespace {
+
+// The names of the sprites of the last finished frame.
+Texts last_sprites(u32 building) {
+  Texts names;
+  for (const DrawnSprite& s : drawn_sprites_last_frame(building)) names.push_back(s.name);
+  return names;
+}
+
+void note_sprite(u32 buffer, u32 primitives, u32 image) {
+  drawn_sprite_note(buffer, primitives, image,
+                    {0, {}, 10, 20, 74, 52, 0x8A, 0x7810, 0, 0, 64, 32, 128, 128, 128, false, false, 0, 0, 0, 0});
+}
+
+// The sprites go with the texts of their frame, named by the picture they were made from (a
+// later picture at a freed one's address takes its own name); the hidden one is known by name.
+TEST_F(DrawnTexts, SpritesGoWithTheTextsOfTheirFrameUnderTheirPicturesNames) {
+  constexpr u32 kPanel = 0x80120000, kBar = 0x80120040, kCaptured = 0x80120080, kUnnamed = 0x801200c0;
+  drawn_sprite_named(kPanel, "scorep.bmp");
+  drawn_sprite_named(kBar, "spec_bar.bmp");
+  drawn_sprite_named(kCaptured, "(captured)");
+  note(kBufferA, 0x80100000, "SCORE");
+  note_sprite(kBufferA, 0x80100100, kPanel);
+  note_sprite(kBufferA, 0x80100140, kBar);
+  note_sprite(kBufferA, 0x80100180, kCaptured);
+  note_sprite(kBufferA, 0x801001c0, kUnnamed);
+  EXPECT_EQ(last_sprites(kBufferA), Texts{}) << "the frame is still being built";
+  EXPECT_EQ(last_sprites(kBufferB), (Texts{"scorep.bmp", "spec_bar.bmp", "(captured)", "(picture)"}));
+  EXPECT_EQ(drawn_sprites_last_frame(kBufferB)[0].buffer, kBufferA);
+  EXPECT_EQ(last_frame(kBufferB), Texts{"SCORE"});
+  // A sprite alone starts a frame anew as a text does.
+  drawn_sprite_named(kBar, "bar1.bmp");
+  note_sprite(kBufferB, 0x80180000, kBar);
+  note_sprite(kBufferB, 0x80180000 - 0x40, kPanel);
+  EXPECT_EQ(last_sprites(kBufferB), Texts{"bar1.bmp"});
+  EXPECT_EQ(last_frame(kBufferB), Texts{});
+  // A clipping box holds for the sprites drawn after it into its buffer, and starts no frame.
+  note_sprite(kBufferA, 0x80100000, kPanel);
+  drawn_sprite_clip(kBufferA, 100, 50, 60, 30);
+  note_sprite(kBufferA, 0x80100080, kBar);
+  note_sprite(kBufferB, 0x80180000, kBar);
+  const std::vector<DrawnSprite>& clipped = drawn_sprites_last_frame(kBufferB);
+  ASSERT_EQ(clipped.size(), 2u);
+  EXPECT_LT(clipped[0].clip_left, 0);
+  EXPECT_GT(clipped[0].clip_bottom, 480);
+  EXPECT_EQ(std::vector<int>({clipped[1].clip_left, clipped[1].clip_top, clipped[1].clip_right, clipped[1].clip_bottom}),
+            std::vector<int>({100, 50, 160, 80}));
+  const std::vector<DrawnSprite>& other = drawn_sprites_last_frame(kBufferA);
+  ASSERT_EQ(other.size(), 1u);
+  EXPECT_LT(other[0].clip_left, 0) << "the other buffer's sprite is not clipped";
+  drawn_sprite_hidden = "scorep.bmp";
+  EXPECT_TRUE(drawn_sprite_hides(kPanel));
+  EXPECT_FALSE(drawn_sprite_hides(kBar));
+  drawn_sprite_hidden = nullptr;
+  EXPECT_FALSE(drawn_sprite_hides(kPanel));
+}
+
+}  // namespace

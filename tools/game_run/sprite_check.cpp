@@ -1,0 +1,130 @@
+#include "tools/game_run/sprite_check.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "game/engine/display/display.h"
+#include "gpu/command/gpu_state.h"
+#include "gpu/window/bmp_dump.h"
+#include "runtime/core/env.h"
+#include "runtime/host/host.h"
+
+namespace {
+
+const char* folder = nullptr;
+u32 sprites_checked = 0, ticks_checked = 0, sprites_unseen = 0;
+constexpr u32 kReportsMax = 40;
+
+// The halfword of video memory at (x, y), wrapped as the GPU wraps its texture reads.
+u16 vram_at(const u16* vram, int x, int y) { return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)]; }
+
+// Texel (u, v) of the sprite's texture page through its palette, as a 15-bit colour (0: the
+// transparency key).
+u16 texel(const u16* vram, const DrawnSprite& s, int u, int v) {
+  const int page_x = (s.tpage & 0xF) * 64, page_y = (s.tpage >> 4 & 1) * 256, mode = s.tpage >> 7 & 3;
+  const int clut_x = (s.clut & 0x3F) * 16, clut_y = s.clut >> 6 & 0x1FF;
+  u &= 255, v &= 255;
+  switch (mode) {
+    case 0: return vram_at(vram, clut_x + (vram_at(vram, page_x + u / 4, page_y + v) >> (u % 4 * 4) & 0xF), clut_y);
+    case 1: return vram_at(vram, clut_x + (vram_at(vram, page_x + u / 2, page_y + v) >> (u % 2 * 8) & 0xFF), clut_y);
+    default: return vram_at(vram, page_x + u, page_y + v);
+  }
+}
+
+// A 15-bit texel multiplied by the sprite's colour (128 = as it is), as 0x00RRGGBB.
+u32 drawn_colour(u16 c, const DrawnSprite& s) {
+  u32 out = 0;
+  const u8 colour[3] = {s.r, s.g, s.b};
+  for (int ch = 0; ch < 3; ++ch) {
+    int v = c >> (5 * ch) & 31;
+    if (!s.raw) v = std::min(31, v * colour[ch] / 128);
+    out |= static_cast<u32>(v << 3 | v >> 2) << (16 - 8 * ch);
+  }
+  return out;
+}
+
+void save_picture(const ScreenPicture& p, u32 tick) {
+  char path[HOST_PATH_MAX + 32];
+  std::snprintf(path, sizeof path, "%s/sprites%05u.bmp", folder, tick);
+  bmp_write(path, p.pixels.data(), p.width, p.width, p.height);
+}
+
+}  // namespace
+
+void sprite_check_open(const char* check_folder) {
+  folder = check_folder;
+  drawn_sprite_hidden = env_value("ZEPT_HIDE_SPRITE");
+}
+
+const char* sprite_check_exempt(const DrawnSprite& s, const ScreenPicture& p) {
+  if (!std::strcmp(s.name, "(captured)")) return "it puts back what the screen held, under what is drawn next";
+  if (s.semi) return "it is blended with what lies under it";
+  if (s.right - s.left != s.texels_wide || s.bottom - s.top != s.texels_high) return "it is scaled";
+  if (s.right <= s.left || s.bottom <= s.top || s.left < 0 || s.top < 0 || s.right > p.width || s.bottom > p.height)
+    return "it is not wholly on the picture";
+  return nullptr;
+}
+
+SpriteTexels sprite_texels_seen(const ScreenPicture& p, const DrawnSprite& s, const u16* vram, const std::vector<u8>* covered) {
+  SpriteTexels t;
+  for (int y = 0; y < s.texels_high; ++y)
+    for (int x = 0; x < s.texels_wide; ++x) {
+      const int px = s.left + x, py = s.top + y;
+      if (px < s.clip_left || px >= s.clip_right || py < s.clip_top || py >= s.clip_bottom) continue;
+      if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+      if (covered && (*covered)[static_cast<std::size_t>(py) * p.width + px]) continue;
+      const u16 c = texel(vram, s, s.u + x, s.v + y);
+      if (c == 0) continue;
+      ++t.looked_for;
+      if (same_colour(p.at(px, py), drawn_colour(c, s))) ++t.seen;
+    }
+  return t;
+}
+
+void sprite_covers(const ScreenPicture& p, const DrawnSprite& s, const u16* vram, std::vector<u8>& covered) {
+  const bool scaled = s.right - s.left != s.texels_wide || s.bottom - s.top != s.texels_high;
+  const int left = std::max<int>({s.left, s.clip_left, 0}), right = std::min<int>({s.right, s.clip_right, p.width});
+  const int top = std::max<int>({s.top, s.clip_top, 0}), bottom = std::min<int>({s.bottom, s.clip_bottom, p.height});
+  for (int py = top; py < bottom; ++py)
+    for (int px = left; px < right; ++px)
+      if (scaled || texel(vram, s, s.u + px - s.left, s.v + py - s.top) != 0)
+        covered[static_cast<std::size_t>(py) * p.width + px] = 1;
+}
+
+bool sprite_seen(const SpriteTexels& t) { return 2 * t.seen >= t.looked_for; }
+
+void sprite_check_picture(u32 tick, const ScreenPicture& picture, u32 buffer) {
+  if (!folder) return;
+  ++ticks_checked;
+  const std::vector<DrawnSprite>& frame = drawn_sprites_last_frame(psx_addr(CurDispBuf));
+  // From the last drawn to the first: what lies under a later sprite is not looked for.
+  std::vector<u8> covered(static_cast<std::size_t>(picture.width) * picture.height, 0);
+  std::vector<SpriteTexels> found(frame.size());
+  for (std::size_t i = frame.size(); i-- > 0;) {
+    const DrawnSprite& s = frame[i];
+    if (s.buffer != buffer) continue;
+    if (!sprite_check_exempt(s, picture)) found[i] = sprite_texels_seen(picture, s, Vram, &covered);
+    sprite_covers(picture, s, Vram, covered);
+  }
+  bool saved = false;
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    const DrawnSprite& s = frame[i];
+    const SpriteTexels& t = found[i];
+    if (t.looked_for == 0) continue;
+    ++sprites_checked;
+    if (sprite_seen(t)) continue;
+    ++sprites_unseen;
+    if (sprites_unseen <= kReportsMax)
+      std::printf("screen check: tick %u: sprite \"%s\" drawn at (%d,%d) %dx%d: %u of %u texels seen\n", tick, s.name,
+                  s.left, s.top, s.right - s.left, s.bottom - s.top, t.seen, t.looked_for);
+    if (!saved) save_picture(picture, tick), saved = true;
+  }
+  std::fflush(stdout);
+}
+
+std::string sprite_check_summary() {
+  if (!folder) return "";
+  return "game_run: sprite check: " + std::to_string(sprites_checked) + " sprites at " + std::to_string(ticks_checked) +
+         " ticks, " + std::to_string(sprites_unseen) + " not seen";
+}

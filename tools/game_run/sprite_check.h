@@ -1,0 +1,44 @@
+// The road's check of its sprites on the screen, at the ticks the screen check looks at (its
+// picture of the displayed frame): every slice of a picture the front end linked into that
+// frame (the heads-up display's score panel and special bar frame in each view, the selects'
+// bars, arrows and medals, the menus' pictures) is looked for where it was drawn, its texels
+// read from video memory as the GPU reads them (texture page, palette, the colour they are
+// multiplied by). A sprite not seen is reported ("screen check: tick T: sprite ..."), its
+// picture left in the screen check's folder; the run's last lines say how many were checked.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "runtime/debug/drawn_text.h"
+#include "tools/game_run/screen_reader.h"
+
+// Reads ZEPT_HIDE_SPRITE: a picture's file whose slices the front end then notes as drawn but
+// leaves off the screen (the check's own test).
+void sprite_check_open(const char* folder);
+// The sprites of the frame drawn into `buffer`, on `picture` (that frame displayed) at `tick`.
+void sprite_check_picture(u32 tick, const ScreenPicture& picture, u32 buffer);
+// "game_run: sprite check: N sprites at T ticks, F not seen", or "" when no tick was checked.
+std::string sprite_check_summary();
+
+// Why a drawn sprite is not looked for, by rule, or null when it is: a piece of the screen
+// captured to put back what lay under a picture (the picture is drawn over it next), a sprite
+// blended with what lies under it, a scaled one (each renderer picks its texels in its own way),
+// one not wholly on the picture.
+const char* sprite_check_exempt(const DrawnSprite& sprite, const ScreenPicture& picture);
+
+// The texels of `sprite` looked for (those not transparent, inside its clipping box and the
+// picture, and not `covered` by a sprite drawn after it) and those of them on `picture` where
+// they were drawn, in their colour (within the GPU's dithering), the texels read from `vram`
+// (1024 x 512 halfwords).
+struct SpriteTexels {
+  u32 looked_for = 0, seen = 0;
+};
+SpriteTexels sprite_texels_seen(const ScreenPicture& picture, const DrawnSprite& sprite, const u16* vram,
+                                const std::vector<u8>* covered = nullptr);
+// Marks in `covered` (a byte a pixel of the picture) the pixels `sprite` draws over: its texels
+// that are not transparent, or its whole quadrilateral when it is scaled, inside its clipping box.
+void sprite_covers(const ScreenPicture& picture, const DrawnSprite& sprite, const u16* vram, std::vector<u8>& covered);
+// A sprite is seen when at least half of its texels looked for are: the rest may lie under a
+// text, a cursor or the skater.
+bool sprite_seen(const SpriteTexels& t);

@@ -115,6 +115,14 @@ struct Decoder {
   }
 };
 
+// A version-3 DC code's difference from the `size` bits `v` after it (0 for size 0): a value
+// whose top bit is clear is negative, counted down from -(2^size - 1).
+inline s32 dc_difference(u32 v, u32 size) {
+  return ((v << 1) >> size) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << size) - 1);
+}
+// The DC code of a block whose predicted value is `p`.
+inline u16 dc_code(u16 q_bits, s32 p) { return static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff)); }
+
 bool fast_road_on = true;  // tests hold it to the general road
 
 // ---- the fast road over a frame's interior ----------------------------------------------------
@@ -179,10 +187,9 @@ void fast_road(Road& r, const u16* in_end, u16* stop, u16 q_bits, bool v3) {
         if (e.length == 0) break;  // not a DC code: the general road reports it
         const u32 size = e.size;
         const u32 v = ((w << e.length) >> 1) >> (31 - size);  // 0 for size 0
-        const s32 diff = ((v << 1) >> size) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << size) - 1);
         s32& p = block == 0 ? p_cr : block == 1 ? p_cb : p_y;
-        p += diff;
-        code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
+        p += dc_difference(v, size);
+        code = dc_code(q_bits, p);
         length = e.length + size;
       } else {
         const u32 v = w >> 22;
@@ -330,12 +337,12 @@ u32 run(Decoder& d) {
         if (e.size) {
           const u32 v = window >> (32 - e.size);
           skip(e.size);
-          diff = (v >> (e.size - 1)) ? static_cast<s32>(v) : static_cast<s32>(v) - ((1 << e.size) - 1);
+          diff = dc_difference(v, e.size);
         }
         // Cr, Cb, then the four luminance blocks; the predictors are kept as Y, Cb, Cr.
         s32& p = d.predictor[block == 0 ? 2 : block == 1 ? 1 : 0];
         p += diff;
-        code = static_cast<u16>(q_bits | (static_cast<u32>(p * 4) & 0x3ff));
+        code = dc_code(q_bits, p);
       } else {
         if (count < 10) {
           broken();

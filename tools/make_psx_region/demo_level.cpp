@@ -412,39 +412,55 @@ Region packed_textures_region(const Art& art) {
   return r;
 }
 
-// The small sprite font's glyphs ("Fontsmll"): the letters (0-25), "." "," and the unknown
-// character (26-28), "!" "-" (29, 30) and the digits (31-40), each a texture of its own of 6 x 8
-// pixels (its letter in white, 5 rows from the second, on the transparency key), added to the
-// region's textures.
-TextureAnim small_font(Region& r, const Art& art) {
-  constexpr u32 glyphs = sizeof SMALL_FONT_CHARS - 1;
-  constexpr u32 frame6x8 = SMALL_FONT_WIDTH << 16 | SMALL_FONT_HEIGHT << 24;
-  TextureAnim font{"Fontsmll", {}};
-  for (u32 i = 0; i < glyphs; ++i) {
-    const std::string name = "zfontsm" + std::to_string(i);
-    font.frames.push_back({frame6x8, u32(r.textures.size())});
-    Texture t{checksum_of(name.c_str()), kind_4bit, art.pal_font.checksum, SMALL_FONT_WIDTH, SMALL_FONT_HEIGHT,
-              letter_pixels(SMALL_FONT_CHARS[i], SMALL_FONT_WIDTH, SMALL_FONT_HEIGHT, SMALL_FONT_TOP), 0, true};
+// A sprite font's glyphs: frame i the letter shape of chars[i], each a texture of its own
+// (checksum of `texture` and i) of width x height pixels (its letter in white, its pixels
+// block x block from row `top`, on the transparency key), added to the region's textures.
+struct SpriteFontShape {
+  const char* anim;
+  const char* texture;
+  const char* chars;
+  u32 width, height, top, block;
+};
+TextureAnim sprite_font(Region& r, const Art& art, const SpriteFontShape& s) {
+  const u32 frame = s.width << 16 | s.height << 24;  // x and y offsets 0
+  TextureAnim font{s.anim, {}};
+  for (u32 i = 0; s.chars[i]; ++i) {
+    const std::string name = s.texture + std::to_string(i);
+    font.frames.push_back({frame, u32(r.textures.size())});
+    Texture t{checksum_of(name.c_str()), kind_4bit, art.pal_font.checksum, u16(s.width), u16(s.height),
+              letter_pixels(s.chars[i], s.width, s.height, s.top, s.block, s.block), 0, true};
     r.textures.push_back(t);
   }
   return font;
 }
 
+// The small sprite font ("Fontsmll"): the letters (0-25), "." "," and the unknown character
+// (26-28), "!" "-" (29, 30) and the digits (31-40), 6 x 8 pixels, 5 rows from the second. The
+// built-in sprite font ("Font") as the game's character table maps it ("_" "+" "%", the
+// accented capitals, the letters from 6, the digits from 32, ...), 12 x 12 pixels, the letter's
+// pixels 2 x 2.
+constexpr SpriteFontShape kSmallFont{"Fontsmll", "zfontsm", SMALL_FONT_CHARS, SMALL_FONT_WIDTH, SMALL_FONT_HEIGHT,
+                                     SMALL_FONT_TOP, 1};
+constexpr SpriteFontShape kBuiltInFont{"Font", "zfont", SPRITE_FONT_CHARS, SPRITE_FONT_WIDTH, SPRITE_FONT_HEIGHT,
+                                       SPRITE_FONT_TOP, 2};
+
 // The effects' region every level start loads ("bits"): the effects' texture animations (frames
-// of 16 x 16 pixels), the ground shadows' texture and the small sprite font.
+// of 16 x 16 pixels), the ground shadows' texture and the two sprite fonts.
 Region effects_region(const Art& art) {
   constexpr u32 frame16 = 16u << 16 | 16u << 24;  // x and y offsets 0, width and height 16
   Region r;
   r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
   r.palettes = {art.pal16, art.pal_font};
-  TextureAnim font = small_font(r, art);
+  TextureAnim small_font = sprite_font(r, art, kSmallFont);
+  TextureAnim built_in_font = sprite_font(r, art, kBuiltInFont);
   r.chunks.push_back(texture_anims_chunk({{"Shadow", {{frame16, 1}}},
                                           {"SMOKE", {{frame16, 0}, {frame16, 1}}},
                                           {"orbit", {{frame16, 0}}},
                                           {"ribbon", {{frame16, 1}}},
                                           {"smtile", {{frame16, 0}}},
                                           {"Buttons", {{frame16, 0}, {frame16, 1}}},
-                                          font}));
+                                          small_font,
+                                          built_in_font}));
   return r;
 }
 

@@ -94,15 +94,20 @@ void load_list() {
   if (in_game()) Front_PrintGoBackSelect();
 }
 
-// A career's load: the list goes from both buffers, then "loading saved game" for four frames.
+// A career's load: the list and its scroll hint go from both buffers, then "loading saved game"
+// for four frames. The text is held as the screen's other texts are (the screen under it
+// captured first), so that the erase steps of "memory card error" and the way out of the
+// screens take it away again rather than leave it on the shell's background.
 void career_loading_frames() {
   for (s32 i = 0; i < 2; ++i) {
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();
+    Front_RestoreBackground();
     if (GLoadMenu) VerticalMenu_erase(psx_ptr<VerticalMenu>(GLoadMenu));
     at::Screen_FlipWithHook();
   }
   at::DrawSync(0);
+  if (!dirty_text_of(kLoadingGame)) Front_DirtyRectText(320, 240, kLoadingGame);
   for (s32 i = 0; i < 4; ++i) {
     at::Screen_ClearOT();
     at::Gfx2D_ResetDepth();

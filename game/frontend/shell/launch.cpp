@@ -4,6 +4,7 @@
 // kept loaded); then the front end's display again.
 #include <cstring>
 
+#include "game/engine/display/display.h"
 #include "game/engine/game/game.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/pad/pad.h"
@@ -29,6 +30,9 @@ s32 LaunchGame() {
     return 0;
   }
   if (GameMode == GAMEMODE_HORSE) at::Horse_Reset();
+  // The background colour the level's start scripts chose: the end of each run sets the display
+  // up anew (its sky black), and a restart in place runs no start script again.
+  const s32 level_sky = SkyColour;
   for (;;) {
     for (SControl& c : Controls) {
       c.button[PAD_OLLIE].held = 1;
@@ -43,6 +47,8 @@ s32 LaunchGame() {
     if (EndCode != ENDCODE_TWEAKJUMP) break;
     psx::printf("ENDCODE_TWEAKJUMP\n");
     at::Init_Cleanup(1);
+    SkyColour = level_sky;
+    at::Db_UpdateSky();
     Trig_ParseTRGFile();
     at::Game_CreatePlayers();
     Trig_ExecuteRestart();

@@ -36,9 +36,9 @@ int load_trigger_file(void* to) {
 }
 void sync_trigger_file() {}
 constexpr s32 kRestartNode = 0, kCommandPointNode = 1;
-void load_level_trigger_file() {
+void load_level_trigger_file(const char* description = "node restart\nname Start_1\nnode point\nid 7\n") {
   std::string error;
-  const std::optional<trg::File> file = trg::parse_description("node restart\nname Start_1\nnode point\nid 7\n", &error);
+  const std::optional<trg::File> file = trg::parse_description(description, &error);
   ASSERT_TRUE(file.has_value()) << error;
   trigger_file = trg::write_file(*file);
   psx_test_redirect(at::FileIO_Open.address, &open_trigger_file);
@@ -123,6 +123,30 @@ TEST_F(Launch, ACancelledLoadGoesBackAtOnce) {
     EXPECT_EQ(LoadCancelled, 0);
     EXPECT_EQ(calls.names().back(), "LoadScreen_Show");
   }
+}
+
+// A level whose start script chooses its sky colour keeps it in the runs after a restart in
+// place (the end-of-run menu's Retry): the end of each run sets the display up anew (Db_Init,
+// the sky black), and a restart in place runs no start script again. Each run saw its picture
+// cleared to black after the first.
+TEST_F(Launch, ARestartInPlaceKeepsTheSkyColourOfTheLevelsStart) {
+  psx_test_redirect(at::Front_LoadLevelAssets.address, +[](SSaveGame*) {
+    load_level_trigger_file("node start\ncmd 202 0x0020 0x4060\nnode restart\nname Start_1\n");
+  });
+  static std::vector<std::string> skies;
+  skies.clear();
+  psx_test_redirect(at::PlayAway.address, +[] {
+    for (const SDisplayBuffer& b : DisplayBuffers)
+      skies.push_back(std::to_string(SkyColour) + " " + std::to_string(b.draw.isbg) + " " + std::to_string(b.draw.r0) +
+                      "," + std::to_string(b.draw.g0) + "," + std::to_string(b.draw.b0));
+    scripted_run();
+    Db_Init();  // the run's end
+  });
+  end_codes = {ENDCODE_TWEAKJUMP, ENDCODE_TWEAKJUMP, ENDCODE_QUIT};
+  std::strcpy(LaunchGameState.level_name, "LEVEL4_T");
+  LaunchGame();
+  const std::string level = std::to_string(0x204060) + " 1 32,64,96";
+  EXPECT_EQ(skies, (std::vector<std::string>(6, level)));
 }
 
 }  // namespace

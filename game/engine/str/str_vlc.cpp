@@ -37,6 +37,7 @@ DcEntry dc_chroma[1 << 8];
 bool tables_built;
 
 ReportedSites<8> reported_broken_streams;  // by where they break
+ReportedSites<8> reported_bad_states;      // by what is wrong in them
 
 void fill(AcEntry* table, int index_bits, u32 bits, int length, AcEntry entry) {
   const int spare = index_bits - length;
@@ -89,7 +90,7 @@ struct Decoder {
 
   void load(const StrVlcSaved& s) {
     window = s.window;
-    count = s.window_bits > 32 ? 32 : static_cast<int>(s.window_bits);
+    count = static_cast<int>(s.window_bits);
     in = psx_ptr<const u16>(s.input);
     in_end = psx_ptr<const u16>(s.input_end);
     out = psx_ptr<u16>(s.output);
@@ -451,10 +452,30 @@ u32 end_within(u32 address, u32 bytes) {
   return address + (bytes < room ? bytes : room);
 }
 
+// What is wrong with a saved state that no call of the decoder leaves, or null: the spans it
+// reads and writes lie in PS1 memory, end after they start and hold whole halfwords, the window
+// holds no bits beyond its count, and the block and phase are the decoder's own. A finished
+// frame uses none of it.
+const char* unresumable(const StrVlcSaved& s) {
+  if (s.phase > STR_VLC_DONE) return "its phase";
+  if (s.phase == STR_VLC_DONE) return nullptr;
+  if (s.window_bits > 32 || (s.window_bits < 32 && (s.window << s.window_bits) != 0)) return "its window";
+  if (s.input_end < s.input || ((s.input_end - s.input) & 1) || psx_room_from(s.input) < s.input_end - s.input)
+    return "its input";
+  if (s.output_end < s.output || ((s.output_end - s.output) & 1) ||
+      psx_room_from(s.output) < s.output_end - s.output)
+    return "its output";
+  if (s.block >= (s.version == 3 ? 6u : 2u)) return "its block";
+  return nullptr;
+}
+
 }  // namespace
 
 void str_vlc_set_fast_road(bool on) { fast_road_on = on; }
-void str_vlc_forget_reports() { reported_broken_streams.clear(); }
+void str_vlc_forget_reports() {
+  reported_broken_streams.clear();
+  reported_bad_states.clear();
+}
 
 u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
   if (!tables_built) build_tables();
@@ -474,13 +495,22 @@ u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output) {
     d.in = psx_ptr<const u16>(frame + 8);
     d.in_end = psx_ptr<const u16>(frame + 8 + ((in_end - frame - 8) & ~1u));
     d.out = psx_ptr<u16>(output + 4);
-    d.out_end = psx_ptr<u16>(end_within(output + 4, (word0 & 0xffff) * 4) & ~1u);
+    d.out_end = d.out + (end_within(output + 4, (word0 & 0xffff) * 4) - (output + 4)) / 2;  // whole halfwords
     d.predictor[0] = d.predictor[1] = d.predictor[2] = 0;
     d.q = word1 & 63;
     d.version = word1 >> 16;
     d.block = 0;
     d.phase = STR_VLC_DC;
   } else {
+    if (const char* fault = unresumable(saved)) {
+      const u32 site = psx_addr(fault);
+      if (!reported_bad_states.contains(site) && reported_bad_states.add(site))
+        log_line("movie: a frame's decode cannot go on: %s in its saved state at %08x is not one the decoder leaves; "
+                 "the frame ends there",
+                 fault, StrVlcState_addr);
+      saved.phase = STR_VLC_DONE;
+      return 0;
+    }
     d.load(saved);
   }
   const u32 limit = StrVlcOutputLimit;

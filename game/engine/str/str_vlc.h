@@ -50,7 +50,8 @@ u32 str_vlc_decode(u32 frame, u32 input_bytes, u32 output);
 // log lines and saved state; false keeps to the general road alone (tests set one against the
 // other).
 void str_vlc_set_fast_road(bool on);
-// The breaks in bit streams reported so far are forgotten: the next of each is reported again.
+// The breaks in bit streams and the unresumable saved states reported so far are forgotten: the
+// next of each is reported again.
 void str_vlc_forget_reports();
 
 void DecDCTvlcBuild3();

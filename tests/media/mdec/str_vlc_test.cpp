@@ -8,6 +8,7 @@
 
 #include "game/engine/str/str_vlc.h"
 #include "media/stream/stream_ring.h"
+#include "runtime/bios/libc_replacements.h"
 #include "tests/support/psx_test_memory.h"
 #include "tools/str_encode/str_movie.h"
 
@@ -272,6 +273,78 @@ TEST(StrVlc, DamagedStreamsResumedAtAnyLimitGiveTheWholeCallsCodes) {
     ASSERT_EQ(resumed.first, whole.first) << "round " << round;
     ASSERT_EQ(std::memcmp(&resumed.second, &whole.second, sizeof(StrVlcSaved)), 0) << "round " << round;
   }
+}
+
+// A decode goes on from the 13 words it left in PS1 memory; a state that no call leaves there (the
+// game's memory written over) ends the frame with a line in the log, and the call reads and
+// writes nothing. Without the check each of these reads or writes outside PS1 memory, or decodes
+// on from bits and places that are not the frame's.
+TEST(StrVlc, ASavedStateThatNoCallLeavesEndsTheFrame) {
+  constexpr u32 kMemoryEnd = PSX_KSEG0 + PSX_RAM_SIZE;  // nothing mapped after it
+  constexpr u32 kUnmapped = 0x7fff0000;
+  ASSERT_EQ(psx_room_from(kMemoryEnd), 0u);
+  ASSERT_EQ(psx_room_from(kUnmapped), 0u);
+  const std::vector<uint8_t> picture = str_test_picture(64, 48, 3);
+  const std::vector<uint8_t> frame = str_encode_frame(picture.data(), 64, 48, 3, 3);
+  Bits codes;  // "110" for ever (a coefficient of level 1), to the memory's end
+  for (int i = 0; i < 43; ++i) codes.put("110");
+  const std::vector<u16> endless = codes.done();
+  struct Case {
+    const char* what;
+    const char* fault;  // as the log names it
+    void (*corrupt)(StrVlcSaved&);
+  } cases[] = {
+      {"input outside PS1 memory", "its input", [](StrVlcSaved& s) { s.input = kUnmapped, s.input_end = kUnmapped + 256; }},
+      {"input running past the end of PS1 memory", "its input",
+       [](StrVlcSaved& s) {
+         s.input = kMemoryEnd - 16, s.input_end = kMemoryEnd + 256;  // (codes there up to the end)
+         s.window = 0, s.window_bits = 0;
+       }},
+      {"input of an odd count of bytes up to the end of PS1 memory", "its input",
+       [](StrVlcSaved& s) { s.input = kMemoryEnd - 15, s.input_end = kMemoryEnd; }},
+      {"input ending before its position", "its input", [](StrVlcSaved& s) { s.input_end = s.input - 2; }},
+      {"output outside PS1 memory", "its output",
+       [](StrVlcSaved& s) { s.output = kUnmapped, s.output_end = kUnmapped + 256; }},
+      {"output running past the end of PS1 memory", "its output",
+       [](StrVlcSaved& s) { s.output = kMemoryEnd - 256, s.output_end = kMemoryEnd + 256, s.phase = STR_VLC_PAD; }},
+      {"output ending one byte past a halfword", "its output",
+       [](StrVlcSaved& s) { s.output_end += 1, s.phase = STR_VLC_PAD; }},
+      {"a window holding bits past its count", "its window",
+       [](StrVlcSaved& s) { s.window = 0xffffffff, s.window_bits = 16; }},
+      {"a window said to hold more than 32 bits", "its window", [](StrVlcSaved& s) { s.window_bits = 40; }},
+      {"a version-3 block past the six of a macroblock", "its block", [](StrVlcSaved& s) { s.block = 6; }},
+      {"a phase the decoder does not have", "its phase", [](StrVlcSaved& s) { s.phase = STR_VLC_DONE + 1; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    psx_test_clear(kMemoryEnd - 0x1000, 0x1000);
+    std::memcpy(psx_ptr<u8>(kMemoryEnd - 16), endless.data(), 16);
+    psx_test_clear(kFrame, 0x10000);
+    std::memcpy(psx_ptr<u8>(kFrame), frame.data(), frame.size());
+    psx_test_clear(kOut, 0x20000);
+    StrVlcOutputLimit = 37;
+    ASSERT_EQ(str_vlc_decode(kFrame, static_cast<u32>(frame.size()), kOut), 1u);
+    ASSERT_EQ(StrVlcState.phase, STR_VLC_AC);
+    c.corrupt(StrVlcState);
+    const std::vector<u8> output(psx_ptr<u8>(kOut), psx_ptr<u8>(kOut + 0x20000));
+    const std::vector<u8> memory_end(psx_ptr<u8>(kMemoryEnd - 0x1000), psx_ptr<u8>(kMemoryEnd));
+    StrVlcOutputLimit = 0x00FFFFFF;
+    str_vlc_forget_reports();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DecDCTvlc3(0, 0), 0u);
+    const std::string log = testing::internal::GetCapturedStderr();
+    EXPECT_NE(log.find(std::string("movie: a frame's decode cannot go on: ") + c.fault + " in its saved state at 800a6354"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(StrVlcState.phase, STR_VLC_DONE);
+    EXPECT_TRUE(std::vector<u8>(psx_ptr<u8>(kOut), psx_ptr<u8>(kOut + 0x20000)) == output) << "codes written";
+    EXPECT_TRUE(std::vector<u8>(psx_ptr<u8>(kMemoryEnd - 0x1000), psx_ptr<u8>(kMemoryEnd)) == memory_end)
+        << "memory written";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(DecDCTvlc3(0, 0), 0u);  // the frame has ended: nothing more to say
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+  }
+  psx_test_clear(kMemoryEnd - 0x1000, 0x1000);
 }
 
 // The fast road that takes a frame's interior against the general road alone: frames of the test

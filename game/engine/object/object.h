@@ -9,7 +9,6 @@
 #include "game/engine/spool/spool.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"
 

@@ -11,7 +11,6 @@
 //   PsxTextureRecord records (game/engine/texture/texture.h).
 #pragma once
 
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 

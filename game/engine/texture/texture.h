@@ -4,7 +4,6 @@
 // freeing of unused ones, and the texture animation packets (named frame lists) of regions.
 #pragma once
 
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 

@@ -6,7 +6,6 @@
 #include "game/engine/text/text.h"
 #include "game/play/career/career.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 

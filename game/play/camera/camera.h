@@ -19,7 +19,6 @@
 #include "game/engine/object/object.h"
 #include "runtime/bind/psx_call.h"
 #include "runtime/bios/static_constructors.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"

@@ -7,7 +7,6 @@
 #include "game/engine/object/object.h"
 #include "game/engine/trigger/trigger.h"
 #include "gpu/geom/geom_types.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"

@@ -3,7 +3,6 @@
 
 #include "game/engine/math/vector.h"
 #include "game/engine/object/object.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"

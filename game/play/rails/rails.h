@@ -7,7 +7,6 @@
 #include "game/engine/game/game.h"
 #include "game/engine/math/vector.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 #include "runtime/vcall/psx_vtable.h"

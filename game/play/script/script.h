@@ -13,7 +13,6 @@
 #include "game/engine/math/vector.h"
 #include "game/play/objects/objects.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 
 struct CBody;
 struct CCamera;

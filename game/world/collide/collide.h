@@ -15,7 +15,6 @@
 #include "game/engine/math/vector.h"
 #include "gpu/geom/geom_types.h"
 #include "runtime/bind/psx_call.h"
-#include "runtime/core/hook.h"
 #include "runtime/core/types.h"
 #include "runtime/memory/psx_memory.h"
 

@@ -42,8 +42,9 @@ bool playlist_path(char* path, int size) { return data_path(path, size, kPlaylis
 
 // A song that contains ':' or begins with '\' or '/' is a full path; any other lies in the
 // Music folder of the Data folder.
+bool is_full_path(const char* song) { return std::strchr(song, ':') || song[0] == '\\' || song[0] == '/'; }
 bool resolve_song(const char* song, char* path, int size) {
-  if (std::strchr(song, ':') || song[0] == '\\' || song[0] == '/') {
+  if (is_full_path(song)) {
     const int n = std::snprintf(path, size, "%s", song);
     if (n < 0 || n >= size) return false;
     path_fix_separators(path);
@@ -98,13 +99,14 @@ u32 last_video_frame(u32 first_lba, u32 sectors) {
   return 0;
 }
 
-// Reads one line of the file into `line`; false at the end. A line too long for a song is
-// reported through *too_long and given back empty.
-bool read_line(std::FILE* f, char* line, bool* too_long) {
+// Reads one line of the file into `line`; false at the end, or once `*left` bytes have been
+// read. A line too long for a song is reported through *too_long and given back empty.
+bool read_line(std::FILE* f, char* line, bool* too_long, u32* left) {
   int n = 0, c;
   bool any = false;
   *too_long = false;
-  while ((c = std::fgetc(f)) != EOF) {
+  while (*left > 0 && (c = std::fgetc(f)) != EOF) {
+    --*left;
     any = true;
     if (c == '\n') break;
     if (n < PLAYLIST_LINE_MAX) line[n++] = static_cast<char>(c);
@@ -141,10 +143,20 @@ void playlist_read() {
     log_line("no %s: songs play in the original order", playlist_path(path, sizeof path) ? path : kPlaylistName);
     return;
   }
+  if (data_path_leads_outside(path)) {
+    // A link to a file elsewhere: the game reads nothing outside the Data folder through a name
+    // of its own, and writes nothing there either (the default playlist is not written over it).
+    std::fclose(f);
+    log_line("playlist: %s leads out of the Data folder; it is not read, and songs play in the original order. "
+             "Remove the link (not what it leads to), and the next start writes the default playlist in its place.",
+             path);
+    return;
+  }
   char line[PLAYLIST_LINE_MAX + 1];
   bool too_long;
   int number = 0, left_out = 0;
-  while (read_line(f, line, &too_long)) {
+  u32 left = PLAYLIST_MAX_BYTES;
+  while (read_line(f, line, &too_long, &left)) {
     ++number;
     if (too_long) {
       // No song path is that long: the line is not cut into pieces that would pass for songs.
@@ -163,6 +175,8 @@ void playlist_read() {
     std::memcpy(copy, song, n + 1);
     playlist.songs[playlist.count++] = copy;
   }
+  if (left == 0 && std::fgetc(f) != EOF)
+    log_line("playlist: %s is longer than %u bytes; what follows them is not read", path, PLAYLIST_MAX_BYTES);
   std::fclose(f);
   log_line("playlist %s: %d songs", path, playlist.count);
   if (left_out) log_line("playlist: %d songs after the first %d are left out", left_out, PLAYLIST_MAX_SONGS);
@@ -175,13 +189,20 @@ bool playlist_next_song() {
   for (int tries = 0; tries < playlist.count && !song; ++tries) {
     const char* candidate = playlist.songs[playlist.cursor];
     playlist.cursor = (playlist.cursor + 1) % playlist.count;
-    char path[HOST_PATH_MAX];
-    // A song is only ever opened for reading, as a file to play.
+    char path[HOST_PATH_MAX], shown[PLAYLIST_LINE_MAX + 1];
+    printable_name(candidate, shown, sizeof shown);
+    // A song is only ever opened for reading, as a file to play. One named in the Music folder
+    // is read there: a name that leads out of the Data folder (through "..", or a link) is not
+    // followed, as no other name of the Data folder is; a song elsewhere is named by its path.
+    bool outside = false;
     if (resolve_song(candidate, path, sizeof path) && file_is_regular(path) &&
+        !(outside = !is_full_path(candidate) && data_path_leads_outside(path)) &&
         cd_mount_song(path, &first_lba, &sectors) && sectors > 0) {
       song = candidate;
+    } else if (outside) {
+      log_line("playlist: %s leads out of the Data folder, skipped (a song elsewhere is named by its full path)", shown);
     } else {
-      log_line("playlist: cannot open %s, skipped", candidate);
+      log_line("playlist: cannot open %s, skipped", shown);
     }
   }
   if (!song) return false;

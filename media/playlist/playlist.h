@@ -9,6 +9,7 @@
 
 inline constexpr int PLAYLIST_MAX_SONGS = 256;
 inline constexpr int PLAYLIST_LINE_MAX = 259;
+inline constexpr u32 PLAYLIST_MAX_BYTES = 1u << 20;  // read no further: 256 songs take a small part of it
 inline constexpr u32 PLAYLIST_END_SCAN = 1023;       // sectors searched back for the last video frame
 inline constexpr u32 PLAYLIST_BYTES_PER_SECOND = 352800;  // raw sectors at 150 a second
 inline constexpr u32 PLAYLIST_SFD_END_FRAME = 2147483647;

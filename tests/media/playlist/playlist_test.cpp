@@ -16,6 +16,7 @@
 #include "runtime/host/host.h"
 #include "tests/support/psx_test_memory.h"
 #include "tests/support/run_program.h"
+#include "tests/support/unix_command.h"
 #include "tools/str_encode/str_movie.h"
 
 namespace fs = std::filesystem;
@@ -177,6 +178,70 @@ TEST_F(PlaylistTest, ASongIsOnlyEverOpenedAsAFileToPlay) {
     EXPECT_FALSE(fs::exists(music_ + "/" + name)) << name;
   }
   EXPECT_EQ(cd_mount_count(), 0u);
+}
+
+// Names of the Data folder are read there: a song named in the Music folder that leads out of
+// the Data folder (through "..", or a link) is skipped, and so is a playlist that is a link to a
+// file elsewhere (which the default playlist is not written over). A song elsewhere plays when
+// the playlist names it by its full path. A playlist is read no further than its first MB.
+TEST_F(PlaylistTest, NamesThatLeadOutOfTheDataFolderAreNotFollowed) {
+  const std::string elsewhere = test_temp_dir("Elsewhere");
+  StrMovieOptions o;
+  o.frames = 3;
+  o.audio_every = 4;
+  str_write_file(elsewhere + "/away.str", str_write_movie(o));
+  make_song("one.str", 3);
+  const std::string up = fs::relative(elsewhere, music_).generic_string() + "/away.str";
+  ASSERT_EQ(up.rfind("../", 0), 0u) << up;
+  // (Under Wine the links are made on the Unix side, as a user of the Windows program would have them.)
+  const std::string song_link = shell_quoted(unix_path(music_ + "/link.str"));
+  ASSERT_EQ(run_unix_command("ln -sf " + shell_quoted(unix_path(elsewhere + "/away.str")) + " " + song_link), 0);
+  write_playlist_file(up + "\nlink.str\n" + elsewhere + HOST_SEP + "away.str\none.str\n");
+  playlist_read();
+  ASSERT_EQ(playlist.count, 4);
+  testing::internal::CaptureStderr();
+  std::vector<std::string> played;
+  for (int i = 0; i < 4; ++i) {
+    ASSERT_TRUE(playlist_next_song());
+    played.push_back(cd_song_mount()->path);
+  }
+  std::string log = testing::internal::GetCapturedStderr();
+  const std::string away = elsewhere + HOST_SEP + "away.str", one = music_ + HOST_SEP + "one.str";
+  EXPECT_EQ(played, (std::vector<std::string>{away, one, away, one}));
+  for (const std::string& name : {up, std::string("link.str")})
+    EXPECT_EQ(count_of_text(log, "playlist: " + name + " leads out of the Data folder, skipped"), 2) << log;
+
+  // The playlist itself a link to a file elsewhere.
+  write_file(elsewhere + "/away.m3u", "one.str\n");
+  fs::remove(music_ + "/Playlist.m3u");
+  const std::string link = shell_quoted(unix_path(music_ + "/Playlist.m3u"));
+  ASSERT_EQ(run_unix_command("ln -sf " + shell_quoted(unix_path(elsewhere + "/away.m3u")) + " " + link), 0);
+  testing::internal::CaptureStderr();
+  playlist_read();
+  DataMovieList movies;
+  movies.count = 1;
+  movies.movies[0] = {"SONG1.STR", "\\SONG1.STR;1", true};
+  write_playlist(&movies);
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(playlist.count, 0);
+  EXPECT_NE(log.find("Playlist.m3u leads out of the Data folder; it is not read, and songs play in the original "
+                     "order. Remove the link"),
+            std::string::npos)
+      << log;
+  EXPECT_EQ(run_unix_command("test -L " + link), 0) << "the link stays";
+  EXPECT_EQ(read_file(elsewhere + "/away.m3u"), "one.str\n") << "nothing is written where it leads";
+  ASSERT_EQ(run_unix_command("rm " + link + " " + song_link), 0);  // (not every host's clean-up removes a link)
+
+  // Over a MB of comments: the song after them is not read.
+  std::string comments;
+  while (comments.size() <= PLAYLIST_MAX_BYTES) comments += "# " + std::string(200, 'c') + "\n";
+  write_playlist_file(comments + "one.str\n");
+  testing::internal::CaptureStderr();
+  playlist_read();
+  log = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(playlist.count, 0);
+  EXPECT_NE(log.find("Playlist.m3u is longer than 1048576 bytes; what follows them is not read"), std::string::npos)
+      << log;
 }
 
 TEST_F(PlaylistTest, TheSelectionPlaysTheNextSongUnlessAStreamRuns) {

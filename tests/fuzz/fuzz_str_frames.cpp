@@ -1,5 +1,5 @@
 // STR video sectors (raw 2352-byte sectors) gathered into frames by the stream ring, and each
-// whole frame's bit stream decoded into the MDEC's codes.
+// whole frame's bit stream decoded into the MDEC's codes, at once and resumed call after call.
 #include <cstring>
 
 #include "game/engine/str/str_vlc.h"
@@ -8,7 +8,7 @@
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
-constexpr u32 kRing = 0x80100000, kRingSectors = 128, kOutput = 0x80180000;
+constexpr u32 kRing = 0x80100000, kRingSectors = 128, kOutput = 0x80180000, kResumed = 0x80240000;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
@@ -28,10 +28,17 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, std::size_t size) {
       if (slot.state != SLOT_COMPLETE || slot.size <= 32) continue;
       str_vlc_decode(slot.address + 32, slot.size - 32, kOutput);
     }
-    // And the bit stream alone, as a frame given straight to the decoder.
+    // And the bit stream alone, as a frame given straight to the decoder: whole, then stopped
+    // every few codes by a limit and resumed from its saved state to the same codes (a state
+    // that the decoder leaves is one it goes on from).
     if (size >= 8 && size <= 0x40000) {
       std::memcpy(psx_ptr<u8>(kRing), data, size);
       str_vlc_decode(kRing, static_cast<u32>(size), kOutput);
+      StrVlcOutputLimit = 16 + 16u * data[size - 1];
+      for (u32 result = str_vlc_decode(kRing, static_cast<u32>(size), kResumed); result == 1;)
+        result = DecDCTvlc3(0, 0);
+      const u32 bytes = 4 + (*psx_ptr<const u32>(kRing) & 0xffff) * 4;
+      if (std::memcmp(psx_ptr<u8>(kOutput), psx_ptr<u8>(kResumed), bytes) != 0) __builtin_trap();
     }
     StUnSetRing();
   });

@@ -350,11 +350,7 @@ void r3d_process_faces(int slot_index, const u8* faces, s32 count, bool fast, co
     if (quad) p2 = triple(b, Vec{r[3]->x, r[3]->y, r[3]->z}, c);
     if (near) {
       ++stats.near_faces;
-      // As the game's emitter: a face that reaches the near plane is drawn only when it is one
-      // the game cuts into pieces there (its large faces); the back end clips it at the plane.
-      // Any other is dropped, as the game drops it: drawn, a face passing beside the eye shows
-      // as a sliver of its edge that the game's picture never holds.
-      if (!(f.flags & R3D_FACE_KEEP_NEAR)) continue;
+      if (st.neardrop && !(f.flags & R3D_FACE_KEEP_NEAR)) continue;
       if (!(p1 >= 0 || p2 > 0)) {
         ++stats.back;
         probe("near-back", f, fast, 0, 0, 0);

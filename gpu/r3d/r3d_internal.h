@@ -40,7 +40,7 @@ struct Table {
 
 struct State {
   bool on;
-  bool stats, verify, retailfade, nclip;
+  bool stats, verify, neardrop, retailfade, nclip;
   int current_slot = -1;
   u32 counter;
   Slot slots[slot_count];

@@ -74,6 +74,7 @@ void r3d_init(int on) {
   s.on = on != 0 && !(mode && std::strcmp(mode, "psx") == 0);
   s.stats = env_number_on("ZEPT_R3DSTATS");
   s.verify = env_number_on("ZEPT_R3D_VERIFY");
+  s.neardrop = env_number_on("ZEPT_R3D_NEARDROP");
   s.retailfade = env_number_on("ZEPT_R3D_RETAILFADE");
   s.nclip = env_number_on("ZEPT_R3D_NCLIP");
   if (s.on) gte_set_precise(true);
@@ -165,7 +166,7 @@ s32 r3d_compact_ot(s32 (*routine)(u32*, s32), u32* ot, s32 entries) {
 
 void r3d_reset() {
   State& s = state();
-  s.on = s.stats = s.verify = s.retailfade = s.nclip = false;
+  s.on = s.stats = s.verify = s.neardrop = s.retailfade = s.nclip = false;
   r3d_watch_walks(false);
   s.current_slot = -1;
   s.counter = 0;

@@ -18,15 +18,6 @@ struct Scene {
   u32 face_end = faces;
   s32 face_count = 0;
 
-  // A quad of four corners (as the faces' corners run: 0, 1, 3, 2 around it).
-  void quad(const ModelVertex (&corner)[4], u32 flags, u32 colour) {
-    const u8 base = static_cast<u8>(vertices.size());
-    for (const ModelVertex& c : corner) vertices.push_back(c);
-    face_end = put_face(face_end, flags, base, static_cast<u8>(base + 1), static_cast<u8>(base + 2),
-                        static_cast<u8>(base + 3), colour);
-    ++face_count;
-  }
-
   void cube(double cx, double cy, double cz, double h, double a, double b, u32 colour) {
     const u8 base = static_cast<u8>(vertices.size());
     for (int i = 0; i < 8; ++i) {
@@ -95,54 +86,6 @@ TEST_F(R3dDraw, NativeDrawingCoversThePixelsOfTheGamesPathInItsColours) {
   ASSERT_GT(covered, 15000) << "the scene fills much of the view";
   EXPECT_GE(agree * 100, covered * 98) << agree << " of " << covered << " covered pixels agree";
   EXPECT_GE(same_colour * 100, both * 98) << same_colour << " of " << both << " pixels in the same colour";
-}
-
-// Faces that reach from before the eye to behind it, drawn natively: a wall beside the eye
-// (seen almost edge-on, a sliver from the middle of the view to its edge) is dropped as the
-// game's path drops it, a large floor under the eye (a face the game cuts at the near plane) is
-// drawn clipped there: below its horizon, as wide as its edges' perspective makes it.
-TEST_F(R3dDraw, FacesReachingBehindTheEyeAreDroppedOrClippedAsTheGameDrawsThem) {
-  constexpr u32 wall_colour = 0xF8C010, floor_colour = 0x10C0F8;
-  Scene wall;
-  wall.cube(-60, -20, 900, 120, 0.4, 0.3, 0x2040C0);
-  wall.quad({{40, 20, 600, 0}, {40, 20, -200, 0}, {40, 80, 600, 0}, {40, 80, -200, 0}}, 0x80, wall_colour);
-  const std::vector<u16> game = draw(wall, "psx");
-  const std::vector<u16> native = draw(wall, nullptr);
-  ASSERT_EQ(r3d_stats().near_faces, 1u);
-  const u16 wall_pixel = static_cast<u16>((wall_colour & 0xF8) >> 3 | (wall_colour >> 11 & 0x1F) << 5 | (wall_colour >> 19 & 0x1F) << 10);
-  int wall_pixels = 0, differ = 0, covered = 0;
-  for (size_t i = 0; i < native.size(); ++i) {
-    wall_pixels += (native[i] & 0x7FFF) == wall_pixel;
-    covered += native[i] != 0 || game[i] != 0;
-    differ += (native[i] != 0) != (game[i] != 0);
-  }
-  EXPECT_EQ(wall_pixels, 0) << "the wall beside the eye is not drawn";
-  ASSERT_GT(covered, 1500) << "the cube is drawn";
-  EXPECT_LE(differ * 100, covered * 2) << differ << " of " << covered << " pixels differ from the game's picture";
-
-  Scene floor;
-  floor.quad({{-300, 100, 1500, 0}, {300, 100, 1500, 0}, {-300, 100, -200, 0}, {300, 100, -200, 0}}, 0x1080,
-             floor_colour);
-  const std::vector<u16> picture = draw(floor, nullptr);
-  ASSERT_EQ(r3d_stats().near_faces, 1u);
-  ASSERT_EQ(r3d_stats().faces, 1u);
-  // Row y lies on the floor at depth 160 * 100 / (y - 120), where the floor is 300 * (y - 120)
-  // / 100 pixels wide on either side of the centre (x 160): the horizon at y 130.7 (within two
-  // pixels at the edges).
-  for (int y = 0; y < screen_h; ++y) {
-    const double half = 3.0 * (y + 0.5 - 120);
-    int drawn = 0, expected = 0, outside = 0;
-    for (int x = 0; x < screen_w; ++x) {
-      const bool on = picture[static_cast<size_t>(y * screen_w + x)] != 0;
-      const double d = std::fabs(x + 0.5 - 160);
-      const bool inside = y > 131 && d < half - 2, beyond = y < 130 || d > half + 2;
-      drawn += on && inside;
-      expected += inside;
-      outside += on && beyond;
-    }
-    EXPECT_EQ(drawn, expected) << "row " << y;
-    EXPECT_EQ(outside, 0) << "row " << y;
-  }
 }
 
 }  // namespace

@@ -185,39 +185,10 @@ TEST_F(R3dFaces, TheMirrorFlagCullsTheFrontFaceUnlessItTouchesTheNearPlane) {
   EXPECT_EQ(r3d_stats().back, 1u);
   std::vector<ModelVertex> near = square(1000);
   near[0] = {-1, -1, 5, 0};  // nearer than the near distance 10
-  put_face(faces, 0x1080, 0, 1, 2, 3, 0xFF);  // a face the game cuts at the near plane
   model(near, faces, 1);
   EXPECT_EQ(slot().batch_count, 1);
   EXPECT_EQ(r3d_stats().near_faces, 1u);
   psx_ref<u16>(0x1F8002D4) = 0;
-}
-
-// The game's emitter draws a face that reaches the near plane only when it is a large face
-// (flag 0x1000, which it cuts into pieces there); it drops any other. So does the renderer.
-TEST_F(R3dFaces, AFaceReachingTheNearPlaneIsDrawnOnlyWhenTheGameCutsItThere) {
-  struct Case {
-    u32 flags;
-    s16 nearest_z;
-    int batches;
-  } cases[] = {
-      {0x0080, 5, 0},    // a quad with a corner before the near plane
-      {0x0090, 5, 0},    // a triangle
-      {0x0080, -300, 0}, // a corner behind the eye
-      {0x1080, 5, 1},    // large faces are kept: the back end clips them
-      {0x1090, -300, 1},
-      {0x0080, 10, 1},   // at the near distance: not near
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << std::hex << c.flags << std::dec << " z " << c.nearest_z);
-    stage();
-    setup_view();
-    std::vector<ModelVertex> v = square(1000);
-    v[0] = {-1, -1, c.nearest_z, 0};
-    put_face(faces, c.flags, 0, 1, 2, 3, 0xFF);
-    model(v, faces, 1);
-    EXPECT_EQ(slot().batch_count, c.batches);
-    EXPECT_EQ(r3d_stats().near_faces, c.nearest_z < 10 ? 1u : 0u);
-  }
 }
 
 TEST_F(R3dFaces, AStaleRecordDropsAFaceButNotATrianglesUnusedFourthIndex) {

@@ -276,7 +276,9 @@ TEST(EndToEnd, TheNativeRendererDrawsTheRoadAsTheGamesOwnPathDoes) {
                            "ZEPT_SHOTDIR=" + dir + "/" + name, "ZEPT_FRAMES=4993", "ZEPT_R3DSTATS=1"});
     return run_road(dir + "/" + name + "_run", disc, {"--trace", dir + "/" + name + ".txt"}, env);
   };
-  const ProgramRun native = run("native", {"ZEPT_R3D_DUMP=1"});
+  // Faces that reach behind the camera are dropped by the game's emitters; the native renderer
+  // drops them too for the comparison (by default it clips them and draws the rest).
+  const ProgramRun native = run("native", {"ZEPT_R3D_DUMP=1", "ZEPT_R3D_NEARDROP=1"});
   ASSERT_EQ(native.exit_code, 0) << native.output;
   EXPECT_NE(native.output.find("[r3d] 3D: native\n"), std::string::npos) << native.output;
   EXPECT_NE(native.output.find(" faces ("), std::string::npos) << native.output;

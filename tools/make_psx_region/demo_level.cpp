@@ -451,16 +451,25 @@ Region effects_region(const Art& art) {
   Region r;
   r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
   r.palettes = {art.pal16, art.pal_font};
-  TextureAnim small_font = sprite_font(r, art, kSmallFont);
-  TextureAnim built_in_font = sprite_font(r, art, kBuiltInFont);
-  r.chunks.push_back(texture_anims_chunk({{"Shadow", {{frame16, 1}}},
-                                          {"SMOKE", {{frame16, 0}, {frame16, 1}}},
-                                          {"orbit", {{frame16, 0}}},
-                                          {"ribbon", {{frame16, 1}}},
-                                          {"smtile", {{frame16, 0}}},
-                                          {"Buttons", {{frame16, 0}, {frame16, 1}}},
-                                          small_font,
-                                          built_in_font}));
+  // Every frame names a texture of its own: the game widens a texture's block by one texel for
+  // each frame that names it, to the texture's whole size once. The other effects' frames name
+  // copies of the skin's and the shadows' textures ("zbits" and the animation's name and frame).
+  const auto own = [&](const std::string& anim, u32 frame, const Texture& of) {
+    Texture t = of;
+    t.checksum = checksum_of(("zbits" + anim + std::to_string(frame)).c_str());
+    r.textures.push_back(t);
+    return std::pair<u32, u32>{frame16, u32(r.textures.size() - 1)};
+  };
+  const Texture skin = r.textures[0], shadow = r.textures[1];
+  std::vector<TextureAnim> anims = {{"Shadow", {{frame16, 1}}},
+                                    {"SMOKE", {own("SMOKE", 0, skin), own("SMOKE", 1, shadow)}},
+                                    {"orbit", {own("orbit", 0, skin)}},
+                                    {"ribbon", {own("ribbon", 0, shadow)}},
+                                    {"smtile", {own("smtile", 0, skin)}},
+                                    {"Buttons", {own("Buttons", 0, skin), own("Buttons", 1, shadow)}}};
+  anims.push_back(sprite_font(r, art, kSmallFont));
+  anims.push_back(sprite_font(r, art, kBuiltInFont));
+  r.chunks.push_back(texture_anims_chunk(anims));
   return r;
 }
 

@@ -25,6 +25,7 @@ class DiscSpriteFonts : public streaming_test::StreamingTest {
       if (f.name == "BITS") bits.push_back(f);
     ASSERT_EQ(bits.size(), 1u);
     use_region_files(bits);
+    bits_ = bits[0].region;
     ASSERT_GE(load("BITS"), 0);
     game_image_seed("text");
     Font_Init();
@@ -36,6 +37,8 @@ class DiscSpriteFonts : public streaming_test::StreamingTest {
     const u32 u = b.u0 + x, v = b.v0 + y;
     return vram(static_cast<s32>(page_x + u / 4), static_cast<s32>(page_y + v)) >> (u % 4 * 4) & 0xF;
   }
+
+  psx_region::Region bits_;
 };
 
 // The letter a character of the game's texts is drawn as: its capital, the accented capitals
@@ -115,6 +118,33 @@ TEST_F(DiscSpriteFonts, TextsAreMeasuredWithTheBuiltInFontBeforeTheFirstFntFont)
     TextScale = c.scale;
     EXPECT_EQ(Mess_TextWidth(c.text), c.width);
     EXPECT_EQ(Mess_TextHeight(c.text), c.height);
+  }
+}
+
+// The game widens a texture's block by one texel for every frame that names it: each frame of the
+// effects' animations and both sprite fonts names a texture of its own, whose block then spans the
+// whole texture (the effects' frames named two textures four times each, so that the prompts'
+// button icons and the ground shadows took three texels beyond their pictures).
+TEST_F(DiscSpriteFonts, EveryAnimationFrameOfTheEffectsDrawsItsWholeTextureAndNoMore) {
+  load_bits();
+  for (const char* name : {"Shadow", "SMOKE", "orbit", "ribbon", "smtile", "Buttons", "Fontsmll", "Font"}) {
+    const TextureAnimFrame* frames = Spool_FindAnim(name);
+    ASSERT_NE(frames, nullptr) << name;
+    const u32 count = psx_ref<u32>(psx_addr(frames) - 4);
+    ASSERT_GT(count, 0u) << name;
+    for (u32 i = 0; i < count; ++i) {
+      SCOPED_TRACE(std::string(name) + " frame " + std::to_string(i));
+      ASSERT_NE(frames[i].texture, 0u);
+      const Texture* t = psx_ptr<const Texture>(frames[i].texture);
+      const psx_region::Texture* written = nullptr;
+      for (const psx_region::Texture& w : bits_.textures)
+        if (w.checksum == t->checksum) written = &w;
+      ASSERT_NE(written, nullptr);
+      EXPECT_EQ(t->u1 - t->u0, static_cast<int>(written->width));
+      EXPECT_EQ(t->u3 - t->u2, static_cast<int>(written->width));
+      EXPECT_EQ(t->v2 - t->v0, static_cast<int>(written->height));
+      EXPECT_EQ(t->v3 - t->v1, static_cast<int>(written->height));
+    }
   }
 }
 

@@ -1,6 +1,5 @@
 #include "tools/game_run/screen_check.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,21 +23,14 @@ constexpr u32 kReportsMax = 40;
 // and there, where the background has it (a fifth of them at most).
 constexpr int kSpill = 20;
 
-// The reader's font of a drawn string: the credits' font, or the lettered font of its glyph count.
+// The reader's font of a drawn string: the lettered font of its glyph count.
 const ReaderFont& font_of(const DrawnTextStyle& style) {
-  static std::map<std::pair<bool, s32>, ReaderFont> fnt_fonts;
+  static std::map<s32, ReaderFont> fnt_fonts;
   static const ReaderFont small = reader_small_font();
   if (!std::strcmp(style.font, "Fontsmll")) return small;
-  std::string name = style.font;
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  const bool credits = name == "credits.fnt";
   const u32 glyphs = static_cast<u32>(style.glyphs > 0 ? style.glyphs : 0);
-  auto it = fnt_fonts.find({credits, style.glyphs});
-  if (it == fnt_fonts.end())
-    it = fnt_fonts
-             .emplace(std::make_pair(credits, style.glyphs),
-                      reader_fnt_font(style.font, credits ? fnt_credits_font(glyphs) : fnt_letter_font(glyphs)))
-             .first;
+  auto it = fnt_fonts.find(style.glyphs);
+  if (it == fnt_fonts.end()) it = fnt_fonts.emplace(style.glyphs, reader_fnt_font(style.font, fnt_letter_font(glyphs))).first;
   return it->second;
 }
 

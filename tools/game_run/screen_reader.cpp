@@ -63,8 +63,7 @@ ReaderFont reader_small_font() {
 
 std::vector<ReaderFont> reader_disc_fonts() {
   return {reader_fnt_font("time", fnt_letter_font(14)), reader_fnt_font("score", fnt_letter_font(10)),
-          reader_fnt_font("text", fnt_letter_font(49)), reader_fnt_font("credits", fnt_credits_font(60)),
-          reader_small_font()};
+          reader_fnt_font("text", fnt_letter_font(49)), reader_small_font()};
 }
 
 bool same_colour(u32 a, u32 b) {

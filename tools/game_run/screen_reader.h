@@ -42,8 +42,8 @@ ReaderFont reader_fnt_font(const std::string& name, const FntSpec& spec);
 // The small sprite font ("Fontsmll"), its glyphs by frame.
 ReaderFont reader_small_font();
 // Every font of the synthetic disc: "time" (14 glyphs), "score" (10), the menus' and in-game
-// fonts ("text", 49 glyphs: the larger fonts draw the same letters), "credits" and the small
-// sprite font.
+// fonts ("text", 49 glyphs: the larger fonts, the credits' too, draw the same letters) and the
+// small sprite font.
 std::vector<ReaderFont> reader_disc_fonts();
 
 // Whether two colours are the same but for the dithering of a shaded primitive: each channel

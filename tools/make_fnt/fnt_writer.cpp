@@ -78,37 +78,23 @@ FntSpec fnt_test_font(std::uint32_t glyphs) {
   return f;
 }
 
-namespace {
-
-// The lettered glyphs, 3 halfwords wide with an advance of 12, each letter's pixels 2 wide and
-// `block_y` high from row 1; their heights and ascents from `heights`.
-FntSpec lettered(std::uint32_t glyphs, const FntSpec& heights, std::uint32_t block_y) {
-  FntSpec f = heights;
+FntSpec fnt_letter_font(std::uint32_t glyphs) {
+  FntSpec f = fnt_test_font(glyphs);
   for (std::uint32_t i = 0; i < glyphs; ++i) {
     FntGlyphSpec& g = f.glyphs[i];
-    g.width = FNT_LETTER_WIDTH;
+    g.width = FNT_LETTER_WIDTH, g.height = FNT_LETTER_HEIGHT, g.ascent = FNT_LETTER_ASCENT;
     g.advance = 4 * g.width;
-    g.pixels = letter_pixels(fnt_glyph_char(i, glyphs), 4 * g.width, g.height, FNT_LETTER_TOP, 2, block_y);
+    g.pixels = letter_pixels(fnt_glyph_char(i, glyphs), 4 * g.width, g.height, FNT_LETTER_TOP, 2, 2);
     for (std::uint8_t& p : g.pixels) p = static_cast<std::uint8_t>(p ? FNT_LETTER_COLOUR : 0);
   }
   return f;
 }
-
-}  // namespace
-
-FntSpec fnt_letter_font(std::uint32_t glyphs) {
-  FntSpec heights = fnt_test_font(glyphs);
-  for (FntGlyphSpec& g : heights.glyphs) g.height = FNT_LETTER_HEIGHT, g.ascent = FNT_LETTER_ASCENT;
-  return lettered(glyphs, heights, 2);
-}
-
-FntSpec fnt_credits_font(std::uint32_t glyphs) { return lettered(glyphs, fnt_test_font(glyphs), 1); }
 
 std::string fnt_game_font(const std::string& name) {
   if (name == "TIME.FNT") return fnt_build(fnt_letter_font(14));
   if (name == "SCORE.FNT") return fnt_build(fnt_letter_font(10));
   if (name == "INGAME1.FNT") return fnt_build(fnt_letter_font(49));
   if (name == "FRONT.FNT") return fnt_build(fnt_letter_font(40));
-  if (name == "CREDITS.FNT") return fnt_build(fnt_credits_font(60));
+  if (name == "CREDITS.FNT") return fnt_build(fnt_letter_font(60));
   return {};
 }

@@ -43,17 +43,14 @@ char fnt_glyph_char(std::uint32_t glyph, std::uint32_t count);
 // halfwords (12 pixels) wide, 12 high with an ascent of 11 and an advance of 12, drawing the
 // letter of fnt_glyph_char (tools/make_fnt/letter_shapes.h) in colour FNT_LETTER_COLOUR, each
 // of its pixels a square of 2 x 2, from row 1 (10 rows standing on the baseline) and centred
-// across, on colour 0. Its letters stay whole at the scales the game draws texts at (0.73 and
-// up): no row or column of a letter is lost.
+// across, on colour 0. Its letters stay whole at any scale of one half and up: a glyph drawn
+// smaller than its bitmap loses rows and columns of texels, but never both texels of one pixel
+// of its letter (the credits draw at 255, a row short: the row lost lies in the glyph's middle).
 inline constexpr std::uint32_t FNT_LETTER_WIDTH = 3, FNT_LETTER_HEIGHT = 12, FNT_LETTER_ASCENT = 11;
 inline constexpr std::uint32_t FNT_LETTER_TOP = 1;
 inline constexpr std::uint8_t FNT_LETTER_COLOUR = 15;
 FntSpec fnt_letter_font(std::uint32_t glyphs);
-// The credits' lettered font: as fnt_letter_font, but the letters 5 rows high (their pixels 2
-// wide and 1 high) in glyphs of the test font's heights and ascents, by which the credits space
-// their lines.
-FntSpec fnt_credits_font(std::uint32_t glyphs);
 
 // The synthetic game's fonts: "TIME.FNT" (14 glyphs), "SCORE.FNT" (10), "INGAME1.FNT" (49),
-// "FRONT.FNT" (40) and "CREDITS.FNT" (60), lettered. Empty for another name.
+// "FRONT.FNT" (40) and "CREDITS.FNT" (60), all lettered alike. Empty for another name.
 std::string fnt_game_font(const std::string& name);

@@ -24,8 +24,11 @@ void seed_roster_front_end() {
     r.age = synthetic_string(("Age " + std::to_string(20 + slot)).c_str());
     r.country = synthetic_string(("Country " + n).c_str());
     r.home_town = synthetic_string(("Town " + n).c_str());
-    r.years_pro = synthetic_string(("Pro " + std::to_string(slot % 7 + 1) + " years").c_str());
-    r.height = synthetic_string(("Height 1." + std::to_string(60 + slot) + " m").c_str());
+    // The last three lines share the narrowest of the two-player select's erases, 90 pixels
+    // (seven letters of the front end's fonts): values alone, as the stance.
+    const s32 years = slot % 7 + 1;
+    r.years_pro = synthetic_string((std::to_string(years) + (years == 1 ? " year" : " years")).c_str());
+    r.height = synthetic_string(("1." + std::to_string(60 + slot) + " m").c_str());
     for (s32 board = 0; board < ROSTER_BOARDS; ++board)
       r.boards[board].name = synthetic_string(synthetic_board_name(slot, board).c_str());
   }

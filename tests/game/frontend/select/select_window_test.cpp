@@ -226,6 +226,10 @@ TEST_F(SelectWindow, TheTwoPlayerSkaterSelectShowsThePersonalDataBesideAShownPre
   const s32 bio_y[6] = {330, 345, 360, 375, 390, 405};
   for (s32 i = 0; i < 6; ++i)
     EXPECT_GT(changed(background, shot, 203, bio_y[i] - 6, 88, 12), 30) << "personal data line " << i;
+  // Nothing of the two skaters' last three lines beyond their erase (90 wide): no letter of the
+  // first skater's stays there under the second's.
+  for (s32 i = 3; i < 6; ++i)
+    EXPECT_EQ(changed(background, shot, 203 + 90, bio_y[i] - 6, 60, 12), 0) << "personal data line " << i;
 }
 
 }  // namespace

@@ -6,12 +6,17 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
 #include <map>
+#include <set>
+#include <string>
 
 #include "game/engine/game/game.h"
 #include "game/engine/pack/pack.h"
 #include "game/engine/texture/texture.h"
+#include "game/frontend/select/select_internal.h"
 #include "game/world/render/render.h"
+#include "runtime/debug/drawn_text.h"
 #include "tests/game/frontend/select/skater_select_fixture.h"
 
 namespace {
@@ -32,6 +37,13 @@ class SkaterSelect2P : public SkaterSelectTest {
     NumPlayers = 2;
     parses().clear();
     psx_test_redirect(at::M3dInit_ParsePSX.address, &counting_parse);
+  }
+  // Both pads' words held from now on.
+  static void hold_both(u32 word) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%u:%04x:%04x", vblank_count(), word, word);
+    setenv("ZEPT_INPUT", text, 1);
+    input_reset_for_tests();
   }
   static void stored(u8 one, u8 two) {
     CareerData.skater[0] = one;
@@ -262,6 +274,54 @@ TEST_F(SkaterSelect2P, ASlotWithoutAModelOrAScreenWithoutRoomShowsNoSkater) {
             -1);
   EXPECT_FALSE(ever_skater);
   EXPECT_FALSE(ever_shown);
+}
+
+// The personal data's six lines of every skater, on either half: each line inside the erase that
+// puts back what lies under it (the erases' widths are the layout's: 150 for the first two
+// lines, 165 for the third, 90 for the last three, from the data's x) and on the screen, so that
+// no letter of a skater's lines stays after a change of skater, and player 2's lines, whose
+// third erase reaches the screen's right edge, stay on it. Both players turn through the
+// roster, every line drawn is looked at where the font code drew its glyphs.
+TEST_F(SkaterSelect2P, EveryPersonalDataLineStaysInsideItsEraseAndOnTheScreen) {
+  constexpr s32 kDataX[2] = {203, 476}, kBase[6] = {330, 345, 360, 375, 390, 405};
+  constexpr s32 kEraseW[6] = {150, 150, 165, 90, 90, 90};
+  stored(0, 1);
+  drawn_text_forget();
+  drawn_text_recording = true;
+  std::set<std::pair<s32, std::string>> seen;  // (player, line)
+  std::set<std::string> outside;
+  const auto look = [&] {
+    for (const DrawnText& t : drawn_text_last_frame(psx_addr(CurDispBuf))) {
+      if (std::string(t.style.font) != "stats2.fnt" || t.glyphs.empty()) continue;
+      const s32 middle = (t.glyphs.front().top + t.glyphs.front().bottom) / 2;
+      if (middle < kBase[0] - 8) continue;  // "skater", "chosen" and "LOADING" in the preview window
+      const s32 p = t.glyphs.front().left >= kDataX[1] ? 1 : 0;
+      s32 line = 0;
+      for (s32 i = 1; i < 6; ++i)
+        if (std::abs(kBase[i] - middle) < std::abs(kBase[line] - middle)) line = i;
+      seen.insert({p, t.text});
+      for (const DrawnGlyph& g : t.glyphs)
+        if (g.left < kDataX[p] || g.right > std::min(kDataX[p] + kEraseW[line], 640))
+          outside.insert("player " + std::to_string(p + 1) + " \"" + t.text + "\" to x " +
+                         std::to_string(t.glyphs.back().right));
+    }
+  };
+  run(&Shell_SkaterSelect2P, [&](s32 f) {
+    look();
+    if (f == 10) press(0, PAD_BACK);  // player 1 chooses too
+    if (f >= 40 && f % 80 == 0 && f < 40 + 80 * ROSTER_ROWS) hold_both(kRight);
+    if (f % 80 == 2) hold_both(0);
+    if (f == 40 + 80 * ROSTER_ROWS + 40) GAttractFlag = 1;
+  }, 1200);
+  GAttractFlag = 0;
+  drawn_text_recording = false;
+  drawn_text_forget();
+  EXPECT_TRUE(outside.empty()) << ::testing::PrintToString(outside);
+  // Each player has seen every skater's lines.
+  for (s32 p = 0; p < 2; ++p)
+    for (s32 slot = 0; slot < ROSTER_ROWS - 1; ++slot)
+      for (s32 i = 0; i < 6; ++i)
+        EXPECT_TRUE(seen.count({p, select_screen::bio_line(slot, i)})) << "player " << p + 1 << " slot " << slot << " line " << i;
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ void DrawChain(u32 first) {
         oversized_reported = true;
         log_line("[gpu] DrawChain: packet at %08x has %u words (tag %08x)", p, count, tag);
       }
+      gpu_note_drawn_packet(psx_ptr<u32>(p));
       if (!zept_call(gpu_hook_offer_packet, p, count)) gp0_take_packet(psx_ptr<u32>(p) + 1, count);
     }
     if (tag & TAG_END) break;

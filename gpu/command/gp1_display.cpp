@@ -166,6 +166,12 @@ void gpu_display_to_rgba(u32* out, s32 pitch, s32 max_w, s32 max_h, s32* out_w, 
 void gpu_toggle_field() { gpu_state.field = !gpu_state.field; }
 bool gpu_field() { return gpu_state.field; }
 
+void gpu_note_drawn_packet_slow(const void* packet) {
+  const GpuState& g = gpu_state;
+  drawn_packet_drawn(packet, g.clip_left - g.offset_x, g.clip_top - g.offset_y, g.clip_right + 1 - g.offset_x,
+                     g.clip_bottom + 1 - g.offset_y);
+}
+
 s32 gpu_get_offset_clip(s32* offset_x, s32* offset_y, GpuClip* clip) {
   const GpuState& g = gpu_state;
   *offset_x = g.offset_x;

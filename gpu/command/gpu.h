@@ -4,6 +4,7 @@
 
 #include "gpu/command/gpu_types.h"
 #include "runtime/core/hook.h"
+#include "runtime/debug/drawn_text.h"
 
 // ---- ports ----------------------------------------------------------------------------------
 void gpu_write_gp0(u32 word);
@@ -35,6 +36,12 @@ bool gpu_field();
 // The current drawing offset and clip rectangle (mapped into a margin surface when one fits);
 // returns that surface's number or 0.
 s32 gpu_get_offset_clip(s32* offset_x, s32* offset_y, GpuClip* clip);
+// For the notes of what is drawn (runtime/debug/drawn_text), while drawn_area_recording: the
+// draw area in force as the packet at `packet` is drawn, in the coordinates of its vertices.
+void gpu_note_drawn_packet_slow(const void* packet);
+inline void gpu_note_drawn_packet(const void* packet) {
+  if (drawn_area_recording) gpu_note_drawn_packet_slow(packet);
+}
 
 // ---- the ordering-table walk ----------------------------------------------------------------
 // Walks one packet list from the PS1 address of its first packet.

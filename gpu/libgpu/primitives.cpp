@@ -15,6 +15,7 @@ PSX_HLE(0x8008C7D4, "ClearOTagR", ClearOTagR);
 
 void DrawPrim(const void* packet) {
   const u32* words = static_cast<const u32*>(packet);
+  gpu_note_drawn_packet(packet);
   gpu_write_gp0_words(words + 1, words[0] >> 24);
 }
 PSX_HLE(0x8008C880, "DrawPrim", DrawPrim);

@@ -4,13 +4,18 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <unordered_map>
 
 bool drawn_text_recording = false;
+bool drawn_area_recording = false;
 const char* drawn_text_hidden = nullptr;
 
 const char* drawn_sprite_hidden = nullptr;
 
+const char* drawn_text_clipped = nullptr;
+
 bool drawn_text_hides(const char* text) { return drawn_text_hidden && std::strcmp(text, drawn_text_hidden) == 0; }
+bool drawn_text_clips(const char* text) { return drawn_text_clipped && std::strcmp(text, drawn_text_clipped) == 0; }
 
 namespace {
 
@@ -21,15 +26,36 @@ std::vector<DrawnText> building, finished;
 std::vector<DrawnSprite> building_sprites, finished_sprites;
 std::map<u32, std::string> sprite_names;  // a sliced picture's file, by its address
 bool last_kept = false;  // the string noted last was kept, so its glyphs go with it
-// The front end's last clipping box (left, top, right, bottom) and the buffer it was set in.
-u32 clip_buffer = 0;
-s16 clip[4] = {0, 0, 0, 0};
+// The noted packets of the frame being built and of the last finished one: a glyph's (its
+// string's index << 8 | its own) or a slice's (kSpritePacket | its index).
+constexpr u32 kSpritePacket = 0x80000000u;
+std::unordered_map<u32, u32> building_packets, finished_packets;
 
 void finish() {
   finished.swap(building);
   building.clear();
   finished_sprites.swap(building_sprites);
   building_sprites.clear();
+  finished_packets.swap(building_packets);
+  building_packets.clear();
+}
+
+void note_packet(u32 packet, u32 which) {
+  if (drawn_area_recording && packet) building_packets[packet] = which;
+}
+
+// The draw area of a noted packet of these notes; false when it is not one of them.
+bool take_area(const std::unordered_map<u32, u32>& packets, std::vector<DrawnText>& texts,
+               std::vector<DrawnSprite>& sprites, u32 packet, const DrawnArea& area) {
+  const auto it = packets.find(packet);
+  if (it == packets.end()) return false;
+  const u32 which = it->second;
+  if (which & kSpritePacket) {
+    if ((which & ~kSpritePacket) < sprites.size()) sprites[which & ~kSpritePacket].clip = area;
+  } else if ((which >> 8) < texts.size() && (which & 0xFF) < texts[which >> 8].glyphs.size()) {
+    texts[which >> 8].glyphs[which & 0xFF].area = area;
+  }
+  return true;
 }
 
 void finish_if_moved(u32 buffer) {
@@ -63,16 +89,15 @@ void drawn_sprite_note_slow(u32 buffer, u32 primitives, u32 image, DrawnSprite s
   note_frame(buffer, primitives);
   if (building_sprites.size() >= FRAME_SPRITES_MAX) return;
   sprite.buffer = buffer;
-  const bool clipped = clip_buffer == buffer;
-  sprite.clip_left = clipped ? clip[0] : -32768, sprite.clip_top = clipped ? clip[1] : -32768;
-  sprite.clip_right = clipped ? clip[2] : 32767, sprite.clip_bottom = clipped ? clip[3] : 32767;
+  sprite.clip = DrawnArea{};
   std::snprintf(sprite.name, sizeof sprite.name, "%s", name_of(image));
-  building_sprites.push_back(sprite);
+  note_packet(sprite.packet, kSpritePacket | static_cast<u32>(building_sprites.size()));
+  building_sprites.push_back(std::move(sprite));
 }
 
-void drawn_sprite_clip_slow(u32 buffer, s16 x, s16 y, s16 w, s16 h) {
-  clip_buffer = buffer;
-  clip[0] = x, clip[1] = y, clip[2] = static_cast<s16>(x + w), clip[3] = static_cast<s16>(y + h);
+void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area) {
+  if (!take_area(building_packets, building, building_sprites, packet, area))
+    take_area(finished_packets, finished, finished_sprites, packet, area);
 }
 
 const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building_now) {
@@ -87,8 +112,10 @@ void drawn_text_note_slow(u32 buffer, u32 primitives, const char* text, const Dr
 }
 
 void drawn_text_glyph_slow(const DrawnGlyph& glyph) {
-  if (last_kept && !building.empty() && building.back().glyphs.size() < TEXT_GLYPHS_MAX)
-    building.back().glyphs.push_back(glyph);
+  if (!last_kept || building.empty() || building.back().glyphs.size() >= TEXT_GLYPHS_MAX) return;
+  note_packet(glyph.packet, static_cast<u32>((building.size() - 1) << 8 | building.back().glyphs.size()));
+  building.back().glyphs.push_back(glyph);
+  building.back().glyphs.back().area = DrawnArea{};
 }
 
 const std::vector<DrawnText>& drawn_text_last_frame(u32 building_now) {
@@ -104,5 +131,6 @@ void drawn_text_forget() {
   building_sprites.clear();
   finished_sprites.clear();
   sprite_names.clear();
-  clip_buffer = 0;
+  building_packets.clear();
+  finished_packets.clear();
 }

@@ -3,10 +3,12 @@
 // The text module notes each string it draws, with the display buffer it draws into, where its
 // primitives start, the font and colour, and then each glyph's quadrilateral; the sliced
 // pictures note each slice they link into the ordering table. A frame is finished once drawing
-// moves to the other buffer, or starts again at the front of the same one. Nothing is kept
+// moves to the other buffer, or starts again at the front of the same one. When the GPU draws a
+// noted glyph or slice, the draw area in force is noted with it. Nothing is kept
 // unless a program asks for it, and nothing of it feeds back into the game.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,10 +29,19 @@ struct DrawnTextStyle {
   bool additive = false;  // the letters added to what lies under their darkening copies
 };
 
-// One glyph's quadrilateral on the screen and its index in the font (a frame of the sprite font).
+// A draw area in the coordinates of what is drawn in it (the GPU's drawing area less its drawing
+// offset), right and bottom excluded: the whole plane until the GPU draws what it goes with.
+struct DrawnArea {
+  s16 left = -32768, top = -32768, right = 32767, bottom = 32767;
+};
+
+// One glyph's quadrilateral on the screen and its index in the font (a frame of the sprite font),
+// the packet that draws its letter (a host pointer, 0: none) and the draw area it was drawn in.
 struct DrawnGlyph {
   s16 left, top, right, bottom;
   s32 index;
+  u32 packet = 0;
+  DrawnArea area{};
 };
 
 struct DrawnText {
@@ -58,13 +69,18 @@ inline void drawn_text_glyph(const DrawnGlyph& glyph) {
 // screen (null: none).
 extern const char* drawn_text_hidden;
 bool drawn_text_hides(const char* text);
+// For the test of a screen check: a string the font code draws inside a draw area of one pixel,
+// in the corner of its buffer, that hides it (null: none).
+extern const char* drawn_text_clipped;
+bool drawn_text_clips(const char* text);
 
 // The strings of the last finished frame, in the order they were drawn. `building` is the
 // buffer the game builds into now: the frame of any other buffer is finished.
 const std::vector<DrawnText>& drawn_text_last_frame(u32 building);
 
-// One slice of a sprite linked into the ordering table: its quadrilateral on the screen, where
-// its texels lie (texture page, palette, u v of its top left corner) and how they are drawn.
+// One slice of a sprite linked into the ordering table or drawn at once: its quadrilateral on the
+// screen, where its texels lie (texture page, palette, u v of its top left corner) and how they
+// are drawn.
 struct DrawnSprite {
   u32 buffer;     // the display buffer drawn into
   char name[24];  // the picture's file, or "(captured)" (from the screen), "(fixed)", "(picture)"
@@ -75,7 +91,13 @@ struct DrawnSprite {
   u8 r, g, b;   // the colour the texels are multiplied by (128 = as they are)
   bool raw;     // drawn as they are, without the colour
   bool semi;    // blended with what lies under it
-  s16 clip_left, clip_top, clip_right, clip_bottom;  // the clipping box it is drawn in
+  u32 packet;   // the packet that draws it (a host pointer)
+  DrawnArea clip{};  // the draw area it was drawn in
+  // Where the slice's texels were loaded into a place of video memory that the next slice
+  // reuses (a picture drawn from a scratch place, slice by slice): the halfwords loaded there,
+  // `loaded_wide` a row, from (u, v) of the texture page; empty when they stay where they lie.
+  u16 loaded_wide = 0;
+  std::vector<u16> loaded{};
 };
 
 // The file a sliced picture (its PS1 address) was made from, for the notes of its slices.
@@ -84,12 +106,18 @@ void drawn_sprite_note_slow(u32 buffer, u32 primitives, u32 image, DrawnSprite s
 inline void drawn_sprite_note(u32 buffer, u32 primitives, u32 image, const DrawnSprite& sprite) {
   if (drawn_text_recording) drawn_sprite_note_slow(buffer, primitives, image, sprite);
 }
-// The front end's clipping box, set in the frame built in `buffer`: the sprites noted after it
-// into that buffer are drawn inside it, until the next (the front end sets the whole screen
-// again after what it clips). It does not start or finish a frame.
-void drawn_sprite_clip_slow(u32 buffer, s16 x, s16 y, s16 w, s16 h);
-inline void drawn_sprite_clip(u32 buffer, s16 x, s16 y, s16 w, s16 h) {
-  if (drawn_text_recording) drawn_sprite_clip_slow(buffer, x, y, w, h);
+
+// Set by the program that checks the screen: the GPU then notes the draw area in force when it
+// draws each packet, and a noted glyph's or slice's packet takes it (of the frame being built or
+// the last finished one). It does not start or finish a frame.
+extern bool drawn_area_recording;
+// The key of a packet in the notes: its host address.
+inline u32 drawn_packet(const void* packet) { return static_cast<u32>(reinterpret_cast<uintptr_t>(packet)); }
+void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area);
+inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom) {
+  if (drawn_area_recording)
+    drawn_packet_drawn_slow(drawn_packet(packet), {static_cast<s16>(left), static_cast<s16>(top),
+                                                   static_cast<s16>(right), static_cast<s16>(bottom)});
 }
 // For the test of a screen check: the picture whose slices are noted as drawn but left off the
 // screen (null: none).

@@ -85,8 +85,10 @@ std::string place_of(const DrawnText& t) {
 
 bool screen_check_open() {
   drawn_text_hidden = env_value("ZEPT_HIDE_TEXT");
+  drawn_text_clipped = env_value("ZEPT_CLIP_TEXT");
   folder = env_value("ZEPT_SCREEN_CHECK");
   if (folder) make_directories(folder);
+  drawn_area_recording = folder != nullptr;
   sprite_check_open(folder);
   return folder != nullptr;
 }
@@ -110,8 +112,10 @@ bool under_another_string(const DrawnGlyph& g, const std::vector<DrawnText>& fra
 
 }  // namespace
 
+PixelBox box_of(const DrawnArea& a) { return {a.left, a.top, a.right, a.bottom}; }
+
 std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const std::vector<DrawnText>& frame, std::size_t which,
-                                         std::size_t* looked_for) {
+                                         std::size_t* looked_for, std::vector<std::size_t>* clipped) {
   const DrawnText& text = frame[which];
   const ReaderFont& font = font_of(text.style);
   std::vector<std::size_t> unseen;
@@ -123,8 +127,13 @@ std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const std::vect
     // drawn again in one frame, as the marquee while the intro catches up).
     if (under_another_string(g, frame, which)) continue;
     const LetterMask& m = font.glyphs[static_cast<std::size_t>(g.index)];
-    const GlyphDrawing drawing{text.style.shadow, text.style.additive, g.right - g.left, g.bottom - g.top};
-    if (!glyph_shows_its_letter(m, drawing)) continue;
+    const GlyphDrawing drawing{text.style.shadow, text.style.additive, g.right - g.left, g.bottom - g.top, box_of(g.area)};
+    if (!glyph_shows_its_letter(m, drawing, g.left, g.top)) {
+      // Too little of its letter inside the draw area it was drawn in.
+      if (clipped && glyph_shows_its_letter(m, {drawing.shadow, drawing.additive, drawing.width, drawing.height}))
+        clipped->push_back(i);
+      continue;
+    }
     if (looked_for) ++*looked_for;
     const bool seen = glyph_drawn_at(p, m, g.left, g.top, drawing, kSpill);
     if (!seen) unseen.push_back(i);
@@ -136,20 +145,33 @@ void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText
   if (!folder) return;
   // A new frame of texts is checked once, at the first of its three ticks at which the screen
   // shows its buffer (the front end draws into the shown picture: at once, or never).
+  const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(psx_addr(CurDispBuf));
   if (texts_changed) checks_left = 3;
   if (checks_left == 0) return;
   --checks_left;
   ScreenPicture picture;
-  if (frame.empty() || !displayed_picture(frame[0].buffer, picture)) return;
+  const u32 buffer = !frame.empty() ? frame[0].buffer : !sprites.empty() ? sprites[0].buffer : 0;
+  if (!buffer || !displayed_picture(buffer, picture)) return;
   checks_left = 0;
   ++ticks_checked;
-  sprite_check_picture(tick, picture, frame[0].buffer);
+  sprite_check_picture(tick, picture, buffer);
   bool saved = false;
   for (std::size_t which = 0; which < frame.size(); ++which) {
     const DrawnText& text = frame[which];
     if (screen_check_exempt(text)) continue;
     std::size_t looked_for = 0;
-    const std::vector<std::size_t> unseen = glyphs_not_seen(picture, frame, which, &looked_for);
+    std::vector<std::size_t> clipped;
+    const std::vector<std::size_t> unseen = glyphs_not_seen(picture, frame, which, &looked_for, &clipped);
+    if (looked_for == 0 && !clipped.empty()) {
+      ++strings_checked;
+      ++strings_unseen;
+      const DrawnArea& a = text.glyphs[clipped.back()].area;
+      if (strings_unseen <= kReportsMax)
+        std::printf("screen check: tick %u: \"%s\" (%s) drawn at %s: clipped by the draw area (%d,%d)-(%d,%d)\n", tick,
+                    text.text.c_str(), text.style.font, place_of(text).c_str(), a.left, a.top, a.right, a.bottom);
+      if (!saved) save_picture(picture, tick), saved = true;
+      continue;
+    }
     if (looked_for == 0) continue;
     ++strings_checked;
     // A string is seen when a glyph of it is exactly where it was drawn: its other letters may lie

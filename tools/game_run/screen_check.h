@@ -14,8 +14,9 @@
 #include "runtime/debug/drawn_text.h"
 #include "tools/game_run/screen_reader.h"
 
-// Reads ZEPT_SCREEN_CHECK, and ZEPT_HIDE_TEXT: a string the font code then notes as drawn but
-// leaves off the screen (the check's own test); false when ZEPT_SCREEN_CHECK is not set.
+// Reads ZEPT_SCREEN_CHECK, ZEPT_HIDE_TEXT: a string the font code then notes as drawn but
+// leaves off the screen, and ZEPT_CLIP_TEXT: one it draws inside a draw area that hides it (the
+// check's own tests); false when ZEPT_SCREEN_CHECK is not set.
 bool screen_check_open();
 // At every tick, after the trace: `texts_changed` when the trace's texts changed at this tick,
 // `frame` the texts of the last finished frame.
@@ -31,6 +32,9 @@ const char* screen_check_exempt(const DrawnText& text);
 // to nothing, outside the picture, under or over a glyph of another string of the frame (which
 // of them lies on top is the ordering table's), or scaled down so far that too few pixels show
 // their letter whatever renderer draws them, are not looked for. The count of glyphs looked for
-// in *looked_for. A string is seen when one of the glyphs looked for is.
+// in *looked_for. A string is seen when one of the glyphs looked for is. Of a glyph that its
+// draw area cuts, the part inside is judged; one of which too little of its letter lies inside
+// (under a quarter) is not looked for, and goes into *clipped.
 std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& picture, const std::vector<DrawnText>& frame,
-                                         std::size_t which, std::size_t* looked_for = nullptr);
+                                         std::size_t which, std::size_t* looked_for = nullptr,
+                                         std::vector<std::size_t>* clipped = nullptr);

@@ -74,7 +74,7 @@ bool same_colour(u32 a, u32 b) {
   return true;
 }
 
-bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* colour, int spill) {
+bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* colour, int spill, const PixelBox& shown) {
   if (m.on.empty()) return false;
   const int left = x + m.left, top = y + m.top;
   if (left < 0 || top < 0 || left + m.width > p.width || top + m.height > p.height) return false;
@@ -82,13 +82,13 @@ bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* co
   bool first = true;
   for (int j = 0; j < m.height; ++j)
     for (int i = 0; i < m.width; ++i)
-      if (m.set(i, j)) {
+      if (m.set(i, j) && shown.has(left + i, top + j)) {
         const u32 here = p.at(left + i, top + j);
         if (first) c = here, first = false;
         if (!same_colour(here, c)) return false;
       }
   // Black is what the darkening copies leave: no letter is black.
-  if (same_colour(c, 0)) return false;
+  if (first || same_colour(c, 0)) return false;
   // Nor has any other pixel of the letter's box, or of the ring round it, the letter's colour
   // (but for `spill` in a hundred of them).
   int others = 0, in_colour = 0;
@@ -96,7 +96,7 @@ bool glyph_at(const ScreenPicture& p, const LetterMask& m, int x, int y, u32* co
     for (int i = -1; i <= m.width; ++i) {
       const bool inside = i >= 0 && j >= 0 && i < m.width && j < m.height;
       const int px = left + i, py = top + j;
-      if ((inside && m.set(i, j)) || px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
+      if ((inside && m.set(i, j)) || px < 0 || py < 0 || px >= p.width || py >= p.height || !shown.has(px, py)) continue;
       ++others;
       in_colour += same_colour(p.at(px, py), c);
     }
@@ -177,13 +177,13 @@ struct ColourPixels {
 
 }  // namespace
 
-bool glyph_shows_its_letter(const LetterMask& m, const GlyphDrawing& drawing) {
+bool glyph_shows_its_letter(const LetterMask& m, const GlyphDrawing& drawing, int x, int y) {
   if (m.on.empty()) return false;
   const int w = box_width(m, drawing), h = box_height(m, drawing);
   const Footprint f = footprint(m, w, h);
   int sure = 0;
   for (int j = 0; j < f.height; ++j)
-    for (int i = 0; i < f.width; ++i) sure += f.at(i, j) == 1;
+    for (int i = 0; i < f.width; ++i) sure += f.at(i, j) == 1 && drawing.shown.has(x + i, y + j);
   // At least a quarter of the pixels the letter covers, scaled.
   const double covered = static_cast<double>(set_pixels(m)) * w * h / (m.glyph_width * m.glyph_height);
   return sure > 0 && sure * 4 >= covered;
@@ -192,7 +192,7 @@ bool glyph_shows_its_letter(const LetterMask& m, const GlyphDrawing& drawing) {
 bool glyph_drawn_at(const ScreenPicture& p, const LetterMask& m, int x, int y, const GlyphDrawing& drawing, int spill) {
   const int d = drawing.shadow, w = box_width(m, drawing), h = box_height(m, drawing);
   const bool unscaled = w == m.glyph_width && h == m.glyph_height;
-  if (d <= 0 && unscaled) return glyph_at(p, m, x, y, nullptr, spill);
+  if (d <= 0 && unscaled) return glyph_at(p, m, x, y, nullptr, spill, drawing.shown);
   if (m.on.empty() || x < 0 || y < 0 || x + w > p.width || y + h > p.height) return false;
   const Footprint f = footprint(m, w, h);
   const ColourPixels shows_colour(f, drawing);
@@ -201,7 +201,7 @@ bool glyph_drawn_at(const ScreenPicture& p, const LetterMask& m, int x, int y, c
   bool first = true;
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
-      if (!shows_colour(i, j)) continue;
+      if (!shows_colour(i, j) || !drawing.shown.has(x + i, y + j)) continue;
       const u32 here = p.at(x + i, y + j);
       if (first) c = here, first = false;
       if (!same_colour(here, c)) return false;
@@ -210,7 +210,7 @@ bool glyph_drawn_at(const ScreenPicture& p, const LetterMask& m, int x, int y, c
   // An added letter's other pixels are lighter, or as light.
   for (int j = 0; j < h; ++j)
     for (int i = 0; i < w; ++i) {
-      if (f.at(i, j) != 1 || shows_colour(i, j)) continue;
+      if (f.at(i, j) != 1 || shows_colour(i, j) || !drawing.shown.has(x + i, y + j)) continue;
       const u32 here = p.at(x + i, y + j);
       for (int shift = 0; shift < 24; shift += 8) {
         const int lit = static_cast<int>((here >> shift) & 0xFF), own = static_cast<int>((c >> shift) & 0xFF);
@@ -226,7 +226,7 @@ bool glyph_drawn_at(const ScreenPicture& p, const LetterMask& m, int x, int y, c
   for (int j = -1; j <= h + reach; ++j)
     for (int i = -1; i <= w + reach; ++i) {
       const int px = x + i, py = y + j;
-      if (px < 0 || py < 0 || px >= p.width || py >= p.height || f.at(i, j) != 0) continue;
+      if (px < 0 || py < 0 || px >= p.width || py >= p.height || f.at(i, j) != 0 || !drawing.shown.has(px, py)) continue;
       if (by_shadow ? f.at(i - d, j - d) != 1 : i >= w + 1 || j >= h + 1) continue;
       ++others;
       in_colour += same_colour(p.at(px, py), c);

@@ -50,11 +50,18 @@ std::vector<ReaderFont> reader_disc_fonts();
 // within 10 of the other's.
 bool same_colour(u32 a, u32 b);
 
+// A box of the picture's pixels, right and bottom excluded (the whole plane by default).
+struct PixelBox {
+  int left = -(1 << 20), top = -(1 << 20), right = 1 << 20, bottom = 1 << 20;
+  bool has(int x, int y) const { return x >= left && x < right && y >= top && y < bottom; }
+};
+
 // Whether glyph `mask` is on the picture with its glyph's top left corner at (x, y); its colour
 // in *colour. With `spill`, up to that many in a hundred of the pixels round the letter may have
 // its colour too (a glyph looked for where it was drawn, over a background that has it here and
-// there); the reader's search allows none.
-bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr, int spill = 0);
+// there); the reader's search allows none. Only the pixels inside `shown` are judged.
+bool glyph_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, u32* colour = nullptr, int spill = 0,
+              const PixelBox& shown = {});
 
 // How the font code draws a glyph: with its darkening copy `shadow` pixels down and right of it
 // (0: none), and its letter opaque or added to what the darkening copies left under it.
@@ -62,6 +69,7 @@ struct GlyphDrawing {
   int shadow = 0;
   bool additive = false;
   int width = 0, height = 0;  // the box it is drawn into, when scaled (0: the glyph's own size)
+  PixelBox shown{};  // the draw area it was drawn in: what lies outside is not its
 };
 // Whether glyph `mask` is on the picture with its glyph's top left corner at (x, y) as the font
 // code draws it, whatever lies under it. The darkening copies subtract the glyph's texels from
@@ -73,12 +81,15 @@ struct GlyphDrawing {
 // drawn without a shadow is judged as glyph_at judges it. A scaled glyph is judged by the pixels
 // that show its letter, or show none of it, whichever texels round the pixel's centre a
 // renderer samples (the GPU's own rasteriser and OpenGL's nearest texel differ by up to one).
+// Only the pixels inside the draw area it was drawn in are judged.
 bool glyph_drawn_at(const ScreenPicture& picture, const LetterMask& mask, int x, int y, const GlyphDrawing& drawing,
                     int spill);
 
-// Whether a glyph so drawn has pixels that show its letter's colour whatever renderer draws it:
-// a glyph scaled down to a few pixels may have none, and cannot be looked for.
-bool glyph_shows_its_letter(const LetterMask& mask, const GlyphDrawing& drawing);
+// Whether a glyph so drawn with its top left corner at (x, y) has enough pixels that show its
+// letter's colour whatever renderer draws it, inside its draw area: at least a quarter of those
+// its letter covers. A glyph scaled down to a few pixels may have too few, and one its draw area
+// cuts may; neither can be looked for.
+bool glyph_shows_its_letter(const LetterMask& mask, const GlyphDrawing& drawing, int x = 0, int y = 0);
 
 // A glyph found: the font and glyph, the glyph's top left corner and its colour.
 struct GlyphHit {

@@ -19,6 +19,17 @@ constexpr u32 kReportsMax = 40;
 // The halfword of video memory at (x, y), wrapped as the GPU wraps its texture reads.
 u16 vram_at(const u16* vram, int x, int y) { return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)]; }
 
+// The halfword of the sprite's texture page at (x, y) of it: the one loaded for the slice where
+// its place was used again before the check, or video memory's.
+u16 page_at(const u16* vram, const DrawnSprite& s, int page_x, int page_y, int x, int y, int per_halfword) {
+  if (!s.loaded.empty() && s.loaded_wide > 0) {
+    const int i = x - s.u / per_halfword, j = y - s.v;
+    if (i >= 0 && j >= 0 && i < s.loaded_wide && static_cast<std::size_t>(j + 1) * s.loaded_wide <= s.loaded.size())
+      return s.loaded[static_cast<std::size_t>(j) * s.loaded_wide + i];
+  }
+  return vram_at(vram, page_x + x, page_y + y);
+}
+
 // Texel (u, v) of the sprite's texture page through its palette, as a 15-bit colour (0: the
 // transparency key).
 u16 texel(const u16* vram, const DrawnSprite& s, int u, int v) {
@@ -26,9 +37,9 @@ u16 texel(const u16* vram, const DrawnSprite& s, int u, int v) {
   const int clut_x = (s.clut & 0x3F) * 16, clut_y = s.clut >> 6 & 0x1FF;
   u &= 255, v &= 255;
   switch (mode) {
-    case 0: return vram_at(vram, clut_x + (vram_at(vram, page_x + u / 4, page_y + v) >> (u % 4 * 4) & 0xF), clut_y);
-    case 1: return vram_at(vram, clut_x + (vram_at(vram, page_x + u / 2, page_y + v) >> (u % 2 * 8) & 0xFF), clut_y);
-    default: return vram_at(vram, page_x + u, page_y + v);
+    case 0: return vram_at(vram, clut_x + (page_at(vram, s, page_x, page_y, u / 4, v, 4) >> (u % 4 * 4) & 0xF), clut_y);
+    case 1: return vram_at(vram, clut_x + (page_at(vram, s, page_x, page_y, u / 2, v, 2) >> (u % 2 * 8) & 0xFF), clut_y);
+    default: return page_at(vram, s, page_x, page_y, u, v, 1);
   }
 }
 
@@ -71,7 +82,7 @@ SpriteTexels sprite_texels_seen(const ScreenPicture& p, const DrawnSprite& s, co
   for (int y = 0; y < s.texels_high; ++y)
     for (int x = 0; x < s.texels_wide; ++x) {
       const int px = s.left + x, py = s.top + y;
-      if (px < s.clip_left || px >= s.clip_right || py < s.clip_top || py >= s.clip_bottom) continue;
+      if (px < s.clip.left || px >= s.clip.right || py < s.clip.top || py >= s.clip.bottom) continue;
       if (px < 0 || py < 0 || px >= p.width || py >= p.height) continue;
       if (covered && (*covered)[static_cast<std::size_t>(py) * p.width + px]) continue;
       const u16 c = texel(vram, s, s.u + x, s.v + y);
@@ -84,8 +95,8 @@ SpriteTexels sprite_texels_seen(const ScreenPicture& p, const DrawnSprite& s, co
 
 void sprite_covers(const ScreenPicture& p, const DrawnSprite& s, const u16* vram, std::vector<u8>& covered) {
   const bool scaled = s.right - s.left != s.texels_wide || s.bottom - s.top != s.texels_high;
-  const int left = std::max<int>({s.left, s.clip_left, 0}), right = std::min<int>({s.right, s.clip_right, p.width});
-  const int top = std::max<int>({s.top, s.clip_top, 0}), bottom = std::min<int>({s.bottom, s.clip_bottom, p.height});
+  const int left = std::max<int>({s.left, s.clip.left, 0}), right = std::min<int>({s.right, s.clip.right, p.width});
+  const int top = std::max<int>({s.top, s.clip.top, 0}), bottom = std::min<int>({s.bottom, s.clip.bottom, p.height});
   for (int py = top; py < bottom; ++py)
     for (int px = left; px < right; ++px)
       if (scaled || texel(vram, s, s.u + px - s.left, s.v + py - s.top) != 0)

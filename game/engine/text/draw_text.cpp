@@ -48,7 +48,8 @@ void darkening(POLY_FT4& p, const Quad& q, const TextureBlock& t) {
   p.tpage = static_cast<u16>((t.tpage & ~TPAGE_BLEND_MASK) | TPAGE_BLEND_SUBTRACT);
 }
 
-void emit_glyph(const Quad& q, s32 d, const TextureBlock& t, bool opaque, bool panel) {
+// Returns the packet of the letter (drawn last of the three).
+const void* emit_glyph(const Quad& q, s32 d, const TextureBlock& t, bool opaque, bool panel) {
   GlyphPrims* p = psx_ptr<GlyphPrims>(PrimPtr);
   PrimPtr += sizeof(GlyphPrims);
   POLY_GT4& a = p->glyph;
@@ -73,9 +74,26 @@ void emit_glyph(const Quad& q, s32 d, const TextureBlock& t, bool opaque, bool p
     else if (TextOTLayer < DB_OT_ENTRIES)
       at::AddPrim(&CurDispBuf->ot[TextOTLayer], prim);
   }
+  return &p->glyph;
 }
 
 bool prim_room(u32 bytes) { return static_cast<s32>(PrimLimit - PrimPtr) >= static_cast<s32>(bytes); }
+
+// For the test of a screen check: a draw area linked where the text's glyphs are, so that the
+// GPU draws it before (`corner`: one pixel in the corner of the buffer) or after them (the
+// buffer's whole area again).
+void link_draw_area(bool corner, bool panel) {
+  if (!prim_room(sizeof(DR_AREA))) return;
+  DR_AREA* area = psx_ptr<DR_AREA>(PrimPtr);
+  PrimPtr += sizeof(DR_AREA);
+  const RECT& whole = CurDispBuf->area;
+  const RECT pixel{whole.x, whole.y, 1, 1};
+  at::SetDrawArea(area, corner ? &pixel : &whole);
+  if (panel)
+    Panel_addPrim(area);
+  else if (TextOTLayer < DB_OT_ENTRIES)
+    at::AddPrim(&CurDispBuf->ot[TextOTLayer], area);
+}
 
 }  // namespace
 
@@ -88,13 +106,15 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
   if (effect) effect->falling = static_cast<s16>(n);
   FontSlot* slot = current_font_slot();
   if (n == 0 || !slot || !CurDispBuf) return width;
-  bool hidden = false;
+  bool hidden = false, clipped = false;
   if (drawn_text_recording) {
     DrawnTextStyle style{{}, slot->count, TextColour & 0xFFFFFF, slot->scale, effect != nullptr, panel,
                          static_cast<s16>((slot->shadow * slot->scale) >> 8), opaque == 0};
     std::memcpy(style.font, slot->name, sizeof style.font - 1);
     drawn_text_note(psx_addr(CurDispBuf), PrimPtr, text, style);
     hidden = drawn_text_hides(text);
+    clipped = drawn_text_clips(text);
+    if (clipped) link_draw_area(false, panel);  // linked first at the head: drawn after the glyphs
   }
 
   const s32 d = (slot->shadow * slot->scale) >> 8;
@@ -158,9 +178,10 @@ s32 Mess_DrawText(s32 x, s32 y, const char* text, s32 opaque, u32, s32, bool pan
       else if (q.bottom > effect->clip)
         q.bottom = static_cast<s16>(effect->clip);
     }
-    if (!hidden) emit_glyph(q, d, t, opaque != 0, panel);
-    drawn_text_glyph({q.left, q.top, q.right, q.bottom, index});
+    const void* packet = hidden ? nullptr : emit_glyph(q, d, t, opaque != 0, panel);
+    drawn_text_glyph({q.left, q.top, q.right, q.bottom, index, drawn_packet(packet)});
   }
+  if (clipped) link_draw_area(true, panel);
   return width;
 }
 

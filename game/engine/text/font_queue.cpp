@@ -85,7 +85,7 @@ void draw_string(const FontQueueSlot& slot) {
     q->u2 = t->u2, q->v2 = v2;
     q->u3 = u3, q->v3 = v3;
     at::AddPrim(&CurDispBuf->ot[0], q);
-    drawn_text_glyph({q->x0, q->y0, q->x3, q->y3, frame});
+    drawn_text_glyph({q->x0, q->y0, q->x3, q->y3, frame, drawn_packet(q)});
     pen += w + 3 + (w < 4 ? 1 : 0);
   }
 }

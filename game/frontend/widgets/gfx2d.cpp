@@ -79,7 +79,6 @@ void SetClippingBox(s32 x, s32 y, s32 w, s32 h) {
   DR_AREA* p = static_cast<DR_AREA*>(gfx2d_take(sizeof(DR_AREA)));
   if (!p) return;
   const RECT area{s16(x), s16(y), s16(w), s16(h)};
-  drawn_sprite_clip(psx_addr(CurDispBuf), area.x, area.y, area.w, area.h);
   at::SetDrawArea(p, &area);
   link_2d(p);
 }
@@ -97,7 +96,7 @@ void SetClutSTP(s32 x, s32 y) {
   at::Mem_Delete(colours);
 }
 
-void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut) {
+void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image, const u16* loaded) {
   const bool eight = depth == 8;
   const s32 w = eight ? 2 * vram->w : vram->w, h = vram->h;
   const u8 u = u8(eight ? (vram->x * 2) % 128 : vram->x % 64), v = u8(vram->y % 256);
@@ -116,6 +115,15 @@ void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut) {
   p.u3 = u8(u + w), p.v3 = u8(v + h);
   p.clut = eight ? clut : 0;
   p.tpage = at::GetTPage(eight ? 1 : 2, 0, vram->x, vram->y);
+  if (drawn_text_recording) {
+    DrawnSprite note{0, {}, p.x0, p.y0, p.x3, p.y3, p.tpage, p.clut, u, v, u16(w), u16(h), 128, 128, 128, true, false,
+                     drawn_packet(&p)};
+    note.loaded_wide = u16(vram->w);
+    if (loaded) note.loaded.assign(loaded, loaded + vram->w * vram->h);
+    drawn_sprite_note(psx_addr(CurDispBuf), PrimPtr, image, note);
+    // A picture hidden for the screen check's test is noted and left off the screen.
+    if (drawn_sprite_hides(image)) return;
+  }
   at::DrawPrim(&p);
   at::DrawSync(0);
 }

@@ -203,14 +203,15 @@ void SlicedImage_drawSized(SlicedImage* self, s32 x, s32 y, s32 w, s32 h, s32 fi
       p->clut = self->clut;
       p->tpage = at::GetTPage(self->depth == 8 ? 1 : 2, 0, place.x, place.y);
       p->pad2 = p->pad3 = 0;
+      drawn_sprite_note(psx_addr(CurDispBuf), psx_addr(p), psx_addr(self),
+                        {0, {}, x0, y0, x1, y1, p->tpage, p->clut, u, v, u16(pw), u16(ph), p->r0, p->g0, p->b0,
+                         r == -1, semi != 0, drawn_packet(p)});
+      // A picture hidden for the screen check's test is noted and left off the screen.
+      const bool shown = !drawn_text_recording || !drawn_sprite_hides(psx_addr(self));
       if (immediate) {
-        at::DrawPrim(p);
+        if (shown) at::DrawPrim(p);
       } else {
-        drawn_sprite_note(psx_addr(CurDispBuf), psx_addr(p), psx_addr(self),
-                          {0, {}, x0, y0, x1, y1, p->tpage, p->clut, u, v, u16(pw), u16(ph), p->r0, p->g0, p->b0,
-                           r == -1, semi != 0, 0, 0, 0, 0});
-        // A picture hidden for the screen check's test is noted and left off the screen.
-        if (!drawn_text_recording || !drawn_sprite_hides(psx_addr(self))) at::AddPrim(target, p);
+        if (shown) at::AddPrim(target, p);
         if (!fixed) Gfx2DDepth = Gfx2DDepth - 1;
       }
     }
@@ -236,7 +237,8 @@ void SlicedImage_rotateDraw(SlicedImage* self, s32 x, s32 y) {
       const RECT place{scratch.x, scratch.y, s16(column_width(self, c)), s16(row_height(self, r))};
       at::LoadImage(&place, reinterpret_cast<const u32*>(slice_pixels(self, c, r)));
       at::DrawSync(0);
-      DrawIt(&place, x + c * self->slice_w * ppw, y + r * self->slice_h, self->depth, self->clut);
+      DrawIt(&place, x + c * self->slice_w * ppw, y + r * self->slice_h, self->depth, self->clut, psx_addr(self),
+             slice_pixels(self, c, r));
     }
   }
   PackOptionA = 0;

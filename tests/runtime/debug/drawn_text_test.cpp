@@ -3,6 +3,7 @@
 // unless recording is on.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ struct DrawnTexts : ::testing::Test {
     drawn_text_recording = true;
   }
   void TearDown() override {
-    drawn_text_recording = false;
+    drawn_text_recording = drawn_area_recording = false;
     drawn_text_forget();
   }
 };
@@ -99,7 +100,7 @@ Texts last_sprites(u32 building) {
 
 void note_sprite(u32 buffer, u32 primitives, u32 image) {
   drawn_sprite_note(buffer, primitives, image,
-                    {0, {}, 10, 20, 74, 52, 0x8A, 0x7810, 0, 0, 64, 32, 128, 128, 128, false, false, 0, 0, 0, 0});
+                    {0, {}, 10, 20, 74, 52, 0x8A, 0x7810, 0, 0, 64, 32, 128, 128, 128, false, false, primitives});
 }
 
 // The sprites go with the texts of their frame, named by the picture they were made from (a
@@ -124,25 +125,54 @@ TEST_F(DrawnTexts, SpritesGoWithTheTextsOfTheirFrameUnderTheirPicturesNames) {
   note_sprite(kBufferB, 0x80180000 - 0x40, kPanel);
   EXPECT_EQ(last_sprites(kBufferB), Texts{"bar1.bmp"});
   EXPECT_EQ(last_frame(kBufferB), Texts{});
-  // A clipping box holds for the sprites drawn after it into its buffer, and starts no frame.
-  note_sprite(kBufferA, 0x80100000, kPanel);
-  drawn_sprite_clip(kBufferA, 100, 50, 60, 30);
-  note_sprite(kBufferA, 0x80100080, kBar);
-  note_sprite(kBufferB, 0x80180000, kBar);
-  const std::vector<DrawnSprite>& clipped = drawn_sprites_last_frame(kBufferB);
-  ASSERT_EQ(clipped.size(), 2u);
-  EXPECT_LT(clipped[0].clip_left, 0);
-  EXPECT_GT(clipped[0].clip_bottom, 480);
-  EXPECT_EQ(std::vector<int>({clipped[1].clip_left, clipped[1].clip_top, clipped[1].clip_right, clipped[1].clip_bottom}),
-            std::vector<int>({100, 50, 160, 80}));
-  const std::vector<DrawnSprite>& other = drawn_sprites_last_frame(kBufferA);
-  ASSERT_EQ(other.size(), 1u);
-  EXPECT_LT(other[0].clip_left, 0) << "the other buffer's sprite is not clipped";
   drawn_sprite_hidden = "scorep.bmp";
   EXPECT_TRUE(drawn_sprite_hides(kPanel));
   EXPECT_FALSE(drawn_sprite_hides(kBar));
   drawn_sprite_hidden = nullptr;
   EXPECT_FALSE(drawn_sprite_hides(kPanel));
+}
+
+}  // namespace
+
+namespace {
+
+std::array<int, 4> corners(const DrawnArea& a) { return {a.left, a.top, a.right, a.bottom}; }
+constexpr std::array<int, 4> kWholePlane = {-32768, -32768, 32767, 32767};
+
+// The draw area the GPU draws a noted glyph or slice in goes with it, in the frame being built or
+// the one finished before it (the table of a finished frame is drawn after the next is begun);
+// a packet drawn again takes the later area, and nothing else takes any.
+TEST_F(DrawnTexts, TheDrawAreaAPacketIsDrawnInGoesWithItsGlyphOrSlice) {
+  drawn_area_recording = true;
+  constexpr u32 kGlyph = 0x80100010, kSlice = 0x80100100, kOther = 0x80100200;
+  note(kBufferA, 0x80100000, "AB");
+  drawn_text_glyph({10, 20, 22, 32, 1, kGlyph});
+  drawn_text_glyph({22, 20, 34, 32, 2});  // hidden: no packet
+  note_sprite(kBufferA, kSlice, 0x80120000);
+  drawn_packet_drawn_slow(kSlice, {100, 50, 160, 80});
+  drawn_packet_drawn_slow(kOther, {0, 0, 1, 1});
+  drawn_packet_drawn_slow(0, {0, 0, 1, 1});
+  // Frame A is finished by the first note into B, and its table drawn after.
+  note(kBufferB, 0x80180000, "C");
+  drawn_text_glyph({0, 0, 12, 12, 3, 0x80180010});
+  drawn_packet_drawn_slow(kGlyph, {0, 0, 320, 240});
+  drawn_packet_drawn_slow(kGlyph, {-4, 8, 632, 480});
+  const std::vector<DrawnText>& texts = drawn_text_last_frame(kBufferB);
+  ASSERT_EQ(texts.size(), 1u);
+  ASSERT_EQ(texts[0].glyphs.size(), 2u);
+  EXPECT_EQ(corners(texts[0].glyphs[0].area), (std::array<int, 4>{-4, 8, 632, 480}));
+  EXPECT_EQ(corners(texts[0].glyphs[1].area), kWholePlane) << "a glyph not drawn has no draw area";
+  ASSERT_EQ(drawn_sprites_last_frame(kBufferB).size(), 1u);
+  EXPECT_EQ(corners(drawn_sprites_last_frame(kBufferB)[0].clip), (std::array<int, 4>{100, 50, 160, 80}));
+  // Without the switch the GPU's notes go nowhere; a packet address used again in a later frame
+  // starts with the whole plane.
+  drawn_area_recording = false;
+  note(kBufferA, 0x80100000, "AB");
+  drawn_text_glyph({10, 20, 22, 32, 1, kGlyph});
+  drawn_packet_drawn(reinterpret_cast<const void*>(static_cast<uintptr_t>(kGlyph)), 0, 0, 8, 8);
+  note(kBufferB, 0x80180000, "C");
+  ASSERT_EQ(drawn_text_last_frame(kBufferB).size(), 1u);
+  EXPECT_EQ(corners(drawn_text_last_frame(kBufferB)[0].glyphs[0].area), kWholePlane);
 }
 
 }  // namespace

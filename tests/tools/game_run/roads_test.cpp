@@ -468,8 +468,10 @@ INSTANTIATE_TEST_SUITE_P(EndToEnd, Roads, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
 // The screen check of a road fails when a string it draws is not on the screen: the pause road
-// with its pause menu's "Sound Levels" line noted as drawn but left off the screen. The check
-// reports that line, and only that line, not seen at the pause menu's frames, with a picture.
+// with its pause menu's "Sound Levels" line noted as drawn but left off the screen, and its
+// "Retry" line drawn inside a draw area of one pixel in the buffer's corner. The check reports
+// those lines, and only those, at the pause menu's frames, with a picture: the first not seen,
+// the second clipped by that draw area.
 TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
   const std::string dir = test_temp_dir("road_hidden_text");
   std::string log;
@@ -477,20 +479,29 @@ TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
   ASSERT_FALSE(disc.empty()) << log;
   std::vector<std::string> env = screen_check_env(dir + "/shots", "psx");
   env.push_back("ZEPT_HIDE_TEXT=Sound Levels");
+  env.push_back("ZEPT_CLIP_TEXT=Retry");
   const ProgramRun run = run_road(dir + "/run", disc, {"--trace", dir + "/trace.txt"}, env, "pause_pad.txt");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string failures = screen_check_failures(run.output);
-  int reports = 0;
+  int reports = 0, hidden = 0, clipped = 0;
   std::istringstream lines(failures);
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("screen check: tick ", 0) != 0) continue;
     ++reports;
-    EXPECT_NE(line.find(": \"Sound Levels\" (ingame1.fnt) drawn at "), std::string::npos) << line;
+    if (line.find(": \"Sound Levels\" (ingame1.fnt) drawn at ") != std::string::npos) {
+      ++hidden;
+      EXPECT_NE(line.find(" glyphs not seen ("), std::string::npos) << line;
+    } else {
+      ++clipped;
+      EXPECT_NE(line.find(": \"Retry\" (ingame1.fnt) drawn at "), std::string::npos) << line;
+      EXPECT_NE(line.find(": clipped by the draw area (0,0)-(1,1)"), std::string::npos) << line;
+    }
     const std::string tick = line.substr(19, line.find(':', 19) - 19);
     EXPECT_FALSE(read_file(dir + "/shots/screen" + std::string(5 - std::min<std::size_t>(5, tick.size()), '0') + tick + ".bmp").empty())
         << "no picture of tick " << tick;
   }
-  EXPECT_GT(reports, 0) << failures;
+  EXPECT_GT(hidden, 0) << failures;
+  EXPECT_GT(clipped, 0) << failures;
   EXPECT_NE(failures.find(" " + std::to_string(reports) + " not seen"), std::string::npos) << failures;
 }
 

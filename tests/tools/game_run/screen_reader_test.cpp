@@ -196,6 +196,42 @@ TEST(ScreenReader, AGlyphIsFoundWhereTheFontCodeDrewItWhateverLiesUnderIt) {
   }
 }
 
+// A glyph that its draw area cuts is judged by the part inside: found there whatever the GPU
+// left beyond the area's edge (the background, never darkened), and not found where that part is
+// not drawn; one whose letter lies mostly beyond the edge cannot be looked for.
+TEST(ScreenReader, AGlyphCutByItsDrawAreaIsJudgedByThePartInside) {
+  const std::vector<ReaderFont> fonts = reader_disc_fonts();
+  const LetterMask& m = fonts[2].glyphs[static_cast<std::size_t>(glyph_of(fonts[2], 'R'))];
+  const ScreenPicture background = busy_picture(64, 32);
+  ScreenPicture drawn = background;
+  draw_as_the_game(drawn, m, 20, 8, 1, false, 0xeaeaea, 0xc6);
+  // The area ends at the letter's middle column: what lies beyond is the background's.
+  const int edge = 20 + m.left + m.width / 2;
+  ScreenPicture cut = drawn;
+  for (int y = 0; y < cut.height; ++y)
+    for (int x = edge; x < cut.width; ++x)
+      cut.pixels[static_cast<std::size_t>(y) * cut.width + x] = background.at(x, y);
+  GlyphDrawing inside{1, false};
+  inside.shown = PixelBox{0, 0, edge, 32};
+  EXPECT_TRUE(glyph_shows_its_letter(m, inside, 20, 8));
+  EXPECT_TRUE(glyph_drawn_at(cut, m, 20, 8, inside, 20));
+  EXPECT_FALSE(glyph_drawn_at(cut, m, 20, 8, {1, false}, 20)) << "judged whole";
+  EXPECT_FALSE(glyph_drawn_at(background, m, 20, 8, inside, 20)) << "not drawn";
+  GlyphDrawing opaque_inside{0, false};
+  opaque_inside.shown = inside.shown;
+  ScreenPicture flat = background;
+  draw_text(flat, fonts[2], "R", 20, 8, 0xeaeaea);
+  for (int y = 0; y < flat.height; ++y)
+    for (int x = edge; x < flat.width; ++x) flat.pixels[static_cast<std::size_t>(y) * flat.width + x] = 0xeaeaea;
+  EXPECT_TRUE(glyph_drawn_at(flat, m, 20, 8, opaque_inside, 0)) << "without a shadow, beyond the edge a patch of its colour";
+  EXPECT_FALSE(glyph_drawn_at(flat, m, 20, 8, {0, false}, 0));
+  GlyphDrawing sliver{1, false};
+  sliver.shown = PixelBox{0, 0, 20 + m.left + 1, 8 + m.top + 2};
+  EXPECT_FALSE(glyph_shows_its_letter(m, sliver, 20, 8)) << "its top left corner alone";
+  sliver.shown = PixelBox{40, 0, 64, 32};
+  EXPECT_FALSE(glyph_shows_its_letter(m, sliver, 20, 8)) << "wholly outside";
+}
+
 // A scaled glyph is found where it was drawn whichever point of each pixel a renderer samples its
 // texel at, and not a few pixels beside (within a pixel its place is not known); a glyph scaled
 // down to a few pixels has none that must show its letter, and is not looked for.

@@ -53,6 +53,9 @@ char fnt_glyph_char(std::uint32_t glyph, std::uint32_t count) {
   if (count <= 14) return glyph < 10 ? static_cast<char>('0' + glyph) : glyph == 10 ? ':' : '?';
   if (glyph < 26) return static_cast<char>('A' + glyph);
   if (glyph < 36) return static_cast<char>('0' + glyph - 26);
+  // Glyph 36 is the apostrophe of a font of fewer than 45 glyphs; a larger one has its apostrophe
+  // at 44, and its glyph 36, which every character without a glyph of its own is drawn with, is '?'.
+  if (glyph == 36) return count < 45 ? '\'' : '?';
   constexpr char kSigns[] = "'!:.,-%+'#\"&@";
   return glyph - 36 < sizeof kSigns - 1 ? kSigns[glyph - 36] : '?';
 }
@@ -94,7 +97,7 @@ std::string fnt_game_font(const std::string& name) {
   if (name == "TIME.FNT") return fnt_build(fnt_letter_font(14));
   if (name == "SCORE.FNT") return fnt_build(fnt_letter_font(10));
   if (name == "INGAME1.FNT") return fnt_build(fnt_letter_font(49));
-  if (name == "FRONT.FNT") return fnt_build(fnt_letter_font(40));
+  if (name == "FRONT.FNT") return fnt_build(fnt_letter_font(49));
   if (name == "CREDITS.FNT") return fnt_build(fnt_letter_font(60));
   return {};
 }

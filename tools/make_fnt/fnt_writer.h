@@ -52,5 +52,5 @@ inline constexpr std::uint8_t FNT_LETTER_COLOUR = 15;
 FntSpec fnt_letter_font(std::uint32_t glyphs);
 
 // The synthetic game's fonts: "TIME.FNT" (14 glyphs), "SCORE.FNT" (10), "INGAME1.FNT" (49),
-// "FRONT.FNT" (40) and "CREDITS.FNT" (60), all lettered alike. Empty for another name.
+// "FRONT.FNT" (49) and "CREDITS.FNT" (60), all lettered alike. Empty for another name.
 std::string fnt_game_font(const std::string& name);

@@ -110,6 +110,25 @@ TEST_F(Fonts, CharactersBecomeGlyphsOrControlCodes) {
     EXPECT_EQ(GetCharIndex(c.c), c.index) << c.c;
 }
 
+// The synthetic disc's lettered fonts: every character the game's texts hold is drawn with the
+// glyph of its own letter, and one the font has no glyph for with the '?' of glyph 36.
+TEST_F(Fonts, TheDiscsFontsDrawEveryCharacterOfTheGamesTextsAsItsLetter) {
+  use_data_files({{"FRONT.FNT", fnt_game_font("FRONT.FNT")},
+                  {"INGAME1.FNT", fnt_game_font("INGAME1.FNT")},
+                  {"CREDITS.FNT", fnt_game_font("CREDITS.FNT")}});
+  for (const char* name : {"front.fnt", "ingame1.fnt", "credits.fnt"}) {
+    const s32 slot = load(name);
+    ASSERT_GE(slot, 0) << name;
+    const u32 count = FontSlots[slot].count;
+    for (const char* c = "AZaz09'!:.,-%+?"; *c; ++c) {
+      const s32 index = GetCharIndex(*c);
+      ASSERT_LT(index, static_cast<s32>(count)) << name << ": " << *c;
+      const char letter = *c >= 'a' && *c <= 'z' ? static_cast<char>(*c - 'a' + 'A') : *c;
+      EXPECT_EQ(fnt_glyph_char(static_cast<u32>(index), count), letter) << name << ": " << *c;
+    }
+  }
+}
+
 TEST_F(Fonts, WidthsAndHeightsAtTheCurrentScale) {
   const s32 slot = load("ingame1.fnt", 1, -1, -1);
   const auto adv = [&](s32 i) { return glyph(slot, i).advance; };

@@ -489,12 +489,15 @@ Region pickups_region(const Art& art) {
 }
 
 // The competitions' medals (the region the arenas load in a career): the gold, silver and
-// bronze medals' models under the checksums the game looks them up by.
+// bronze medals' models under the checksums the game looks them up by. They are seen only on the
+// result screens, 140 units before the camera: one at half size between the title and the
+// lines below it, or three at 0x500 or 0x600 of their size 30 units apart, which they fill
+// without touching.
 Region medals_region(const Art& art) {
   Region r;
   r.textures = {art.sign};
   r.palettes = {art.pal_b};
-  for (u32 medal : {0x54636518u, 0xba6d0434u, 0x2364558eu}) r.models.push_back(box_model(medal, 8, 8, 1, 0));
+  for (u32 medal : {0x54636518u, 0xba6d0434u, 0x2364558eu}) r.models.push_back(box_model(medal, 36, 36, 4, 0));
   return r;
 }
 

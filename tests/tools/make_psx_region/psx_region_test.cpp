@@ -1,6 +1,7 @@
 // The region writer against the file layout, field by field, and its command-line tool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "game/engine/spool/spool_file.h"
@@ -125,6 +126,28 @@ TEST(RegionWriter, TheToolWritesTheLevelAndItsDamagedFiles) {
 }
 
 }  // namespace
+
+// The medals are seen only on the competitions' result screens, 140 units before the camera:
+// one at half size (0x800) under the title, or three side by side 30 units apart at 0x500 of their
+// size (0x600 with three golds). At half size a medal stands at least a quarter of its distance
+// tall and wide, so that it reads as a medal and not a speck; side by side the three do not touch.
+TEST(RegionWriter, TheMedalsFillTheResultScreensWithoutTouching) {
+  const std::vector<LevelFile> level = demo_level();
+  const auto medals = std::find_if(level.begin(), level.end(), [](const LevelFile& f) { return f.name == "SKMEDALS"; });
+  ASSERT_NE(medals, level.end());
+  ASSERT_EQ(medals->region.models.size(), 3u);
+  for (const Model& m : medals->region.models) {
+    s32 x0 = 0x7fff, x1 = -0x8000, y0 = 0x7fff, y1 = -0x8000;
+    for (const Vertex& v : m.vertices) {
+      x0 = std::min<s32>(x0, v.x), x1 = std::max<s32>(x1, v.x);
+      y0 = std::min<s32>(y0, v.y), y1 = std::max<s32>(y1, v.y);
+    }
+    constexpr s32 kDistance = 140, kApart = 30;
+    EXPECT_GE((x1 - x0) * 0x800 / 4096, kDistance / 4) << std::hex << m.checksum;
+    EXPECT_GE((y1 - y0) * 0x800 / 4096, kDistance / 4) << std::hex << m.checksum;
+    EXPECT_LT((x1 - x0) * 0x600 / 4096, kApart) << std::hex << m.checksum;
+  }
+}
 
 // A tiled box is the box with its top cut into tiles: the other sides as they were, the tiles on
 // the top plane covering it once, each turning the way the top did.

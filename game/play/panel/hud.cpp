@@ -57,6 +57,19 @@ constexpr s32 kBoxEntry = 1;
 constexpr s32 kBarEntry = 1;
 // The panel sprites' 2D depth: the score panel at entry 3, the special bar's frame at entry 2.
 constexpr s32 kSpriteDepth = 1, kSpriteTopEntry = kSpriteDepth + 2;
+constexpr s32 kQuarterLayout = 3;
+
+// Where a panel's sprites and special meter go. In the quarter layout the panels lie in the empty
+// quarters, under the display's black bars (the last of entry 2) and the grey rectangles
+// (entry 1) at their usual entries: there the score panel goes to entry 1, over the rectangles,
+// and the frame and the meter to entry 0, the meter over the frame.
+struct PanelEntries {
+  s32 sprite_depth, bar;
+};
+PanelEntries panel_entries() {
+  if (SplitLayout == kQuarterLayout) return {kBoxEntry - 2, 0};
+  return {kSpriteDepth, kBarEntry};
+}
 
 u8 pulse(s32 period, s32 step) { return static_cast<u8>(GameClock % period * step); }
 
@@ -77,12 +90,12 @@ s32 count_step(s32 remaining) {
 
 void special_bars(CRindo* s, s32 x, s32 y) {
   if (s->special_meter == -1) return;
+  const s32 entry = panel_entries().bar;
   if (s->special_time != 0) {
     const u8 c = pulse(40, 6);
-    DrawGouraudPoly(x - 1, y + 10, s->special_time * kSpecialBarWidth / kSpecialFull, 3, c, c, 50, c, c, 50,
-                    kBarEntry);
+    DrawGouraudPoly(x - 1, y + 10, s->special_time * kSpecialBarWidth / kSpecialFull, 3, c, c, 50, c, c, 50, entry);
   } else if (s->special_meter != 0) {
-    DrawGouraudPoly(x - 1, y + 10, s->special_meter / kMeterPerPixel, 3, 0, 150, 0, 0, 150, 50, kBarEntry);
+    DrawGouraudPoly(x - 1, y + 10, s->special_meter / kMeterPerPixel, 3, 0, 150, 0, 0, 150, 50, entry);
   }
 }
 
@@ -136,7 +149,7 @@ void DisplayScore(CRindo* s, s32 x, s32 y) {
   select_font(FontSlotScore);
   if (!replay_playing(0)) {
     special_bars(s, x, y);
-    Gfx2DDepth = kSpriteDepth;
+    Gfx2DDepth = panel_entries().sprite_depth;
     u8 r = kGrey, g = kGrey, b = kGrey;
     GraffitiColor(s, &r, &g, &b);
     draw_sprite(GScorePanelSprite, x, y - 20, r, g, b);
@@ -232,7 +245,7 @@ void Panel_ReplayInstructions() {
 
 void Panel_Display() {
   Panel_ReplayInstructions();
-  s32 skaters = 0;
+  s32 skaters = 0, slots[2] = {};
   for (CRindo* s = static_cast<CRindo*>(SkaterList); s && skaters < 2; s = static_cast<CRindo*>(next_body(s)), ++skaters) {
     CPanelData& p = panel_of(s);
     FallingTextEffect_Update(&p.trick_text_effect);
@@ -242,7 +255,7 @@ void Panel_Display() {
       PanelLetterTimer = kLetterTime;
       return;
     }
-    const s32 slot = layout_slot(p);
+    const s32 slot = slots[skaters] = layout_slot(p);
     const PanelPlace* place = place_of(slot);
     if (!place) continue;
     FallingTextEffect_SetClipY(&p.trick_text_effect, static_cast<u16>(place->clip));
@@ -252,9 +265,12 @@ void Panel_Display() {
     CPanelData_DisplayTrick(&p, s, place->trick_x, place->trick_y);
     DisplayScore(s, place->score_x, place->score_y);
     if (place->time_x != kNoTime) DisplayTime(s, place->time_x, place->time_y);
-    for (const Box& b : kBoxes)
-      if (b.slot == slot) Panel_DrawFlatShadedPoly(b.x, b.y, b.w, b.h, b.grey, b.grey, b.grey, kBoxEntry);
   }
+  // Each slot's rectangles lie behind the other panel's quarter: linked after both panels, they
+  // are drawn before everything else at their entry.
+  for (s32 i = 0; i < skaters; ++i)
+    for (const Box& b : kBoxes)
+      if (b.slot == slots[i]) Panel_DrawFlatShadedPoly(b.x, b.y, b.w, b.h, b.grey, b.grey, b.grey, kBoxEntry);
   // The sprites' entries lie in the first view's part of the table, where that view's rectangle
   // clips the drawing: every panel is drawn at its own place on the whole screen.
   panel_draw_whole_screen(kSpriteTopEntry);

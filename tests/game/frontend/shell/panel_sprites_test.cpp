@@ -85,53 +85,73 @@ class PanelSprites : public FrontEndTest {
   }
 };
 
-// Side by side, the head of the skater list has its panel at slot 2 (score at 358, 45) in the
-// right half, the other at slot 3 (25, 45) in the left half. Each panel sprite is drawn at
-// (score x, score y - 20), its special-bar frame at (score x - 4, score y); in graffiti the
-// first player's panel is tinted blue and the other's red.
+// Each two-view layout places the head of the skater list's panel at slot 2 x layout, the
+// other's at the next slot (the score's place): side by side (358, 45) in the right half and
+// (25, 45) in the left; above and below (25, 145) and (25, 45); in opposite quarters (112, 150)
+// and (276, 45), in the empty quarters, over the grey rectangles behind them and the display's
+// black bars there. Each panel sprite is drawn at (score x, score y - 20), its special-bar frame
+// at (score x - 4, score y) and the special meter over the frame at (score x - 1, score y + 10);
+// in graffiti the first player's panel is tinted blue and the other's red.
 TEST_F(PanelSprites, EachViewOfASplitScreenShowsItsPanelAndSpecialBarFrame) {
+  struct Place {
+    s32 x, y;  // the score's
+  };
+  struct Layout {
+    s32 layout;
+    Place places[2];  // the head's panel, the other's
+  };
+  const Layout layouts[] = {{1, {{358, 45}, {25, 45}}}, {2, {{25, 145}, {25, 45}}}, {3, {{112, 150}, {276, 45}}}};
   CRindo* head = skater(0);
   CRindo* other = skater(1);
-  for (const s32 mode : {GAMEMODE_GRAFFITI, GAMEMODE_TRICK_ATTACK}) {
-    for (CRindo* first : {head, other}) {
-      SCOPED_TRACE(testing::Message() << "mode " << mode << (first == head ? ", player 1 heads the list" : ", player 2 heads the list"));
-      GameMode = mode;
-      SplitLayout = 1;
-      Skater1 = first;
-      Skater2 = first == head ? other : head;
-      const RECT screen{0, 0, 640, 480};
-      ClearImage2(&screen, 0, 0, 0);
-      DrawSync(0);
-      draw_frame();
-      ASSERT_EQ(SplitLayout, 1);
-      const std::vector<u16> picture = frame_buffer();
-      struct Place {
-        s32 x, y;  // the score's
-      };
-      Pixel panels[2];
-      const Place places[2] = {{358, 45}, {25, 45}};  // the head's panel, the other's
-      for (s32 i = 0; i < 2; ++i) {
-        const Place& p = places[i];
-        panels[i] = pixel(picture, p.x + 80, p.y - 15);  // the panel, right of its frame
-        EXPECT_TRUE(panels[i].drawn()) << "no score panel at " << p.x << ", " << p.y - 20;
-        const Pixel frame = pixel(picture, p.x + 6, p.y + 3);
-        EXPECT_TRUE(frame.drawn() && frame.g > frame.r && frame.g > frame.b)
-            << "no special-bar frame at " << p.x - 4 << ", " << p.y << ": " << frame.r << " " << frame.g << " "
-            << frame.b;
+  for (const Layout& layout : layouts)
+    for (const s32 mode : {GAMEMODE_GRAFFITI, GAMEMODE_TRICK_ATTACK}) {
+      for (CRindo* first : {head, other}) {
+        SCOPED_TRACE(testing::Message() << "layout " << layout.layout << ", mode " << mode
+                                        << (first == head ? ", player 1 heads the list" : ", player 2 heads the list"));
+        GameMode = mode;
+        SplitLayout = layout.layout;
+        Skater1 = first;
+        Skater2 = first == head ? other : head;
+        // A special meter of 2,000 (a bar 80 pixels wide) on the other's panel alone.
+        head->special_meter = 0;
+        other->special_meter = 2000;
+        const RECT screen{0, 0, 640, 480};
+        ClearImage2(&screen, 0, 0, 0);
+        DrawSync(0);
+        draw_frame();
+        ASSERT_EQ(SplitLayout, layout.layout);
+        const std::vector<u16> picture = frame_buffer();
+        Pixel panels[2];
+        for (s32 i = 0; i < 2; ++i) {
+          const Place& p = layout.places[i];
+          panels[i] = pixel(picture, p.x + 80, p.y - 15);  // the panel, right of its frame
+          EXPECT_TRUE(panels[i].drawn() && panels[i].r + panels[i].b > 8)
+              << "no score panel at " << p.x << ", " << p.y - 20 << ": " << panels[i].r << " " << panels[i].g << " "
+              << panels[i].b;
+          const Pixel frame = pixel(picture, p.x + 6, p.y + 3);
+          EXPECT_TRUE(frame.drawn() && frame.g > frame.r && frame.g > frame.b)
+              << "no special-bar frame at " << p.x - 4 << ", " << p.y << ": " << frame.r << " " << frame.g << " "
+              << frame.b;
+        }
+        // The meter's green (150 of 255 on its left, 150 with blue 50 on its right), over the frame.
+        const Place& m = layout.places[1];
+        const Pixel meter = pixel(picture, m.x + 20, m.y + 10);
+        const Pixel none = pixel(picture, layout.places[0].x + 20, layout.places[0].y + 10);
+        EXPECT_GT(meter.g, none.g) << "no special meter at " << m.x - 1 << ", " << m.y + 10 << ": " << meter.r
+                                   << " " << meter.g << " " << meter.b;
+        if (mode != GAMEMODE_GRAFFITI) {
+          EXPECT_EQ((std::vector<s32>{panels[0].r, panels[0].g, panels[0].b}),
+                    (std::vector<s32>{panels[1].r, panels[1].g, panels[1].b}))
+              << "one colour for both panels";
+          continue;
+        }
+        // Player 1's blue tint takes red away, the other's red tint blue.
+        const Pixel& blue = first == head ? panels[0] : panels[1];
+        const Pixel& red = first == head ? panels[1] : panels[0];
+        EXPECT_LT(blue.r, red.r);
+        EXPECT_GT(blue.b, red.b);
       }
-      if (mode != GAMEMODE_GRAFFITI) {
-        EXPECT_EQ((std::vector<s32>{panels[0].r, panels[0].g, panels[0].b}),
-                  (std::vector<s32>{panels[1].r, panels[1].g, panels[1].b}))
-            << "one colour for both panels";
-        continue;
-      }
-      // Player 1's blue tint takes red away, the other's red tint blue.
-      const Pixel& blue = first == head ? panels[0] : panels[1];
-      const Pixel& red = first == head ? panels[1] : panels[0];
-      EXPECT_LT(blue.r, red.r);
-      EXPECT_GT(blue.b, red.b);
     }
-  }
 }
 
 }  // namespace

@@ -5,8 +5,8 @@
 
 #include "media/dreamcast/dreamcast.h"
 
-bool bmp_layout_size(const u8* image, int* width, int* height) {
-  if (!image || std::memcmp(image + 6, "PCLS", 4) != 0) return false;
+bool bmp_layout_size(const u8* image, u32 size, int* width, int* height) {
+  if (!image || size < BMP_LAYOUT_HEADER_BYTES || std::memcmp(image + 6, "PCLS", 4) != 0) return false;
   u32 w, h;
   std::memcpy(&w, image + 38, 4);
   std::memcpy(&h, image + 42, 4);

@@ -86,5 +86,7 @@ void dc_textures_forget();
 
 // ---- bitmaps -------------------------------------------------------------------------------------
 
-// The layout size of a loaded BMP image carrying the "PCLS" marker; false for null or unmarked.
-bool bmp_layout_size(const u8* image, int* width, int* height);
+// The layout size of a loaded BMP image of `size` bytes carrying the "PCLS" marker; false for
+// null, unmarked, or an image too short to hold the marker and both words.
+inline constexpr u32 BMP_LAYOUT_HEADER_BYTES = 46;  // the resolution words end at byte 46
+bool bmp_layout_size(const u8* image, u32 size, int* width, int* height);

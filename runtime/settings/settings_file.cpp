@@ -77,25 +77,32 @@ static constexpr int LINE_MAX_CHARS = 511;
 static constexpr int SECTION_MAX_CHARS = 127;
 
 // One line into `line` (at most 511 characters); the end of a longer line is skipped.
-// Returns false at the end of the file; *too_long tells that an end was skipped.
-static bool read_line(std::FILE* f, char (&line)[LINE_MAX_CHARS + 1], bool* too_long) {
+// Returns false at the end of the file, or once `*left` bytes have been read; *too_long tells
+// that an end was skipped.
+static bool read_line(std::FILE* f, char (&line)[LINE_MAX_CHARS + 1], bool* too_long, u32* left) {
   *too_long = false;
-  int n = 0, c;
-  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+  int n = 0, c = EOF;
+  bool any = false;
+  while (*left > 0 && (c = std::fgetc(f)) != EOF) {
+    --*left;
+    any = true;
+    if (c == '\n') break;
     if (n < LINE_MAX_CHARS) line[n++] = static_cast<char>(c);
     else *too_long = true;
   }
   line[n] = 0;
-  return c != EOF || n > 0 || *too_long;
+  return any;
 }
 
-static void read_lines(std::FILE* f) {
+// The lines of the file, up to SETTINGS_MAX_BYTES of it; false when it holds more.
+static bool read_lines(std::FILE* f) {
   char line[LINE_MAX_CHARS + 1];
   char section[SECTION_MAX_CHARS + 1] = "";
   bool in_section = false;
   bool reported = false;
   bool too_long = false;
-  for (int number = 1; read_line(f, line, &too_long); ++number) {
+  u32 left = SETTINGS_MAX_BYTES;
+  for (int number = 1; read_line(f, line, &too_long, &left); ++number) {
     if (too_long)
       log_line("Settings.ini: line %d is longer than %d characters; the rest of it is ignored", number,
                LINE_MAX_CHARS);
@@ -126,6 +133,7 @@ static void read_lines(std::FILE* f) {
       reported = true;
     }
   }
+  return left > 0 || std::fgetc(f) == EOF;
 }
 
 void settings_read() {
@@ -145,9 +153,12 @@ void settings_read() {
     if (settings_write_file()) log_line("settings: wrote the defaults to %s", p);
     return;
   }
-  read_lines(f);
+  const bool whole = read_lines(f);
   bool failed = std::ferror(f) != 0;
   std::fclose(f);
+  if (!whole)
+    log_line("settings: %s is longer than %u bytes; what follows them is not read (and goes when a setting is saved)",
+             p, SETTINGS_MAX_BYTES);
   if (failed) log_line("settings: cannot read all of %s; the rest keeps the defaults", p);
   log_line("settings: %s", p);
 }

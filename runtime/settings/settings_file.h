@@ -6,6 +6,11 @@
 
 #include <cstdio>
 
+#include "runtime/core/types.h"
+
+// The most of the file that is read: the whole file as the game writes it takes a few KB.
+inline constexpr u32 SETTINGS_MAX_BYTES = 1u << 20;
+
 // One owner of sections. Register it once, from a static object of the owning module:
 //   static const bool registered = settings_register_owner({10, defaults, read_entry, write});
 struct SettingsOwner {

@@ -41,11 +41,21 @@ void refuse(const char* format, ...) {
   log_line("frontend: a BMP picture is refused: %s", text);
 }
 
+// The bytes of the heap block a picture was loaded into; 0 for what is not a block.
+u32 bmp_block_bytes(const void* bmp) {
+  return bmp && Mem_IsValidBlock(const_cast<void*>(bmp)) ? block_size(block_of(const_cast<void*>(bmp))) : 0;
+}
+
+// The layout size that the file module marked in a picture's block, checked against the block.
+bool layout_size(const void* bmp, int* width, int* height) {
+  return bmp && bmp_layout_size(static_cast<const u8*>(bmp), bmp_block_bytes(bmp), width, height);
+}
+
 // The picture in a heap block, or false (with its message) when it is not an 8-bit picture
 // whose header, palette and rows lie in the block.
 bool view_bmp(const void* bmp, const char* depth_message, BmpView* v) {
   const u8* image = static_cast<const u8*>(bmp);
-  const u32 size = Mem_IsValidBlock(const_cast<void*>(bmp)) ? block_size(block_of(const_cast<void*>(bmp))) : 0;
+  const u32 size = bmp_block_bytes(bmp);
   if (size < bmp_palette_at) {
     refuse("its %u bytes hold no header", size);
     return false;
@@ -165,7 +175,7 @@ s32 Load8BitBMP2(void* bmp, u8** pixels, s32* width, s32* height, u16* clut) {
 
 void LoadBMPToScreen(void* bmp) {
   int layout_w = 0, layout_h = 0;
-  if (bmp && bmp_layout_size(static_cast<const u8*>(bmp), &layout_w, &layout_h) &&
+  if (layout_size(bmp, &layout_w, &layout_h) &&
       int(le16(static_cast<const u8*>(bmp) + bmp_height_at)) == layout_h) {
     LoadBMPToDisplay(bmp);
     at::VSync(0);
@@ -190,7 +200,7 @@ void LoadBMPToScreen(void* bmp) {
 void LoadBMPToDisplay(void* bmp) {
   int layout_w = 0, layout_h = 0;
   bool relaid = false;
-  if (bmp && bmp_layout_size(static_cast<const u8*>(bmp), &layout_w, &layout_h)) {
+  if (layout_size(bmp, &layout_w, &layout_h)) {
     const u8* image = static_cast<const u8*>(bmp);
     relaid = int(le16(image + bmp_width_at)) != layout_w || int(le16(image + bmp_height_at)) != layout_h;
   }

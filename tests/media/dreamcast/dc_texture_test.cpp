@@ -221,15 +221,21 @@ TEST(DcBitmaps, LayoutSizeFromTheMarker) {
   bmp[0] = 'B';
   bmp[1] = 'M';
   int w = 0, h = 0;
-  EXPECT_FALSE(bmp_layout_size(bmp.data(), &w, &h));
-  EXPECT_FALSE(bmp_layout_size(nullptr, &w, &h));
+  EXPECT_FALSE(bmp_layout_size(bmp.data(), 100, &w, &h));
+  EXPECT_FALSE(bmp_layout_size(nullptr, 100, &w, &h));
   std::memcpy(&bmp[6], "PCLS", 4);
   const u32 width = 640, height = 480;
   std::memcpy(&bmp[38], &width, 4);
   std::memcpy(&bmp[42], &height, 4);
-  ASSERT_TRUE(bmp_layout_size(bmp.data(), &w, &h));
+  ASSERT_TRUE(bmp_layout_size(bmp.data(), 100, &w, &h));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(h, 480);
+  ASSERT_TRUE(bmp_layout_size(bmp.data(), 46, &w, &h)) << "46 bytes hold the marker and both words";
+  // A block shorter than that is not read past its end, whatever lies beyond it.
+  for (u32 size : {0u, 6u, 10u, 45u}) {
+    std::vector<u8> shorter(bmp.begin(), bmp.begin() + size);
+    EXPECT_FALSE(bmp_layout_size(shorter.data(), size, &w, &h)) << size;
+  }
 }
 
 }  // namespace

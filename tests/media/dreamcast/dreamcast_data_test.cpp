@@ -173,7 +173,7 @@ TEST(DreamcastData, BankModelAndBitmapFromAGdRomImage) {
 
   // The front-end bitmap carries its layout size.
   int w = 0, hh = 0;
-  ASSERT_TRUE(bmp_layout_size(psx_ptr<const u8>(kPicture), &w, &hh));
+  ASSERT_TRUE(bmp_layout_size(psx_ptr<const u8>(kPicture), BMP_LAYOUT_HEADER_BYTES, &w, &hh));
   EXPECT_EQ(w, 640);
   EXPECT_EQ(hh, 480);
   unsetenv("ZEPT_DISC");

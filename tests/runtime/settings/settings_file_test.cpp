@@ -141,6 +141,29 @@ TEST_F(SettingsFile, GrammarOfSectionsKeysAndLines) {
   EXPECT_EQ(video_settings().fog, FOG_OFF) << log;
 }
 
+// A file is read no further than SETTINGS_MAX_BYTES: what lies before them counts, what
+// follows is not read (a file of gigabytes, or one that never ends, is not read whole).
+TEST_F(SettingsFile, AFileIsReadOnlyToItsSizeCap) {
+  std::string text = "[Video]\nFog = Off\n";
+  while (text.size() <= SETTINGS_MAX_BYTES) text += "; " + std::string(200, 'c') + "\n";
+  ASSERT_TRUE(write_file(path, text + "Mode = Fullscreen\n"));
+  std::string log = read_logged();
+  EXPECT_EQ(video_settings().fog, FOG_OFF) << "the lines before the cap are read";
+  EXPECT_EQ(video_settings().mode, VIDEO_WINDOWED) << "the line after it is not";
+  EXPECT_NE(log.find("settings: " + path + " is longer than 1048576 bytes; what follows them is not read"),
+            std::string::npos)
+      << log;
+
+  // A file of exactly the cap is read whole, with no such line.
+  text = "[Video]\nMode = Fullscreen\n";
+  text += std::string(SETTINGS_MAX_BYTES - text.size() - 1, ';') + "\n";
+  ASSERT_TRUE(write_file(path, text));
+  settings_use_path(path.c_str());
+  log = read_logged();
+  EXPECT_EQ(video_settings().mode, VIDEO_FULLSCREEN);
+  EXPECT_EQ(log.find("bytes; what follows them is not read"), std::string::npos) << log;
+}
+
 TEST_F(SettingsFile, UnreadableFileIsNeverReplacedByDefaults) {
   // A folder in the file's place: it exists, yet cannot be read as a file.
   ASSERT_TRUE(make_directories(path.c_str()));

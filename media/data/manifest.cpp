@@ -15,13 +15,14 @@ static std::FILE* open_manifest() {
   return file_open_read(path);
 }
 
-// One line without its CR or LF; false at the end. A line too long for a path comes back
-// whole as far as `size` allows and sets *too_long.
-static bool read_line(std::FILE* f, char* line, int size, bool* too_long) {
+// One line without its CR or LF; false at the end, or once `*left` bytes have been read. A line
+// too long for a path comes back whole as far as `size` allows and sets *too_long.
+static bool read_line(std::FILE* f, char* line, int size, bool* too_long, u32* left) {
   *too_long = false;
   int n = 0, c;
   bool any = false;
-  while ((c = std::fgetc(f)) != EOF) {
+  while (*left > 0 && (c = std::fgetc(f)) != EOF) {
+    --*left;
     any = true;
     if (c == '\n') break;
     if (n < size - 1) line[n++] = static_cast<char>(c);
@@ -32,16 +33,23 @@ static bool read_line(std::FILE* f, char* line, int size, bool* too_long) {
   return any;
 }
 
-// The listed paths; false when the manifest cannot be opened or a line is too long for a path.
+// The listed paths; false when the manifest cannot be opened, a line is too long for a path or
+// the file is longer than MANIFEST_MAX_BYTES (no manifest the game writes is).
 static bool read_listed(std::vector<std::string>* listed) {
   std::FILE* f = open_manifest();
   if (!f) return false;
   char line[HOST_PATH_MAX];
   bool too_long = false, ok = true;
-  while (ok && read_line(f, line, sizeof line, &too_long)) {
+  u32 left = MANIFEST_MAX_BYTES;
+  while (ok && read_line(f, line, sizeof line, &too_long, &left)) {
     if (!line[0] || line[0] == '#') continue;
     ok = !too_long;
     if (ok) listed->push_back(line);
+  }
+  if (ok && left == 0 && std::fgetc(f) != EOF) {
+    LOG_ONCE("data: %s is longer than %u bytes; it is taken as damaged, and the game files are checked again",
+             MANIFEST_NAME, MANIFEST_MAX_BYTES);
+    ok = false;
   }
   std::fclose(f);
   return ok;
@@ -80,7 +88,8 @@ bool manifest_says_dreamcast() {
   if (!f) return false;
   char line[256];
   bool too_long;
-  bool first = read_line(f, line, sizeof line, &too_long);
+  u32 left = MANIFEST_MAX_BYTES;
+  bool first = read_line(f, line, sizeof line, &too_long, &left);
   std::fclose(f);
   return first && std::strstr(line, "source: dreamcast") != nullptr;
 }

@@ -6,7 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/types.h"
+
 inline constexpr const char* MANIFEST_NAME = "Manifest.txt";
+// The most of the manifest that is read: a disc's every file, one short path a line, takes far
+// less. A longer manifest is damaged: the Data folder is checked again as without one.
+inline constexpr u32 MANIFEST_MAX_BYTES = 8u << 20;
 inline constexpr const char* MANIFEST_PS1_HEADER =
     "# Game files extracted from CD.WAD (deleting this re-checks them on the next start)";
 inline constexpr const char* MANIFEST_DREAMCAST_HEADER =
@@ -24,7 +29,7 @@ const char* manifest_extract_again_advice();
 // leads out of the Data folder.
 bool manifest_valid();
 // The paths the manifest lists (relative to the Data folder, as written); none when it cannot
-// be read whole.
+// be read whole or is longer than MANIFEST_MAX_BYTES.
 std::vector<std::string> manifest_files();
 // The first line says the files came from the Dreamcast disc.
 bool manifest_says_dreamcast();

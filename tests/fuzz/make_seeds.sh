@@ -201,6 +201,18 @@ done
 { printf '\x07'; cat "$work/font96.fnt"; } >"$work/font96z.seed"
 seed font_file "$work/font96z.seed" font96-zero-settings.fnt
 
+# Front-end pictures: an 8-bit BMP behind the byte of its loader (0, 1, 2), and one marked by
+# the file module with a layout size of 60 x 40 ("PCLS" and the resolution words), as it is
+# shown at that size.
+"$tools/make_psx_region" --bmp "$work/picture.bmp"
+for loader in 0 1 2; do
+  { printf "\\x0$loader"; cat "$work/picture.bmp"; } >"$work/picture$loader.seed"
+  seed bmp_picture "$work/picture$loader.seed" "picture$loader.bmp"
+done
+{ printf '\x02'; head -c 6 "$work/picture.bmp"; printf 'PCLS'; span "$work/picture.bmp" 10 28; le32 60; le32 40;
+  tail -c +47 "$work/picture.bmp"; } >"$work/picture-marked.seed"
+seed bmp_picture "$work/picture-marked.seed" picture-marked.bmp
+
 # Resource packs: two of the fonts and a text, and the synthetic front end's packs.
 printf 'a text\n' >"$work/note.txt"
 "$tools/make_pre" "$work/small.pre" "$work/font1.fnt" "$work/font96.fnt" "$work/note.txt" >/dev/null

@@ -48,6 +48,8 @@ text settings_ini Settings.ini '; Zeptiva (PC) settings\n[Video]\nWindowMode=win
 text playlist_m3u Playlist.m3u '#EXTM3U\n#EXTINF:10,Someone - Something\nSONG1.STR\n  ../../x.str \r\n/abs/film.sfd\nC:\\Music\\a.sfd\n\xef\xbb\xbf bom.str\n'
 text manifest_txt Manifest.txt '# Game files extracted from CD.WAD (deleting this re-checks them on the next start)\nModels\\A.PSX\nLevels\\..\\..\\x\nMusic/Playlist.m3u\n'
 text manifest_txt Manifest-dc.txt '# Game files extracted from the Dreamcast disc (source: dreamcast; deleting this re-checks them on the next start)\n\r\nTextures\\a.pvr\r\n'
+text credits_text credits.txt 'ZEPTIVA\r\n\r\nA LINE OF 29 CHARACTERS: FULL\r\nA LINE LONGER THAN THE TWENTY-NINE OF A SLOT\r\n#\r\nNOT SHOWN\r\n'
+text credits_text music.txt 'SONG ONE\rBAND\r\n\x00AFTER THE END'
 
 # Movies: STR video with XA audio, XA audio alone.
 "$tools/str_encode" "$work/movie.str" --width 64 --height 48 --frames 3 --audio-every 4 >/dev/null

@@ -1,5 +1,6 @@
 #include "runtime/debug/drawn_text.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -44,14 +45,36 @@ void note_packet(u32 packet, u32 which) {
   if (drawn_area_recording && packet) building_packets[packet] = which;
 }
 
+u16 vram_at(const u16* vram, int x, int y) { return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)]; }
+
+// The texels and palette a slice is drawn from, as they lie in `vram` now.
+void take_texels(DrawnSprite& s, const u16* vram) {
+  const int page_x = (s.tpage & 0xF) * 64, page_y = (s.tpage >> 4 & 1) * 256, mode = s.tpage >> 7 & 3;
+  const int per_halfword = mode == 0 ? 4 : mode == 1 ? 2 : 1;
+  const int first = s.u / per_halfword, wide = (s.u + std::max<int>(s.texels_wide, 1) - 1) / per_halfword - first + 1;
+  s.loaded_wide = static_cast<u16>(wide);
+  s.loaded.resize(static_cast<std::size_t>(wide) * s.texels_high);
+  for (int j = 0; j < s.texels_high; ++j)
+    for (int i = 0; i < wide; ++i)
+      s.loaded[static_cast<std::size_t>(j) * wide + i] = vram_at(vram, page_x + first + i, page_y + s.v + j);
+  s.palette.clear();
+  if (mode > 1) return;
+  const int clut_x = (s.clut & 0x3F) * 16, clut_y = s.clut >> 6 & 0x1FF;
+  for (int i = 0; i < (mode == 0 ? 16 : 256); ++i) s.palette.push_back(vram_at(vram, clut_x + i, clut_y));
+}
+
 // The draw area of a noted packet of these notes; false when it is not one of them.
 bool take_area(const std::unordered_map<u32, u32>& packets, std::vector<DrawnText>& texts,
-               std::vector<DrawnSprite>& sprites, u32 packet, const DrawnArea& area) {
+               std::vector<DrawnSprite>& sprites, u32 packet, const DrawnArea& area, const u16* vram) {
   const auto it = packets.find(packet);
   if (it == packets.end()) return false;
   const u32 which = it->second;
   if (which & kSpritePacket) {
-    if ((which & ~kSpritePacket) < sprites.size()) sprites[which & ~kSpritePacket].clip = area;
+    if ((which & ~kSpritePacket) >= sprites.size()) return true;
+    DrawnSprite& s = sprites[which & ~kSpritePacket];
+    s.clip = area;
+    s.drawn = true;
+    if (vram) take_texels(s, vram);
   } else if ((which >> 8) < texts.size() && (which & 0xFF) < texts[which >> 8].glyphs.size()) {
     texts[which >> 8].glyphs[which & 0xFF].area = area;
   }
@@ -95,10 +118,12 @@ void drawn_sprite_note_slow(u32 buffer, u32 primitives, u32 image, DrawnSprite s
   building_sprites.push_back(std::move(sprite));
 }
 
-void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area) {
-  if (!take_area(building_packets, building, building_sprites, packet, area))
-    take_area(finished_packets, finished, finished_sprites, packet, area);
+void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area, const u16* vram) {
+  if (!take_area(building_packets, building, building_sprites, packet, area, vram))
+    take_area(finished_packets, finished, finished_sprites, packet, area, vram);
 }
+
+const std::vector<DrawnSprite>& drawn_sprites_building() { return building_sprites; }
 
 const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building_now) {
   finish_if_moved(building_now);

@@ -93,11 +93,14 @@ struct DrawnSprite {
   bool semi;    // blended with what lies under it
   u32 packet;   // the packet that draws it (a host pointer)
   DrawnArea clip{};  // the draw area it was drawn in
-  // Where the slice's texels were loaded into a place of video memory that the next slice
-  // reuses (a picture drawn from a scratch place, slice by slice): the halfwords loaded there,
-  // `loaded_wide` a row, from (u, v) of the texture page; empty when they stay where they lie.
+  // The texels as the GPU read them when it drew the slice (video memory changes after: a
+  // picture drawn from a scratch place slice by slice, a preview loaded where another lay, a
+  // palette turned grey): the halfwords of the texture page, `loaded_wide` a row, from (u, v),
+  // and the palette's; empty until it is drawn.
   u16 loaded_wide = 0;
   std::vector<u16> loaded{};
+  std::vector<u16> palette{};
+  bool drawn = false;  // the GPU has drawn it
 };
 
 // The file a sliced picture (its PS1 address) was made from, for the notes of its slices.
@@ -113,11 +116,14 @@ inline void drawn_sprite_note(u32 buffer, u32 primitives, u32 image, const Drawn
 extern bool drawn_area_recording;
 // The key of a packet in the notes: its host address.
 inline u32 drawn_packet(const void* packet) { return static_cast<u32>(reinterpret_cast<uintptr_t>(packet)); }
-void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area);
-inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom) {
+// `vram` is video memory (1024 x 512 halfwords) as the GPU reads it for the packet.
+void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area, const u16* vram);
+inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom, const u16* vram) {
   if (drawn_area_recording)
-    drawn_packet_drawn_slow(drawn_packet(packet), {static_cast<s16>(left), static_cast<s16>(top),
-                                                   static_cast<s16>(right), static_cast<s16>(bottom)});
+    drawn_packet_drawn_slow(drawn_packet(packet),
+                            {static_cast<s16>(left), static_cast<s16>(top), static_cast<s16>(right),
+                             static_cast<s16>(bottom)},
+                            vram);
 }
 // For the test of a screen check: the picture whose slices are noted as drawn but left off the
 // screen (null: none).
@@ -126,6 +132,8 @@ bool drawn_sprite_hides(u32 image);
 // The sprites of the last finished frame, in the order they were drawn (as
 // drawn_text_last_frame).
 const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building);
+// The sprites noted so far in the frame being built (those drawn at once are already drawn).
+const std::vector<DrawnSprite>& drawn_sprites_building();
 
 // For tests: forget every note.
 void drawn_text_forget();

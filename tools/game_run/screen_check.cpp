@@ -16,7 +16,8 @@
 namespace {
 
 const char* folder = nullptr;
-u32 checks_left = 0;  // ticks still to check after a change of the texts
+// Ticks still to check after a change of the texts, of the sprites.
+u32 text_checks_left = 0, sprite_checks_left = 0;
 u32 strings_checked = 0, ticks_checked = 0, strings_unseen = 0;
 constexpr u32 kReportsMax = 40;
 // A glyph is looked for where it was drawn: the pixels round its letter may have its colour here
@@ -143,18 +144,23 @@ std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const std::vect
 
 void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText>& frame) {
   if (!folder) return;
-  // A new frame of texts is checked once, at the first of its three ticks at which the screen
-  // shows its buffer (the front end draws into the shown picture: at once, or never).
+  // A new frame of texts or of sprites is checked once, at the first of its three ticks at which
+  // the screen shows its buffer (the front end draws into the shown picture: at once, or never).
   const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(psx_addr(CurDispBuf));
-  if (texts_changed) checks_left = 3;
-  if (checks_left == 0) return;
-  --checks_left;
+  if (texts_changed) text_checks_left = 3;
+  if (sprite_check_changed(sprites)) sprite_checks_left = 3;
+  if (text_checks_left == 0 && sprite_checks_left == 0) return;
+  const bool texts = text_checks_left > 0, sprites_due = sprite_checks_left > 0;
+  if (texts) --text_checks_left;
+  if (sprites_due) --sprite_checks_left;
   ScreenPicture picture;
   const u32 buffer = !frame.empty() ? frame[0].buffer : !sprites.empty() ? sprites[0].buffer : 0;
   if (!buffer || !displayed_picture(buffer, picture)) return;
-  checks_left = 0;
-  ++ticks_checked;
+  if (sprites_due) sprite_checks_left = 0;
   sprite_check_picture(tick, picture, buffer);
+  if (!texts) return;
+  text_checks_left = 0;
+  ++ticks_checked;
   bool saved = false;
   for (std::size_t which = 0; which < frame.size(); ++which) {
     const DrawnText& text = frame[which];

@@ -1,6 +1,7 @@
 // The road's check of its texts on the screen: with ZEPT_SCREEN_CHECK=FOLDER (and a window), at
 // each tick where the texts drawn change (the trace's `text=`), or the first of the two ticks
-// after at which the screen shows the buffer they were drawn into, every glyph the font code drew
+// after at which the screen shows the buffer they were drawn into (and so where the sprites drawn
+// change, for the sprite check alone: sprite_check.h), every glyph the font code drew
 // into that frame is looked for on the displayed picture
 // (video memory's display area, or the OpenGL picture scaled down to it where the native 3D
 // renderer draws) with the screen reader, at the place it was drawn. A string not seen there is

@@ -21,6 +21,7 @@
 #include "game/world/bits/bits.h"
 #include "gpu/geom/geom_tables.h"
 #include "runtime/bind/psx_bind.h"
+#include "runtime/debug/drawn_text.h"
 
 using namespace ingame_text;
 
@@ -290,6 +291,7 @@ void prompt(s32 x, const char* text, Icon icon, s32 icon_x) {
   if (anim->frame_count <= u32(icon)) return;
   const TextureAnimFrame* frame = psx_ptr<const TextureAnimFrame>(Bit_ButtonsAnim) + u32(icon);
   POLY_FT4 quad{};
+  drawn_sprite_named(psx_addr(frame), "Buttons");  // for the notes of what is drawn
   Panel_SetStretchedScreenCoords(icon_x, 211, &quad, frame);
   Panel_DrawTexturedPoly(&quad, frame);
 }

@@ -12,6 +12,7 @@
 #include "game/play/career/career.h"
 #include "game/frontend/shell/shell_frame.h"
 #include "media/fileio/file_module.h"
+#include "runtime/debug/drawn_text.h"
 #include "runtime/log/log.h"
 
 namespace {
@@ -298,7 +299,7 @@ void board_load_reset(BoardLoad& l) {
   }
 }
 
-u32 board_decode(u32& buffer) {
+u32 board_decode(u32& buffer, const char* name) {
   void* block = psx_ptr<void>(buffer);
   buffer = 0;  // the decoder frees the block
   if (!block) return 0;
@@ -308,6 +309,7 @@ u32 board_decode(u32& buffer) {
   if (!Load8BitBMP2(block, &pixels, &w, &h, &clut)) return 0;
   auto* image = static_cast<SlicedImage*>(at::CClass_New(sizeof(SlicedImage)));
   SlicedImage_SlicedImage(image, reinterpret_cast<u16*>(pixels), w, h, kSliceW, kSliceH, 8, clut);
+  drawn_sprite_named(psx_addr(image), name);  // for the notes of what is drawn
   return psx_addr(image);
 }
 
@@ -350,7 +352,7 @@ void board_free_pictures(BoardLoad& l, u32& buffer) {
 
 SlicedImage* board_load_now(const char* name) {
   u32 buffer = psx_addr(shell_load_file(name));
-  SlicedImage* image = psx_ptr<SlicedImage>(board_decode(buffer));
+  SlicedImage* image = psx_ptr<SlicedImage>(board_decode(buffer, name));
   if (image) SlicedImage_pack(image);
   return image;
 }

@@ -117,8 +117,8 @@ void board_name_items(char (*names)[WHEEL_COLUMN_ITEMS][16], s32 skater, bool tw
 void board_stored_bases(s32* base, s32 player);
 // Every column not started and nothing loaded.
 void board_load_reset(BoardLoad& l);
-// The picture of a loaded file (the decoder takes the buffer; its word is cleared), or 0.
-u32 board_decode(u32& buffer);
+// The picture of a loaded file `name` (the decoder takes the buffer; its word is cleared), or 0.
+u32 board_decode(u32& buffer, const char* name);
 // Requests the next item after `column` (advancing that column's step); false when every
 // column of the player is loaded.
 bool board_request(BoardLoad& l, s32& column, s32& item, u32& buffer);

@@ -186,7 +186,9 @@ void Shell_LoadBoardParts() {
 void Shell_LoadBoardPartStep() {
   if (GBoardPressDelay != 1 || FileIO_LoadState) return;
   BoardLoad l = load_1p();
-  if (GBoardLoadBuffer) GBoardPictures[GBoardLoadColumn][GBoardLoadItem] = board_decode(GBoardLoadBuffer);
+  if (GBoardLoadBuffer)
+    GBoardPictures[GBoardLoadColumn][GBoardLoadItem] =
+        board_decode(GBoardLoadBuffer, l.names[GBoardLoadColumn][GBoardLoadItem]);
   s32 column = GBoardLoadColumn, item = GBoardLoadItem;
   u32 buffer = 0;
   if (!board_request(l, column, item, buffer)) GBoardAllLoaded = 1;

@@ -281,8 +281,9 @@ void Shell_LoadBoardPartStep2P() {
   const s32 p = GBoard2PLoadPlayer & 1;
   const s32 column = GBoard2PLoadColumn[p], item = GBoard2PLoadItem;
   if (GBoard2PLoadBuffer[p]) {
-    u32 picture = board_decode(GBoard2PLoadBuffer[p]);
-    if (column >= 0 && column < BOARD_COLUMNS && item >= 0 && item < WHEEL_COLUMN_ITEMS)
+    const bool known = column >= 0 && column < BOARD_COLUMNS && item >= 0 && item < WHEEL_COLUMN_ITEMS;
+    u32 picture = board_decode(GBoard2PLoadBuffer[p], known ? GBoard2PFileNames[p][column][item] : "(picture)");
+    if (known)
       GBoard2PPictures[p][column][item] = picture;
     else if (picture)
       vdelete<VTABLE_AT_FRONT_END>(psx_ptr<SlicedImage>(picture));

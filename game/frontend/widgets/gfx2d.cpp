@@ -96,7 +96,7 @@ void SetClutSTP(s32 x, s32 y) {
   at::Mem_Delete(colours);
 }
 
-void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image, const u16* loaded) {
+void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image) {
   const bool eight = depth == 8;
   const s32 w = eight ? 2 * vram->w : vram->w, h = vram->h;
   const u8 u = u8(eight ? (vram->x * 2) % 128 : vram->x % 64), v = u8(vram->y % 256);
@@ -116,11 +116,9 @@ void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image, cons
   p.clut = eight ? clut : 0;
   p.tpage = at::GetTPage(eight ? 1 : 2, 0, vram->x, vram->y);
   if (drawn_text_recording) {
-    DrawnSprite note{0, {}, p.x0, p.y0, p.x3, p.y3, p.tpage, p.clut, u, v, u16(w), u16(h), 128, 128, 128, true, false,
-                     drawn_packet(&p)};
-    note.loaded_wide = u16(vram->w);
-    if (loaded) note.loaded.assign(loaded, loaded + vram->w * vram->h);
-    drawn_sprite_note(psx_addr(CurDispBuf), PrimPtr, image, note);
+    drawn_sprite_note(psx_addr(CurDispBuf), PrimPtr, image,
+                      {0, {}, p.x0, p.y0, p.x3, p.y3, p.tpage, p.clut, u, v, u16(w), u16(h), 128, 128, 128, true,
+                       false, drawn_packet(&p)});
     // A picture hidden for the screen check's test is noted and left off the screen.
     if (drawn_sprite_hides(image)) return;
   }

@@ -237,8 +237,7 @@ void SlicedImage_rotateDraw(SlicedImage* self, s32 x, s32 y) {
       const RECT place{scratch.x, scratch.y, s16(column_width(self, c)), s16(row_height(self, r))};
       at::LoadImage(&place, reinterpret_cast<const u32*>(slice_pixels(self, c, r)));
       at::DrawSync(0);
-      DrawIt(&place, x + c * self->slice_w * ppw, y + r * self->slice_h, self->depth, self->clut, psx_addr(self),
-             slice_pixels(self, c, r));
+      DrawIt(&place, x + c * self->slice_w * ppw, y + r * self->slice_h, self->depth, self->clut, psx_addr(self));
     }
   }
   PackOptionA = 0;

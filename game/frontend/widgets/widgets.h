@@ -30,8 +30,8 @@ void DrawColoredBox(s32 x, s32 y, s32 w, s32 h, u8 r, u8 g, u8 b);
 void SetClippingBox(s32 x, s32 y, s32 w, s32 h);
 void SetClutSTP(s32 x, s32 y);
 // Draws the rectangle of video memory at once at (x, y); noted as a slice of the sliced picture
-// `image`, whose halfwords `loaded` were loaded there (the place is used again for its next slice).
-void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image, const u16* loaded);
+// `image`.
+void DrawIt(const RECT* vram, s32 x, s32 y, s32 depth, u16 clut, u32 image);
 PSX_FN(0x80061ea0, Gfx2D_ResetDepth, void());
 PSX_FN(0x80061e00, SetClippingBox, void(s32, s32, s32, s32));
 PSX_FN(0x80061d44, DrawColoredBox, void(s32, s32, s32, s32, u8, u8, u8));

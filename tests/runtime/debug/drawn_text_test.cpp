@@ -149,14 +149,14 @@ TEST_F(DrawnTexts, TheDrawAreaAPacketIsDrawnInGoesWithItsGlyphOrSlice) {
   drawn_text_glyph({10, 20, 22, 32, 1, kGlyph});
   drawn_text_glyph({22, 20, 34, 32, 2});  // hidden: no packet
   note_sprite(kBufferA, kSlice, 0x80120000);
-  drawn_packet_drawn_slow(kSlice, {100, 50, 160, 80});
-  drawn_packet_drawn_slow(kOther, {0, 0, 1, 1});
-  drawn_packet_drawn_slow(0, {0, 0, 1, 1});
+  drawn_packet_drawn_slow(kSlice, {100, 50, 160, 80}, nullptr);
+  drawn_packet_drawn_slow(kOther, {0, 0, 1, 1}, nullptr);
+  drawn_packet_drawn_slow(0, {0, 0, 1, 1}, nullptr);
   // Frame A is finished by the first note into B, and its table drawn after.
   note(kBufferB, 0x80180000, "C");
   drawn_text_glyph({0, 0, 12, 12, 3, 0x80180010});
-  drawn_packet_drawn_slow(kGlyph, {0, 0, 320, 240});
-  drawn_packet_drawn_slow(kGlyph, {-4, 8, 632, 480});
+  drawn_packet_drawn_slow(kGlyph, {0, 0, 320, 240}, nullptr);
+  drawn_packet_drawn_slow(kGlyph, {-4, 8, 632, 480}, nullptr);
   const std::vector<DrawnText>& texts = drawn_text_last_frame(kBufferB);
   ASSERT_EQ(texts.size(), 1u);
   ASSERT_EQ(texts[0].glyphs.size(), 2u);
@@ -169,10 +169,43 @@ TEST_F(DrawnTexts, TheDrawAreaAPacketIsDrawnInGoesWithItsGlyphOrSlice) {
   drawn_area_recording = false;
   note(kBufferA, 0x80100000, "AB");
   drawn_text_glyph({10, 20, 22, 32, 1, kGlyph});
-  drawn_packet_drawn(reinterpret_cast<const void*>(static_cast<uintptr_t>(kGlyph)), 0, 0, 8, 8);
+  drawn_packet_drawn(reinterpret_cast<const void*>(static_cast<uintptr_t>(kGlyph)), 0, 0, 8, 8, nullptr);
   note(kBufferB, 0x80180000, "C");
   ASSERT_EQ(drawn_text_last_frame(kBufferB).size(), 1u);
   EXPECT_EQ(corners(drawn_text_last_frame(kBufferB)[0].glyphs[0].area), kWholePlane);
+}
+
+// A slice takes the texels and the palette the GPU reads as it draws it (an 8-bit picture: two
+// texels a halfword, a palette of 256), and keeps them when video memory changes after; one not
+// drawn takes none, and is read from video memory as it lies at the check.
+TEST_F(DrawnTexts, ASliceKeepsTheTexelsAndPaletteTheGpuDrewItFrom) {
+  drawn_area_recording = true;
+  constexpr u32 kSlice = 0x80100100, kUndrawn = 0x80100140;
+  std::vector<u16> vram(1024 * 512, 0);
+  // Texture page 0x8A: x 640, y 0, 8-bit; palette 0x7810: x 256, y 480.
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) vram[static_cast<std::size_t>(y) * 1024 + 640 + x] = u16(y << 8 | x);
+  for (int i = 0; i < 256; ++i) vram[480 * 1024 + 256 + i] = u16(0x4000 | i);
+  note_sprite(kBufferA, kSlice, 0x80120000);
+  note_sprite(kBufferA, kUndrawn, 0x80120000);
+  drawn_packet_drawn_slow(kSlice, {0, 0, 640, 480}, vram.data());
+  std::fill(vram.begin(), vram.end(), u16(0x7FFF));
+  ASSERT_EQ(drawn_sprites_building().size(), 2u);
+  EXPECT_TRUE(drawn_sprites_building()[0].drawn) << "drawn in the frame being built";
+  note(kBufferB, 0x80180000, "C");
+  const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(kBufferB);
+  ASSERT_EQ(sprites.size(), 2u);
+  const DrawnSprite& s = sprites[0];
+  EXPECT_TRUE(s.drawn);
+  ASSERT_EQ(s.loaded_wide, 32u) << "64 texels of 8 bits";
+  ASSERT_EQ(s.loaded.size(), 32u * 32u);
+  for (int y = 0; y < 32; ++y)
+    for (int x = 0; x < 32; ++x) EXPECT_EQ(s.loaded[static_cast<std::size_t>(y) * 32 + x], u16(y << 8 | x)) << x << "," << y;
+  ASSERT_EQ(s.palette.size(), 256u);
+  for (int i = 0; i < 256; ++i) EXPECT_EQ(s.palette[static_cast<std::size_t>(i)], u16(0x4000 | i)) << i;
+  EXPECT_FALSE(sprites[1].drawn);
+  EXPECT_TRUE(sprites[1].loaded.empty());
+  EXPECT_TRUE(sprites[1].palette.empty());
 }
 
 }  // namespace

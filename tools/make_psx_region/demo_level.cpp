@@ -444,29 +444,33 @@ constexpr SpriteFontShape kSmallFont{"Fontsmll", "zfontsm", SMALL_FONT_CHARS, SM
 constexpr SpriteFontShape kBuiltInFont{"Font", "zfont", SPRITE_FONT_CHARS, SPRITE_FONT_WIDTH, SPRITE_FONT_HEIGHT,
                                        SPRITE_FONT_TOP, 2};
 
-// The effects' region every level start loads ("bits"): the effects' texture animations (frames
-// of 16 x 16 pixels), the ground shadows' texture and the two sprite fonts.
+// The effects' region every level start loads ("bits"): the effects' texture animations, the
+// ground shadows' texture and the two sprite fonts. Each frame's box is its picture's size: the
+// prompts' button icons ("Buttons") are drawn at their frame's size with the whole of their
+// texture, and the strips ("ribbon") are as wide as their frame.
 Region effects_region(const Art& art) {
-  constexpr u32 frame16 = 16u << 16 | 16u << 24;  // x and y offsets 0, width and height 16
   Region r;
   r.textures = {art.skin, checker_texture(0x2a3b2550, kind_4bit, 32, 32, art.pal16.checksum, 6)};
   r.palettes = {art.pal16, art.pal_font};
+  const auto box = [](const Texture& t) { return u32(t.width) << 16 | u32(t.height) << 24; };  // offsets 0
   // Every frame names a texture of its own: the game widens a texture's block by one texel for
   // each frame that names it, to the texture's whole size once. The other effects' frames name
-  // copies of the skin's and the shadows' textures ("zbits" and the animation's name and frame).
+  // pictures of 16 x 16 ("zbits" and the animation's name and frame): copies of the skin's, or
+  // the shadows' pattern at that size.
   const auto own = [&](const std::string& anim, u32 frame, const Texture& of) {
     Texture t = of;
     t.checksum = checksum_of(("zbits" + anim + std::to_string(frame)).c_str());
     r.textures.push_back(t);
-    return std::pair<u32, u32>{frame16, u32(r.textures.size() - 1)};
+    return std::pair<u32, u32>{box(t), u32(r.textures.size() - 1)};
   };
   const Texture skin = r.textures[0], shadow = r.textures[1];
-  std::vector<TextureAnim> anims = {{"Shadow", {{frame16, 1}}},
-                                    {"SMOKE", {own("SMOKE", 0, skin), own("SMOKE", 1, shadow)}},
+  const Texture pattern = checker_texture(0, kind_4bit, 16, 16, art.pal16.checksum, 6);
+  std::vector<TextureAnim> anims = {{"Shadow", {{box(shadow), 1}}},
+                                    {"SMOKE", {own("SMOKE", 0, skin), own("SMOKE", 1, pattern)}},
                                     {"orbit", {own("orbit", 0, skin)}},
-                                    {"ribbon", {own("ribbon", 0, shadow)}},
+                                    {"ribbon", {own("ribbon", 0, pattern)}},
                                     {"smtile", {own("smtile", 0, skin)}},
-                                    {"Buttons", {own("Buttons", 0, skin), own("Buttons", 1, shadow)}}};
+                                    {"Buttons", {own("Buttons", 0, skin), own("Buttons", 1, pattern)}}};
   anims.push_back(sprite_font(r, art, kSmallFont));
   anims.push_back(sprite_font(r, art, kBuiltInFont));
   r.chunks.push_back(texture_anims_chunk(anims));

@@ -127,6 +127,35 @@ TEST(RegionWriter, TheToolWritesTheLevelAndItsDamagedFiles) {
 
 }  // namespace
 
+// The effects' texture animations: each frame's box is the size of the picture it names, since
+// the prompts' button icons are drawn at their frame's size with the whole of their texture (a
+// picture larger than its box was drawn squeezed, every other texel of it) and the strips are
+// as wide as their frame.
+TEST(RegionWriter, TheEffectsFramesAreTheSizeOfTheirPictures) {
+  const std::vector<LevelFile> level = demo_level();
+  const auto bits = std::find_if(level.begin(), level.end(), [](const LevelFile& f) { return f.name == "BITS"; });
+  ASSERT_NE(bits, level.end());
+  const Region& r = bits->region;
+  const auto chunk = std::find_if(r.chunks.begin(), r.chunks.end(), [](const Chunk& c) { return c.tag == tag_texture_anims; });
+  ASSERT_NE(chunk, r.chunks.end());
+  const std::string& d = chunk->data;
+  std::size_t at = 4, frames_seen = 0;
+  for (u32 a = 0, anims = w32(d, 0); a < anims; ++a) {
+    const std::string name = d.substr(at, 8).c_str();
+    const u32 frames = w32(d, at + 8);
+    at += 12;
+    for (u32 i = 0; i < frames; ++i, at += 8, ++frames_seen) {
+      const u32 word = w32(d, at), texture = w32(d, at + 4);
+      ASSERT_LT(texture, r.textures.size()) << name << " " << i;
+      EXPECT_EQ(word & 0xffff, 0u) << name << " " << i;  // no offsets
+      EXPECT_EQ((word >> 16) & 0xff, r.textures[texture].width) << name << " " << i;
+      EXPECT_EQ(word >> 24, r.textures[texture].height) << name << " " << i;
+    }
+  }
+  EXPECT_EQ(at, d.size());
+  EXPECT_GT(frames_seen, 0u);
+}
+
 // The medals are seen only on the competitions' result screens, 140 units before the camera:
 // one at half size (0x800) under the title, or three side by side 30 units apart at 0x500 of their
 // size (0x600 with three golds). At half size a medal stands at least a quarter of its distance

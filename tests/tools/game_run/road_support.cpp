@@ -119,6 +119,9 @@ std::string screen_check_dir(const std::string& road, const std::string& rendere
 std::vector<std::string> screen_check_env(const std::string& shots, const std::string& renderer) {
   std::vector<std::string> env = {"ZEPT_SCREEN_CHECK=" + shots, "ZEPT_RENDER3D=" + renderer, "ZEPT_SCALE=1",
                                   "ZEPT_GL_SCALE=1", "LP_NUM_THREADS=0"};
+  // Screenshots asked of a road (ZEPT_SHOT, ZEPT_SHOTDIR) go to a folder of each renderer's own,
+  // so that the second run's do not overwrite the first's.
+  if (const char* asked = std::getenv("ZEPT_SHOTDIR")) env.push_back("ZEPT_SHOTDIR=" + std::string(asked) + "/" + renderer);
 #ifndef _WIN32
   // Under Wine the C library's larger reserve leaves the program no room for its own mappings.
   env.insert(env.end(),

@@ -80,7 +80,9 @@ void show_message(s32 text, s32 frames) {
 
 s32 Shell_LoadCareerScreen() {
   const s32 r = run_card_screen(LOAD_ACTION_CAREER);
-  Options_GetPreferences();
+  // A loaded career brings its preferences; a load left or failed keeps the live ones, which
+  // the options may have changed since they were last copied into the career block.
+  if (r == CARD_CAREER_LOADED) Options_GetPreferences();
   clamp_level(GPrefSfxLevel);
   clamp_level(GPrefMusicLevel);
   for (s32 i = 0; i < 4; ++i) {

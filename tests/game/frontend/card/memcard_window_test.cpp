@@ -125,4 +125,37 @@ TEST_F(MemCardWindow, ACareerLoadLeavesTheShellsBackgroundAsItWas) {
   }
 }
 
+// The preferences after the shell's career load: a career that loads brings its own; a load left
+// (no career on the card) or failed (a save that fails its check) keeps the live ones, which the
+// options changed after they were last copied into the career block. Those reverted to the
+// block's copy, so that "trick tips" and "score display" showed their old values again after LOAD
+// DATA found nothing to load.
+TEST_F(MemCardWindow, ACareerLoadThatLoadsNothingKeepsTheLivePreferences) {
+  const struct {
+    const char* what;
+    s32 careers;
+    bool broken;
+    s32 result, tips, score;
+  } cases[] = {
+      {"no career on the card", 0, false, -1, 0, 0},
+      {"a career that fails its check", 1, true, 0, 0, 0},
+      {"a career that loads, saved with both on", 1, false, 19, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(saves_dir);
+    saves_forget();
+    Career_Init();
+    GPrefTrickTips = GPrefScoreDisplay = 1;
+    Options_SetPreferences();
+    for (s32 i = 0; i < c.careers; ++i) ASSERT_NO_FATAL_FAILURE(put_career(("CARD " + std::to_string(i)).c_str(), c.broken));
+    GPrefTrickTips = GPrefScoreDisplay = 0;  // as the options' toggles leave them
+    script({{40, kCross}, {44, 0}, {120, kCross}, {124, 0}});
+    EXPECT_EQ(Shell_LoadCareerScreen(), c.result);
+    EXPECT_EQ(GPrefTrickTips, c.tips);
+    EXPECT_EQ(GPrefScoreDisplay, c.score);
+  }
+  Career_Init();
+}
+
 }  // namespace

@@ -444,6 +444,28 @@ constexpr SpriteFontShape kSmallFont{"Fontsmll", "zfontsm", SMALL_FONT_CHARS, SM
 constexpr SpriteFontShape kBuiltInFont{"Font", "zfont", SPRITE_FONT_CHARS, SPRITE_FONT_WIDTH, SPRITE_FONT_HEIGHT,
                                        SPRITE_FONT_TOP, 2};
 
+// The prompts' button icons ("Buttons": frame 0 accept, frame 1 back), 16 x 16 pixels of the
+// 16-colour gradient palette: the cross in light (9) on a blue button (1), the triangle in blue
+// on a green one (10), outside the button the transparency key (0).
+constexpr const char* kCrossIcon[16] = {
+    ".....oooooo.....", "...oooooooooo...", "..oooooooooooo..", ".oooooooooooooo.",
+    ".ooo##oooo##ooo.", "oooo###oo###oooo", "ooooo######ooooo", "oooooo####oooooo",
+    "oooooo####oooooo", "ooooo######ooooo", "oooo###oo###oooo", ".ooo##oooo##ooo.",
+    ".oooooooooooooo.", "..oooooooooooo..", "...oooooooooo...", ".....oooooo.....",
+};
+constexpr const char* kTriangleIcon[16] = {
+    ".....oooooo.....", "...oooooooooo...", "..ooooo##ooooo..", ".oooooo##oooooo.",
+    ".ooooo####ooooo.", "ooooo##oo##ooooo", "ooooo##oo##ooooo", "oooo##oooo##oooo",
+    "oooo##oooo##oooo", "ooo##oooooo##ooo", "ooo##oooooo##ooo", ".o############o.",
+    ".o############o.", "..oooooooooooo..", "...oooooooooo...", ".....oooooo.....",
+};
+Texture button_icon(const char* name, const char* const (&rows)[16], u8 button, u8 symbol, const Art& art) {
+  Texture t{checksum_of(name), kind_4bit, art.pal16.checksum, 16, 16, {}, 0, true};
+  for (const char* row : rows)
+    for (u32 x = 0; x < 16; ++x) t.pixels.push_back(row[x] == '#' ? symbol : row[x] == 'o' ? button : 0);
+  return t;
+}
+
 // The effects' region every level start loads ("bits"): the effects' texture animations, the
 // ground shadows' texture and the two sprite fonts. Each frame's box is its picture's size: the
 // prompts' button icons ("Buttons") are drawn at their frame's size with the whole of their
@@ -456,12 +478,16 @@ Region effects_region(const Art& art) {
   // Every frame names a texture of its own: the game widens a texture's block by one texel for
   // each frame that names it, to the texture's whole size once. The other effects' frames name
   // pictures of 16 x 16 ("zbits" and the animation's name and frame): copies of the skin's, or
-  // the shadows' pattern at that size.
+  // the shadows' pattern at that size; the button icons are pictures of their own.
   const auto own = [&](const std::string& anim, u32 frame, const Texture& of) {
     Texture t = of;
     t.checksum = checksum_of(("zbits" + anim + std::to_string(frame)).c_str());
     r.textures.push_back(t);
     return std::pair<u32, u32>{box(t), u32(r.textures.size() - 1)};
+  };
+  const auto icon = [&](u32 frame, const char* const (&rows)[16], u8 button, u8 symbol) {
+    r.textures.push_back(button_icon(("zbitsButtons" + std::to_string(frame)).c_str(), rows, button, symbol, art));
+    return std::pair<u32, u32>{box(r.textures.back()), u32(r.textures.size() - 1)};
   };
   const Texture skin = r.textures[0], shadow = r.textures[1];
   const Texture pattern = checker_texture(0, kind_4bit, 16, 16, art.pal16.checksum, 6);
@@ -470,7 +496,7 @@ Region effects_region(const Art& art) {
                                     {"orbit", {own("orbit", 0, skin)}},
                                     {"ribbon", {own("ribbon", 0, pattern)}},
                                     {"smtile", {own("smtile", 0, skin)}},
-                                    {"Buttons", {own("Buttons", 0, skin), own("Buttons", 1, pattern)}}};
+                                    {"Buttons", {icon(0, kCrossIcon, 1, 9), icon(1, kTriangleIcon, 10, 1)}}};
   anims.push_back(sprite_font(r, art, kSmallFont));
   anims.push_back(sprite_font(r, art, kBuiltInFont));
   r.chunks.push_back(texture_anims_chunk(anims));

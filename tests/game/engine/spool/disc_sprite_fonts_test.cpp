@@ -148,4 +148,70 @@ TEST_F(DiscSpriteFonts, EveryAnimationFrameOfTheEffectsDrawsItsWholeTextureAndNo
   }
 }
 
+// The prompts' button icons ("Buttons": frame 0 accept, frame 1 back) as video memory holds them,
+// read as a picture: a button of one colour on the transparency key with a symbol of another on
+// it, the accept icon a cross (both diagonals through its middle, the same mirrored either way)
+// and the back icon a triangle (the same mirrored left to right, wider row by row down to a
+// solid base). They were the skin's and the shadows' checker textures, which read as noise.
+TEST_F(DiscSpriteFonts, TheButtonIconsShowACrossAndATriangle) {
+  load_bits();
+  const TextureAnimFrame* frames = Spool_FindAnim("Buttons");
+  ASSERT_NE(frames, nullptr);
+  ASSERT_EQ(psx_ref<u32>(psx_addr(frames) - 4), 2u);
+  for (u32 frame : {0u, 1u}) {
+    SCOPED_TRACE(frame == 0 ? "accept: a cross" : "back: a triangle");
+    ASSERT_NE(frames[frame].texture, 0u);
+    const TextureBlock& b = *psx_ptr<const TextureBlock>(frames[frame].texture);
+    ASSERT_EQ(b.u1 - b.u0, 16);
+    ASSERT_EQ(b.v2 - b.v0, 16);
+    u32 at[16][16];
+    for (u32 y = 0; y < 16; ++y)
+      for (u32 x = 0; x < 16; ++x) at[y][x] = texel_index(b, x, y);
+    const u32 button = at[0][8];
+    ASSERT_EQ(at[0][0], 0u) << "the corners see-through";
+    ASSERT_NE(button, 0u) << "the button reaches the top edge";
+    const auto symbol = [&](u32 x, u32 y) { return at[y][x] != 0 && at[y][x] != button; };
+    std::string picture;
+    u32 symbol_colour = 0, symbol_pixels = 0;
+    bool mirrored_across = true, mirrored_down = true;
+    for (u32 y = 0; y < 16; ++y) {
+      for (u32 x = 0; x < 16; ++x) {
+        picture += at[y][x] == 0 ? '.' : symbol(x, y) ? '#' : 'o';
+        if (symbol(x, y)) {
+          if (symbol_colour == 0) symbol_colour = at[y][x];
+          EXPECT_EQ(at[y][x], symbol_colour) << "one symbol colour, at " << x << "," << y;
+          ++symbol_pixels;
+        }
+        mirrored_across = mirrored_across && symbol(x, y) == symbol(15 - x, y);
+        mirrored_down = mirrored_down && symbol(x, y) == symbol(x, 15 - y);
+      }
+      picture += '\n';
+    }
+    SCOPED_TRACE("\n" + picture);
+    ASSERT_GE(symbol_pixels, 16u);
+    EXPECT_TRUE(mirrored_across);
+    if (frame == 0) {
+      EXPECT_TRUE(mirrored_down);
+      for (u32 i : {5u, 7u, 10u}) EXPECT_TRUE(symbol(i, i) && symbol(15 - i, i)) << "the diagonals at " << i;
+      EXPECT_FALSE(symbol(7, 3) || symbol(3, 7)) << "not a plus";
+      continue;
+    }
+    EXPECT_FALSE(mirrored_down);
+    s32 last_width = 0, last_row = -1;
+    for (u32 y = 0; y < 16; ++y) {
+      s32 left = -1, right = -1;
+      for (u32 x = 0; x < 16; ++x)
+        if (symbol(x, y)) right = s32(x), left = left < 0 ? s32(x) : left;
+      if (left < 0) continue;
+      EXPECT_GE(right - left, last_width) << "row " << y;
+      last_width = right - left;
+      last_row = s32(y);
+    }
+    ASSERT_GE(last_row, 0);
+    for (s32 x = 8 - last_width / 2 - 1; x <= 7 + last_width / 2 + 1; ++x)
+      EXPECT_TRUE(symbol(u32(x), u32(last_row))) << "the base solid at " << x;
+    EXPECT_GE(last_width, 8) << "a base as wide as half the button";
+  }
+}
+
 }  // namespace

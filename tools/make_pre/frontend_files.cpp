@@ -51,6 +51,32 @@ std::string sprite(u16 w, u16 h, Colour fill) {
   return psx_region::write_bmp8(b);
 }
 
+// An arrow pointing left or right across a picture of w x h pixels: a triangle with its base
+// along one side and its point at the middle of the other, a black edge 2 pixels wide, inside a
+// transparent (magenta) margin of 4 pixels.
+std::string arrow(u16 w, u16 h, Colour fill, bool right) {
+  psx_region::Bmp b;
+  b.width = w;
+  b.height = h;
+  b.palette = {{255, 0, 255}, fill, {0, 0, 0}};
+  const s32 length = w - 8, base = h - 8;
+  // Whether pixel (x, y) lies in the triangle; x counted from the base, rows in halves from
+  // the middle line.
+  const auto inside = [&](s32 x, s32 y) {
+    const s32 from_middle = 2 * y - (h - 1) < 0 ? h - 1 - 2 * y : 2 * y - (h - 1);
+    return x >= 0 && x < length && from_middle * length <= base * (length - x);
+  };
+  for (s32 y = 0; y < h; ++y)
+    for (s32 x = 0; x < w; ++x) {
+      const s32 from_base = right ? x - 4 : w - 5 - x;
+      bool core = true;
+      for (s32 d = -2; d <= 2; d += 4)
+        core = core && inside(from_base + d, y) && inside(from_base, y + d);
+      b.pixels.push_back(!inside(from_base, y) ? u8(0) : core ? u8(1) : u8(2));
+    }
+  return psx_region::write_bmp8(b);
+}
+
 // The level select's pack: the map marker, the tape and check icons, the large medals, the boxes
 // behind the career's tape count and the single session's scores, and the screen's three fonts.
 std::vector<File> level_pack() {
@@ -95,7 +121,12 @@ std::string two_player(std::string name) {
 
 std::vector<File> sprites_pack() {
   std::vector<File> f;
-  for (int i = 1; i <= 4; ++i) f.emplace_back("levbut" + std::to_string(i) + ".bmp", sprite(24, 40, {40, 160, 250}));
+  // The arrows of the menus and the selects, 44 x 68 as the menus' highlights take them: 1 and 3
+  // point left, 2 and 4 right, 3 and 4 the brighter flashes. The menus put 2 left of the chosen
+  // line and 1 right of it, both pointing at it.
+  for (int i = 1; i <= 4; ++i)
+    f.emplace_back("levbut" + std::to_string(i) + ".bmp",
+                   arrow(44, 68, i <= 2 ? Colour{40, 160, 250} : Colour{150, 230, 255}, i % 2 == 0));
   f.emplace_back("opt_dotr.bmp", sprite(16, 16, {20, 20, 240}));
   f.emplace_back("opt_dotg.bmp", sprite(16, 16, {20, 240, 20}));
   for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, {30, 200, 230}));

@@ -44,7 +44,9 @@ inline std::string synthetic_level_name(s32 row) {
 // "lev1sel.bmp" .. "lev9sel.bmp", 300 x 150.
 inline std::string synthetic_level_preview(s32 row) { return "lev" + std::to_string(row + 1) + "sel.bmp"; }
 inline constexpr s32 kSyntheticPreviewW = 300, kSyntheticPreviewH = 150;
-inline constexpr s32 synthetic_level_map_x(s32 row) { return 120 + 40 * row; }
+// The levels' places on the select's map: their markers (32 x 32 about the place) in a row left
+// of the career's and the scores' box at x 375 and below the picture window.
+inline constexpr s32 synthetic_level_map_x(s32 row) { return 50 + 36 * row; }
 inline constexpr s32 synthetic_level_map_y(s32 row) { return 300 + 10 * (row % 3); }
 // "LEVEL1_T" .. "LEVEL9_T".
 inline const char* synthetic_level_file(s32 row) {

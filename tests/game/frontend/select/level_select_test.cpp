@@ -3,6 +3,7 @@
 // presses with its sliding texts, accept on open and locked levels, and the screen without room
 // in video memory.
 #include <cstring>
+#include <string>
 
 #include "game/frontend/cheats/cheats.h"
 #include "gpu/libgpu/libgpu.h"
@@ -40,6 +41,27 @@ class LevelSelect : public SelectTest {
     return s;
   }
 };
+
+// Each level's map marker, 32 x 32 about its place on the map (record +40, +44), lies on the
+// screen and clear of what the screen draws beside the map: the picture window, the row of tapes,
+// the two arrows and the box of the career's tape count and the single session's scores. The
+// last three levels' markers lay over that box, the last one over the first score's initials.
+TEST_F(LevelSelect, TheMapMarkersStayClearOfTheBoxesAndThePicture) {
+  struct Box {
+    const char* what;
+    s32 x, y, w, h;
+  };
+  const Box boxes[] = {{"the picture window", 137, 115, 442, 154}, {"the tapes", 266, 93, 180, 34},
+                       {"the left arrow", 91, 158, 44, 68},        {"the right arrow", 583, 158, 44, 68},
+                       {"the box of the tapes and scores", 375, 287, 240, 102}};
+  for (s32 level = 0; level < GLevelSelectCount; ++level) {
+    const s32 x = GLevelTable[level].select_position[0] - 16, y = GLevelTable[level].select_position[1] - 16;
+    SCOPED_TRACE("level " + std::to_string(level) + ", marker at " + std::to_string(x) + "," + std::to_string(y));
+    EXPECT_TRUE(x >= 0 && y >= 0 && x + 32 <= 640 && y + 32 <= 480);
+    for (const Box& b : boxes)
+      EXPECT_FALSE(x < b.x + b.w && b.x < x + 32 && y < b.y + b.h && b.y < y + 32) << "over " << b.what;
+  }
+}
 
 TEST_F(LevelSelect, LevelsOpenByModeCareerAndMedals) {
   EXPECT_EQ(GLevelSelectCount, 9) << "the tenth record has no name";

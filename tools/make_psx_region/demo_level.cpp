@@ -47,10 +47,18 @@ Model ramp_model(u32 checksum) {
                                   {{{40, 0, -60}, {40, 0, 60}, {40, -40, 60}}, {1, 0, 0}}});
 }
 
+// A model of trigger faces, which collide as triggers and are never seen: each face stores 0x80
+// without 0x40, which the renderer's fix-up turns into neither drawing bit (the emitters skip
+// such a face, and a model with no other marks its items not drawn).
+Model unseen(Model m) {
+  for (Face& f : m.faces) f.flags = u16((f.flags & ~0x40) | 0x80);
+  return m;
+}
+
 // A trigger across the environment: crossing it either way fires its model's command point.
 Model trigger_model(u32 checksum) {
   const std::vector<std::array<s16, 3>> outline = {{0, 0, -200}, {0, 0, 200}, {0, -100, 200}, {0, -100, -200}};
-  return polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}});
+  return unseen(polygon_model(checksum, {{outline, {-1, 0, 0}, 0x2}, {outline, {1, 0, 0}, 0x2}}));
 }
 
 // The gap across the rail: two trigger faces across z (at z -20 and 40, x -30 to 30, 100 units
@@ -59,8 +67,8 @@ Model rail_gap_model(u32 checksum) {
   auto across = [](s16 z) {
     return std::vector<std::array<s16, 3>>{{-30, 0, z}, {30, 0, z}, {30, -100, z}, {-30, -100, z}};
   };
-  return polygon_model(checksum, {{across(-20), {0, 0, -1}, 0x2}, {across(-20), {0, 0, 1}, 0x2},
-                                  {across(40), {0, 0, -1}, 0x2}, {across(40), {0, 0, 1}, 0x2}});
+  return unseen(polygon_model(checksum, {{across(-20), {0, 0, -1}, 0x2}, {across(-20), {0, 0, 1}, 0x2},
+                                         {across(40), {0, 0, -1}, 0x2}, {across(40), {0, 0, 1}, 0x2}}));
 }
 
 // A box that breaks whole (the model's flag 0x2) when a trigger script kills it: its sides are

@@ -92,3 +92,39 @@ TEST_F(RegionToView, AGeneratedRegionLoadedFixedUpAndAViewSetUp) {
   const CVector v{30000 << 12, 10000 << 12, 0};
   EXPECT_EQ(CVector_Length(&v), 31621);
 }
+
+// The synthetic level's environments through the renderer's fix-up: the items of trigger models
+// (every face a trigger face: the environments' triggers and the gap across the rail) draw
+// nothing and still collide, as trigger planes on a disc are never seen; every other item of
+// the environments is drawn.
+TEST_F(RegionToView, TheSyntheticLevelsTriggerPlanesAreNotDrawnButStillCollide) {
+  std::vector<LevelFile> environments;
+  for (const LevelFile& f : demo_level())
+    if (f.name == "ZENVA" || f.name == "ZENVB" || f.name == "ZENVC") environments.push_back(f);
+  ASSERT_EQ(environments.size(), 3u);
+  use_region_files(environments);
+  int triggers = 0;
+  for (const LevelFile& f : environments) {
+    SCOPED_TRACE(f.name);
+    const s32 region = load(f.name.c_str());
+    ASSERT_GE(region, 0);
+    const SpoolRegion& reg = SpoolRegions[region];
+    ASSERT_EQ(reg.processed, 1);
+    PsxFileHeader* file = psx_ptr<PsxFileHeader>(reg.data);
+    const ::Item* items = region_items(file);
+    for (u32 i = 0; i < file->item_count; ++i) {
+      SModel* model = psx_ptr<SModel>(psx_ptr<u32>(reg.models)[items[i].model]);
+      bool trigger = model->face_count > 0;
+      u8* face = model_faces(model);
+      for (u32 n = 0; n < model->face_count; ++n, face += face_record_size(face))
+        trigger = trigger && (reinterpret_cast<const SFace*>(face)->collision & 0x2);
+      SCOPED_TRACE(testing::Message() << "item " << i << ", model " << items[i].model);
+      EXPECT_EQ((items[i].flags & ITEM_NOT_DRAWN) != 0, trigger);
+      if (trigger) {
+        ++triggers;
+        EXPECT_EQ(items[i].flags & ITEM_NOT_COLLIDABLE, 0);
+      }
+    }
+  }
+  EXPECT_EQ(triggers, 4) << "each environment's trigger and the gap across the rail";
+}

@@ -9,17 +9,28 @@
 
 namespace trg {
 
+namespace {
+
+// The level's two skies (the second, the evening's, hidden), made from the level's model region;
+// the object-model region is the animated one again behind them. Every run makes them anew: a
+// restart in place kills every object, backgrounds too, and runs only the restart point's list,
+// not the start scripts, so each restart point's list carries them.
+constexpr const char* kSkies = R"(cmd 142 ZLEVEL
+cmd 171 @zskydome 0 0 0
+cmd 171 @zskydome2 0 0 0
+cmd 132 1
+cmd 142 ZANIM
+)";
+
+}  // namespace
+
 const char* demo_description() {
-  return R"(# The synthetic level.
-node start                # 0: the level, its model regions and first environment, two skies (the second hidden)
+  static const std::string text = std::string(R"(# The synthetic level.
+node start                # 0: the level, its model regions and first environment (the skies come with each run)
 cmd 126 ZLEVEL
 cmd 126 ZANIM
 cmd 126 C_TAXI
 cmd 128 ZENVA
-cmd 142 ZLEVEL
-cmd 171 @zskydome 0 0 0
-cmd 171 @zskydome2 0 0 0
-cmd 132 1
 cmd 142 ZANIM
 cmd 104 10 6000 2048
 cmd 202 0x0020 0x4060
@@ -33,13 +44,13 @@ cmd 142 ZANIM
 cmd 104 10 4000 2048
 cmd 202 0x0020 0x4060
 node restart              # 2: where a run starts; its pulse makes the rails (a rail is made when a pulse
-                          # reaches its first node)
+                          # reaches its first node); each restart point's list makes the skies
 links 14 34
 pos 0 -10 -150
 angles 0 0 0
 name Re_Start
 cmd 128 ZENVA
-cmd 105 3
+)") + kSkies + R"(cmd 105 3
 cmd 3
 node restart              # 3, 4: the HORSE starts on the first environment, either side of the start and
                           # facing as it does
@@ -47,17 +58,17 @@ pos -60 -10 -150
 angles 0 0 0
 name H_North
 cmd 128 ZENVA
-node restart
+)" + kSkies + R"(node restart
 pos 60 -10 -150
 angles 0 0 0
 name H_South
 cmd 128 ZENVA
-node restart              # 5: the second player's start
+)" + kSkies + R"(node restart              # 5: the second player's start
 pos 30 -10 -150
 angles 0 0 0
 name RE_2P
 cmd 128 ZENVA
-node point                # 6: the first environment's wall: the second environment, a gap opens
+)" + kSkies + R"(node point                # 6: the first environment's wall: the second environment, a gap opens
 id @zenvawall
 links 7
 cmd 134 1
@@ -210,6 +221,7 @@ node item                 # 41: the box beside the rail that breaks whole, broke
 id @zenvabox
 node end
 )";
+  return text.c_str();
 }
 
 std::string demo_nodes() {

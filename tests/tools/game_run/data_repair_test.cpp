@@ -99,7 +99,7 @@ TEST_F(DataRepairs, TheAdviceOfADamagedFileMessageRepairsWhenFollowed) {
   const Case cases[] = {
       {"overlapping-models", "FATAL: ZLEVEL.psx is damaged (model 1 overlaps model 0). "},
       {"trigger-offset-past-end",
-       "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1386 bytes). "},
+       "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1538 bytes). "},
       {"sprite-past-pack", "FATAL: The game asked for bar9.bmp, which is not in the Data folder. "},
       // A name of a table of the Data folder's copy of the executable, damaged.
       {"", "FATAL: The game asked for main_x.bmp, which is not in the Data folder. "},

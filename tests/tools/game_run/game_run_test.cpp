@@ -221,7 +221,7 @@ TEST(EndToEnd, DamagedDiscsEndWithTheirMessage) {
        "FATAL: The game asked for bar9.bmp, which is not in the Data folder. Delete Data\\Manifest.txt to extract the "
        "game files from the disc again."},
       {"trigger-offset-past-end", 1,
-       "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1386 bytes). Delete "
+       "FATAL: LEVEL1_T.trg is damaged (node 42 lies at 4294967280, outside the file's 1538 bytes). Delete "
        "Data\\Manifest.txt to extract the game files from the disc again."},
       {"truncated-level", 1,
        "FATAL: ZLEVEL.psx is damaged (the chunk list has no end tag). Delete Data\\Manifest.txt to extract the game "

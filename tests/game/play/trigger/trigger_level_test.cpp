@@ -42,8 +42,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   use_data_files(data);
 
   Trig_InitialParseTRGFile("LEVEL1_T");
-  // The start script loaded the level's regions and the first environment, and waited for them;
-  // it made the two skies of the level's region and hid the second.
+  // The start script loaded the level's regions and the first environment, and waited for them.
   const s32 level = Spool_FindRegion("ZLEVEL"), models = Spool_FindRegion("ZANIM");
   ASSERT_GE(level, 0);
   ASSERT_GE(models, 0);
@@ -60,9 +59,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(23)", "CPlatform(20)", "CPlatform(7)", "CPowerUp(31)", "CPowerUp(30)",
                                   "CPowerUp(29)", "CPowerUp(28)", "CPowerUp(27)", "CPowerUp(8)", "CCar(13)",
                                   "CTrickOb(33)", "CTrickOb(16)", "CamPt(17)", "CLight(18)"}));
-  ASSERT_EQ(count(BackgroundList), 2);
-  EXPECT_TRUE(background(1)->flags & ITEM_HIDDEN_VIEW1) << "the second sky hidden";
-  EXPECT_FALSE(background(0)->flags & ITEM_HIDDEN_VIEW1);
+  EXPECT_EQ(count(BackgroundList), 0) << "the skies come with the run's restart point";
   EXPECT_EQ(count(PlatformList), 2);
   EXPECT_EQ(count(PowerUpList), 6);
   EXPECT_EQ(count(SuspendedList), 1) << "the car waits to be woken";
@@ -71,7 +68,8 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(HorseRestartNameCount, 2);
 
   // The run starts at the file's first restart point, whose pulse makes the rails: the one over the
-  // ramp and the one along the quarter pipes' lips.
+  // ramp and the one along the quarter pipes' lips. Its list makes the two skies of the level's
+  // region and hides the second; the object-model region is the animated one again.
   CRindo* skater = make_skater();
   skater->sequence_open = 1;  // a combo takes the gaps as its tricks
   Skater1 = skater;
@@ -82,6 +80,11 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   ASSERT_NE(RailList, nullptr);
   ASSERT_NE(RailList->next, nullptr);
   EXPECT_EQ(join({RailList->first_node, RailList->next->first_node}), "34,14");
+  ASSERT_EQ(count(BackgroundList), 2);
+  EXPECT_TRUE(background(1)->flags & ITEM_HIDDEN_VIEW1) << "the second sky hidden";
+  EXPECT_FALSE(background(0)->flags & ITEM_HIDDEN_VIEW1);
+  EXPECT_EQ(BackgroundList->region, level) << "the skies are the level region's models";
+  EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
 
   // The first environment's trigger puts the second sky in place of the first.
   collision_pass(skater, {checksum_of("zenvatrigger")});
@@ -122,7 +125,14 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_EQ(CurrentRestart, 3);
   EXPECT_STREQ(trig_restart_name(CurrentRestart), "H_North");
 
+  // Started again there in place: every background is killed with the other objects, and the
+  // restart point's list makes the run's skies anew, the evening's hidden again.
+  DeleteList(BackgroundList);
+  ASSERT_EQ(count(BackgroundList), 0);
   Trig_ExecuteRestart();
+  ASSERT_EQ(count(BackgroundList), 2);
+  EXPECT_FALSE(background(0)->flags & ITEM_HIDDEN_VIEW1);
+  EXPECT_TRUE(background(1)->flags & ITEM_HIDDEN_VIEW1);
   EXPECT_EQ(item_position(skater), units(-60, -10, -150));
   EXPECT_EQ(skater->pos_before, units(-60, -10, -150));
   EXPECT_EQ(item_angles(skater).y, 2048);

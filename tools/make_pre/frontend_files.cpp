@@ -175,10 +175,12 @@ std::vector<File> frontend_files() {
   f.emplace_back("Sprites.pre", write_pack(sprites_pack()));
   f.emplace_back("mainf.fnt", fnt_game_font("FRONT.FNT"));  // the menus' font
   f.emplace_back("Start_1.fnt", fnt_game_font("FRONT.FNT"));  // the title's
-  // The heads-up display's sprites, loaded at every level start.
-  f.emplace_back("scorep.bmp", sprite(96, 32, {40, 40, 200}));
+  // The heads-up display's sprites, loaded at every level start. The score panel, drawn 20 above
+  // the panel's place, holds the score that ends 125 to its right; the special bar's frame,
+  // 4 to the left of it, holds the bar of up to 120 pixels drawn 10 below its top.
+  f.emplace_back("scorep.bmp", sprite(136, 32, {40, 40, 200}));
   f.emplace_back("special.bmp", sprite(64, 16, {40, 200, 200}));
-  f.emplace_back("spec_bar.bmp", sprite(64, 8, {40, 220, 40}));
+  f.emplace_back("spec_bar.bmp", sprite(128, 16, {20, 70, 20}));
   f.emplace_back("paused.bmp", sprite(64, 24, {200, 200, 200}));
   // The skater selects' packs: their fonts, and the two-player screen's bars.
   f.emplace_back("Player1.pre", write_pack({{"stats1.fnt", fnt_game_font("FRONT.FNT")},

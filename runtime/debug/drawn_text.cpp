@@ -45,8 +45,6 @@ void note_packet(u32 packet, u32 which) {
   if (drawn_area_recording && packet) building_packets[packet] = which;
 }
 
-u16 vram_at(const u16* vram, int x, int y) { return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)]; }
-
 // The texels and palette a slice is drawn from, as they lie in `vram` now.
 void take_texels(DrawnSprite& s, const u16* vram) {
   const int page_x = (s.tpage & 0xF) * 64, page_y = (s.tpage >> 4 & 1) * 256, mode = s.tpage >> 7 & 3;
@@ -56,11 +54,11 @@ void take_texels(DrawnSprite& s, const u16* vram) {
   s.loaded.resize(static_cast<std::size_t>(wide) * s.texels_high);
   for (int j = 0; j < s.texels_high; ++j)
     for (int i = 0; i < wide; ++i)
-      s.loaded[static_cast<std::size_t>(j) * wide + i] = vram_at(vram, page_x + first + i, page_y + s.v + j);
+      s.loaded[static_cast<std::size_t>(j) * wide + i] = drawn_vram_at(vram, page_x + first + i, page_y + s.v + j);
   s.palette.clear();
   if (mode > 1) return;
   const int clut_x = (s.clut & 0x3F) * 16, clut_y = s.clut >> 6 & 0x1FF;
-  for (int i = 0; i < (mode == 0 ? 16 : 256); ++i) s.palette.push_back(vram_at(vram, clut_x + i, clut_y));
+  for (int i = 0; i < (mode == 0 ? 16 : 256); ++i) s.palette.push_back(drawn_vram_at(vram, clut_x + i, clut_y));
 }
 
 // The draw area of a noted packet of these notes; false when it is not one of them.

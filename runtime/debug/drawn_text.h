@@ -116,6 +116,10 @@ inline void drawn_sprite_note(u32 buffer, u32 primitives, u32 image, const Drawn
 extern bool drawn_area_recording;
 // The key of a packet in the notes: its host address.
 inline u32 drawn_packet(const void* packet) { return static_cast<u32>(reinterpret_cast<uintptr_t>(packet)); }
+// The halfword of video memory (1024 x 512) at (x, y), wrapped as the GPU wraps its reads.
+inline u16 drawn_vram_at(const u16* vram, int x, int y) {
+  return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)];
+}
 // `vram` is video memory (1024 x 512 halfwords) as the GPU reads it for the packet.
 void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area, const u16* vram);
 inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom, const u16* vram) {

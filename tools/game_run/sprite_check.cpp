@@ -17,9 +17,6 @@ u32 sprites_checked = 0, ticks_checked = 0, sprites_unseen = 0;
 std::vector<DrawnSprite> previous;  // the frame sprite_check_changed saw last
 constexpr u32 kReportsMax = 40;
 
-// The halfword of video memory at (x, y), wrapped as the GPU wraps its texture reads.
-u16 vram_at(const u16* vram, int x, int y) { return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)]; }
-
 // The halfword of the sprite's texture page at (x, y) of it: the one the GPU read when it drew
 // the slice, or video memory's (a slice not drawn).
 u16 page_at(const u16* vram, const DrawnSprite& s, int page_x, int page_y, int x, int y, int per_halfword) {
@@ -28,13 +25,13 @@ u16 page_at(const u16* vram, const DrawnSprite& s, int page_x, int page_y, int x
     if (i >= 0 && j >= 0 && i < s.loaded_wide && static_cast<std::size_t>(j + 1) * s.loaded_wide <= s.loaded.size())
       return s.loaded[static_cast<std::size_t>(j) * s.loaded_wide + i];
   }
-  return vram_at(vram, page_x + x, page_y + y);
+  return drawn_vram_at(vram, page_x + x, page_y + y);
 }
 
 // Colour `index` of the sprite's palette: the one the GPU read, or video memory's.
 u16 colour_at(const u16* vram, const DrawnSprite& s, int clut_x, int clut_y, int index) {
   if (static_cast<std::size_t>(index) < s.palette.size()) return s.palette[static_cast<std::size_t>(index)];
-  return vram_at(vram, clut_x + index, clut_y);
+  return drawn_vram_at(vram, clut_x + index, clut_y);
 }
 
 // Texel (u, v) of the sprite's texture page through its palette, as a 15-bit colour (0: the

@@ -6,6 +6,7 @@
 #include "game/engine/movie/movie.h"
 #include "game/frontend/credits/credits.h"
 #include "game/frontend/widgets/widgets.h"
+#include "gpu/libgpu/drawn_quad.h"
 #include "gpu/libgpu/libgpu.h"
 #include "gpu/libgpu/libgpu_types.h"
 #include "runtime/clock/vsync.h"
@@ -112,9 +113,7 @@ void Credits_MovieBackground(s32 step) {
   }
   place(q);
   drawn_sprite_named(GCreditsMovieQuad, "(movie)");  // for the notes of what is drawn
-  drawn_sprite_note(psx_addr(CurDispBuf), PrimPtr, GCreditsMovieQuad,
-                    {0, {}, q->x0, q->y0, q->x3, q->y3, q->tpage, q->clut, q->u0, q->v0, u16(q->u3 - q->u0),
-                     u16(q->v3 - q->v0), q->r0, q->g0, q->b0, false, false, drawn_packet(q)});
+  drawn_sprite_note(psx_addr(CurDispBuf), PrimPtr, GCreditsMovieQuad, drawn_sprite_of(*q));
   if (drawn_text_recording && drawn_sprite_hides(GCreditsMovieQuad)) return;
   // Where DrawColoredBox would link a box now, without taking a depth.
   at::AddPrim(gfx2d_entry(false), q);

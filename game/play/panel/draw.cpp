@@ -7,6 +7,7 @@
 #include "game/engine/texture/texture.h"
 #include "game/play/panel/panel_internal.h"
 #include "game/world/render/render.h"
+#include "gpu/libgpu/drawn_quad.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/bind/psx_bind.h"
 #include "runtime/debug/drawn_text.h"
@@ -95,9 +96,7 @@ void Panel_DrawTexturedPoly(const POLY_FT4* quad, const TextureAnimFrame* frame)
   if (drawn_text_recording) {
     // Noted as a sprite of the animation frame's picture: its texels' block stretched over the quad.
     const u32 frame_addr = psx_addr(frame);
-    drawn_sprite_note(psx_addr(CurDispBuf), psx_addr(p), frame_addr,
-                      {0, {}, p->x0, p->y0, p->x3, p->y3, p->tpage, p->clut, p->u0, p->v0, u16(p->u3 - p->u0),
-                       u16(p->v3 - p->v0), p->r0, p->g0, p->b0, false, false, drawn_packet(p)});
+    drawn_sprite_note(psx_addr(CurDispBuf), psx_addr(p), frame_addr, drawn_sprite_of(*p));
     if (drawn_sprite_hides(frame_addr)) return;
   }
   Panel_addPrim(p);

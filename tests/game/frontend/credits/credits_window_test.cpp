@@ -1,5 +1,6 @@
 // The credits through the real GPU command processor and the OpenGL back end: the letters of
-// the synthetic disc's credits font read back from a frame the credits drew, row by row.
+// the synthetic disc's credits font read back from a frame the credits drew, row by row, and
+// the game credits' letters over the skater turning behind them.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,10 +11,13 @@
 #include "game/engine/pad/pad.h"
 #include "game/engine/text/text.h"
 #include "game/frontend/credits/credits.h"
+#include "game/world/render/render.h"
 #include "gpu/libgpu/libgpu.h"
+#include "gpu/r3d/r3d.h"
 #include "tests/game/engine/text/glyph_reader.h"
 #include "tests/game/frontend/frontend_test.h"
 #include "tests/game/frontend/frontend_window.h"
+#include "tools/game_image/select_tables.h"
 #include "tools/make_credits/credits_writer.h"
 #include "tools/make_fnt/fnt_writer.h"
 #include "tools/make_fnt/letter_shapes.h"
@@ -116,6 +120,7 @@ class CreditsWindow : public FrontEndTest {
     StreamFinished = 0;
   }
   void TearDown() override {
+    unsetenv("ZEPT_RENDER3D");
     gl_shutdown();
     FrontEndTest::TearDown();
   }
@@ -138,6 +143,61 @@ TEST_F(CreditsWindow, TheCreditsFontShowsEveryRowOfItsLetters) {
   for (const std::string& line : lines)
     for (char c : line) expected += c != ' ';
   EXPECT_EQ(letters, expected);
+}
+
+// The game credits link their skater's faces at the entries of its depth, far below the 2D
+// depths where the black box lies, and the letters at the text layer (entry 1), which the walk
+// from the table's last entry down reaches after every face; the native 3D renderer draws the
+// faces as the walk passes their entries. With either renderer the frame drawn with the skater
+// keeps every pixel of the same frame drawn without it that is not black, and the skater shows
+// under some letter.
+TEST_F(CreditsWindow, TheGameCreditsLettersLieOverTheSkaterWithEitherRenderer) {
+  std::vector<pre::File> files = {{"credits.txt", credits_text({"MMMMMMMM", "WWWWWWWW", "MMMMMMMM", "WWWWWWWW"})},
+                                  {"credits.fnt", fnt_game_font("CREDITS.FNT")}};
+  for (s32 slot = 0; slot < s32(CREDITS_SKATERS); ++slot)
+    if (!synthetic_frontend_model(slot).empty())
+      files.push_back({synthetic_frontend_model(slot) + ".PSX", synthetic_frontend_model_file(slot)});
+  use_data_files(files);
+  static bool hide_skater;
+  hide_skater = false;
+  psx_test_redirect(at::M3d_Render.address, +[](Item* list) {
+    if (!hide_skater) M3d_Render(list);
+  });
+  for (const bool native : {true, false}) {
+    SCOPED_TRACE(native ? "native 3D" : "the game's 3D");
+    if (native)
+      unsetenv("ZEPT_RENDER3D");
+    else
+      setenv("ZEPT_RENDER3D", "psx", 1);
+    r3d_init(1);
+    ASSERT_EQ(r3d_enabled(), native);
+    const u32 native_faces = r3d_stats().faces;
+    frame = Frame{};
+    Credits_Run(CREDITS_GAME, 1);
+    ASSERT_TRUE(frame.taken) << "no pass showed the whole text";
+    EXPECT_EQ(r3d_stats().faces > native_faces, native) << "the skater's faces drawn by the other renderer";
+    const Frame with = frame;
+    frame = Frame{};
+    hide_skater = true;
+    Credits_Run(CREDITS_GAME, 1);
+    hide_skater = false;
+    ASSERT_TRUE(frame.taken) << "no pass showed the whole text without the skater";
+    ASSERT_EQ(frame.glyphs.size(), with.glyphs.size()) << "the two runs took different passes";
+    size_t lit = 0, covered = 0, wrong = 0;
+    for (size_t i = 0; i < frame.pixels.size(); ++i)
+      if ((frame.pixels[i] & 0x7FFF) != 0) {
+        ++lit;
+        if (with.pixels[i] != frame.pixels[i] && ++wrong <= 5)
+          ADD_FAILURE() << "the letter's pixel at (" << i % 512 << "," << i / 512 << ") is covered";
+      }
+    for (const DrawnGlyph& g : frame.glyphs)
+      for (s32 y = g.top; y < g.bottom; ++y)
+        for (s32 x = g.left; x < g.right; ++x)
+          covered += with.pixels[size_t(y * 512 + x)] != frame.pixels[size_t(y * 512 + x)];
+    EXPECT_GT(lit, 0u);
+    EXPECT_EQ(wrong, 0u);
+    EXPECT_GT(covered, 0u) << "the skater lies under no letter";
+  }
 }
 
 }  // namespace

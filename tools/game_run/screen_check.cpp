@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <string>
+#include <utility>
 
 #include "game/engine/display/display.h"
 #include "gpu/r3d/r3d.h"
@@ -24,14 +26,16 @@ constexpr u32 kReportsMax = 40;
 // and there, where the background has it (a fifth of them at most).
 constexpr int kSpill = 20;
 
-// The reader's font of a drawn string: the lettered font of its glyph count.
+// The reader's font of a drawn string: the disc's font of its slot's name and glyph count.
 const ReaderFont& font_of(const DrawnTextStyle& style) {
-  static std::map<s32, ReaderFont> fnt_fonts;
+  static std::map<std::pair<std::string, s32>, ReaderFont> fnt_fonts;
   static const ReaderFont small = reader_small_font();
   if (!std::strcmp(style.font, "Fontsmll")) return small;
   const u32 glyphs = static_cast<u32>(style.glyphs > 0 ? style.glyphs : 0);
-  auto it = fnt_fonts.find(style.glyphs);
-  if (it == fnt_fonts.end()) it = fnt_fonts.emplace(style.glyphs, reader_fnt_font(style.font, fnt_letter_font(glyphs))).first;
+  const std::pair<std::string, s32> key{style.font, style.glyphs};
+  auto it = fnt_fonts.find(key);
+  if (it == fnt_fonts.end())
+    it = fnt_fonts.emplace(key, reader_fnt_font(style.font, fnt_game_font_spec(style.font, glyphs))).first;
   return it->second;
 }
 

@@ -81,23 +81,32 @@ FntSpec fnt_test_font(std::uint32_t glyphs) {
   return f;
 }
 
-FntSpec fnt_letter_font(std::uint32_t glyphs) {
+FntSpec fnt_letter_font(std::uint32_t glyphs, std::uint32_t width) {
   FntSpec f = fnt_test_font(glyphs);
   for (std::uint32_t i = 0; i < glyphs; ++i) {
     FntGlyphSpec& g = f.glyphs[i];
-    g.width = FNT_LETTER_WIDTH, g.height = FNT_LETTER_HEIGHT, g.ascent = FNT_LETTER_ASCENT;
-    g.advance = 4 * g.width;
+    g.width = width, g.height = FNT_LETTER_HEIGHT, g.ascent = FNT_LETTER_ASCENT;
+    g.advance = 4 * FNT_LETTER_WIDTH;
     g.pixels = letter_pixels(fnt_glyph_char(i, glyphs), 4 * g.width, g.height, FNT_LETTER_TOP, 2, 2);
     for (std::uint8_t& p : g.pixels) p = static_cast<std::uint8_t>(p ? FNT_LETTER_COLOUR : 0);
   }
   return f;
 }
 
+FntSpec fnt_ingame_font() { return fnt_letter_font(49, FNT_INGAME_WIDTH); }
+
 std::string fnt_game_font(const std::string& name) {
   if (name == "TIME.FNT") return fnt_build(fnt_letter_font(14));
   if (name == "SCORE.FNT") return fnt_build(fnt_letter_font(10));
-  if (name == "INGAME1.FNT") return fnt_build(fnt_letter_font(49));
+  if (name == "INGAME1.FNT") return fnt_build(fnt_ingame_font());
   if (name == "FRONT.FNT") return fnt_build(fnt_letter_font(49));
   if (name == "CREDITS.FNT") return fnt_build(fnt_letter_font(60));
   return {};
+}
+
+FntSpec fnt_game_font_spec(const std::string& slot_name, std::uint32_t glyphs) {
+  std::string upper = slot_name;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return upper == "INGAME1.FNT" ? fnt_ingame_font() : fnt_letter_font(glyphs);
 }

@@ -33,7 +33,8 @@ cmd 126 C_TAXI
 cmd 128 ZENVA
 cmd 142 ZANIM
 cmd 104 10 6000 2048
-cmd 202 0x0020 0x4060
+cmd 202 0x0018 0x1820     # the sky colour, a dark slate: what two views show behind the level (they
+                          # draw no sky), where the players' blue and red texts must read
 cmd 136
 node start-2p             # 1: the same for two views, with a nearer fog
 cmd 126 ZLEVEL
@@ -42,7 +43,7 @@ cmd 126 C_TAXI
 cmd 128 ZENVA
 cmd 142 ZANIM
 cmd 104 10 4000 2048
-cmd 202 0x0020 0x4060
+cmd 202 0x0018 0x1820
 node restart              # 2: where a run starts; its pulse makes the rails (a rail is made when a pulse
                           # reaches its first node); each restart point's list makes the skies
 links 14 34

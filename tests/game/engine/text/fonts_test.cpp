@@ -129,6 +129,30 @@ TEST_F(Fonts, TheDiscsFontsDrawEveryCharacterOfTheGamesTextsAsItsLetter) {
   }
 }
 
+// The standings' header stands its labels over the columns with spaces, drawn left-aligned at
+// x 260 at scale 120 with the in-game font as the game loads it: each heat's label 10 pixels
+// right of its column's left edge (the first's column is at 250, the next ones 60 apart), as
+// the first label stands, and "Total" within the first ten pixels of its column at 450.
+TEST_F(Fonts, TheDiscsInGameFontStandsTheStandingsLabelsOverTheirColumns) {
+  use_data_files({{"INGAME1.FNT", fnt_game_font("INGAME1.FNT")}});
+  const s32 slot = load("ingame1.fnt", 2, 2, -1);
+  ASSERT_GE(slot, 0);
+  Mess_SetScale(120);
+  const struct {
+    const char* before;  // the header's text before the label
+    s32 from, to;        // where the label may start
+  } labels[] = {
+      {"1         ", 318, 322},
+      {"1         2         ", 378, 382},
+      {"1         2         3           ", 450, 460},
+  };
+  for (const auto& l : labels) {
+    const s32 x = 260 + Mess_TextWidth(l.before);
+    EXPECT_GE(x, l.from) << '"' << l.before << '"';
+    EXPECT_LE(x, l.to) << '"' << l.before << '"';
+  }
+}
+
 TEST_F(Fonts, WidthsAndHeightsAtTheCurrentScale) {
   const s32 slot = load("ingame1.fnt", 1, -1, -1);
   const auto adv = [&](s32 i) { return glyph(slot, i).advance; };

@@ -52,7 +52,7 @@ TEST_F(TriggerLevel, TheSyntheticLevelPlays) {
   EXPECT_FALSE(Spool_Busy());
   EXPECT_STREQ(psx_ptr<const char>(ObjectModelRegion), "ZANIM");
   EXPECT_EQ(ExtraAnimatedRegion, models);
-  EXPECT_EQ(SkyColour, 0x204060);
+  EXPECT_EQ(SkyColour, 0x181820);
   EXPECT_GE(Spool_FindRegion("C_TAXI"), 0) << "the taxi's region";
   // The taxi's engine is heard as it is made.
   EXPECT_EQ(take_log(), (Log{"Db_UpdateSky", "Redbook_XAAllow(1)", "SetFoggingParams(10,6000,2048)", "SFX_PlayX(113,0,0)"}));

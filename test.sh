@@ -24,12 +24,11 @@ cmake -S . -B build -G Ninja "${launcher[@]}" "${lean[@]}" >/dev/null && cmake -
 export WINEPREFIX="$PWD/build-win/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 .ci/build-sdl2-windows build-win/sdl2 || exit 1
 [ -d "$WINEPREFIX" ] || wineboot -i >/dev/null 2>&1
-# A Wine server that stays, with the prefix's own services, started with no output of anyone's:
-# else the first Windows program (a test, or the listing of a test program's tests) starts them,
-# they keep that program's output open, and ctest waits on that test until the server goes, at
-# the end of the run, and times it out when the run is long. Started once for the build's test
-# listings and again, under the run's X display, for the tests (their windows need it).
-wine_session=(bash -c 'wineserver -p </dev/null >/dev/null 2>&1; wine cmd /c exit </dev/null >/dev/null 2>&1; exec "$@"' wine-session)
+# The Wine session (.ci/wine-session): the server that stays and the prefix's services, started
+# with no output of anyone's, and under an X display the desktop, held for the whole run; else a
+# test whose program started one would be held by ctest after it passed. Started once for the
+# build's test listings and again, under the run's X display, for the tests (their windows need it).
+wine_session=(bash .ci/wine-session)
 trap 'wineserver -k >/dev/null 2>&1' EXIT
 "${wine_session[@]}" true
 cmake -S . -B build-win -G Ninja --toolchain cmake/mingw-i686.cmake "${launcher[@]}" "${lean[@]}" \

@@ -77,6 +77,12 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
   bool timed_out = false;
   char buffer[4096];
   for (;;) {
+    // Checked before each read: a program that never stops printing is still ended in time.
+    if (GetTickCount() - start > timeout_ms) {
+      timed_out = true;
+      TerminateProcess(pi.hProcess, 1);
+      break;
+    }
     DWORD available = 0;
     if (!PeekNamedPipe(read_end, nullptr, 0, nullptr, &available, nullptr)) break;  // closed
     if (available) {
@@ -84,11 +90,6 @@ int host_run_program(const std::vector<std::string>& args, const std::vector<std
       if (!ReadFile(read_end, buffer, sizeof buffer, &n, nullptr) || n == 0) break;
       if (output) output->append(buffer, n);
       continue;
-    }
-    if (GetTickCount() - start > timeout_ms) {
-      timed_out = true;
-      TerminateProcess(pi.hProcess, 1);
-      break;
     }
     if (WaitForSingleObject(pi.hProcess, 5) == WAIT_OBJECT_0) {
       // Gone: read what is left, then stop.

@@ -5,6 +5,7 @@
 #include <unistd.h>
 #endif
 #include <string>
+#include <vector>
 
 #include "runtime/host/host.h"
 #include "tests/support/psx_test_memory.h"
@@ -169,4 +170,24 @@ TEST(HostTime, CounterAdvancesWithSleep) {
   s64 b = host_counter();
   EXPECT_GT(f, 0);
   EXPECT_GE((b - a) * 1000 / f, 19);
+}
+
+// A program still running when its time is up is ended and reported as timed out (-2), whether
+// it is silent or never stops printing (whose output must not keep the wait going).
+TEST(HostPrograms, ARunStillGoingWhenItsTimeIsUpIsEnded) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+  };
+#if defined(_WIN32)
+  const Case cases[] = {{"silent", {"cmd", "/c", "for /l %i in (0,0,1) do @rem"}},
+                        {"printing", {"cmd", "/c", "for /l %i in (0,0,1) do @echo y"}}};
+#else
+  const Case cases[] = {{"silent", {"/bin/sh", "-c", "while :; do :; done"}},
+                        {"printing", {"/bin/sh", "-c", "while :; do echo y; done"}}};
+#endif
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(host_run_program(c.args, {}, "", nullptr, 1000), -2);
+  }
 }

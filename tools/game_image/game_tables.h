@@ -41,9 +41,10 @@ inline std::string synthetic_level_name(s32 row) {
   if (row == 8) return kSyntheticCompetitionNames[2];
   return "Level " + std::to_string(row + 1);
 }
-// "lev1sel.bmp" .. "lev9sel.bmp", 300 x 150.
+// "lev1sel.bmp" .. "lev9sel.bmp", each the size of the select's picture slot (the black box of a
+// level without a picture): 448 x 161.
 inline std::string synthetic_level_preview(s32 row) { return "lev" + std::to_string(row + 1) + "sel.bmp"; }
-inline constexpr s32 kSyntheticPreviewW = 300, kSyntheticPreviewH = 150;
+inline constexpr s32 kSyntheticPreviewW = 448, kSyntheticPreviewH = 161;
 // The levels' places on the select's map: their markers (32 x 32 about the place) in a row left
 // of the career's and the scores' box at x 375 and below the picture window.
 inline constexpr s32 synthetic_level_map_x(s32 row) { return 50 + 36 * row; }

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tools/make_fnt/fnt_writer.h"
+#include "tools/make_pre/level_previews.h"
 #include "tools/make_pre/pre_writer.h"
 #include "tools/game_image/game_tables.h"
 #include "tools/make_psx_region/psx_region.h"
@@ -192,11 +193,9 @@ std::vector<File> frontend_files() {
   f.emplace_back("Equip1.pre", write_pack(equip1_pack()));
   for (File& part : board_parts()) f.push_back(std::move(part));
   f.emplace_back("Level.pre", write_pack(level_pack()));
-  // The levels' preview pictures, each its own colour.
-  for (s32 row = 0; row < 9; ++row) {
-    const Colour c = {u8(40 + 20 * row), u8(200 - 20 * row), u8(100 + 15 * row)};
-    f.emplace_back(synthetic_level_preview(row), background(kSyntheticPreviewW, kSyntheticPreviewH, c, black));
-  }
+  // The levels' preview pictures, each a view of its own under a sky of its own colour.
+  for (s32 row = 0; row < 9; ++row)
+    f.emplace_back(synthetic_level_preview(row), psx_region::write_bmp8(level_preview_picture(row)));
   return f;
 }
 

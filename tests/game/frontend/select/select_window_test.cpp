@@ -2,14 +2,19 @@
 // processor and the OpenGL back end: what each screen leaves in the frame buffer once its
 // pictures have loaded, read back and written as a picture (the build's
 // tests/artefacts/select) for a person to look at.
+#include <cctype>
 #include <string>
+#include <utility>
 
 #include "gpu/window/bmp_dump.h"
 #include "gpu/libgpu/libgpu.h"
 #include "runtime/host/host.h"
 #include "tests/game/frontend/frontend_window.h"
 #include "tests/game/frontend/select/select_test.h"
+#include "tools/game_image/game_tables.h"
 #include "tools/game_image/select_tables.h"
+#include "tools/game_run/screen_reader.h"
+#include "tools/make_pre/level_previews.h"
 
 namespace {
 
@@ -136,16 +141,60 @@ TEST_F(SelectWindow, AnAcceptedHalfShowsItsTexts) {
   EXPECT_GT(changed, 100) << "\"board\" and \"chosen\" are drawn";
 }
 
+// The picture slot (drawn at (135, 112), clipped to 442 x 154 at (137, 115)) shows the cursor's
+// level's picture over its whole width and height, with the level's name readable on it, and
+// after a move the next level's picture as wholly: nothing is left beside it of the picture that
+// slid out or of the black box of a level without a picture.
 TEST_F(SelectWindow, TheCarouselShowsTheLevelsPicture) {
   CareerData.level_cursor = 0;
-  const std::vector<u16> shot = shot_of([] { return Shell_LevelSelect(0); }, 120, 130);
-  ASSERT_EQ(shot.size(), 640u * 480u);
-  keep(shot, "level_select.bmp");
-  // The first level's preview (300 x 150, a gradient from green to black) in the window at x 135.
-  const Count c = count(shot, LEVEL_SLOT_SHOWN_X + 4, 112 + 2, 292, 140, 0);
-  EXPECT_GT(c.lit, 292 * 140 * 9 / 10);
-  const Count top = count(shot, LEVEL_SLOT_SHOWN_X + 4, 112 + 2, 292, 4, 0);
-  EXPECT_EQ(top.lit, 292 * 4) << "the picture's lightest rows";
+  CareerData.records[0].tapes = 2;  // the second level open, so that its picture keeps its colours
+  std::vector<u16> first, moved;
+  frames() = 0;
+  on_flip() = [&] {
+    if (frames() == 120) {
+      first = frame_buffer();
+      script({{1, kRight}, {5, 0}});
+    }
+    if (frames() == 170) {
+      moved = frame_buffer();
+      script({{1, kCross}, {5, 0}});
+    }
+    if (frames() > 400) {
+      ADD_FAILURE() << "the screen was still running";
+      GAttractFlag = 1;
+    }
+  };
+  EXPECT_EQ(Shell_LevelSelect(0), 1);
+  on_flip() = nullptr;
+  GAttractFlag = 0;
+  ASSERT_EQ(first.size(), 640u * 480u);
+  ASSERT_EQ(moved.size(), 640u * 480u);
+  keep(first, "level_select.bmp");
+  keep(moved, "level_select_moved.bmp");
+  constexpr s32 kWindowX = 137, kWindowY = 115, kWindowW = 442, kWindowH = 154, kPictureY = 112;
+  const std::vector<ReaderFont> fonts = {reader_fnt_font("text", fnt_letter_font(49))};
+  for (const auto& [shot, level] : {std::pair{&first, 0}, std::pair{&moved, 1}}) {
+    SCOPED_TRACE("level " + std::to_string(level));
+    const psx_region::Bmp picture = pre::level_preview_picture(level);
+    ASSERT_GE(picture.width, kWindowX + kWindowW - LEVEL_SLOT_SHOWN_X) << "the picture fills the window";
+    ASSERT_GE(picture.height, kWindowY + kWindowH - kPictureY) << "the picture fills the window";
+    s32 unlike = 0;
+    ScreenPicture window{kWindowW, kWindowH, {}};
+    for (s32 y = kWindowY; y < kWindowY + kWindowH; ++y)
+      for (s32 x = kWindowX; x < kWindowX + kWindowW; ++x) {
+        const u8 index = picture.pixels[size_t((y - kPictureY) * picture.width + x - LEVEL_SLOT_SHOWN_X)];
+        const auto& [b, g, r] = picture.palette[index];
+        const u16 shown = (*shot)[size_t(y * 640 + x)] & 0x7FFF;
+        unlike += shown != colour(r, g, b);
+        window.pixels.push_back(u32(shown & 31) << 19 | u32(shown >> 5 & 31) << 11 | u32(shown >> 10 & 31) << 3);
+      }
+    EXPECT_EQ(unlike, 0) << "pixels of the window that are not the picture's";
+    std::string read;
+    for (const TextRun& run : read_runs(find_glyphs(window, fonts), fonts)) read += "\"" + run.text + "\" ";
+    std::string name = synthetic_level_name(level);
+    for (char& c : name) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_NE(read.find("\"" + name + "\""), std::string::npos) << "read on the picture: " << read;
+  }
 }
 
 // The one-player skater select draws the skater's name in the banner across the top and the six

@@ -36,7 +36,7 @@ cmd 104 10 6000 2048
 cmd 202 0x0018 0x1820     # the sky colour, a dark slate: what two views show behind the level (they
                           # draw no sky), where the players' blue and red texts must read
 cmd 136
-node start-2p             # 1: the same for two views, with a nearer fog
+node start-2p             # 1: the same for two players (HORSE too), with a nearer fog
 cmd 126 ZLEVEL
 cmd 126 ZANIM
 cmd 126 C_TAXI

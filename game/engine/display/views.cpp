@@ -46,8 +46,6 @@ struct Layout {
   s32 camera[3];   // replay-camera values
 };
 
-bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
-
 Layout layout_of(s32 split) {
   switch (split) {
     case 1: return {{&ViewsSideBySide[0], &ViewsSideBySide[1]}, {{254, 0, 4, 240}, {}}, {286, 118, -140}};
@@ -66,7 +64,7 @@ void select_buttons() {
     SelectLatch = 1;
   } else if (SelectLatch) {
     SelectLatch = 0;
-    if (two_views())
+    if (two_views_shown())
       SplitLayout = SplitLayout % 3 + 1;
     else
       AltSingleView = !AltSingleView;
@@ -77,7 +75,7 @@ void select_buttons() {
     // HORSE has one skater and one camera: it keeps the single view.
     if (GameMode == GAMEMODE_HORSE) return;
     s32 next = SplitLayout + 1;
-    if (next > 3) next = two_views() ? 1 : 0;
+    if (next > 3) next = two_views_shown() ? 1 : 0;
     SplitLayout = next;
   }
 }
@@ -110,7 +108,7 @@ bool add_screen_tint(u32 entry, u8 r, u8 g, u8 b, u32 draw_mode) {
 void Game_Display() {
   if (!InMenu || FreeCamera) at::Ob_AI(&CameraList);
   if (!FreeCamera) select_buttons();
-  if (NumPlayers == 2 && SplitLayout == 0 && GameMode != GAMEMODE_HORSE) SplitLayout = 1;
+  if (two_views_shown() && SplitLayout == 0) SplitLayout = 1;
 
   const Layout layout = layout_of(SplitLayout);
   if (!InMenu)

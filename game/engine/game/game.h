@@ -82,6 +82,13 @@ PSX_VAR(s32, FontSlotIngame1, 0x800d1790);   // "ingame1.fnt"
 PSX_VAR(s32, FontSlotTime, 0x800d1794);      // "time.fnt"
 PSX_VAR(s32, FontSlotScore, 0x800d1798);     // "score.fnt"
 
+// Two players take part: HORSE included, whose players take turns on one skater. The trigger
+// file's two-player start scripts and restart command go by this.
+inline bool two_player_game() { return NumPlayers == 2; }
+// Two views are shown, one skater in each: two players outside HORSE, which shows one view. The
+// per-view hide bits, the split layouts and the skaters' two-view models go by this.
+inline bool two_views_shown() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
+
 // ---- the executable's level table, roster and game-state records ----------------------------
 
 // One level (10 rows; 0..8 are the levels).

@@ -29,8 +29,6 @@ namespace {
 
 constexpr s32 kFovWide = 3413, kFovNarrow = 2275;
 
-bool two_views() { return NumPlayers == 2 && GameMode != GAMEMODE_HORSE; }
-
 // A choice saved with a career indexes a table of the executable: one outside it takes entry 0.
 s32 checked_choice(u8 choice, s32 count, const char* what) {
   if (choice < count) return choice;
@@ -89,7 +87,7 @@ CRindo* create_skater(s32 player, s32 row, u8* attributes) {
   s->roster_row = row;
   s->camera = camera;
   const SRosterRecord& r = roster_row(row);
-  above::CRindo_InitItem(s, image_string(two_views() ? r.model_2p : r.model_1p));
+  above::CRindo_InitItem(s, image_string(two_views_shown() ? r.model_2p : r.model_1p));
   const char stance = image_string(r.stance)[0];
   if (stance == 'R' || stance == 'r') s->display_flags |= RINDO_REGULAR_STANCE;
   s->attributes = attributes;
@@ -135,7 +133,7 @@ void Game_CreatePlayers() {
   const s32 row1 = GameMode == GAMEMODE_HORSE && HorseTurn ? Player2Skater : Player1Skater;
   CRindo* first = create_skater(0, row1, Player1Attributes);
   if (roster_row(row1).special_trick_base == 0x4000) first->hidden_parts |= RINDO_EXTRA_PART;
-  if (!two_views()) return;
+  if (!two_views_shown()) return;
   CRindo* second = create_skater(1, Player2Skater, Player2Attributes);
   first->partner = second;
   second->partner = first;

@@ -252,7 +252,7 @@ void one_frame() {
   at::Game_Display();
   if (ShowFPS && !InMenu) above::Panel_DrawFlatShadedPoly(448, 208, 54, 18, 0, 0, 0, 0);
   if (IdleCountdown == 0) above::Front_PrintDemo();
-  const bool movie = current_level().movie_screen && (NumPlayers == 1 || GameMode == GAMEMODE_HORSE);
+  const bool movie = current_level().movie_screen && !two_views_shown();
   at::GameFMV_Update(movie ? MovieScreenDrawn : 0);
   MovieScreenDrawn = 0;
   if (VblankCount == t0) Pause(1);

@@ -13,7 +13,7 @@
 //           (position, angles, script)
 //   2, 9    item trigger: +2 links, at A4 u32 id (an environment model's checksum)
 //   3, 1000, 1001, 10, 11, 13   marker, rail and camera-point nodes: +2 links, at A4 position
-//   4, 15   start script (15: two-view games): +2 command list
+//   4, 15   start script (15: two-player games, HORSE too): +2 command list
 //   5       pick-up: +2 type, +4 links, at A4 position, s16 create-at-load, s16 mode, u16 value
 //   6       scripted command point: +2 links, at A4 u32 id, command list
 //   8       restart point: +2 links, at A4 position, three s16 angles, name, (even) command list
@@ -258,7 +258,7 @@ enum class TrigCommand : u16 {
   no_effect_175 = 175,
   set_restart_and_save = 176,  // string: the game saved when it changes
   no_effect_177 = 177,       // u16
-  set_restart_two_views = 178, // string: in a two-view game only
+  set_restart_two_players = 178,  // string: in a two-player game only (HORSE too)
   emitter_flags = 200,       // u16 high, low: the world renderer's render word
   gap = 201,                 // at A4: u32 end id, u16 gap
   sky_colour = 202,          // u16 high, low

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/trigger/trigger.h"
 #include "game/engine/trigger/trigger_internal.h"
@@ -282,7 +281,5 @@ const char* SkipString(const char* s) {
   u32 behind = psx_addr(s) + u32(std::strlen(s)) + 1;
   return psx_ptr<const char>((behind + 1) & ~1u);
 }
-
-bool two_view_game() { return NumPlayers == 2; }
 
 ZEPT_HOOK_DEFINE(trig_hook_hit_command_point, Trig_HitCommandPoint);

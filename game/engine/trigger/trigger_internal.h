@@ -61,6 +61,3 @@ void for_each_restart(F f) {
 }
 // Command 2: the restart-name list becomes the strings from `first` on, up to an empty one.
 void trig_replace_restart_names(const char* first);
-
-// Two views are shown.
-bool two_view_game();

@@ -38,10 +38,10 @@ s32 Utils_KillEverythingInBox(const CVector& min, const CVector& max) {
 }
 
 void Utils_SetVisibilityInBox(const CVector& min, const CVector& max, bool visible, bool inside_box) {
-  // Hidden in both views, unless a skater of a two-view game is running its triggers: then only
-  // in that skater's view (the head of the skater list is player 2's).
+  // Hidden in both views, unless a skater is running its triggers while two views are shown: then
+  // only in that skater's view (the head of the skater list is player 2's).
   u16 bits = ITEM_HIDDEN_BOTH;
-  if (ActiveSkater && NumPlayers != 1 && GameMode != GAMEMODE_HORSE)
+  if (ActiveSkater && two_views_shown())
     bits = ActiveSkater == SkaterList ? ITEM_HIDDEN_VIEW2 : ITEM_HIDDEN_VIEW1;
   auto chosen = [&](const CVector& p) { return inside_box ? inside(p, min, max) : outside(p, min, max); };
   auto apply = [&](Item* item) {
@@ -60,6 +60,6 @@ void Utils_SetVisibilityInBox(const CVector& min, const CVector& max, bool visib
     if (bit->kind != BIT_KIND_LIGHT || !chosen(bit->position)) continue;
     auto* light = static_cast<CLight*>(bit);
     if (visible) light->on = 1;
-    else if (NumPlayers == 1) light->on = 0;
+    else if (!two_views_shown()) light->on = 0;  // the other view may still see it
   }
 }

@@ -39,7 +39,7 @@ s32 LaunchGame() {
       c.button[PAD_OLLIE].pressed = 0;
     }
     AltSingleView = 0;
-    SplitLayout = NumPlayers == 2 && GameMode != GAMEMODE_HORSE ? 1 : 0;
+    SplitLayout = two_views_shown() ? 1 : 0;
     at::PlayAway();
     PadDisabled1 = 0;
     PadDisabled2 = 0;

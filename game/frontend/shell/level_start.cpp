@@ -99,9 +99,9 @@ void Front_LoadLevelAssets(SSaveGame* launch) {
     GMedalsRegion = u8(Spool_PSX("SkMedals", 0, 0));
   else
     GMedalsRegion = u8(items);
-  const bool two_view_models = NumPlayers == 2 && GameMode != GAMEMODE_HORSE;
+  const bool two_view_models = two_views_shown();
   load_skater_model(Player1Skater, two_view_models);
-  if (NumPlayers == 2) load_skater_model(Player2Skater, two_view_models);
+  if (two_player_game()) load_skater_model(Player2Skater, two_view_models);
   if (Front_FindLevel(launch->level_name)) {
     at::SFX_EmptyHookB();
     at::SFX_EmptyHookA();

@@ -117,8 +117,8 @@ void run_list(const u16* list, s32 node, bool wait) {
         trig_command_set_restart(string_operand(command), RestartChange::clear_messages_and_save);
         break;
       case C::set_restart_and_save: trig_command_set_restart(string_operand(command), RestartChange::save); break;
-      case C::set_restart_two_views:
-        if (two_view_game()) trig_command_set_restart(string_operand(command), RestartChange::nothing);
+      case C::set_restart_two_players:
+        if (two_player_game()) trig_command_set_restart(string_operand(command), RestartChange::nothing);
         break;
       case C::visibility_in_boxes:
         for_each_box(arg + 2, [arg](const CVector& min, const CVector& max) {

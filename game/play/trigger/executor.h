@@ -13,7 +13,7 @@ struct CRindo;
 
 // ---- the trigger file ------------------------------------------------------------------------
 
-// Loads the level's trigger file, runs its start scripts (the two-view ones in a two-view game
+// Loads the level's trigger file, runs its start scripts (the two-player ones in a two-player game
 // whose file has them) and makes what its nodes ask for at load.
 void Trig_InitialParseTRGFile(const char* level_name);
 // Makes what the nodes ask for at load (objects, pick-ups, command points, trick objects,

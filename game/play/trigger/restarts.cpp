@@ -112,7 +112,7 @@ void Trig_ExecuteRestart() {
     FudgeAngles(skater);
   }
   ExecuteCommandList(trig_layout(CurrentRestart).list, CurrentRestart, 1);
-  if (!two_view_game() || GameMode == GAMEMODE_HORSE || !SkaterList) return;
+  if (!two_views_shown() || !SkaterList) return;
   auto* first = static_cast<CRindo*>(SkaterList);
   item_position(first) += first->forward * TWO_PLAYER_STEP;
   for_each_restart([&](s32 node, const char* name) {

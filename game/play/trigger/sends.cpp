@@ -1,6 +1,7 @@
 // What a command does to the nodes it links to: pulses (make an object, run a command point's
 // list, build a rail, tag a trick object, make a light), signals, suspending and waking, kills
 // and visibility. Gameplay objects send the same when they die, are picked up or are tagged.
+#include "game/engine/game/game.h"
 #include "game/engine/game/rindo.h"
 #include "game/engine/object/baddy.h"
 #include "game/engine/object/bit_lists.h"
@@ -161,10 +162,11 @@ void SendKill(s32 node, CBody* first, s32 mode) {
 }
 
 void SendVisibleFromNode(s32 node, s32 visible) {
-  // Hidden in both views, unless a skater of a two-view game runs the list: then in its view
-  // only (the head of the skater list is player 2's, shown in the second view).
+  // Hidden in both views, unless a skater runs the list while two views are shown: then in its
+  // view only (the head of the skater list is player 2's, shown in the second view). HORSE shows
+  // one view, the first, so there a hide takes both bits, as it does with one player.
   u16 mask = ITEM_HIDDEN_BOTH;
-  if (active_skater() && two_view_game()) mask = ActiveSkater == SkaterList ? ITEM_HIDDEN_VIEW2 : ITEM_HIDDEN_VIEW1;
+  if (active_skater() && two_views_shown()) mask = ActiveSkater == SkaterList ? ITEM_HIDDEN_VIEW2 : ITEM_HIDDEN_VIEW1;
   auto apply = [&](u16& flags) { flags = visible ? u16(flags & ~mask) : u16(flags | mask); };
   for_each_link(Trig_GetLinksPointer(node), [&](s32 linked) {
     switch (trig_node_type(linked)) {
@@ -184,7 +186,7 @@ void SendVisibleFromNode(s32 node, s32 visible) {
       case NODE_LIGHT_ON_PULSE:
         if (CLight* light = first_light(linked)) {
           if (visible) light->on = 1;
-          else if (!two_view_game()) light->on = 0;
+          else if (!two_views_shown()) light->on = 0;  // the other view may still see it
         }
         break;
       default: break;

@@ -1,6 +1,7 @@
 // What the nodes make: at load (after the file's start scripts) the objects, pick-ups, command
 // points, trick objects, camera points and lights the file asks for; on a pulse the object of
 // an object or pick-up node. Each is made by its own class's constructor.
+#include "game/engine/game/game.h"
 #include "game/engine/heap/heap.h"
 #include "game/engine/object/bit_lists.h"
 #include "game/engine/object/object.h"
@@ -133,8 +134,9 @@ void Trig_InitialParseTRGFile(const char* level_name) {
   trig_load_file(level_name);
   HeapFileScope scope(trig_file_name());  // an exhausted heap names the file
   trig_runs_reset(TrigNodeCount);
-  // The start scripts run before anything of the file exists; region loads wait until done.
-  const u16 scripts = two_view_game() && file_has(NODE_START_SCRIPT_2P) ? NODE_START_SCRIPT_2P : NODE_START_SCRIPT;
+  // The start scripts run before anything of the file exists; region loads wait until done. The
+  // two-player scripts, where the file has any, serve HORSE too, though it shows one view.
+  const u16 scripts = two_player_game() && file_has(NODE_START_SCRIPT_2P) ? NODE_START_SCRIPT_2P : NODE_START_SCRIPT;
   for (s32 node = 0; node < TrigNodeCount; ++node)
     if (trig_node_type(node) == scripts) ExecuteCommandList(trig_layout(node).list, node, 1);
   Trig_ParseTRGFile();

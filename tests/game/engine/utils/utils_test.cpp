@@ -262,7 +262,8 @@ TEST_F(Utils, VisibilityHidesInTheRightViewsAndOutsideMeansOnEveryAxis) {
   EXPECT_EQ(beyond->flags, ITEM_HIDDEN_BOTH);
   EXPECT_EQ(in->flags, 0);
 
-  // Two views: only the view of the skater running its triggers; HORSE hides in both.
+  // Two views: only the view of the skater running its triggers, and a light stays on for the
+  // other view. HORSE, one view, hides in both and puts the light out.
   NumPlayers = 2;
   CBody* player1 = make_body(&SkaterList, {});
   CBody* player2 = make_body(&SkaterList, {});
@@ -270,16 +271,20 @@ TEST_F(Utils, VisibilityHidesInTheRightViewsAndOutsideMeansOnEveryAxis) {
     CBody* active;
     s32 mode;
     u16 bits;
-  } cases[] = {{player2, 2, ITEM_HIDDEN_VIEW2}, {player1, 2, ITEM_HIDDEN_VIEW1}, {player1, GAMEMODE_HORSE, ITEM_HIDDEN_BOTH},
-               {nullptr, 2, ITEM_HIDDEN_BOTH}};
+    u8 light_after_hiding;
+  } cases[] = {{player2, 2, ITEM_HIDDEN_VIEW2, 1},
+               {player1, 2, ITEM_HIDDEN_VIEW1, 1},
+               {player1, GAMEMODE_HORSE, ITEM_HIDDEN_BOTH, 0},
+               {nullptr, 2, ITEM_HIDDEN_BOTH, 1}};
   for (const auto& c : cases) {
     in->flags = 0;
+    light->on = 1;
     ActiveSkater = c.active;
     GameMode = c.mode;
     Utils_SetVisibilityInBox(min, max, false, true);
-    EXPECT_EQ(in->flags, c.bits);
+    EXPECT_EQ(in->flags, c.bits) << "mode " << c.mode;
+    EXPECT_EQ(light->on, c.light_after_hiding) << "mode " << c.mode;
   }
-  EXPECT_EQ(light->on, 1);  // lights are hidden only in one-view games
 }
 
 namespace {

@@ -354,6 +354,13 @@ cmd 178 Re_A
   GHorseStartIndex = -1;
   run(6);
   EXPECT_EQ(CurrentRestart, 3);
+  // HORSE is a two-player game, for all its one view: the two-player restart takes the turn's
+  // point too.
+  GHorseStartIndex = 0;
+  take_log();
+  run(8);
+  EXPECT_EQ(CurrentRestart, 2);
+  EXPECT_TRUE(take_log().empty()) << "no save";
 }
 
 TEST_F(Commands, Gaps) {
@@ -451,17 +458,22 @@ cmd 13 1
   struct Case {
     CRindo* skater;
     s32 players;
+    s32 mode;
     u16 mask;
     u8 light_after_hiding;  // a hidden light stays on in two views
   };
-  const Case cases[] = {{nullptr, 1, 0x41, 0}, {head, 1, 0x41, 0}, {nullptr, 2, 0x41, 1},
-                        {head, 2, 0x40, 1},    {other, 2, 0x01, 1}};
+  // HORSE has two players on one skater and shows one view, the first: a hide there must take
+  // the first view's bit too, or the item stays drawn and the light lit.
+  const Case cases[] = {{nullptr, 1, GAMEMODE_FREE_SKATE, 0x41, 0}, {head, 1, GAMEMODE_FREE_SKATE, 0x41, 0},
+                        {nullptr, 2, GAMEMODE_GRAFFITI, 0x41, 1},   {head, 2, GAMEMODE_GRAFFITI, 0x40, 1},
+                        {other, 2, GAMEMODE_GRAFFITI, 0x01, 1},     {head, 2, GAMEMODE_HORSE, 0x41, 0}};
   for (const Case& c : cases) {
     ActiveSkater = c.skater;
     NumPlayers = c.players;
+    GameMode = c.mode;
     pickup->flags = item->flags = 0x1000;
     run(4);
-    EXPECT_EQ(pickup->flags, 0x1000 | c.mask) << c.players;
+    EXPECT_EQ(pickup->flags, 0x1000 | c.mask) << c.players << " players, mode " << c.mode;
     EXPECT_EQ(item->flags, 0x1000 | c.mask);
     EXPECT_EQ(light->on, c.light_after_hiding);
     pickup->flags = item->flags = 0x1041;

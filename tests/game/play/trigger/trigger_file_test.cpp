@@ -109,19 +109,25 @@ cmd 105 2
 node start
 cmd 105 3
 )";
-  load(file);
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(1,8192,0)", "SFX_PlayX(3,8192,0)"}));
-  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)"}));
+  // HORSE has two players taking turns on one skater, in one view: its scripts are the
+  // two-player ones all the same.
+  const struct {
+    s32 players, mode;
+    Log scripts;
+  } cases[] = {{1, GAMEMODE_FREE_SKATE, {"SFX_PlayX(1,8192,0)", "SFX_PlayX(3,8192,0)"}},
+               {2, GAMEMODE_GRAFFITI, {"SFX_PlayX(2,8192,0)"}},
+               {2, GAMEMODE_HORSE, {"SFX_PlayX(2,8192,0)"}}};
+  for (const auto& c : cases) {
+    NumPlayers = c.players;
+    GameMode = c.mode;
+    load(file);
+    EXPECT_EQ(take_log(), c.scripts) << c.players << " players, mode " << c.mode;
+    EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)"}));
+    Trig_DeleteTrigFile();
+    forget_object_lists();
+  }
 
-  Trig_DeleteTrigFile();
-  forget_object_lists();
-  NumPlayers = 2;
-  load(file);
-  EXPECT_EQ(take_log(), (Log{"SFX_PlayX(2,8192,0)"}));
-  EXPECT_EQ(made_objects(), (Log{"CScriptOnlyBaddy(0)"}));
-
-  Trig_DeleteTrigFile();
-  load("node start\ncmd 105 4\n");  // two views without a two-view script
+  load("node start\ncmd 105 4\n");  // two players without a two-player script
   EXPECT_EQ(take_log(), (Log{"SFX_PlayX(4,8192,0)"}));
 }
 

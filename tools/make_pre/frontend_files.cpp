@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "tools/make_fnt/fnt_writer.h"
+#include "tools/make_fnt/letter_shapes.h"
 #include "tools/make_pre/level_previews.h"
 #include "tools/make_pre/pre_writer.h"
 #include "tools/game_image/game_tables.h"
@@ -37,6 +38,14 @@ std::string background(u16 w, u16 h, Colour top, Colour bottom) {
   return psx_region::write_bmp8(b);
 }
 
+// Pixel (x, y) of a filled box of w x h pixels inside a transparent margin of 2 pixels: 0 in the
+// margin, 2 on the box's black edge, 1 inside it.
+u8 box_pixel(u32 x, u32 y, u32 w, u32 h) {
+  const bool margin = x < 2 || y < 2 || x + 2 >= w || y + 2 >= h;
+  const bool edge = x == 2 || y == 2 || x + 3 == w || y + 3 == h;
+  return margin ? u8(0) : edge ? u8(2) : u8(1);
+}
+
 // A filled box inside a transparent (magenta) margin of 2 pixels.
 std::string sprite(u16 w, u16 h, Colour fill) {
   psx_region::Bmp b;
@@ -44,10 +53,30 @@ std::string sprite(u16 w, u16 h, Colour fill) {
   b.height = h;
   b.palette = {{255, 0, 255}, fill, {0, 0, 0}};
   for (u32 y = 0; y < h; ++y)
+    for (u32 x = 0; x < w; ++x) b.pixels.push_back(box_pixel(x, y, w, h));
+  return psx_region::write_bmp8(b);
+}
+
+// A filled box inside a transparent (magenta) margin of 2 pixels, as `sprite` makes it, with
+// `text` lettered across its middle in white: each letter the synthetic letter shape, its pixels
+// `block` x `block` pixels, `block` x 2 pixels between letters.
+std::string lettered_sprite(u16 w, u16 h, Colour fill, const std::string& text, u32 block) {
+  psx_region::Bmp b;
+  b.width = w;
+  b.height = h;
+  b.palette = {{255, 0, 255}, fill, {0, 0, 0}, {250, 250, 250}};
+  const u32 letter_w = LETTER_COLUMNS * block, gap = 2 * block;
+  const u32 across = u32(text.size()) * letter_w + (text.empty() ? 0 : u32(text.size() - 1) * gap);
+  const u32 left = w > across ? (w - across) / 2 : 0, top = h > LETTER_ROWS * block ? (h - LETTER_ROWS * block) / 2 : 0;
+  for (u32 y = 0; y < h; ++y)
     for (u32 x = 0; x < w; ++x) {
-      const bool margin = x < 2 || y < 2 || x + 2 >= w || y + 2 >= h;
-      const bool edge = x == 2 || y == 2 || x + 3 == w || y + 3 == h;
-      b.pixels.push_back(margin ? u8(0) : edge ? u8(2) : u8(1));
+      bool letter = false;
+      if (x >= left && x < left + across && y >= top && y < top + LETTER_ROWS * block) {
+        const u32 i = (x - left) / (letter_w + gap), in = (x - left) % (letter_w + gap);
+        letter = in < letter_w && letter_set(text[i], in / block, (y - top) / block);
+      }
+      const u8 box = box_pixel(x, y, w, h);
+      b.pixels.push_back(box == 1 && letter ? u8(3) : box);
     }
   return psx_region::write_bmp8(b);
 }
@@ -78,20 +107,6 @@ std::string arrow(u16 w, u16 h, Colour fill, bool right) {
   return psx_region::write_bmp8(b);
 }
 
-// The level select's pack: the map marker, the tape and check icons, the large medals, the boxes
-// behind the career's tape count and the single session's scores, and the screen's three fonts.
-std::vector<File> level_pack() {
-  std::vector<File> f;
-  f.emplace_back("levarrow.bmp", sprite(32, 32, {20, 20, 240}));
-  f.emplace_back("tape_s3.bmp", sprite(32, 32, {200, 200, 200}));
-  f.emplace_back("check1.bmp", sprite(24, 24, {40, 220, 40}));
-  for (int i = 4; i <= 6; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(40, 40, {30, 200, 230}));
-  f.emplace_back("itembox2.bmp", sprite(240, 102, {90, 60, 40}));
-  f.emplace_back("scorebox.bmp", sprite(240, 102, {40, 60, 90}));
-  for (const char* name : {"goalf.fnt", "tapes1.fnt", "stats1.fnt"}) f.emplace_back(name, fnt_game_font("FRONT.FNT"));
-  return f;
-}
-
 // The one-player board select's pack: the column highlights.
 std::vector<File> equip1_pack() {
   std::vector<File> f;
@@ -118,7 +133,25 @@ std::string two_player(std::string name) {
   return name;
 }
 
+// The medals' colours, gold, silver and bronze, in the order of their pictures' numbers ("medal1"
+// to "medal3" small, "medal4" to "medal6" large).
+constexpr Colour kMetals[3] = {{40, 200, 250}, {215, 205, 200}, {50, 115, 200}};
+
 }  // namespace
+
+// The level select's pack: the map marker, the tape and check icons, the large medals, the boxes
+// behind the career's tape count and the single session's scores, and the screen's three fonts.
+std::vector<File> level_pack() {
+  std::vector<File> f;
+  f.emplace_back("levarrow.bmp", sprite(32, 32, {20, 20, 240}));
+  f.emplace_back("tape_s3.bmp", sprite(32, 32, {200, 200, 200}));
+  f.emplace_back("check1.bmp", sprite(24, 24, {40, 220, 40}));
+  for (int i = 4; i <= 6; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(40, 40, kMetals[i - 4]));
+  f.emplace_back("itembox2.bmp", sprite(240, 102, {90, 60, 40}));
+  f.emplace_back("scorebox.bmp", sprite(240, 102, {40, 60, 90}));
+  for (const char* name : {"goalf.fnt", "tapes1.fnt", "stats1.fnt"}) f.emplace_back(name, fnt_game_font("FRONT.FNT"));
+  return f;
+}
 
 std::vector<File> sprites_pack() {
   std::vector<File> f;
@@ -130,7 +163,7 @@ std::vector<File> sprites_pack() {
                    arrow(44, 68, i <= 2 ? Colour{40, 160, 250} : Colour{150, 230, 255}, i % 2 == 0));
   f.emplace_back("opt_dotr.bmp", sprite(16, 16, {20, 20, 240}));
   f.emplace_back("opt_dotg.bmp", sprite(16, 16, {20, 240, 20}));
-  for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, {30, 200, 230}));
+  for (int i = 1; i <= 3; ++i) f.emplace_back("medal" + std::to_string(i) + ".bmp", sprite(20, 20, kMetals[i - 1]));
   f.emplace_back("itembox1.bmp", sprite(240, 102, {90, 60, 40}));
   for (int i = 1; i <= 4; ++i) f.emplace_back("bar" + std::to_string(i) + ".bmp", sprite(8, 12, {200, 100, 50}));
   f.emplace_back("bar9.bmp", sprite(8, 12, {50, 220, 220}));
@@ -182,7 +215,8 @@ std::vector<File> frontend_files() {
   f.emplace_back("scorep.bmp", sprite(136, 32, {40, 40, 200}));
   f.emplace_back("special.bmp", sprite(64, 16, {40, 200, 200}));
   f.emplace_back("spec_bar.bmp", sprite(128, 16, {20, 70, 20}));
-  f.emplace_back("paused.bmp", sprite(64, 24, {200, 200, 200}));
+  // The pause menus' title, drawn at (128, 20): 256 wide, so centred over the 512 of the screen.
+  f.emplace_back("paused.bmp", lettered_sprite(256, 44, {120, 60, 40}, "PAUSED", 5));
   // The skater selects' packs: their fonts, and the two-player screen's bars.
   f.emplace_back("Player1.pre", write_pack({{"stats1.fnt", fnt_game_font("FRONT.FNT")},
                                             {"tapes1.fnt", fnt_game_font("FRONT.FNT")}}));

@@ -29,6 +29,9 @@ std::vector<File> frontend_files();
 // The shell's sprite pack among them ("Sprites.pre"), file by file: the arrows, the options'
 // dots, the small medals, the item box and the attribute bars.
 std::vector<File> sprites_pack();
+// The level select's pack among them ("Level.pre"), file by file: the map marker, the tape and
+// check icons, the large medals, the boxes and the screen's fonts.
+std::vector<File> level_pack();
 // The board selects' pictures among them (the roster's decks, one colour per board, the lock,
 // the trucks and the wheels), files of their own on the disc.
 std::vector<File> board_parts();

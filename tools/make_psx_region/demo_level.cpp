@@ -518,10 +518,13 @@ Region pickups_region(const Art& art) {
   r.textures = {art.sign};
   r.palettes = {art.pal_b};
   // The pick-ups' models under the checksums the game looks them up by: the letters K, S, A, E
-  // and T, the tape, and the three bonus tokens.
+  // and T, the tape, and the three bonus tokens. The tape is also what the tape award screen
+  // shows, 140 units before the camera at 2304 of its size (1792 or 1536 with more tapes) and
+  // then at a quarter of it beside its caption: 48 units wide and 28 high, some 30 pixels wide
+  // there at first.
   for (u32 letter : {0x2328a71cu, 0x311d55d4u, 0x2ebf22cau, 0x29b68a16u, 0x34524351u})
     r.models.push_back(box_model(letter, 6, 6, 1, 0));
-  r.models.push_back(box_model(0xd5108e8cu, 5, 3, 1, 0));
+  r.models.push_back(box_model(0xd5108e8cu, 24, 14, 4, 0));
   for (u32 token : {0x6f0f6b9fu, 0xf6063a25u, 0x81010ab3u}) r.models.push_back(box_model(token, 4, 4, 1, 0));
   return r;
 }
@@ -530,12 +533,33 @@ Region pickups_region(const Art& art) {
 // bronze medals' models under the checksums the game looks them up by. They are seen only on the
 // result screens, 140 units before the camera: one at half size between the title and the
 // lines below it, or three at 0x500 or 0x600 of their size 30 units apart, which they fill
-// without touching.
-Region medals_region(const Art& art) {
+// without touching. Each shows its metal, gold, silver or bronze: a texture of the 32 x 32 texels
+// its faces' coordinates span, a checker of the fifteen shades of its palette that it takes,
+// from three fifths of the metal's colour to the whole of it, on faces of the plain colour
+// 0x808080 (the texture as it is).
+Region medals_region() {
+  struct Metal {
+    u32 model;
+    const char* name;
+    u32 r, g, b;  // 0 to 31
+  };
+  const Metal metals[3] = {{0x54636518u, "zgold", 31, 25, 6}, {0xba6d0434u, "zsilver", 26, 26, 28},
+                           {0x2364558eu, "zbronze", 25, 14, 6}};
   Region r;
-  r.textures = {art.sign};
-  r.palettes = {art.pal_b};
-  for (u32 medal : {0x54636518u, 0xba6d0434u, 0x2364558eu}) r.models.push_back(box_model(medal, 36, 36, 4, 0));
+  for (s32 i = 0; i < 3; ++i) {
+    const Metal& m = metals[i];
+    const std::string palette = std::string(m.name) + "pal";
+    Palette shades{checksum_of(palette.c_str()), {}};
+    for (u32 k = 0; k < 16; ++k) {
+      const auto shade = [k](u32 c) { return c * (21 + std::min<u32>(k, 14)) / 35; };
+      shades.colours.push_back(u16(shade(m.r) | shade(m.g) << 5 | shade(m.b) << 10));
+    }
+    r.palettes.push_back(shades);
+    r.textures.push_back(checker_texture(checksum_of(m.name), kind_4bit, 32, 32, shades.checksum));
+    Model medal = box_model(m.model, 36, 36, 4, i);
+    for (Face& f : medal.faces) f.colour = 0x00808080;
+    r.models.push_back(medal);
+  }
   return r;
 }
 
@@ -586,7 +610,7 @@ std::vector<LevelFile> demo_level() {
   files.push_back({"ZENVC", environment("zenvc", 800, art.sky, art.sign, art.pal_b, art.pal_b)});
   files.push_back({"BITS", effects_region(art)});
   files.push_back({"ITEMS", pickups_region(art)});
-  files.push_back({"SKMEDALS", medals_region(art)});
+  files.push_back({"SKMEDALS", medals_region()});
   files.push_back({"C_TAXI", car_model(art, kTaxi)});
   files.push_back({"C_VAN", car_model(art, kVan)});
   files.push_back({"ZPACKED", packed_textures_region(art)});

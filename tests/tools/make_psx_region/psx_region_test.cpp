@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "game/engine/spool/spool_file.h"
 #include "tests/support/run_program.h"
@@ -156,25 +157,46 @@ TEST(RegionWriter, TheEffectsFramesAreTheSizeOfTheirPictures) {
   EXPECT_GT(frames_seen, 0u);
 }
 
-// The medals are seen only on the competitions' result screens, 140 units before the camera:
-// one at half size (0x800) under the title, or three side by side 30 units apart at 0x500 of their
-// size (0x600 with three golds). At half size a medal stands at least a quarter of its distance
-// tall and wide, so that it reads as a medal and not a speck; side by side the three do not touch.
-TEST(RegionWriter, TheMedalsFillTheResultScreensWithoutTouching) {
+// The medals and the tape are seen on the result screens, 140 units before the camera: a medal
+// at half size (0x800) under the title, or three side by side 30 units apart at 0x500 of their
+// size (0x600 with three golds); the tape of the tape award screen at 2304 of its size (0x900)
+// as it appears, then at a quarter of it beside its caption. A medal stands at least a quarter of
+// its distance tall and wide at half size, so that it reads as a medal and not a speck, and side
+// by side the three do not touch; the tape as it appears is at least a sixth of its distance
+// wide and a twelfth tall (it was a speck of 10 x 6 units, some 6 x 4 pixels).
+TEST(RegionWriter, TheMedalsAndTheTapeFillTheirScreensWithoutTouching) {
+  constexpr s32 kDistance = 140, kApart = 30;
+  struct Case {
+    std::string region;
+    u32 model;
+    s32 scale;        // of 4096, as the screen first shows it
+    s32 wide, high;   // the least width and height there, in units
+    s32 side_by_side; // the scale of three side by side (0: never)
+  };
+  const Case cases[] = {
+      {"SKMEDALS", 0x54636518u, 0x800, kDistance / 4, kDistance / 4, 0x600},
+      {"SKMEDALS", 0xba6d0434u, 0x800, kDistance / 4, kDistance / 4, 0x600},
+      {"SKMEDALS", 0x2364558eu, 0x800, kDistance / 4, kDistance / 4, 0x600},
+      {"ITEMS", 0xd5108e8cu, 0x900, kDistance / 6, kDistance / 12, 0},
+  };
   const std::vector<LevelFile> level = demo_level();
-  const auto medals = std::find_if(level.begin(), level.end(), [](const LevelFile& f) { return f.name == "SKMEDALS"; });
-  ASSERT_NE(medals, level.end());
-  ASSERT_EQ(medals->region.models.size(), 3u);
-  for (const Model& m : medals->region.models) {
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.region << " " << std::hex << c.model);
+    const auto file = std::find_if(level.begin(), level.end(), [&](const LevelFile& f) { return f.name == c.region; });
+    ASSERT_NE(file, level.end());
+    const auto m = std::find_if(file->region.models.begin(), file->region.models.end(),
+                                [&](const Model& model) { return model.checksum == c.model; });
+    ASSERT_NE(m, file->region.models.end());
     s32 x0 = 0x7fff, x1 = -0x8000, y0 = 0x7fff, y1 = -0x8000;
-    for (const Vertex& v : m.vertices) {
+    for (const Vertex& v : m->vertices) {
       x0 = std::min<s32>(x0, v.x), x1 = std::max<s32>(x1, v.x);
       y0 = std::min<s32>(y0, v.y), y1 = std::max<s32>(y1, v.y);
     }
-    constexpr s32 kDistance = 140, kApart = 30;
-    EXPECT_GE((x1 - x0) * 0x800 / 4096, kDistance / 4) << std::hex << m.checksum;
-    EXPECT_GE((y1 - y0) * 0x800 / 4096, kDistance / 4) << std::hex << m.checksum;
-    EXPECT_LT((x1 - x0) * 0x600 / 4096, kApart) << std::hex << m.checksum;
+    EXPECT_GE((x1 - x0) * c.scale / 4096, c.wide);
+    EXPECT_GE((y1 - y0) * c.scale / 4096, c.high);
+    if (c.side_by_side) {
+      EXPECT_LT((x1 - x0) * c.side_by_side / 4096, kApart);
+    }
   }
 }
 

@@ -1,8 +1,11 @@
-// The score panels of a two-player game on the screen: the panel and special-bar frame sprites
-// that the level start makes, drawn by the heads-up display in each view of a split-screen
-// frame, as the GPU command processor and the OpenGL back end put them into the frame buffer.
+// The panel sprites that the level start makes from the synthetic disc's pictures, on the screen
+// as the GPU command processor and the OpenGL back end put them into the frame buffer: the score
+// panels and special-bar frames drawn by the heads-up display in each view of a split-screen
+// frame, and the pause menus' title.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +155,41 @@ TEST_F(PanelSprites, EachViewOfASplitScreenShowsItsPanelAndSpecialBarFrame) {
         EXPECT_GT(blue.b, red.b);
       }
     }
+}
+
+// The pause menus' title ("paused.bmp", made by the level start in columns of 64), drawn where
+// the pause menus draw it, at (128, 20), lies centred across the 512 pixels of the screen and
+// spells its word: six letters, six runs of columns holding the lettering's white. The picture
+// was a plain grey box of 64 x 24, which stood left of the middle and read as nothing.
+TEST_F(PanelSprites, ThePauseMenusTitleIsCentredAndSpellsItsWord) {
+  Sprite* paused = Sprite_New("paused.bmp", 1, 64, 256);
+  ASSERT_NE(paused->image, nullptr);
+  const RECT screen{0, 0, 640, 480};
+  ClearImage2(&screen, 0, 0, 0);
+  DrawSync(0);
+  Screen_ClearOT();
+  Gfx2D_ResetDepth();
+  PrimPtr = CurDispBuf->prim_start;
+  Sprite_draw(paused, 128, 20, 1, -1, -1, -1);
+  Screen_FlipFullOT();
+  DrawSync(0);
+  const std::vector<u16> picture = frame_buffer();
+  vdelete<VTABLE_AT_FRONT_END>(paused);
+  s32 left = 640, right = -1;
+  std::vector<bool> lettered(640, false);
+  for (s32 y = 0; y < 240; ++y)
+    for (s32 x = 0; x < 640; ++x) {
+      const u16 v = picture[size_t(y * 640 + x)];
+      const s32 r = v & 31, g = (v >> 5) & 31, b = (v >> 10) & 31;
+      if (!(r || g || b)) continue;
+      left = std::min(left, x), right = std::max(right, x);
+      if (r > 24 && g > 24 && b > 24) lettered[size_t(x)] = true;
+    }
+  ASSERT_GE(right, 0) << "nothing drawn";
+  EXPECT_LE(std::abs(left + right + 1 - 512), 2) << "drawn from x " << left << " to " << right;
+  s32 runs = 0;
+  for (s32 x = 0; x < 640; ++x) runs += lettered[size_t(x)] && (x == 0 || !lettered[size_t(x - 1)]);
+  EXPECT_EQ(runs, 6) << "runs of lettered columns";
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ void Utils_SetVisibilityInBox(const CVector& min, const CVector& max, bool visib
     if (bit->kind != BIT_KIND_LIGHT || !chosen(bit->position)) continue;
     auto* light = static_cast<CLight*>(bit);
     if (visible) light->on = 1;
-    else if (!two_views_shown()) light->on = 0;  // the other view may still see it
+    // Only a one-player game puts a light out: with two players, HORSE included, it stays lit.
+    else if (!two_player_game()) light->on = 0;
   }
 }

@@ -262,8 +262,8 @@ TEST_F(Utils, VisibilityHidesInTheRightViewsAndOutsideMeansOnEveryAxis) {
   EXPECT_EQ(beyond->flags, ITEM_HIDDEN_BOTH);
   EXPECT_EQ(in->flags, 0);
 
-  // Two views: only the view of the skater running its triggers, and a light stays on for the
-  // other view. HORSE, one view, hides in both and puts the light out.
+  // Two views: only the view of the skater running its triggers. HORSE, one view, hides in both;
+  // a light stays on whenever two play, HORSE included.
   NumPlayers = 2;
   CBody* player1 = make_body(&SkaterList, {});
   CBody* player2 = make_body(&SkaterList, {});
@@ -274,7 +274,7 @@ TEST_F(Utils, VisibilityHidesInTheRightViewsAndOutsideMeansOnEveryAxis) {
     u8 light_after_hiding;
   } cases[] = {{player2, 2, ITEM_HIDDEN_VIEW2, 1},
                {player1, 2, ITEM_HIDDEN_VIEW1, 1},
-               {player1, GAMEMODE_HORSE, ITEM_HIDDEN_BOTH, 0},
+               {player1, GAMEMODE_HORSE, ITEM_HIDDEN_BOTH, 1},
                {nullptr, 2, ITEM_HIDDEN_BOTH, 1}};
   for (const auto& c : cases) {
     in->flags = 0;

@@ -6,6 +6,7 @@
 
 #include "runtime/clock/tick_steps.h"
 #include "runtime/core/env.h"
+#include "runtime/core/frame_state.h"
 #include "runtime/host/host.h"
 #include "runtime/log/log.h"
 #include "runtime/memory/psx_memory.h"
@@ -83,7 +84,9 @@ void frame_debug_aids() {
   if (shot_list && shot_listed(shot_list, tick_count)) take_shots(tick_count);
   if (frames_limit != 0 && tick_count >= frames_limit) {
     log_line("ZEPT_FRAMES reached (%d), exiting", frames_limit);
-    host_exit(0);
+    // Ended as a quit is, at the end of the tick: a program that wraps the tick's aids (game_run,
+    // with its figures and check summaries) still closes the run.
+    quit_requested = 1;
   }
 }
 ZEPT_FILL_HOOK(tick_debug_aids, frame_debug_aids);

@@ -163,6 +163,8 @@ TEST(EndToEnd, TheNextProcessLoadsTheSavedCareerAndPassesOverADamagedOne) {
   // The road up to the saved career.
   ProgramRun road = run_road(dir, disc, {"--no-window"}, {"ZEPT_FRAMES=4158"});
   ASSERT_EQ(road.exit_code, 0) << road.output;
+  EXPECT_NE(road.output.find("game_run: 4158 ticks ("), std::string::npos) << "a run ZEPT_FRAMES ends writes its figures\n"
+                                                                          << road.output;
   const std::string save = dir + "/Saves/Careers/CAREER A.career";
   std::string bytes = read_file(save);
   ASSERT_EQ(bytes.size(), sizeof(SaveHeader) + VIDEO_HEAD_BYTES + CAREER_DATA_BYTES) << road.output;

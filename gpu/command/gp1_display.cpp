@@ -169,7 +169,7 @@ bool gpu_field() { return gpu_state.field; }
 void gpu_note_drawn_packet_slow(const void* packet) {
   const GpuState& g = gpu_state;
   drawn_packet_drawn(packet, g.clip_left - g.offset_x, g.clip_top - g.offset_y, g.clip_right + 1 - g.offset_x,
-                     g.clip_bottom + 1 - g.offset_y, Vram);
+                     g.clip_bottom + 1 - g.offset_y, g.offset_x, g.offset_y, Vram);
 }
 
 s32 gpu_get_offset_clip(s32* offset_x, s32* offset_y, GpuClip* clip) {

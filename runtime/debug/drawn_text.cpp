@@ -23,8 +23,10 @@ namespace {
 constexpr std::size_t FRAME_TEXTS_MAX = 256, TEXT_GLYPHS_MAX = DRAWN_TEXT_MAX, FRAME_SPRITES_MAX = 512;
 
 u32 building_buffer = 0, last_primitives = 0;
-std::vector<DrawnText> building, finished;
-std::vector<DrawnSprite> building_sprites, finished_sprites;
+u32 frames_finished = 0;
+// The frame being built, the last finished one and the one finished before it.
+std::vector<DrawnText> building, finished, before;
+std::vector<DrawnSprite> building_sprites, finished_sprites, before_sprites;
 std::map<u32, std::string> sprite_names;  // a sliced picture's file, by its address
 bool last_kept = false;  // the string noted last was kept, so its glyphs go with it
 // The noted packets of the frame being built and of the last finished one: a glyph's (its
@@ -33,8 +35,11 @@ constexpr u32 kSpritePacket = 0x80000000u;
 std::unordered_map<u32, u32> building_packets, finished_packets;
 
 void finish() {
+  ++frames_finished;
+  before.swap(finished);
   finished.swap(building);
   building.clear();
+  before_sprites.swap(finished_sprites);
   finished_sprites.swap(building_sprites);
   building_sprites.clear();
   finished_packets.swap(building_packets);
@@ -71,7 +76,6 @@ bool take_area(const std::unordered_map<u32, u32>& packets, std::vector<DrawnTex
     if ((which & ~kSpritePacket) >= sprites.size()) return true;
     DrawnSprite& s = sprites[which & ~kSpritePacket];
     s.clip = area;
-    s.drawn = true;
     if (vram) take_texels(s, vram);
   } else if ((which >> 8) < texts.size() && (which & 0xFF) < texts[which >> 8].glyphs.size()) {
     texts[which >> 8].glyphs[which & 0xFF].area = area;
@@ -116,7 +120,8 @@ void drawn_sprite_note_slow(u32 buffer, u32 primitives, u32 image, DrawnSprite s
   building_sprites.push_back(std::move(sprite));
 }
 
-void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area, const u16* vram) {
+void drawn_packet_drawn_slow(u32 packet, DrawnArea area, const u16* vram) {
+  area.drawn = true;
   if (!take_area(building_packets, building, building_sprites, packet, area, vram))
     take_area(finished_packets, finished, finished_sprites, packet, area, vram);
 }
@@ -127,6 +132,8 @@ const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building_now) {
   finish_if_moved(building_now);
   return finished_sprites;
 }
+
+const std::vector<DrawnSprite>& drawn_sprites_frame_before() { return before_sprites; }
 
 void drawn_text_note_slow(u32 buffer, u32 primitives, const char* text, const DrawnTextStyle& style) {
   note_frame(buffer, primitives);
@@ -146,13 +153,19 @@ const std::vector<DrawnText>& drawn_text_last_frame(u32 building_now) {
   return finished;
 }
 
+const std::vector<DrawnText>& drawn_text_frame_before() { return before; }
+
+u32 drawn_frames_finished() { return frames_finished; }
+
 void drawn_text_forget() {
-  building_buffer = last_primitives = 0;
+  building_buffer = last_primitives = frames_finished = 0;
   last_kept = false;
   building.clear();
   finished.clear();
+  before.clear();
   building_sprites.clear();
   finished_sprites.clear();
+  before_sprites.clear();
   sprite_names.clear();
   building_packets.clear();
   finished_packets.clear();

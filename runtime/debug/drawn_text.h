@@ -30,9 +30,13 @@ struct DrawnTextStyle {
 };
 
 // A draw area in the coordinates of what is drawn in it (the GPU's drawing area less its drawing
-// offset), right and bottom excluded: the whole plane until the GPU draws what it goes with.
+// offset), right and bottom excluded: the whole plane until the GPU draws what it goes with. The
+// drawing offset is where in video memory those coordinates start: the place of the buffer the
+// GPU drew it into (its display buffer's at the time, which may since have been made anew).
 struct DrawnArea {
   s16 left = -32768, top = -32768, right = 32767, bottom = 32767;
+  s16 offset_x = 0, offset_y = 0;
+  bool drawn = false;  // the GPU has drawn what it goes with: the area and offset are its
 };
 
 // One glyph's quadrilateral on the screen and its index in the font (a frame of the sprite font),
@@ -77,6 +81,11 @@ bool drawn_text_clips(const char* text);
 // The strings of the last finished frame, in the order they were drawn. `building` is the
 // buffer the game builds into now: the frame of any other buffer is finished.
 const std::vector<DrawnText>& drawn_text_last_frame(u32 building);
+// The strings of the frame finished before the last one: a loop that shows a frame only once it
+// has drawn the next (the credits') shows that one.
+const std::vector<DrawnText>& drawn_text_frame_before();
+// How many frames have been finished: it changes when the last finished frame is another one.
+u32 drawn_frames_finished();
 
 // One slice of a sprite linked into the ordering table or drawn at once: its quadrilateral on the
 // screen, where its texels lie (texture page, palette, u v of its top left corner) and how they
@@ -100,7 +109,6 @@ struct DrawnSprite {
   u16 loaded_wide = 0;
   std::vector<u16> loaded{};
   std::vector<u16> palette{};
-  bool drawn = false;  // the GPU has drawn it
 };
 
 // The file a sliced picture (its PS1 address) was made from, for the notes of its slices.
@@ -120,13 +128,15 @@ inline u32 drawn_packet(const void* packet) { return static_cast<u32>(reinterpre
 inline u16 drawn_vram_at(const u16* vram, int x, int y) {
   return vram[static_cast<std::size_t>(y & 511) * 1024 + (x & 1023)];
 }
-// `vram` is video memory (1024 x 512 halfwords) as the GPU reads it for the packet.
-void drawn_packet_drawn_slow(u32 packet, const DrawnArea& area, const u16* vram);
-inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom, const u16* vram) {
+// `area` is the draw area in force and the drawing offset (its `drawn` is set here), `vram` video
+// memory (1024 x 512 halfwords) as the GPU reads it for the packet.
+void drawn_packet_drawn_slow(u32 packet, DrawnArea area, const u16* vram);
+inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right, s32 bottom, s32 offset_x,
+                               s32 offset_y, const u16* vram) {
   if (drawn_area_recording)
     drawn_packet_drawn_slow(drawn_packet(packet),
                             {static_cast<s16>(left), static_cast<s16>(top), static_cast<s16>(right),
-                             static_cast<s16>(bottom)},
+                             static_cast<s16>(bottom), static_cast<s16>(offset_x), static_cast<s16>(offset_y)},
                             vram);
 }
 // For the test of a screen check: the picture whose slices are noted as drawn but left off the
@@ -134,8 +144,9 @@ inline void drawn_packet_drawn(const void* packet, s32 left, s32 top, s32 right,
 extern const char* drawn_sprite_hidden;
 bool drawn_sprite_hides(u32 image);
 // The sprites of the last finished frame, in the order they were drawn (as
-// drawn_text_last_frame).
+// drawn_text_last_frame), and of the frame finished before it.
 const std::vector<DrawnSprite>& drawn_sprites_last_frame(u32 building);
+const std::vector<DrawnSprite>& drawn_sprites_frame_before();
 // The sprites noted so far in the frame being built (those drawn at once are already drawn).
 const std::vector<DrawnSprite>& drawn_sprites_building();
 

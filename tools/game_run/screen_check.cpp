@@ -18,9 +18,31 @@
 namespace {
 
 const char* folder = nullptr;
-// Ticks still to check after a change of the texts, of the sprites.
-u32 text_checks_left = 0, sprite_checks_left = 0;
+// A change of the texts or of the sprites still to check: the ticks left, and the first and the
+// last frame (their serials, drawn_frames_finished) changed since the last check. A frame shown
+// from the first on is checked; a later change then waits for its own frame, so that a sprite
+// that changes at every frame (the credits' music video) is checked at every frame shown.
+struct PendingCheck {
+  u32 ticks_left = 0, first = 0, last = 0;
+  void changed(u32 serial) {
+    if (ticks_left == 0) first = serial;
+    last = serial, ticks_left = 3;
+  }
+  bool due(bool shown, u32 serial) const { return ticks_left > 0 && shown && serial >= first; }
+  // The end of a tick, at which the frame `serial` was checked or not.
+  void tick_done(bool checked, u32 serial) {
+    if (checked && last <= serial) {
+      ticks_left = 0;
+      return;
+    }
+    if (checked) first = last;
+    if (ticks_left > 0) --ticks_left;
+  }
+};
+PendingCheck text_check, sprite_check;
 u32 strings_checked = 0, ticks_checked = 0, strings_unseen = 0;
+// The display's size at the tick before.
+int display_width = 0, display_height = 0;
 constexpr u32 kReportsMax = 40;
 // A glyph is looked for where it was drawn: the pixels round its letter may have its colour here
 // and there, where the background has it (a fifth of them at most).
@@ -39,14 +61,24 @@ const ReaderFont& font_of(const DrawnTextStyle& style) {
   return it->second;
 }
 
-// The displayed picture at the game's resolution, when it shows the frame drawn into `buffer`
-// (the display starts at that buffer's drawing area); false when it does not, or there is none.
-bool displayed_picture(u32 buffer, ScreenPicture& out) {
-  VideoDisplayArea area{0, 0, 0, 0, false, false};
-  zept_call(window_gpu_display_geometry, &area);
+// Where in video memory a frame was drawn: the drawing offset the GPU drew its first glyph with
+// (the glyphs' packets are the frame's own), or, when it has drawn none yet, the place of the
+// display buffer its texts or sprites were noted in. False for a frame without any.
+bool frame_place(const std::vector<DrawnText>& texts, const std::vector<DrawnSprite>& sprites, int& x, int& y) {
+  for (const DrawnText& t : texts)
+    for (const DrawnGlyph& g : t.glyphs)
+      if (g.area.drawn) return x = g.area.offset_x, y = g.area.offset_y, true;
+  const u32 buffer = !texts.empty() ? texts[0].buffer : !sprites.empty() ? sprites[0].buffer : 0;
+  const SDisplayBuffer* drawn = buffer ? psx_ptr<const SDisplayBuffer>(buffer) : nullptr;
+  if (!drawn) return false;
+  x = drawn->draw.clip.x, y = drawn->draw.clip.y;
+  return true;
+}
+
+// The displayed picture at the game's resolution (the display starts at `area`); false when there
+// is none.
+bool displayed_picture(const VideoDisplayArea& area, ScreenPicture& out) {
   if (!window_gpu_display_to_rgba || area.width <= 0 || area.height <= 0) return false;
-  const SDisplayBuffer* drawn = psx_ptr<const SDisplayBuffer>(buffer);
-  if (!drawn || drawn->draw.clip.x != area.x || drawn->draw.clip.y != area.y) return false;
   out.pixels.assign(1024 * 512, 0);
   int width = 0, height = 0;
   window_gpu_display_to_rgba(out.pixels.data(), 1024, 1024, 512, &width, &height);
@@ -146,24 +178,10 @@ std::vector<std::size_t> glyphs_not_seen(const ScreenPicture& p, const std::vect
   return unseen;
 }
 
-void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText>& frame) {
-  if (!folder) return;
-  // A new frame of texts or of sprites is checked once, at the first of its three ticks at which
-  // the screen shows its buffer (the front end draws into the shown picture: at once, or never).
-  const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(psx_addr(CurDispBuf));
-  if (texts_changed) text_checks_left = 3;
-  if (sprite_check_changed(sprites)) sprite_checks_left = 3;
-  if (text_checks_left == 0 && sprite_checks_left == 0) return;
-  const bool texts = text_checks_left > 0, sprites_due = sprite_checks_left > 0;
-  if (texts) --text_checks_left;
-  if (sprites_due) --sprite_checks_left;
-  ScreenPicture picture;
-  const u32 buffer = !frame.empty() ? frame[0].buffer : !sprites.empty() ? sprites[0].buffer : 0;
-  if (!buffer || !displayed_picture(buffer, picture)) return;
-  if (sprites_due) sprite_checks_left = 0;
-  sprite_check_picture(tick, picture, buffer);
-  if (!texts) return;
-  text_checks_left = 0;
+namespace {
+
+// Each drawn string of `frame` looked for on `picture`, shown at `tick`.
+void check_texts(u32 tick, const ScreenPicture& picture, const std::vector<DrawnText>& frame) {
   ++ticks_checked;
   bool saved = false;
   for (std::size_t which = 0; which < frame.size(); ++which) {
@@ -202,6 +220,46 @@ void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText
     if (!saved) save_picture(picture, tick), saved = true;
   }
   std::fflush(stdout);
+}
+
+}  // namespace
+
+void screen_check_tick(u32 tick, bool texts_changed, const std::vector<DrawnText>& frame) {
+  if (!folder) return;
+  // A new frame of texts or of sprites is checked once, at the first of its three ticks at which
+  // the screen shows it (the front end draws into the shown picture: at once, or never).
+  const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(psx_addr(CurDispBuf));
+  const u32 serial = drawn_frames_finished();
+  if (texts_changed) text_check.changed(serial);
+  if (sprite_check_changed(sprites)) sprite_check.changed(serial);
+  VideoDisplayArea area{0, 0, 0, 0, false, false};
+  zept_call(window_gpu_display_geometry, &area);
+  const bool same_mode = area.width == display_width && area.height == display_height;
+  display_width = area.width, display_height = area.height;
+  if (text_check.ticks_left == 0 && sprite_check.ticks_left == 0) return;
+  // The screen shows the last finished frame when the display starts where it was drawn. A loop
+  // that shows a frame only once it has drawn the next (the credits') shows the one finished
+  // before, drawn in the other buffer, and that one only while the display keeps its size: a
+  // display made anew (the front end's after the credits) shows nothing drawn before it.
+  int x = 0, y = 0, before_x = 0, before_y = 0;
+  const bool placed = frame_place(frame, sprites, x, y);
+  const bool shows_last = placed && x == area.x && y == area.y;
+  const std::vector<DrawnText>& texts_before = drawn_text_frame_before();
+  const std::vector<DrawnSprite>& sprites_before = drawn_sprites_frame_before();
+  const bool shows_before = !shows_last && same_mode && frame_place(texts_before, sprites_before, before_x, before_y) &&
+                            before_x == area.x && before_y == area.y && (!placed || x != before_x || y != before_y);
+  const bool shows = shows_last || shows_before;
+  const u32 shown = shows_last ? serial : serial - 1;
+  bool texts = text_check.due(shows, shown), sprites_changed = sprite_check.due(shows, shown);
+  ScreenPicture picture;
+  if ((texts || sprites_changed) && displayed_picture(area, picture)) {
+    sprite_check_picture(tick, picture, shows_last ? sprites : sprites_before, area.x, area.y);
+    if (texts) check_texts(tick, picture, shows_last ? frame : texts_before);
+  } else {
+    texts = sprites_changed = false;
+  }
+  text_check.tick_done(texts, shown);
+  sprite_check.tick_done(sprites_changed, shown);
 }
 
 std::string screen_check_summary() {

@@ -1,8 +1,9 @@
 // The road's check of its texts on the screen: with ZEPT_SCREEN_CHECK=FOLDER (and a window), at
 // each tick where the texts drawn change (the trace's `text=`), or the first of the two ticks
-// after at which the screen shows the buffer they were drawn into (and so where the sprites drawn
-// change, for the sprite check alone: sprite_check.h), every glyph the font code drew
-// into that frame is looked for on the displayed picture
+// after at which the screen shows where in video memory they were drawn (and so where the
+// sprites drawn change, for the sprite check alone: sprite_check.h), every glyph the font code
+// drew into that frame (or, where a loop shows a frame only once it has drawn the next, as the
+// credits' does, into the frame finished before) is looked for on the displayed picture
 // (video memory's display area, or the OpenGL picture scaled down to it where the native 3D
 // renderer draws) with the screen reader, at the place it was drawn. A string not seen there is
 // reported with its tick and place ("screen check: ..."), its picture left in FOLDER; the run's

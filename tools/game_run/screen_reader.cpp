@@ -136,15 +136,25 @@ Footprint footprint(const LetterMask& m, int width, int height) {
   }
   const double su = static_cast<double>(width > gw ? gw - 1 : gw) / width;
   const double sv = static_cast<double>(height > gh ? gh - 1 : gh) / height;
-  const auto span = [](int x, double s, int texels, int& lo, int& hi) {
+  // The texels pixel x of `pixels` may take of `texels`, `s` texels a pixel. A glyph drawn one
+  // pixel under its size (the credits' font at a scale of 255) spans its whole texture, so a
+  // pixel takes the texel at its corner (the GPU's rasteriser) or at its centre (OpenGL's nearest
+  // texel), at most two, and each renderer leaves one texel of the glyph out. Otherwise, any
+  // texel within half a pixel of the pixel.
+  const auto span = [](int x, int pixels, int texels, double s, int& lo, int& hi) {
+    if (pixels == texels - 1) {
+      lo = x * texels / pixels;
+      hi = (2 * x + 1) * texels / (2 * pixels);
+      return;
+    }
     lo = std::max(0, static_cast<int>(std::floor((x - 0.5) * s)));
     hi = std::min(texels - 1, static_cast<int>(std::ceil((x + 1.5) * s)) - 1);
   };
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i) {
       int u0, u1, v0, v1;
-      span(i, su, gw, u0, u1);
-      span(j, sv, gh, v0, v1);
+      span(i, width, gw, su, u0, u1);
+      span(j, height, gh, sv, v0, v1);
       int on = 0, all = 0;
       for (int v = v0; v <= v1; ++v)
         for (int u = u0; u <= u1; ++u) on += texel(u, v), ++all;

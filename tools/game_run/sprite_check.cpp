@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "game/engine/display/display.h"
 #include "gpu/command/gpu_state.h"
 #include "gpu/window/bmp_dump.h"
 #include "runtime/core/env.h"
@@ -148,25 +147,19 @@ bool sprite_check_changed(const std::vector<DrawnSprite>& frame) {
 
 bool sprite_seen(const SpriteTexels& t) { return 2 * t.seen >= t.looked_for; }
 
-void sprite_check_picture(u32 tick, const ScreenPicture& picture, u32 buffer) {
+void sprite_check_picture(u32 tick, const ScreenPicture& picture, const std::vector<DrawnSprite>& frame, int x, int y) {
   if (!folder) return;
   ++ticks_checked;
-  const std::vector<DrawnSprite>& frame = drawn_sprites_last_frame(psx_addr(CurDispBuf));
   // From the last drawn to the first: what lies under a later sprite is not looked for. Last of
   // all come the sprites of the frame being built that are drawn at once (the front end's
   // captured pieces put back, a column while it changes) into the same place: they are on the
   // picture already.
   std::vector<u8> covered(static_cast<std::size_t>(picture.width) * picture.height, 0);
-  const SDisplayBuffer* shown = psx_ptr<const SDisplayBuffer>(buffer);
-  for (const DrawnSprite& s : drawn_sprites_building()) {
-    const SDisplayBuffer* into = psx_ptr<const SDisplayBuffer>(s.buffer);
-    if (s.drawn && into && shown && into->draw.clip.x == shown->draw.clip.x && into->draw.clip.y == shown->draw.clip.y)
-      sprite_covers(picture, s, Vram, covered);
-  }
+  for (const DrawnSprite& s : drawn_sprites_building())
+    if (s.clip.drawn && s.clip.offset_x == x && s.clip.offset_y == y) sprite_covers(picture, s, Vram, covered);
   std::vector<SpriteTexels> found(frame.size());
   for (std::size_t i = frame.size(); i-- > 0;) {
     const DrawnSprite& s = frame[i];
-    if (s.buffer != buffer) continue;
     if (!sprite_check_exempt(s, picture)) found[i] = sprite_texels_seen(picture, s, Vram, &covered);
     sprite_covers(picture, s, Vram, covered);
   }

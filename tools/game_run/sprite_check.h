@@ -18,8 +18,9 @@
 // Reads ZEPT_HIDE_SPRITE: a picture's file whose slices the front end then notes as drawn but
 // leaves off the screen (the check's own test).
 void sprite_check_open(const char* folder);
-// The sprites of the frame drawn into `buffer`, on `picture` (that frame displayed) at `tick`.
-void sprite_check_picture(u32 tick, const ScreenPicture& picture, u32 buffer);
+// The sprites of a frame on `picture` (that frame displayed, from (x, y) of video memory) at
+// `tick`.
+void sprite_check_picture(u32 tick, const ScreenPicture& picture, const std::vector<DrawnSprite>& frame, int x, int y);
 // Whether the sprites of the last finished frame differ from those of the frame this was last
 // asked about (a picture appears or goes, moves, turns to another of its frames or colours):
 // the screen check then looks at the frame.

@@ -36,21 +36,37 @@ struct DrawnTexts : ::testing::Test {
   }
 };
 
+// The strings of the frame finished before the last one.
+Texts frame_before() {
+  Texts texts;
+  for (const DrawnText& t : drawn_text_frame_before()) texts.push_back(t.text);
+  return texts;
+}
+
+// Each finished frame is counted, and the one finished before it is kept with it (a loop that
+// draws a frame and shows the one before, as the credits' does, shows that one).
 TEST_F(DrawnTexts, AFrameIsFinishedWhenDrawingMovesOrStartsAgain) {
   note(kBufferA, 0x80100000, "SCORE");
   note(kBufferA, 0x80100100, "0:59");
   EXPECT_EQ(last_frame(kBufferA), Texts{}) << "the frame is still being built";
+  const u32 finished = drawn_frames_finished();
   EXPECT_EQ(last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
+  EXPECT_EQ(frame_before(), Texts{});
   // The next frame in B; the same texts again are kept twice, as drawn twice.
   note(kBufferB, 0x80180000, "P1");
   note(kBufferB, 0x80180000, "P1");
   EXPECT_EQ(last_frame(kBufferB), (Texts{"SCORE", "0:59"}));
+  EXPECT_EQ(drawn_frames_finished(), finished + 1);
   // B drawn again from the front of its primitives, without a swap.
   note(kBufferB, 0x80180000 - 0x40, "loading...");
   EXPECT_EQ(last_frame(kBufferB), (Texts{"P1", "P1"}));
+  EXPECT_EQ(frame_before(), (Texts{"SCORE", "0:59"}));
   // A frame that draws no text finishes empty.
   EXPECT_EQ(last_frame(kBufferA), Texts{"loading..."});
+  EXPECT_EQ(frame_before(), (Texts{"P1", "P1"}));
   EXPECT_EQ(last_frame(kBufferB), Texts{});
+  EXPECT_EQ(frame_before(), Texts{"loading..."});
+  EXPECT_EQ(drawn_frames_finished(), finished + 4);
 }
 
 TEST_F(DrawnTexts, LongTextsAreCutAndNothingIsKeptWhenNotRecording) {
@@ -156,12 +172,15 @@ TEST_F(DrawnTexts, TheDrawAreaAPacketIsDrawnInGoesWithItsGlyphOrSlice) {
   note(kBufferB, 0x80180000, "C");
   drawn_text_glyph({0, 0, 12, 12, 3, 0x80180010});
   drawn_packet_drawn_slow(kGlyph, {0, 0, 320, 240}, nullptr);
-  drawn_packet_drawn_slow(kGlyph, {-4, 8, 632, 480}, nullptr);
+  drawn_packet_drawn_slow(kGlyph, {-4, 8, 632, 480, 0, 256}, nullptr);
   const std::vector<DrawnText>& texts = drawn_text_last_frame(kBufferB);
   ASSERT_EQ(texts.size(), 1u);
   ASSERT_EQ(texts[0].glyphs.size(), 2u);
   EXPECT_EQ(corners(texts[0].glyphs[0].area), (std::array<int, 4>{-4, 8, 632, 480}));
+  EXPECT_TRUE(texts[0].glyphs[0].area.drawn);
+  EXPECT_EQ(texts[0].glyphs[0].area.offset_y, 256) << "where in video memory the GPU drew it";
   EXPECT_EQ(corners(texts[0].glyphs[1].area), kWholePlane) << "a glyph not drawn has no draw area";
+  EXPECT_FALSE(texts[0].glyphs[1].area.drawn);
   ASSERT_EQ(drawn_sprites_last_frame(kBufferB).size(), 1u);
   EXPECT_EQ(corners(drawn_sprites_last_frame(kBufferB)[0].clip), (std::array<int, 4>{100, 50, 160, 80}));
   // Without the switch the GPU's notes go nowhere; a packet address used again in a later frame
@@ -169,7 +188,7 @@ TEST_F(DrawnTexts, TheDrawAreaAPacketIsDrawnInGoesWithItsGlyphOrSlice) {
   drawn_area_recording = false;
   note(kBufferA, 0x80100000, "AB");
   drawn_text_glyph({10, 20, 22, 32, 1, kGlyph});
-  drawn_packet_drawn(reinterpret_cast<const void*>(static_cast<uintptr_t>(kGlyph)), 0, 0, 8, 8, nullptr);
+  drawn_packet_drawn(reinterpret_cast<const void*>(static_cast<uintptr_t>(kGlyph)), 0, 0, 8, 8, 0, 0, nullptr);
   note(kBufferB, 0x80180000, "C");
   ASSERT_EQ(drawn_text_last_frame(kBufferB).size(), 1u);
   EXPECT_EQ(corners(drawn_text_last_frame(kBufferB)[0].glyphs[0].area), kWholePlane);
@@ -191,19 +210,19 @@ TEST_F(DrawnTexts, ASliceKeepsTheTexelsAndPaletteTheGpuDrewItFrom) {
   drawn_packet_drawn_slow(kSlice, {0, 0, 640, 480}, vram.data());
   std::fill(vram.begin(), vram.end(), u16(0x7FFF));
   ASSERT_EQ(drawn_sprites_building().size(), 2u);
-  EXPECT_TRUE(drawn_sprites_building()[0].drawn) << "drawn in the frame being built";
+  EXPECT_TRUE(drawn_sprites_building()[0].clip.drawn) << "drawn in the frame being built";
   note(kBufferB, 0x80180000, "C");
   const std::vector<DrawnSprite>& sprites = drawn_sprites_last_frame(kBufferB);
   ASSERT_EQ(sprites.size(), 2u);
   const DrawnSprite& s = sprites[0];
-  EXPECT_TRUE(s.drawn);
+  EXPECT_TRUE(s.clip.drawn);
   ASSERT_EQ(s.loaded_wide, 32u) << "64 texels of 8 bits";
   ASSERT_EQ(s.loaded.size(), 32u * 32u);
   for (int y = 0; y < 32; ++y)
     for (int x = 0; x < 32; ++x) EXPECT_EQ(s.loaded[static_cast<std::size_t>(y) * 32 + x], u16(y << 8 | x)) << x << "," << y;
   ASSERT_EQ(s.palette.size(), 256u);
   for (int i = 0; i < 256; ++i) EXPECT_EQ(s.palette[static_cast<std::size_t>(i)], u16(0x4000 | i)) << i;
-  EXPECT_FALSE(sprites[1].drawn);
+  EXPECT_FALSE(sprites[1].clip.drawn);
   EXPECT_TRUE(sprites[1].loaded.empty());
   EXPECT_TRUE(sprites[1].palette.empty());
 }

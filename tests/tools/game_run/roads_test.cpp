@@ -467,20 +467,38 @@ TEST_P(Roads, RunToTheirEndAndLeaveTheirKeptTraces) {
 INSTANTIATE_TEST_SUITE_P(EndToEnd, Roads, ::testing::ValuesIn(kRoads),
                          [](const ::testing::TestParamInfo<Road>& info) { return std::string(info.param.name); });
 
+// A road and the strings its font code notes as drawn but leaves off the screen, or draws inside
+// a draw area of one pixel in the buffer's corner.
+struct HiddenText {
+  const char* road;
+  const char* hidden;
+  const char* hidden_font;
+  const char* clipped;  // null: none
+  bool (*prepare)(const std::string& game_root, const std::string& saves);
+};
+
 // The screen check of a road fails when a string it draws is not on the screen: the pause road
-// with its pause menu's "Sound Levels" line noted as drawn but left off the screen, and its
-// "Retry" line drawn inside a draw area of one pixel in the buffer's corner. The check reports
-// those lines, and only those, at the pause menu's frames, with a picture: the first not seen,
-// the second clipped by that draw area.
-TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
-  const std::string dir = test_temp_dir("road_hidden_text");
+// with its pause menu's "Sound Levels" line left off the screen and its "Retry" line drawn inside
+// that draw area; the videos road with a line of the music credits left off, and the
+// competition_end road with a line of the game credits, whose loop shows each frame only once the
+// next is drawn. The check reports those lines, and only those, each with its tick and a
+// picture: a line left off as not seen, a line in that draw area as clipped by it.
+class HiddenTexts : public ::testing::TestWithParam<HiddenText> {};
+
+TEST_P(HiddenTexts, AStringNotOnTheScreenFailsTheScreenCheck) {
+  const HiddenText& c = GetParam();
+  const std::string dir = test_temp_dir(std::string("road_hidden_text_") + c.road);
   std::string log;
   const std::string disc = make_synthetic_game_disc(dir, &log);
   ASSERT_FALSE(disc.empty()) << log;
-  std::vector<std::string> env = screen_check_env(dir + "/shots", "psx");
-  env.push_back("ZEPT_HIDE_TEXT=Sound Levels");
-  env.push_back("ZEPT_CLIP_TEXT=Retry");
-  const ProgramRun run = run_road(dir + "/run", disc, {"--trace", dir + "/trace.txt"}, env, "pause_pad.txt");
+  const std::string shots = dir + "/shots";
+  if (c.prepare) {
+    ASSERT_TRUE(c.prepare(dir + "/game_root", dir + "/run/Saves"));
+  }
+  std::vector<std::string> env = screen_check_env(shots, "psx");
+  env.push_back(std::string("ZEPT_HIDE_TEXT=") + c.hidden);
+  if (c.clipped) env.push_back(std::string("ZEPT_CLIP_TEXT=") + c.clipped);
+  const ProgramRun run = run_road(dir + "/run", disc, {"--trace", dir + "/trace.txt"}, env, std::string(c.road) + "_pad.txt");
   ASSERT_EQ(run.exit_code, 0) << run.output;
   const std::string failures = screen_check_failures(run.output);
   int reports = 0, hidden = 0, clipped = 0;
@@ -488,22 +506,33 @@ TEST(EndToEndRoads, AStringNotOnTheScreenFailsTheScreenCheck) {
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("screen check: tick ", 0) != 0) continue;
     ++reports;
-    if (line.find(": \"Sound Levels\" (ingame1.fnt) drawn at ") != std::string::npos) {
+    if (line.find(": \"" + std::string(c.hidden) + "\" (" + c.hidden_font + ") drawn at ") != std::string::npos) {
       ++hidden;
       EXPECT_NE(line.find(" glyphs not seen ("), std::string::npos) << line;
     } else {
       ++clipped;
-      EXPECT_NE(line.find(": \"Retry\" (ingame1.fnt) drawn at "), std::string::npos) << line;
+      EXPECT_TRUE(c.clipped) << line;
+      if (!c.clipped) continue;
+      EXPECT_NE(line.find(": \"" + std::string(c.clipped) + "\" (ingame1.fnt) drawn at "), std::string::npos) << line;
       EXPECT_NE(line.find(": clipped by the draw area (0,0)-(1,1)"), std::string::npos) << line;
     }
     const std::string tick = line.substr(19, line.find(':', 19) - 19);
-    EXPECT_FALSE(read_file(dir + "/shots/screen" + std::string(5 - std::min<std::size_t>(5, tick.size()), '0') + tick + ".bmp").empty())
+    EXPECT_FALSE(read_file(shots + "/screen" + std::string(5 - std::min<std::size_t>(5, tick.size()), '0') + tick + ".bmp").empty())
         << "no picture of tick " << tick;
   }
   EXPECT_GT(hidden, 0) << failures;
-  EXPECT_GT(clipped, 0) << failures;
+  if (c.clipped) {
+    EXPECT_GT(clipped, 0) << failures;
+  }
   EXPECT_NE(failures.find(" " + std::to_string(reports) + " not seen"), std::string::npos) << failures;
 }
+
+INSTANTIATE_TEST_SUITE_P(EndToEndRoads, HiddenTexts,
+                         ::testing::Values(HiddenText{"pause", "Sound Levels", "ingame1.fnt", "Retry", nullptr},
+                                           HiddenText{"videos", "SONG TWO", "credits.fnt", nullptr, nullptr},
+                                           HiddenText{"competition_end", "PROGRAMMING", "credits.fnt", nullptr,
+                                                      put_career_with_two_golds}),
+                         [](const ::testing::TestParamInfo<HiddenText>& info) { return std::string(info.param.road); });
 
 // The screen road in a window, drawn by the native 3D renderer and by the game's own path,
 // gives its kept trace (taken without a window): the movie's picture in video memory is what

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -261,4 +262,40 @@ TEST(ScreenReader, AScaledGlyphIsFoundWhateverPointOfEachPixelIsSampled) {
   }
   const LetterMask& r = fonts[2].glyphs[static_cast<std::size_t>(glyph_of(fonts[2], 'R'))];
   EXPECT_FALSE(glyph_shows_its_letter(r, {0, false, 3, 3}));
+}
+
+// A glyph drawn one pixel under its size (the credits' font at a scale of 255) is looked for by
+// the pixels that show its letter whether a renderer samples each pixel's texel at its corner or
+// at its centre: found where it was drawn, and not beside it, on the background alone, on a
+// blank picture, nor where another letter was drawn.
+TEST(ScreenReader, AGlyphOnePixelUnderItsSizeIsFoundWhereItWasDrawn) {
+  const std::vector<ReaderFont> fonts = reader_disc_fonts();
+  const ReaderFont& font = fonts[2];
+  const struct {
+    char letter, other;  // `other` is drawn in its place for the wrong-letter case
+  } cases[] = {{'I', 'T'}, {'T', 'L'}, {'A', 'R'}, {'M', 'N'}, {'E', 'F'}, {'0', 'O'}, {'-', '.'}};
+  for (const auto& c : cases)
+    for (const double at : {0.0, 0.5})
+      for (const bool additive : {false, true}) {
+        SCOPED_TRACE(std::string(1, c.letter) + ", sampled at " + std::to_string(at) + (additive ? ", added" : ", opaque"));
+        const LetterMask& m = font.glyphs[static_cast<std::size_t>(glyph_of(font, c.letter))];
+        const LetterMask& other = font.glyphs[static_cast<std::size_t>(glyph_of(font, c.other))];
+        const int w = m.glyph_width - 1, h = m.glyph_height - 1;
+        const GlyphDrawing drawing{1, additive, w, h};
+        ASSERT_TRUE(glyph_shows_its_letter(m, drawing)) << "a thin letter has pixels that surely show it";
+        ScreenPicture background = busy_picture(64, 40);
+        if (additive)
+          for (u32& px : background.pixels) px &= 0x787878;
+        ScreenPicture p = background, wrong = background;
+        draw_as_the_game(p, m, 20, 8, 1, additive, 0x1964ea, 0xc6, w, h, at);
+        draw_as_the_game(wrong, other, 20, 8, 1, additive, 0x1964ea, 0xc6, w, h, at);
+        EXPECT_TRUE(glyph_drawn_at(p, m, 20, 8, drawing, 20));
+        EXPECT_FALSE(glyph_drawn_at(p, m, 22, 8, drawing, 20)) << "two pixels to the right";
+        EXPECT_FALSE(glyph_drawn_at(p, m, 20, 10, drawing, 20)) << "two pixels down";
+        EXPECT_FALSE(glyph_drawn_at(background, m, 20, 8, drawing, 20)) << "on the background alone";
+        ScreenPicture blank = background;
+        std::fill(blank.pixels.begin(), blank.pixels.end(), 0u);
+        EXPECT_FALSE(glyph_drawn_at(blank, m, 20, 8, drawing, 20)) << "on a blank picture";
+        EXPECT_FALSE(glyph_drawn_at(wrong, m, 20, 8, drawing, 20)) << c.other << " drawn in its place";
+      }
 }

@@ -57,7 +57,7 @@ const ReaderFont& font_of(const DrawnTextStyle& style) {
   const std::pair<std::string, s32> key{style.font, style.glyphs};
   auto it = fnt_fonts.find(key);
   if (it == fnt_fonts.end())
-    it = fnt_fonts.emplace(key, reader_fnt_font(style.font, fnt_game_font_spec(style.font, glyphs))).first;
+    it = fnt_fonts.emplace(key, reader_fnt_font(style.font, fnt_slot_font(style.font, glyphs))).first;
   return it->second;
 }
 

@@ -104,7 +104,7 @@ std::string fnt_game_font(const std::string& name) {
   return {};
 }
 
-FntSpec fnt_game_font_spec(const std::string& slot_name, std::uint32_t glyphs) {
+FntSpec fnt_slot_font(const std::string& slot_name, std::uint32_t glyphs) {
   std::string upper = slot_name;
   for (char& c : upper)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');

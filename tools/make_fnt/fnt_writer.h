@@ -66,7 +66,7 @@ FntSpec fnt_ingame_font();
 // in-game font), "FRONT.FNT" (49) and "CREDITS.FNT" (60), all lettered alike. Empty for another
 // name.
 std::string fnt_game_font(const std::string& name);
-// The spec of the font a font slot of the game holds, by the slot's name ("ingame1.fnt", any
+// The glyphs of the font a font slot of the game holds, by the slot's name ("ingame1.fnt", any
 // case) and glyph count: the in-game font, or the lettered font of that many glyphs (every other
 // font of the disc is one).
-FntSpec fnt_game_font_spec(const std::string& slot_name, std::uint32_t glyphs);
+FntSpec fnt_slot_font(const std::string& slot_name, std::uint32_t glyphs);
